@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs what the build, the tests and the demo need, and nothing that is
+# already there. Runs as root without a terminal (CI), or through sudo.
+set -euo pipefail
+
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+
+need=()
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+for p in cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev \
+         libbenchmark-dev libcli11-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
+         wine wine64 xvfb xauth zip; do
+  have_pkg "$p" || need+=("$p")
+done
+
+updated=0
+apt_update() {
+  if [ "$updated" = 0 ]; then $SUDO apt-get update -qq; updated=1; fi
+}
+if [ "${#need[@]}" -gt 0 ]; then
+  echo "setup: installing ${need[*]}"
+  apt_update
+  $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
+fi
+
+# The 32-bit Windows tests need the 32-bit Wine, which runs only where the
+# kernel runs 32-bit programs. Find out with the 32-bit C library's loader.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+  updated=0
+fi
+if ! have_pkg libc6:i386; then
+  apt_update
+  $SUDO apt-get install -y -qq --no-install-recommends libc6:i386 >/dev/null || true
+fi
+if /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
+  if ! have_pkg wine32:i386; then
+    apt_update
+    $SUDO apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null
+  fi
+fi
+echo "setup: done"

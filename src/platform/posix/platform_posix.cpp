@@ -1,0 +1,217 @@
+// The platform layer on Linux and other POSIX systems. Modules are shared
+// objects found by the dynamic loader's search ("tarvexdrv" loads
+// libtarvexdrv.so). The debug channel is standard error, and only while the
+// environment variable TARVEX_TRACE is set to a non-empty value, the way a
+// debugger shows debug output only when one is attached. The message box
+// writes its caption and text to standard error and returns at once.
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "platform/platform.h"
+
+namespace {
+
+std::atomic<unsigned> quitRequests{0};
+
+void* loadModule(const char* bareName) {
+  char file[PATH_MAX];
+  int n = snprintf(file, sizeof file, "lib%s.so", bareName);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof file) return nullptr;
+  return dlopen(file, RTLD_NOW | RTLD_LOCAL);
+}
+
+void* findEntry(void* module, const char* name) { return dlsym(module, name); }
+
+void freeModule(void* module) { dlclose(module); }
+
+// A POSIX driver reports the reason for a failure in errno, the thread's own
+// last-error code on this platform.
+uint32_t lastError() { return static_cast<uint32_t>(errno); }
+
+void* threadMain(void* arg) {
+  OsThread* thread = static_cast<OsThread*>(arg);
+  thread->body(thread->arg);
+  return nullptr;
+}
+
+bool startThread(OsThread* thread) {
+  pthread_t id;
+  thread->joined = 0;
+  if (pthread_create(&id, nullptr, threadMain, thread) != 0) return false;
+  thread->handle = static_cast<uintptr_t>(id);
+  return true;
+}
+
+OsWaitResult waitThread(OsThread* thread, uint32_t milliseconds) {
+  if (thread->joined) return kOsWaitEnded;
+  struct timespec limit;
+  clock_gettime(CLOCK_REALTIME, &limit);
+  limit.tv_sec += milliseconds / 1000;
+  limit.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+  if (limit.tv_nsec >= 1000000000L) {
+    limit.tv_sec += 1;
+    limit.tv_nsec -= 1000000000L;
+  }
+  int rc = pthread_timedjoin_np(static_cast<pthread_t>(thread->handle), nullptr, &limit);
+  if (rc == 0) {
+    thread->joined = 1;
+    return kOsWaitEnded;
+  }
+  return rc == ETIMEDOUT ? kOsWaitTimedOut : kOsWaitFailed;
+}
+
+void closeThread(OsThread* thread) {
+  if (!thread->joined) pthread_detach(static_cast<pthread_t>(thread->handle));
+  thread->handle = 0;
+}
+
+void debugOutput(const char* text) {
+  static const char* const sink = getenv("TARVEX_TRACE");
+  if (sink == nullptr || sink[0] == '\0') return;
+  fputs(text, stderr);
+  fflush(stderr);
+}
+
+void messageBox(const char* text, const char* caption) {
+  fprintf(stderr, "[%s] %s\n", caption, text);
+  fflush(stderr);
+}
+
+void quitRequest(int) { quitRequests.fetch_add(1); }
+
+void writeStdout(const char* text) {
+  fputs(text, stdout);
+  fflush(stdout);
+}
+
+void* heapAlloc(size_t size) { return malloc(size == 0 ? 1 : size); }
+
+void heapFree(void* block) { free(block); }
+
+// Files use plain descriptors: the module does its own text-mode handling,
+// so no C runtime translation may sit in between.
+void* asHandle(int fd) { return reinterpret_cast<void*>(static_cast<intptr_t>(fd) + 1); }
+int asFd(void* file) { return static_cast<int>(reinterpret_cast<intptr_t>(file) - 1); }
+
+void* fileOpenRead(const char* path, OsOpenError* error) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = errno == ENOENT ? kOsOpenNotFound : kOsOpenFailed;
+    return nullptr;
+  }
+  *error = kOsOpenOk;
+  return asHandle(fd);
+}
+
+void* fileCreate(const char* path) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  return fd < 0 ? nullptr : asHandle(fd);
+}
+
+long fileRead(void* file, void* buffer, size_t size) {
+  for (;;) {
+    ssize_t n = read(asFd(file), buffer, size);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool fileWrite(void* file, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(asFd(file), p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool fileFlush(void* file) { return fsync(asFd(file)) == 0; }
+
+bool fileClose(void* file) { return close(asFd(file)) == 0; }
+
+bool fileReplace(const char* source, const char* target) { return rename(source, target) == 0; }
+
+bool fileRemove(const char* path) { return unlink(path) == 0; }
+
+bool folderSync(const char* path) {
+  char folder[PATH_MAX];
+  const char* slash = strrchr(path, '/');
+  if (slash == nullptr) {
+    strcpy(folder, ".");
+  } else if (slash == path) {
+    strcpy(folder, "/");
+  } else {
+    size_t n = static_cast<size_t>(slash - path);
+    if (n >= sizeof folder) return false;
+    memcpy(folder, path, n);
+    folder[n] = '\0';
+  }
+  int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  close(fd);
+  return ok;
+}
+
+// Follows symbolic links one step at a time (at most 40 steps, as the kernel
+// does); a relative link target is taken relative to the link's folder.
+size_t resolvePath(const char* path, char* out, size_t size) {
+  char current[PATH_MAX];
+  size_t length = strlen(path);
+  if (length >= sizeof current) return 0;
+  memcpy(current, path, length + 1);
+  for (int step = 0; step < 40; ++step) {
+    char target[PATH_MAX];
+    ssize_t n = readlink(current, target, sizeof target - 1);
+    if (n < 0) break;  // not a link (or not there): this is the file
+    target[n] = '\0';
+    if (target[0] == '/') {
+      memcpy(current, target, static_cast<size_t>(n) + 1);
+    } else {
+      char* slash = strrchr(current, '/');
+      size_t keep = slash == nullptr ? 0 : static_cast<size_t>(slash - current) + 1;
+      if (keep + static_cast<size_t>(n) >= sizeof current) return 0;
+      memcpy(current + keep, target, static_cast<size_t>(n) + 1);
+    }
+  }
+  length = strlen(current);
+  if (length < size) memcpy(out, current, length + 1);
+  return length;
+}
+
+uint32_t processId() { return static_cast<uint32_t>(getpid()); }
+
+}  // namespace
+
+#define TARVEX_OS_DEFAULTS                                                               \
+  {                                                                                      \
+    loadModule, findEntry, freeModule, lastError, startThread, waitThread, closeThread,  \
+        debugOutput, messageBox, quitRequest, writeStdout, heapAlloc, heapFree,          \
+        fileOpenRead, fileCreate, fileRead, fileWrite, fileFlush, fileClose, fileReplace, \
+        fileRemove, folderSync, resolvePath, processId                                   \
+  }
+
+OsTable osTable = TARVEX_OS_DEFAULTS;
+
+const OsTable& osDefaultTable() {
+  static const OsTable defaults = TARVEX_OS_DEFAULTS;
+  return defaults;
+}
+
+unsigned osQuitRequestsPosted() { return quitRequests.load(); }

@@ -1,0 +1,159 @@
+// The platform layer on Windows: one kernel or user call per member of the
+// table. Modules are found by LoadLibraryA's normal search ("tarvexdrv"
+// loads tarvexdrv.dll); the heap is the process heap, which the host shares.
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/platform.h"
+
+namespace {
+
+std::atomic<unsigned> quitRequests{0};
+
+void* loadModule(const char* bareName) { return reinterpret_cast<void*>(LoadLibraryA(bareName)); }
+
+void* findEntry(void* module, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+}
+
+void freeModule(void* module) { FreeLibrary(static_cast<HMODULE>(module)); }
+
+uint32_t lastError() { return GetLastError(); }
+
+DWORD WINAPI threadMain(LPVOID arg) {
+  OsThread* thread = static_cast<OsThread*>(arg);
+  thread->body(thread->arg);
+  return 0;
+}
+
+bool startThread(OsThread* thread) {
+  thread->joined = 0;
+  HANDLE h = CreateThread(nullptr, 0, threadMain, thread, 0, nullptr);
+  if (h == nullptr) return false;
+  thread->handle = reinterpret_cast<uintptr_t>(h);
+  return true;
+}
+
+OsWaitResult waitThread(OsThread* thread, uint32_t milliseconds) {
+  switch (WaitForSingleObject(reinterpret_cast<HANDLE>(thread->handle), milliseconds)) {
+    case WAIT_OBJECT_0:
+      return kOsWaitEnded;
+    case WAIT_TIMEOUT:
+      return kOsWaitTimedOut;
+    default:
+      return kOsWaitFailed;
+  }
+}
+
+void closeThread(OsThread* thread) {
+  CloseHandle(reinterpret_cast<HANDLE>(thread->handle));
+  thread->handle = 0;
+}
+
+void debugOutput(const char* text) { OutputDebugStringA(text); }
+
+void messageBox(const char* text, const char* caption) {
+  MessageBoxA(nullptr, text, caption, MB_OK);
+}
+
+void quitRequest(int exitCode) {
+  quitRequests.fetch_add(1);
+  PostQuitMessage(exitCode);
+}
+
+// Straight to the standard output handle, so that no C runtime buffer of the
+// module holds the text back from the host's console.
+void writeStdout(const char* text) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(out, text, static_cast<DWORD>(lstrlenA(text)), &written, nullptr);
+}
+
+void* heapAlloc(size_t size) { return HeapAlloc(GetProcessHeap(), 0, size); }
+
+void heapFree(void* block) { HeapFree(GetProcessHeap(), 0, block); }
+
+void* fileOpenRead(const char* path, OsOpenError* error) {
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    DWORD e = GetLastError();
+    *error = (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? kOsOpenNotFound
+                                                                     : kOsOpenFailed;
+    return nullptr;
+  }
+  *error = kOsOpenOk;
+  return h;
+}
+
+void* fileCreate(const char* path) {
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  return h == INVALID_HANDLE_VALUE ? nullptr : h;
+}
+
+long fileRead(void* file, void* buffer, size_t size) {
+  DWORD got = 0;
+  if (!ReadFile(static_cast<HANDLE>(file), buffer, static_cast<DWORD>(size), &got, nullptr))
+    return -1;
+  return static_cast<long>(got);
+}
+
+bool fileWrite(void* file, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(static_cast<HANDLE>(file), p, chunk, &written, nullptr) || written == 0)
+      return false;
+    p += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool fileFlush(void* file) { return FlushFileBuffers(static_cast<HANDLE>(file)) != 0; }
+
+bool fileClose(void* file) { return CloseHandle(static_cast<HANDLE>(file)) != 0; }
+
+// An existing target is replaced with ReplaceFileA, which carries its
+// attributes and access rights over to the new file; a new one is moved
+// into place. Both want full paths.
+bool fileReplace(const char* source, const char* target) {
+  if (GetFileAttributesA(target) != INVALID_FILE_ATTRIBUTES &&
+      ReplaceFileA(target, source, nullptr, 0, nullptr, nullptr))
+    return true;
+  return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool fileRemove(const char* path) { return DeleteFileA(path) != 0; }
+
+bool folderSync(const char*) { return true; }
+
+size_t resolvePath(const char* path, char* out, size_t size) {
+  DWORD n = GetFullPathNameA(path, static_cast<DWORD>(size), out, nullptr);
+  return static_cast<size_t>(n);
+}
+
+uint32_t processId() { return GetCurrentProcessId(); }
+
+}  // namespace
+
+#define TARVEX_OS_DEFAULTS                                                               \
+  {                                                                                      \
+    loadModule, findEntry, freeModule, lastError, startThread, waitThread, closeThread,  \
+        debugOutput, messageBox, quitRequest, writeStdout, heapAlloc, heapFree,          \
+        fileOpenRead, fileCreate, fileRead, fileWrite, fileFlush, fileClose, fileReplace, \
+        fileRemove, folderSync, resolvePath, processId                                   \
+  }
+
+OsTable osTable = TARVEX_OS_DEFAULTS;
+
+const OsTable& osDefaultTable() {
+  static const OsTable defaults = TARVEX_OS_DEFAULTS;
+  return defaults;
+}
+
+unsigned osQuitRequestsPosted() { return quitRequests.load(); }

@@ -1,0 +1,46 @@
+// The binding to the driver module: loaded on demand, its entry points
+// looked up by name on every load, and kept loaded exactly as long as some
+// device slot holds a reference to it.
+#ifndef TARVEX_TRANSCEIVER_DRIVER_BINDING_H_
+#define TARVEX_TRANSCEIVER_DRIVER_BINDING_H_
+
+#include <stdint.h>
+
+#include "transceiver/driver_interface.h"
+
+// The loaded driver. Every entry point is null while `module` is null and is
+// never used after the module has been unloaded.
+struct DriverApi {
+  void* module;       // null while not loaded
+  uint32_t refCount;  // one per open slot
+  void* open;         // looked up, never called
+  TarvexCloseFn close;
+  TarvexGetDrvInfoFn getDrvInfo;
+  void* getInfo;          // looked up, never called
+  void* getConfig;        // looked up, never called
+  void* setConfig;        // looked up, never called
+  void* setReceiveCallback;  // looked up, never called
+  TarvexTransmitIRFn transmitIR;
+  TarvexLearnIRFn learnIR;
+  TarvexGetDrvVersionFn getDrvVersion;
+  TarvexOpenExFn openEx;  // optional: a driver without it fails the version check
+};
+
+extern DriverApi driverApi;
+
+// The driver's module name, without prefix or extension.
+constexpr const char* kDriverModuleName = "tarvexdrv";
+
+// Takes a reference to the driver module, loading it and looking up its
+// entry points when it is not loaded. False when the module cannot be loaded
+// or lacks a required entry point; nothing is held then.
+bool acquireDriver();
+
+// Gives one reference back; the last one unloads the module. Does nothing
+// while the module is not loaded.
+void releaseDriver();
+
+// True while the driver module is loaded.
+inline bool driverLoaded() { return driverApi.module != nullptr; }
+
+#endif  // TARVEX_TRANSCEIVER_DRIVER_BINDING_H_
