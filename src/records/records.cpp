@@ -14,10 +14,10 @@ CommandRecord* findCommand(CommandRecord* first, const char* name) {
   return nullptr;
 }
 
-CodeRecord* newCodeRecord(const char* text, size_t length) {
-  CodeRecord* code = static_cast<CodeRecord*>(heapAlloc(sizeof(CodeRecord)));
+CodeRecord* newCodeRecord(const char* text, size_t length, const char* site, int siteLine) {
+  CodeRecord* code = static_cast<CodeRecord*>(heapAlloc(sizeof(CodeRecord), site, siteLine));
   if (code == nullptr) return nullptr;
-  code->text = dupStringN(text, length);
+  code->text = dupStringN(text, length, site, siteLine);
   if (code->text == nullptr) {
     heapFree(code);
     return nullptr;

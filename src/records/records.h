@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "common/heap.h"
 #include "tarvex_irorvel.h"
 
 // The host's 32-bit interface is a run of 32-bit fields per record.
@@ -25,7 +26,7 @@ CommandRecord* findCommand(CommandRecord* first, const char* name);
 // Makes a new code record holding a copy of `text` (`size` = length + 1,
 // the two unused fields zero). Null after a failed allocation, with nothing
 // held.
-CodeRecord* newCodeRecord(const char* text, size_t length);
+CodeRecord* newCodeRecord(const char* text, size_t length, TARVEX_ALLOC_SITE);
 
 // Appends `remote` after `tail` (the list's last remote, or null when the
 // list `*head` is empty) with the traces of AddRemote, without walking the
