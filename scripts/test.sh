@@ -29,6 +29,15 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
 
+# The native suite again under the sanitizers: leaks, memory errors and
+# undefined behaviour, then data races.
+for preset in asan tsan; do
+  stage "native tests under $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
+
 stage "windows 32-bit module"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

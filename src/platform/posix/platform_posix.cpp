@@ -1,6 +1,7 @@
 // The platform layer on Linux and other POSIX systems. Modules are shared
-// objects found by the dynamic loader's search ("tarvexdrv" loads
-// libtarvexdrv.so). The debug channel is standard error, and only while the
+// objects ("tarvexdrv" loads libtarvexdrv.so), looked for first in the
+// folder of the program or module that holds this code, the way Windows
+// looks in the program's folder first, then by the dynamic loader's search. The debug channel is standard error, and only while the
 // environment variable TARVEX_TRACE is set to a non-empty value, the way a
 // debugger shows debug output only when one is attached. The message box
 // writes its caption and text to standard error and returns at once.
@@ -26,6 +27,17 @@ std::atomic<unsigned> quitRequests{0};
 
 void* loadModule(const char* bareName) {
   char file[PATH_MAX];
+  Dl_info self;
+  if (dladdr(reinterpret_cast<void*>(&loadModule), &self) != 0 && self.dli_fname != nullptr) {
+    const char* slash = strrchr(self.dli_fname, '/');
+    if (slash != nullptr) {
+      int n = snprintf(file, sizeof file, "%.*s/lib%s.so", static_cast<int>(slash - self.dli_fname),
+                       self.dli_fname, bareName);
+      if (n > 0 && static_cast<size_t>(n) < sizeof file && access(file, F_OK) == 0) {
+        return dlopen(file, RTLD_NOW | RTLD_LOCAL);
+      }
+    }
+  }
   int n = snprintf(file, sizeof file, "lib%s.so", bareName);
   if (n < 0 || static_cast<size_t>(n) >= sizeof file) return nullptr;
   return dlopen(file, RTLD_NOW | RTLD_LOCAL);
