@@ -28,6 +28,7 @@ stage "native build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
+scripts/check-alloc.sh build/native/lib/libtarvex_core.a
 
 # The native suite again under the sanitizers: leaks, memory errors and
 # undefined behaviour, then data races.
