@@ -1,0 +1,40 @@
+// irhost's commands: each drives the plug-in through its exports the way a
+// host application does and says in plain words what came of it.
+#ifndef TARVEX_TOOLS_IRHOST_COMMANDS_H_
+#define TARVEX_TOOLS_IRHOST_COMMANDS_H_
+
+#include <cstdint>
+#include <string>
+
+// The tool's exit codes.
+enum ExitCode {
+  kExitOk = 0,
+  kExitProblems = 1,        // check found lines that do not come back as written
+  kExitUsage = 2,           // bad arguments
+  kExitPlugin = 3,          // the plug-in module or its trace channel cannot be used
+  kExitTransceiver = 4,     // the transceiver does not open
+  kExitFile = 5,            // the remote file is missing, does not load, or was not saved
+  kExitNotFound = 6,        // no such remote or command; or learn: the command exists
+  kExitSendFailed = 7,      // a code was not sent
+  kExitNothingLearned = 8,  // learn: no code within the time limit, or the learn failed
+};
+
+struct GlobalOptions {
+  std::string plugin;  // the module to load; empty: the one beside the tool
+  bool trace = false;  // show the plug-in's trace as it happens
+};
+
+int runInfo(const GlobalOptions& options);
+int runList(const GlobalOptions& options, const std::string& file);
+int runPlay(const GlobalOptions& options, const std::string& file, const std::string& remote,
+            const std::string& command, int32_t repeats);
+int runLearn(const GlobalOptions& options, const std::string& file, const std::string& remote,
+             const std::string& command, bool force);
+int runCheck(const std::string& file);
+
+// Whether `name` survives the remote file as a remote's or command's name:
+// one non-empty token; a command's also does not begin with a keyword.
+bool validRemoteName(const std::string& name);
+bool validCommandName(const std::string& name);
+
+#endif  // TARVEX_TOOLS_IRHOST_COMMANDS_H_

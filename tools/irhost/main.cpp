@@ -1,0 +1,98 @@
+// irhost: tries the Tarvex infrared plug-in without its host application.
+// It loads the plug-in module by its file and drives it through its exports
+// as a host does: show its answers, list a remote file, send a command, learn
+// a button into a file, and check a file for lines that will not survive.
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <string>
+
+#include "commands.h"
+
+namespace {
+
+const char kExitCodes[] =
+    "Exit codes:\n"
+    "  0  done\n"
+    "  1  check found lines that do not come back as written (learn: refused for them)\n"
+    "  2  bad arguments\n"
+    "  3  the plug-in module cannot be loaded, or its trace cannot be read\n"
+    "  4  the transceiver does not open\n"
+    "  5  the remote file is missing, does not load, or was not saved\n"
+    "  6  no such remote or command (learn: the command exists already)\n"
+    "  7  a code was not sent\n"
+    "  8  nothing learned (no code within the time limit, or the learn failed)\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{
+      "irhost drives the Tarvex infrared plug-in the way a host application does: it loads\n"
+      "the plug-in module by its file and calls its exports. The transceiver driver is\n"
+      "whatever the plug-in finds (the simulated one beside irhost in a build).",
+      "irhost"};
+  app.footer(kExitCodes);
+  app.require_subcommand(1);
+  app.fallthrough();
+
+  GlobalOptions options;
+  app.add_option("--plugin", options.plugin,
+                 "The plug-in module to load (default: the one beside irhost)")
+      ->type_name("PATH");
+  app.add_flag("--trace", options.trace, "Show the plug-in's debug trace as it happens");
+
+  std::string file;
+  std::string remote;
+  std::string command;
+  int32_t repeats = 1;
+  bool force = false;
+
+  CLI::App* info = app.add_subcommand(
+      "info", "Show the plug-in's device name and capability answers, and whether the "
+              "transceiver opens");
+
+  CLI::App* list = app.add_subcommand(
+      "list", "List the remotes of a remote file as the plug-in reads them: numbers, device "
+              "number, repeat count, commands and their codes");
+  list->add_option("FILE", file, "The remote file")->required();
+
+  CLI::App* play = app.add_subcommand(
+      "play", "Send a command of a remote and show what went out");
+  play->add_option("FILE", file, "The remote file")->required();
+  play->add_option("REMOTE", remote, "The remote's name")->required();
+  play->add_option("COMMAND", command, "The command's name (letter case counts)")->required();
+  play->add_option("--repeats", repeats,
+                   "The repeat count the host asks for; the plug-in sends at least 4, and a "
+                   "RepeatCount of 1 to 63 in the file wins")
+      ->type_name("N")
+      ->capture_default_str();
+
+  CLI::App* learn = app.add_subcommand(
+      "learn", "Learn a button as a new command of a remote (made when new) and save it to "
+               "the file; the plug-in waits about 10 s for the code");
+  learn->add_option("FILE", file, "The remote file (made when missing)")->required();
+  learn->add_option("REMOTE", remote, "The remote's name")->required();
+  learn->add_option("COMMAND", command, "The new command's name")->required();
+  learn->add_flag("--force", force,
+                  "Save even when the file holds lines that do not come back as written");
+
+  CLI::App* check = app.add_subcommand(
+      "check", "Report, by line, what a remote file holds that the plug-in will not give back "
+               "as written");
+  check->add_option("FILE", file, "The remote file")->required();
+
+  for (CLI::App* sub : {info, list, play, learn, check}) sub->footer(kExitCodes);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = app.exit(e);
+    return code == 0 ? kExitOk : kExitUsage;
+  }
+
+  if (info->parsed()) return runInfo(options);
+  if (list->parsed()) return runList(options, file);
+  if (play->parsed()) return runPlay(options, file, remote, command, repeats);
+  if (learn->parsed()) return runLearn(options, file, remote, command, force);
+  return runCheck(file);
+}
