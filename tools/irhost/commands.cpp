@@ -42,9 +42,14 @@ constexpr char kNullHandle[] = "Null hDrvHandle!\n";
 #define IRHOST_PRINTF
 #endif
 
-// Writes one of the tool's own messages (errors and notes).
+// The trace being shown, if any: messages go to the same stream.
+TraceCollector* shownTrace = nullptr;
+
+// Writes one of the tool's own messages (errors and notes), on a line of
+// its own.
 void message(const char* format, ...) IRHOST_PRINTF;
 void message(const char* format, ...) {
+  if (shownTrace != nullptr && shownTrace->endShownLine()) std::fputc('\n', host::messages());
   va_list args;
   va_start(args, format);
   std::vfprintf(host::messages(), format, args);
@@ -158,6 +163,7 @@ class PluginSession {
       host::closeModule(module_);
     }
     channel_.stop();
+    if (shownTrace == &trace_) shownTrace = nullptr;
   }
 
   // Starts reading the trace, then loads the module. False after saying
@@ -170,7 +176,10 @@ class PluginSession {
       message("irhost: %s\n", error.c_str());
       return false;
     }
-    if (options_.trace) trace_.setEcho(host::messages());
+    if (options_.trace) {
+      trace_.setEcho(host::messages());
+      shownTrace = &trace_;
+    }
     if (!warning.empty()) message("irhost: note: %s\n", warning.c_str());
     path_ = options_.plugin.empty() ? host::defaultPluginPath() : options_.plugin;
     module_ = loadPlugin(path_, &api, &error);
@@ -306,26 +315,29 @@ int runInfo(const GlobalOptions& options) {
   if (!session.open()) return kExitPlugin;
   PluginApi& api = session.api;
   api.InitDevice();
-  std::printf("Plug-in:                %s\n", session.path().c_str());
-  std::printf("Device name:            %s\n", api.DeviceName());
-  std::printf("Needs carrier frequency: %s\n", api.NeedCarrierFrequency() ? "yes" : "no");
-  std::printf("Needs bit rate:         %s\n", api.NeedBitrate() ? "yes" : "no");
-  std::printf("Can macro-tune:         %s\n", api.CanMacroTune() ? "yes" : "no");
-  std::printf("FindCarrierFrequency:   %d\n", static_cast<int>(api.FindCarrierFrequency()));
-  std::printf("FindBitRate:            %d\n", static_cast<int>(api.FindBitRate()));
+  auto row = [](const char* label, const std::string& value) {
+    std::printf("%-24s %s\n", label, value.c_str());
+  };
+  auto yesNo = [](bool answer) { return std::string(answer ? "yes" : "no"); };
+  row("Plug-in:", session.path());
+  row("Device name:", api.DeviceName());
+  row("Needs carrier frequency:", yesNo(api.NeedCarrierFrequency()));
+  row("Needs bit rate:", yesNo(api.NeedBitrate()));
+  row("Can macro-tune:", yesNo(api.CanMacroTune()));
+  row("FindCarrierFrequency:", std::to_string(api.FindCarrierFrequency()));
+  row("FindBitRate:", std::to_string(api.FindBitRate()));
   session.traceSince();
 
   bool opened = api.OpenDevice();
   std::string trace = session.traceSince();
   api.CloseDevice();
   if (opened) {
-    std::printf("Transceiver Tarvex:     opens\n");
+    row("Transceiver Tarvex:", "opens");
     std::fflush(stdout);
     return kExitOk;
   }
   std::string reason = openFailureText(trace);
-  std::printf("Transceiver Tarvex:     does not open%s%s\n", reason.empty() ? "" : ": ",
-              reason.c_str());
+  row("Transceiver Tarvex:", "does not open" + (reason.empty() ? "" : ": " + reason));
   std::fflush(stdout);
   return kExitTransceiver;
 }

@@ -5,7 +5,9 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 
@@ -83,9 +85,20 @@ int main(int argc, char** argv) {
 
   for (CLI::App* sub : {info, list, play, learn, check}) sub->footer(kExitCodes);
 
+  if (argc <= 1) {
+    std::fputs(app.help().c_str(), stderr);
+    return kExitUsage;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
+    std::vector<std::string> rest = app.remaining();
+    if (app.get_subcommands().empty() && !rest.empty() && rest[0][0] != '-') {
+      std::fprintf(stderr, "irhost: no command named %s (the commands: info, list, play, learn, "
+                           "check)\nRun with --help for more information.\n",
+                   rest[0].c_str());
+      return kExitUsage;
+    }
     int code = app.exit(e);
     return code == 0 ? kExitOk : kExitUsage;
   }

@@ -32,6 +32,7 @@ void TraceCollector::feed(const char* data, size_t size) {
   if (echo_ != nullptr && !text.empty()) {
     std::fwrite(text.data(), 1, text.size(), echo_);
     std::fflush(echo_);
+    midLine_ = text.back() != '\n';
   }
   if (sawMark) markSeen_.notify_all();
 }
@@ -51,6 +52,13 @@ bool TraceCollector::waitForMark(uint64_t id, int timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
   return markSeen_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                             [&] { return lastMark_ >= id; });
+}
+
+bool TraceCollector::endShownLine() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bool mid = echo_ != nullptr && midLine_;
+  midLine_ = false;
+  return mid;
 }
 
 std::string TraceCollector::take() {

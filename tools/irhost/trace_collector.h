@@ -35,6 +35,11 @@ class TraceCollector {
   // The trace collected since the previous call, marks left out.
   std::string take();
 
+  // Whether the trace shown so far stops inside a line (the plug-in writes
+  // some texts without a line end). True once: the caller then ends that
+  // line before its own message on the same stream.
+  bool endShownLine();
+
  private:
   static constexpr char kMarkByte = '\x1f';  // never part of a trace line
 
@@ -45,6 +50,7 @@ class TraceCollector {
   std::string collected_;  // trace not yet taken
   uint64_t lastMark_ = 0;  // the highest mark that has come through
   uint64_t nextMark_ = 0;  // the highest mark handed out
+  bool midLine_ = false;   // the shown trace does not end with a line end
 };
 
 #endif  // TARVEX_TOOLS_IRHOST_TRACE_COLLECTOR_H_

@@ -1,0 +1,310 @@
+#!/usr/bin/env bash
+# End-to-end tests of irhost: the tool runs as a process, as a user runs it,
+# against the example files and the simulated transceiver beside it.
+# Usage: irhost_e2e.sh EXAMPLES_DIR COMMAND...
+# where COMMAND runs irhost (for the Windows build: the Wine runner, then
+# irhost.exe). Each test runs in a fresh folder holding copies of the
+# examples; the closing line counts passed and failed tests.
+set -u
+examples=$(cd "$1" && pwd)
+shift
+tool=("$@")
+
+# The simulator reads its settings from the environment when it is loaded.
+unset TARVEX_SIM_CONFIG TARVEX_SIM_LOG TARVEX_SIM_LEARN_QUEUE TARVEX_SIM_TRANSMIT_FAIL \
+      TARVEX_SIM_LEARN_FAIL TARVEX_TRACE
+export TARVEX_SIM_DEVICES="Tarvex,Tarvex-2"
+export TARVEX_SIM_LEARN_DELAY_MS=200
+
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
+
+# Runs the tool with the given arguments; sets $rc, $out and $err (line
+# ends as on Linux).
+irhost() {
+  "${tool[@]}" "$@" >out.txt 2>err.txt </dev/null
+  rc=$?
+  out=$(tr -d '\r' <out.txt)
+  err=$(tr -d '\r' <err.txt)
+}
+
+failures=()
+fail() { failures+=("$*"); }
+expect_rc() { [ "$rc" = "$1" ] || fail "exit code $rc, expected $1"; }
+expect_out() { grep -qF -- "$1" <<<"$out" || fail "stdout lacks [$1]"; }
+expect_err() { grep -qF -- "$1" <<<"$err" || fail "stderr lacks [$1]"; }
+expect_no_out() { ! grep -qF -- "$1" <<<"$out" || fail "stdout holds [$1]"; }
+expect_count() {  # TEXT STREAM N
+  local n
+  n=$(grep -cF -- "$1" <<<"$2")
+  [ "$n" = "$3" ] || fail "[$1] appears $n times, expected $3"
+}
+
+# --- info --------------------------------------------------------------------
+
+test_info_shows_the_answers_and_that_the_transceiver_opens() {
+  irhost info
+  expect_rc 0
+  expect_out "Device name:             Tarvex Transceiver"
+  expect_out "Needs carrier frequency: no"
+  expect_out "Can macro-tune:          no"
+  expect_out "Transceiver Tarvex:      opens"
+}
+
+test_info_says_why_the_transceiver_does_not_open() {
+  TARVEX_SIM_DEVICES=Tarvex-2 irhost info
+  expect_rc 4
+  expect_out "Transceiver Tarvex:      does not open: Error: "
+}
+
+# --- list --------------------------------------------------------------------
+
+test_list_shows_remotes_devices_commands_and_codes() {
+  irhost list living-room.remotes
+  expect_rc 0
+  expect_out "living-room.remotes: 3 remotes, repeat count the host's, at least 4"
+  expect_out "1. Receiver  numbers 0 0, device number 1 (Tarvex)"
+  expect_out "2. Player  numbers 0 0, device number 1 (Tarvex)"
+  expect_out "3. TV  numbers 0 0, device number 2 (Tarvex-2)"
+  expect_out "WatchTV     2 codes  38029 Hz, 67.5 ms + 108.0 ms repeating"
+  expect_out "Play   1 code   40212 Hz, 45.0 ms repeating"
+}
+
+test_list_with_trace_shows_the_plugin_at_work() {
+  irhost list living-room.remotes --trace
+  expect_rc 0
+  expect_err "LoadRemotes: living-room.remotes"
+  expect_err "GetDevNo(TV)=2"
+  expect_err "FreeRemotes:"
+}
+
+test_list_of_a_missing_file_says_so_and_creates_nothing() {
+  irhost list nothing.remotes
+  expect_rc 5
+  expect_err "irhost: no such file: nothing.remotes"
+  [ ! -e nothing.remotes ] || fail "list created the missing file"
+}
+
+test_list_of_a_file_without_remotes_says_so() {
+  : >empty.remotes
+  irhost list empty.remotes
+  expect_rc 5
+  expect_err "empty.remotes holds no remote"
+}
+
+test_list_says_when_the_last_block_s_transceiver_does_not_open() {
+  TARVEX_SIM_DEVICES=Tarvex irhost list living-room.remotes
+  expect_rc 5
+  expect_err "living-room.remotes did not load: the transceiver of its last remote block does not open: Error: "
+}
+
+# --- play --------------------------------------------------------------------
+
+test_play_sends_a_command_and_shows_the_transmit_log_and_the_trace() {
+  irhost play living-room.remotes Receiver Power --trace
+  expect_rc 0
+  expect_count "tarvexdrv: sent to Tarvex repeats=4 " "$out" 1
+  expect_out "Sent Receiver Power: 1 code through Tarvex (device number 1 (Tarvex)), repeat count 4"
+  expect_err "PlayCommand: [Receiver:Power], tx_repeats = 4, dev_or = 1"
+  expect_err "PlayCommand: DONE"
+}
+
+test_play_sends_every_code_through_the_remote_s_transceiver() {
+  irhost play living-room.remotes Receiver WatchTV --repeats 9
+  expect_rc 0
+  expect_count "tarvexdrv: sent to Tarvex repeats=9 " "$out" 2
+  irhost play living-room.remotes TV ChannelUp
+  expect_rc 0
+  expect_count "tarvexdrv: sent to Tarvex-2 repeats=4 " "$out" 1
+}
+
+test_play_adds_to_a_transmit_log_the_user_names() {
+  echo "an earlier line" >mine.log
+  TARVEX_SIM_LOG=mine.log irhost play living-room.remotes Player Play
+  expect_rc 0
+  expect_no_out "an earlier line"
+  expect_count "tarvexdrv: sent to Tarvex " "$out" 1
+  [ "$(grep -c "tarvexdrv: sent" mine.log)" = 1 ] || fail "mine.log does not hold the send"
+}
+
+test_play_of_a_missing_remote_or_command_says_so() {
+  irhost play living-room.remotes Amplifier Power
+  expect_rc 6
+  expect_err "living-room.remotes has no remote named Amplifier (its remotes: Receiver, Player, TV)"
+  irhost play living-room.remotes TV power
+  expect_rc 6
+  expect_err "the remote TV has no command named power (its commands: Power, ChannelUp"
+  expect_no_out "tarvexdrv: sent"
+}
+
+test_play_of_a_missing_file_says_so() {
+  irhost play nothing.remotes TV Power
+  expect_rc 5
+  expect_err "irhost: no such file: nothing.remotes"
+  [ ! -e nothing.remotes ] || fail "play created the missing file"
+}
+
+test_play_reports_a_failed_send() {
+  TARVEX_SIM_TRANSMIT_FAIL=2 irhost play living-room.remotes Receiver WatchTV
+  expect_rc 7
+  expect_count "tarvexdrv: sent" "$out" 1
+  expect_err "1 of 2 codes of Receiver WatchTV was not sent"
+}
+
+# --- learn -------------------------------------------------------------------
+
+test_learn_saves_the_queued_code_and_list_shows_it() {
+  cp learn-queue.txt queue.txt
+  first=$(head -n 1 queue.txt | tr -d '\r')
+  TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Receiver Night
+  expect_rc 0
+  expect_out "Point the remote at the transceiver and press the button"
+  expect_out "Learned Receiver Night (38029 Hz, 67.5 ms + 108.0 ms repeating) and saved it to living-room.remotes"
+  [ "$(wc -l <queue.txt)" = 1 ] || fail "the queued code was not taken"
+  grep -qF "Night $first" living-room.remotes || fail "the file lacks the learned code"
+  irhost list living-room.remotes
+  expect_rc 0
+  expect_out "Night       1 code   38029 Hz"
+  irhost check living-room.remotes
+  expect_rc 0
+}
+
+test_learn_makes_a_new_remote() {
+  cp learn-queue.txt queue.txt
+  TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Fan Speed
+  expect_rc 0
+  expect_out "and saved it to living-room.remotes as a new remote"
+  irhost list living-room.remotes
+  expect_out "4. Fan  numbers 0 0, device number none (the first transceiver, Tarvex)"
+}
+
+test_learn_into_a_missing_file_makes_it() {
+  cp learn-queue.txt queue.txt
+  TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn new.remotes Fan Speed
+  expect_rc 0
+  irhost list new.remotes
+  expect_out "1. Fan  numbers 0 0"
+}
+
+test_learn_time_out_leaves_the_file_as_it_was() {
+  : >queue.txt
+  cp living-room.remotes before.remotes
+  TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Receiver Night
+  expect_rc 8
+  expect_err "nothing learned: no code came within the time limit"
+  cmp -s before.remotes living-room.remotes || fail "the file changed"
+  TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn missing.remotes Receiver Night
+  expect_rc 8
+  [ ! -e missing.remotes ] || fail "a learn that timed out made the file"
+}
+
+test_learn_refuses_a_command_that_exists_or_a_name_that_will_not_survive() {
+  cp learn-queue.txt queue.txt
+  cp living-room.remotes before.remotes
+  TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes TV Power
+  expect_rc 6
+  expect_err "the remote TV has a command named Power already"
+  irhost learn living-room.remotes TV "Vol Up"
+  expect_rc 2
+  irhost learn living-room.remotes TV RepeatCountUp
+  expect_rc 2
+  cmp -s before.remotes living-room.remotes || fail "the file changed"
+  cmp -s learn-queue.txt queue.txt || fail "a code was taken from the queue"
+}
+
+test_learn_refuses_a_file_that_would_not_come_back_as_written() {
+  printf 'TV 0 0\r\nDeviceNumberUp 0000\r\n\r\n' >odd.remotes
+  cp odd.remotes before.remotes
+  irhost learn odd.remotes TV Mute
+  expect_rc 1
+  expect_err "odd.remotes:2: the command \"DeviceNumberUp\" begins with the keyword DeviceNumber"
+  cmp -s before.remotes odd.remotes || fail "the file changed"
+}
+
+# --- check -------------------------------------------------------------------
+
+test_check_passes_the_example() {
+  irhost check living-room.remotes
+  expect_rc 0
+  expect_out "living-room.remotes: 3 remotes; every line comes back as written"
+}
+
+test_check_reports_each_kind_of_problem_by_line() {
+  printf '%s\r\n' \
+    "Living Room 0 0" \
+    "Vol Up 0000 006D 0000 0000" \
+    "DeviceNumberUp 0000" \
+    "" \
+    "" \
+    "TV" \
+    "DeviceNumber 9" \
+    "RepeatCount 99" \
+    "" \
+    "TV 0 0" \
+    "Power 0000" \
+    "" >odd.remotes
+  irhost check odd.remotes
+  expect_rc 1
+  expect_out "odd.remotes:1: the remote name \"Living Room\" has a blank"
+  expect_out "odd.remotes:2: the command name \"Vol Up\" has a blank"
+  expect_out "odd.remotes:3: the command \"DeviceNumberUp\" begins with the keyword DeviceNumber"
+  expect_out "odd.remotes:5: a blank line outside a remote block"
+  expect_out "odd.remotes:6: the header of \"TV\" lacks its two numbers"
+  expect_out "odd.remotes:7: DeviceNumber 9 is outside 1 to 8"
+  expect_out "odd.remotes:8: RepeatCount 99 is outside 1 to 63"
+  expect_out "odd.remotes:10: the remote name \"TV\" is used twice (first at line 6)"
+  expect_out "odd.remotes: 8 problems"
+}
+
+# --- arguments ---------------------------------------------------------------
+
+test_bad_arguments_give_a_clear_message_and_exit_code_2() {
+  irhost
+  expect_rc 2
+  expect_err "Usage: irhost"
+  irhost bogus
+  expect_rc 2
+  expect_err "irhost: no command named bogus"
+  irhost play living-room.remotes TV
+  expect_rc 2
+  expect_err "COMMAND is required"
+  irhost play living-room.remotes TV Power --repeats many
+  expect_rc 2
+  expect_err "--repeats"
+  irhost check --help
+  expect_rc 0
+  expect_out "Usage: irhost check"
+  expect_out "Exit codes:"
+}
+
+test_a_plugin_that_does_not_load_gives_exit_code_3() {
+  irhost --plugin no-such-module info
+  expect_rc 3
+  expect_err "irhost: cannot load the plug-in no-such-module"
+}
+
+# --- the run -----------------------------------------------------------------
+
+passed=0
+failed=0
+for test in $(declare -F | awk '$3 ~ /^test_/ {print $3}'); do
+  dir="$top/$test"
+  mkdir -p "$dir"
+  cp "$examples/living-room.remotes" "$examples/learn-queue.txt" "$dir/"
+  cd "$dir"
+  failures=()
+  "$test"
+  cd "$top"
+  if [ "${#failures[@]}" = 0 ]; then
+    passed=$((passed + 1))
+    echo "ok      $test"
+  else
+    failed=$((failed + 1))
+    echo "FAILED  $test"
+    printf '          %s\n' "${failures[@]}"
+    echo "          last stdout: $(head -c 2000 "$dir/out.txt")"
+    echo "          last stderr: $(head -c 2000 "$dir/err.txt")"
+  fi
+done
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
