@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
-# The main job: builds the native module and a small host, then loads the
-# module as a host does and shows its answers.
+# The main job: builds the plug-in, the simulated transceiver and irhost,
+# then sends a command from the example remote file through the simulator
+# and shows what went out and the plug-in's trace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh >/dev/null
 cmake --preset native >/dev/null
-cmake --build --preset native --target tarvex_hello tarvex_irorvel >/dev/null
-cd build/native/bin && ./tarvex_hello ./libtarvex_irorvel.so
+cmake --build --preset native --target irhost tarvex_irorvel tarvexdrv >/dev/null
+
+# Work on a copy, so that the examples stay as they are.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp examples/living-room.remotes examples/learn-queue.txt "$work/"
+irhost=$PWD/build/native/bin/irhost
+cd "$work"
+
+# The example remotes use two transceivers.
+export TARVEX_SIM_DEVICES=Tarvex,Tarvex-2
+
+echo "\$ irhost play living-room.remotes Receiver Power --trace"
+"$irhost" play living-room.remotes Receiver Power --trace 2>&1
