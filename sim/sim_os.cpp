@@ -37,7 +37,17 @@ bool getEnv(const char* name, std::string* value) {
   return true;
 }
 
-uint64_t nowMs() { return GetTickCount64(); }
+// The performance counter, not the tick count: its 15 ms steps would let a
+// learn's delay end early by up to one step.
+uint64_t nowMs() {
+  LARGE_INTEGER frequency;
+  LARGE_INTEGER count;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&count);
+  uint64_t f = static_cast<uint64_t>(frequency.QuadPart);
+  uint64_t c = static_cast<uint64_t>(count.QuadPart);
+  return c / f * 1000u + c % f * 1000u / f;
+}
 
 void sleepMs(uint32_t ms) { Sleep(ms); }
 
