@@ -75,6 +75,7 @@ struct State {
   std::string lastLine;
   uint32_t learnCallbackData = 0;
   int32_t learnAbortWord = 0;
+  TarvexHandle lastLearnHandle = 0;
   uint32_t progressCalls = 0;
 };
 
@@ -318,6 +319,7 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXLearnIR(TarvexHandle device, uint32_t f
     ++s.calls[kLearnIR];
     s.learnCallbackData = callbackData;
     s.learnAbortWord = 0;
+    s.lastLearnHandle = device;
     config = s.config;
     known = findOpened(s, device) != nullptr;
   }
@@ -487,6 +489,12 @@ SIM_EXPORT uint32_t tarvexSimLearnCallbackData(void) {
 SIM_EXPORT int32_t tarvexSimLearnAbortWord(void) {
   std::lock_guard<std::mutex> lock(stateMutex);
   return state().learnAbortWord;
+}
+
+// The handle the last learn was called with.
+SIM_EXPORT intptr_t tarvexSimLastLearnHandle(void) {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  return state().lastLearnHandle;
 }
 
 SIM_EXPORT uint32_t tarvexSimProgressCalls(void) {

@@ -16,7 +16,7 @@
 #include "support/os_fake.h"
 #include "tarvex_irorvel.h"
 #include "transceiver/driver_binding.h"
-#include "transceiver/sim_driver.h"
+#include "support/sim_driver.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -16,7 +16,7 @@
 #include "support/os_fake.h"
 #include "transceiver/device_slots.h"
 #include "transceiver/driver_binding.h"
-#include "transceiver/sim_driver.h"
+#include "support/sim_driver.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;

@@ -18,7 +18,7 @@
 
 #include "platform/platform.h"
 #include "transceiver/driver_interface.h"
-#include "transceiver/sim_driver.h"
+#include "support/sim_driver.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "transceiver/sim_driver.h"
+#include "support/sim_driver.h"
 
 #include <gtest/gtest.h>
 
