@@ -16,18 +16,9 @@
 
 char learnBuffer[kLearnBufferSize] = {};
 
-namespace {
-
-// One learn's shared data. It lives in static storage rather than on the
-// caller's stack, so that a worker whose wait failed can never write into a
-// frame that has gone.
-struct LearnContext {
-  volatile int32_t abortWord;  // 0 at the start, 1 once the time limit ran out
-  int32_t succeeded;           // the learn call's verdict, set by the worker
-  OsThread thread;
-};
-
 LearnContext learnContext;
+
+namespace {
 
 void TARVEX_DRV_CALL learnProgress(uint32_t, uint32_t, uint32_t, uint32_t) {}
 

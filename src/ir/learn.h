@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/platform.h"
+
 constexpr size_t kLearnBufferSize = 2048;
 
 // The time limit of one learn and the longest single wait within it.
@@ -14,5 +16,16 @@ constexpr uint32_t kLearnWaitMs = 100;
 
 // The driver writes each learned code here; it holds the latest one.
 extern char learnBuffer[kLearnBufferSize];
+
+// One learn's shared data. It lives in static storage rather than on the
+// caller's stack, so that a worker whose wait failed can never write into a
+// frame that has gone.
+struct LearnContext {
+  volatile int32_t abortWord;  // 0 at the start, 1 once the time limit ran out
+  int32_t succeeded;           // the learn call's verdict, set by the worker
+  OsThread thread;
+};
+
+extern LearnContext learnContext;
 
 #endif  // TARVEX_IR_LEARN_H_

@@ -26,9 +26,11 @@ extern uint32_t driverVersion;
 bool slotOpen(int32_t slot);
 
 // Opens the transceiver of `slot` (0 to 7): "Tarvex" for slot 0, "Tarvex-2"
-// to "Tarvex-8" for slots 1 to 7. True at once for a slot already open;
-// false for a slot out of range and for every failure, each of which is
-// written to the trace (a too old driver is also shown in a message box).
+// to "Tarvex-8" for slots 1 to 7. True at once, with no driver call, for a
+// slot that holds a driver reference: an open slot, or one the driver opened
+// with handle 0. False for a slot out of range and for every failure, each
+// of which is written to the trace (a too old driver is also shown in a
+// message box).
 bool openHelper(int32_t slot);
 
 // Closes the slot's transceiver and gives its driver reference back. The

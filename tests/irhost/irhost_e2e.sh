@@ -8,7 +8,13 @@
 set -u
 examples=$(cd "$1" && pwd)
 shift
-tool=("$@")
+tool=()
+for word in "$@"; do  # the tests change folders: files by absolute paths
+  case "$word" in
+    /*) tool+=("$word") ;;
+    *) if [ -e "$word" ]; then tool+=("$PWD/$word"); else tool+=("$word"); fi ;;
+  esac
+done
 
 # The simulator reads its settings from the environment when it is loaded.
 unset TARVEX_SIM_CONFIG TARVEX_SIM_LOG TARVEX_SIM_LEARN_QUEUE TARVEX_SIM_TRANSMIT_FAIL \

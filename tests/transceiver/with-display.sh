@@ -1,0 +1,9 @@
+#!/bin/sh
+# Runs a command on a virtual X display (xvfb-run -a), for tests that open
+# real windows under Wine. Exits with 77, which CTest reads as "skipped",
+# when xvfb-run is not installed (scripts/setup.sh installs it).
+if ! command -v xvfb-run >/dev/null 2>&1; then
+  echo "xvfb-run is not installed: skipped"
+  exit 77
+fi
+exec xvfb-run -a "$@"
