@@ -37,6 +37,7 @@ const char kClean[] =
     "Power 0000 006D 0001 0000 0156 00AB\n"
     "AllOff 0000 006D 0001 0000 0156 00AB\n"
     " 0 0 0000 006D 0001 0000 0015 0E4A\n"
+    "Learning\n"
     "\n"
     "TV 7 4294967295\n"
     "DeviceNumber 2\n"
@@ -51,9 +52,9 @@ TEST(RemoteFileCheck, FindsNothingInAFileThatComesBackAsWritten) {
     ASSERT_EQ(scan.remotes.size(), 2u);
     EXPECT_EQ(scan.remotes[0].name, "Receiver");
     EXPECT_EQ(scan.remotes[0].line, 1);
-    EXPECT_THAT(scan.remotes[0].commands, ElementsAre("Power", "AllOff"));
+    EXPECT_THAT(scan.remotes[0].commands, ElementsAre("Power", "AllOff", "Learning"));
     EXPECT_EQ(scan.remotes[1].name, "TV");
-    EXPECT_EQ(scan.remotes[1].line, 8);
+    EXPECT_EQ(scan.remotes[1].line, 9);
     EXPECT_THAT(scan.remotes[1].commands, ElementsAre("power"));
   }
 }
@@ -105,10 +106,10 @@ TEST(RemoteFileCheck, FindsEachKindOfProblemOnItsLine) {
        "writes back RepeatCount 7 here"},
       {"a repeat count when the last block has none", "A 0 0\nRepeatCount 5\n\nB 0 0\n\n", {2},
        "writes back none here"},
-      {"blank line between blocks", "A 0 0\nP 0000\n\n\nB 0 0\nP 0000\n\n", {4},
-       "blank line outside a remote block"},
+      {"blank lines between blocks", "A 0 0\nP 0000\n\n\n \t\nB 0 0\nP 0000\n\n", {4, 5},
+       "a blank line between remote blocks"},
       {"blank line before the first block", "\nA 0 0\n\n", {1},
-       "blank line outside a remote block"},
+       "a blank line between remote blocks"},
       {"setting without a number", "A 0 0\nDeviceNumber\n\n", {2},
        "a DeviceNumber line without a number"},
       {"a second device number", "A 0 0\nDeviceNumber 1\nDeviceNumber 2\n\n", {3},
@@ -118,12 +119,9 @@ TEST(RemoteFileCheck, FindsEachKindOfProblemOnItsLine) {
        {3}, "not in the form \" 0 0 <code>\""},
       {"further code after no command", "A 0 0\nDeviceNumber 1\n 0 0 0000\n\n", {3},
        "follows no command"},
-      {"command without a code", "A 0 0\nPower\nMute \n\n", {2, 3},
-       "\"Power\" has no code"},
       {"line of blanks inside a block", "A 0 0\n   \n\t\n\n", {2, 3},
        "a line of blanks inside a remote block"},
-      {"overlong line", "A 0 0\nP " + std::string(2045, '0') + "\n\n", {2},
-       "a line of 2047 characters"},
+      {"NUL byte inside a line", std::string("A 0 0\nP 0000\0 0000\n\n", 20), {2}, "NUL"},
       {"carriage return inside a line", "A 0 0\nP 0000\r0000\n\n", {2}, "carriage return"},
       {"end-of-file byte with more after it", "A 0 0\n\x1a\nB 0 0\n\n", {2}, "0x1A"},
   };

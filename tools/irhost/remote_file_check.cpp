@@ -10,8 +10,6 @@
 
 namespace {
 
-// The longest line (line end not counted) that the reader takes in one read.
-constexpr size_t kLongestLine = 2046;
 // The highest device number: transceivers 1 to 8.
 constexpr uint32_t kLastDevice = 8;
 constexpr char kDeviceKeyword[] = "DeviceNumber";
@@ -175,10 +173,8 @@ class Scanner {
       return;
     }
     const std::string& text = line.text;
-    if (text.size() > kLongestLine) {
-      note(line.number, "a line of " + std::to_string(text.size()) +
-                            " characters: the plug-in's reader takes 2046 at a time and reads "
-                            "the rest as a line of its own");
+    if (text.find('\0') != std::string::npos) {
+      note(line.number, "a NUL byte inside the line: the plug-in's reader ends the line there");
     }
     if (text.find('\r') != std::string::npos) {
       note(line.number, "a carriage return inside the line: the name or code ends there");
@@ -201,10 +197,10 @@ class Scanner {
   }
 
   void header(const Line& line) {
-    const std::string& text = line.text;
-    if (text.empty()) {
-      note(line.number, "a blank line outside a remote block: the plug-in's reader takes it "
-                        "for a remote's header (one blank line ends a block)");
+    std::vector<std::string> tokens = splitBlanks(line.text);
+    if (tokens.empty()) {
+      note(line.number, "a blank line between remote blocks: the plug-in skips it, and a save "
+                        "does not write it back (one empty line ends a block)");
       return;
     }
     inBlock_ = true;
@@ -212,12 +208,6 @@ class Scanner {
     blocks_.push_back(Block());
     blocks_.back().header = line.number;
 
-    std::vector<std::string> tokens = splitBlanks(text);
-    if (tokens.empty()) {
-      note(line.number, "a line of blanks where a remote's header belongs");
-      scan_.remotes.push_back({"", line.number, {}});
-      return;
-    }
     size_t n = tokens.size();
     if (n > 3 && isPlainNumber(tokens[n - 2]) && isPlainNumber(tokens[n - 1])) {
       note(line.number,
@@ -233,8 +223,8 @@ class Scanner {
                                   "stand (they are read as plain decimal numbers)",
                                   joinWords(tokens, 1, 3)));
     } else {
-      note(line.number, formatted("the header of \"%s\" lacks its two numbers (name, then two "
-                                  "numbers, as in \"%s 0 0\")",
+      note(line.number, formatted("the header of \"%s\" lacks its two numbers: the plug-in "
+                                  "reads 0 for a missing one and writes back \"%s 0 0\"",
                                   tokens[0], tokens[0]));
     }
 
@@ -292,7 +282,7 @@ class Scanner {
     form = form && i + 2 < text.size() && !isBlank(text[i]) && isBlank(text[i + 1]);
     if (!form) {
       note(line.number, "a further code not in the form \" 0 0 <code>\": the plug-in drops the "
-                        "line's first two words");
+                        "line's first two words (and the line, when no code follows them)");
     }
   }
 
@@ -303,7 +293,8 @@ class Scanner {
     size_t start = i;
     while (i < text.size() && !isBlank(text[i])) ++i;
     if (i == start) {
-      note(line.number, "a line of blanks inside a remote block");
+      note(line.number, "a line of blanks inside a remote block: the plug-in skips it, and a "
+                        "save does not write it back");
       afterCommand_ = false;
       return;
     }
@@ -313,20 +304,16 @@ class Scanner {
     }
     std::string name = text.substr(start, i - start);
     std::string code = i < text.size() ? text.substr(i + 1) : "";
+    // A name with a blank shows as words in front of a run of hex words.
     std::vector<std::string> words = splitBlanks(code);
-    if (words.empty()) {
-      note(line.number, formatted("the command \"%s\" has no code", name));
-    } else {
-      // A name with a blank shows as words in front of a run of hex words.
-      size_t hex = 0;
-      while (hex < words.size() && !isHexWord(words[hex])) ++hex;
-      bool restHex = hex > 0 && hex <= 3 && words.size() - hex >= 4;
-      for (size_t k = hex; restHex && k < words.size(); ++k) restHex = isHexWord(words[k]);
-      if (restHex) {
-        note(line.number, formatted("the command name \"%s\" has a blank: the plug-in takes "
-                                    "\"%s\" for the name and the rest for its code",
-                                    name + " " + joinWords(words, 0, hex), name));
-      }
+    size_t hex = 0;
+    while (hex < words.size() && !isHexWord(words[hex])) ++hex;
+    bool restHex = hex > 0 && hex <= 3 && words.size() - hex >= 4;
+    for (size_t k = hex; restHex && k < words.size(); ++k) restHex = isHexWord(words[k]);
+    if (restHex) {
+      note(line.number, formatted("the command name \"%s\" has a blank: the plug-in takes "
+                                  "\"%s\" for the name and the rest for its code",
+                                  name + " " + joinWords(words, 0, hex), name));
     }
     scan_.remotes.back().commands.push_back(name);
     afterCommand_ = true;
