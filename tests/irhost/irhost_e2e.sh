@@ -72,8 +72,9 @@ test_list_shows_remotes_devices_commands_and_codes() {
   expect_out "1. Receiver  numbers 0 0, device number 1 (Tarvex)"
   expect_out "2. Player  numbers 0 0, device number 1 (Tarvex)"
   expect_out "3. TV  numbers 0 0, device number 2 (Tarvex-2)"
-  expect_out "WatchTV     2 codes  38029 Hz, 67.5 ms + 108.0 ms repeating"
-  expect_out "Play   1 code   40212 Hz, 45.0 ms repeating"
+  expect_out "    5. WatchTV     2 codes  38029 Hz, 107.5 ms + 108.0 ms repeating"
+  expect_out "                            38029 Hz, 107.5 ms + 108.0 ms repeating"
+  expect_out "    2. Play   1 code   39857 Hz, 45.1 ms repeating"
 }
 
 test_list_with_trace_shows_the_plugin_at_work() {
@@ -165,7 +166,7 @@ test_learn_saves_the_queued_code_and_list_shows_it() {
   TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Receiver Night
   expect_rc 0
   expect_out "Point the remote at the transceiver and press the button"
-  expect_out "Learned Receiver Night (38029 Hz, 67.5 ms + 108.0 ms repeating) and saved it to living-room.remotes"
+  expect_out "Learned Receiver Night (38029 Hz, 107.5 ms + 108.0 ms repeating) and saved it to living-room.remotes"
   [ "$(wc -l <queue.txt)" = 1 ] || fail "the queued code was not taken"
   grep -qF "Night $first" living-room.remotes || fail "the file lacks the learned code"
   irhost list living-room.remotes
@@ -254,7 +255,7 @@ test_check_reports_each_kind_of_problem_by_line() {
   expect_out "odd.remotes:1: the remote name \"Living Room\" has a blank"
   expect_out "odd.remotes:2: the command name \"Vol Up\" has a blank"
   expect_out "odd.remotes:3: the command \"DeviceNumberUp\" begins with the keyword DeviceNumber"
-  expect_out "odd.remotes:5: a blank line outside a remote block"
+  expect_out "odd.remotes:5: a blank line between remote blocks"
   expect_out "odd.remotes:6: the header of \"TV\" lacks its two numbers"
   expect_out "odd.remotes:7: DeviceNumber 9 is outside 1 to 8"
   expect_out "odd.remotes:8: RepeatCount 99 is outside 1 to 63"

@@ -400,13 +400,18 @@ int runList(const GlobalOptions& options, const std::string& file) {
     if (r->commands == nullptr) std::printf("   no commands\n");
     for (CommandRecord* c = r->commands; c != nullptr; c = c->next) {
       size_t codes = codeCount(c);
-      std::printf("   %2zu. %-*s  %zu %-5s", ++commandIndex, static_cast<int>(width), c->name,
-                  codes, plural(codes, "code", "codes"));
-      if (codes == 0) std::printf("\n");
-      size_t n = 0;
+      char head[64];
+      std::snprintf(head, sizeof head, "   %2zu. ", ++commandIndex);
+      std::string line = head + std::string(c->name);
+      line.resize(std::max(line.size(), std::strlen(head) + width), ' ');
+      std::snprintf(head, sizeof head, "  %zu %-5s  ", codes, plural(codes, "code", "codes"));
+      line += head;
+      if (codes == 0) std::printf("%s\n", line.c_str());
+      // Further codes go under the first one.
+      std::string indent(line.size(), ' ');
       for (CodeRecord* code = c->codes; code != nullptr; code = code->next) {
-        if (n++ > 0) std::printf("   %*s  %7s", static_cast<int>(width + 3), "", "");
-        std::printf("  %s\n", describeCode(code->text).c_str());
+        std::printf("%s%s\n", code == c->codes ? line.c_str() : indent.c_str(),
+                    describeCode(code->text).c_str());
       }
     }
   }
