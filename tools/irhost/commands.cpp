@@ -566,13 +566,14 @@ int runLearn(const GlobalOptions& options, const std::string& file, const std::s
   const char prompt[] = "Point the remote at the transceiver and press the button...";
   if (host::stdoutIsTerminal()) {
     std::printf("\n");
-    while (!done.load()) {
+    for (bool last = false; !last;) {
+      last = done.load();  // one more showing after the end, to show where it ended
       double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
                            .count();
       int left = std::max(0, kLearnLimitSeconds - static_cast<int>(elapsed));
       std::printf("\r%s %2d s ", prompt, left);
       std::fflush(stdout);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (!last) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     std::printf("\n");
   } else {
@@ -626,8 +627,8 @@ int runLearn(const GlobalOptions& options, const std::string& file, const std::s
     }
   }
   if (!there) {
-    message("irhost: learned %s, but saving %s failed%s\n", command.c_str(), file.c_str(),
-            saved != 0 ? "" : " (the file does not hold it)");
+    message("irhost: learned %s, but saving %s failed%s; the code was:\n%s\n", command.c_str(),
+            file.c_str(), saved != 0 ? "" : " (the file does not hold it)", code.c_str());
     return kExitFile;
   }
   std::printf("Learned %s %s (%s) and saved it to %s%s\n", remote.c_str(), command.c_str(),
