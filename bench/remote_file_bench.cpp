@@ -238,8 +238,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   time("BM_SaveRemotesNoSync" + arg) / write);
     }
     std::printf("\nGrowth from 10 000 to 100 000 commands (10x the file; 10.0 is linear):\n");
-    for (const char* name : {"BM_ReadLines", "BM_LoadRemotes", "BM_SaveRemotes",
-                             "BM_SaveRemotesNoSync"}) {
+    for (const char* name :
+         {"BM_ReadLines", "BM_LoadRemotes", "BM_SaveRemotes", "BM_SaveRemotesNoSync"}) {
       std::string base = name;
       std::printf("  %-22s %6.2fx\n", name, time(base + "/100000") / time(base + "/10000"));
     }

@@ -103,7 +103,8 @@ bool LineReader::fill() {
     return true;
   }
   char* read = buffer_ + end_;
-  const char* stop = static_cast<const char*>(memchr(read, kEndOfFileByte, static_cast<size_t>(got)));
+  const char* stop =
+      static_cast<const char*>(memchr(read, kEndOfFileByte, static_cast<size_t>(got)));
   if (stop != nullptr) {
     got = stop - read;
     atEnd_ = true;

@@ -36,7 +36,9 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, error);
 }
 
-std::string TempFolder::file(const std::string& name) const { return (fs::path(path_) / name).string(); }
+std::string TempFolder::file(const std::string& name) const {
+  return (fs::path(path_) / name).string();
+}
 
 std::vector<std::string> TempFolder::names() const {
   std::vector<std::string> names;

@@ -76,14 +76,15 @@ TEST_F(LoadRemotesTest, ReadsEveryRuleOfTheFormat) {
       {"bare LF line ends", "TV 1 2\nDeviceNumber 3\nPower 0000 0001\n\n",
        "TV 1 2 dev 3\n Power=[0000 0001]\n", 3, 0},
       {"two blocks: settings are reset at each header",
-       "A 0 0\r\nDeviceNumber 2\r\nRepeatCount 5\r\nP x\r\n\r\nB 0 0\r\nRepeatCount 7\r\nQ y\r\n\r\n",
+       "A 0 0\r\nDeviceNumber 2\r\nRepeatCount 5\r\nP x\r\n\r\nB 0 0\r\nRepeatCount 7\r\nQ "
+       "y\r\n\r\n",
        "A 0 0 dev 2\n P=[x]\nB 0 0 dev 0\n Q=[y]\n", 0, 7},
-      {"the last block sets the repeat count",
-       "A 0 0\nRepeatCount 5\n\nB 0 0\nP x\n\n", "A 0 0 dev 0\nB 0 0 dev 0\n P=[x]\n", 0, 0},
+      {"the last block sets the repeat count", "A 0 0\nRepeatCount 5\n\nB 0 0\nP x\n\n",
+       "A 0 0 dev 0\nB 0 0 dev 0\n P=[x]\n", 0, 0},
       {"a header as the last line ends at the end of the file", "A 1 1\nP x\n\nB 2 2\r\n",
        "A 1 1 dev 0\n P=[x]\nB 2 2 dev 0\n", 0, 0},
-      {"a last line without a line end is not read", "A 0 0\r\nP x\r\nQ y",
-       "A 0 0 dev 0\n P=[x]\n", 0, 0},
+      {"a last line without a line end is not read", "A 0 0\r\nP x\r\nQ y", "A 0 0 dev 0\n P=[x]\n",
+       0, 0},
       {"a header without a line end is not read", "A 0 0", "", 0, 0},
       {"0x1A ends the file", "A 0 0\r\nP x\r\n\x1AQ y\r\n\r\nB 0 0\r\n\r\n",
        "A 0 0 dev 0\n P=[x]\n", 0, 0},
@@ -92,18 +93,18 @@ TEST_F(LoadRemotesTest, ReadsEveryRuleOfTheFormat) {
        "RepeatCount12\n\n",
        "A 0 0 dev 4\n P=[x]\nB 0 0 dev 3\n", 3, 12},
       {"a keyword line without a number keeps the value",
-       "A 0 0\nDeviceNumber 4\nDeviceNumber x\nRepeatCount 6\nRepeatCount\n\n", "A 0 0 dev 4\n",
-       4, 6},
+       "A 0 0\nDeviceNumber 4\nDeviceNumber x\nRepeatCount 6\nRepeatCount\n\n", "A 0 0 dev 4\n", 4,
+       6},
       {"command names beginning with a keyword are keyword lines",
        "A 0 0\nDeviceNumber 2\nDeviceNumberUp 1111\nRepeatCountUp 2222\nP x\n\n",
        "A 0 0 dev 2\n P=[x]\n", 2, 0},
       {"header numbers: wrap-around, sign, trailing text, extra tokens",
-       "A 4294967296 -1\n\nB +7 12abc more tokens\n\n",
-       "A 0 4294967295 dev 0\nB 7 12 dev 0\n", 0, 0},
+       "A 4294967296 -1\n\nB +7 12abc more tokens\n\n", "A 0 4294967295 dev 0\nB 7 12 dev 0\n", 0,
+       0},
       {"missing or non-numeric header numbers read as 0", "A\n\nB x y\n\nC 5\n\n",
        "A 0 0 dev 0\nB 0 0 dev 0\nC 5 0 dev 0\n", 0, 0},
-      {"tokens split at tabs too", "A\t1\t2\nPower\tAB CD\n\n", "A 1 2 dev 0\n Power=[AB CD]\n",
-       0, 0},
+      {"tokens split at tabs too", "A\t1\t2\nPower\tAB CD\n\n", "A 1 2 dev 0\n Power=[AB CD]\n", 0,
+       0},
       {"the first code keeps its spaces and ends at a CR", "A 0 0\nP   x y \nQ ab\rcd\nR \r\rz\n\n",
        "A 0 0 dev 0\n P=[  x y ]\n Q=[ab]\n R=[z]\n", 0, 0},
       {"continuation lines add codes to the command",
@@ -113,8 +114,8 @@ TEST_F(LoadRemotesTest, ReadsEveryRuleOfTheFormat) {
        "A 0 0 dev 0\n P=[x]\n Q=[y]\n", 0, 0},
       {"a continuation line without a code text is skipped", "A 0 0\nP x\n 0\n 0 0\n 0 0 y\n\n",
        "A 0 0 dev 0\n P=[x][y]\n", 0, 0},
-      {"a file ending with a continuation line", "A 0 0\nP x\n 0 0 y\n",
-       "A 0 0 dev 0\n P=[x][y]\n", 0, 0},
+      {"a file ending with a continuation line", "A 0 0\nP x\n 0 0 y\n", "A 0 0 dev 0\n P=[x][y]\n",
+       0, 0},
       {"a last continuation line without a line end is not read", "A 0 0\nP x\n 0 0 y",
        "A 0 0 dev 0\n P=[x]\n", 0, 0},
       {"commands without codes", "A 0 0\nMute\nStop \nPower x\nEject\n 0 0 y\n\n",
@@ -298,9 +299,8 @@ TEST_F(LoadRemotesTest, NineAndMoreRemotesKeepTheirDeviceNumbers) {
 // one quit request is posted per failure, and the table holds no name.
 TEST_F(LoadRemotesTest, FailedAllocationAtAnyPointLeavesNothingBehind) {
   std::string path = folder.file("remotes.txt");
-  writeFile(path,
-            "A 1 2\r\nDeviceNumber 2\r\nP " + std::string(70000, 'x') +
-                "\r\n 0 0 y\r\nQ\r\n\r\nB 0 0\r\nR z\r\n\r\n");
+  writeFile(path, "A 1 2\r\nDeviceNumber 2\r\nP " + std::string(70000, 'x') +
+                      "\r\n 0 0 y\r\nQ\r\n\r\nB 0 0\r\nR z\r\n\r\n");
   for (bool persistent : {false, true}) {
     for (long n = 1;; ++n) {
       SCOPED_TRACE((persistent ? "from allocation " : "allocation ") + std::to_string(n));

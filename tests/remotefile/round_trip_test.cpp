@@ -125,7 +125,10 @@ class ListMaker {
     std::string t(length, ' ');
     for (char& c : t) {
       uint32_t kind = below(8);
-      c = kind == 0 ? ' ' : kind == 1 ? '\t' : kind == 2 ? anyByteBut("") : "0123456789ABCDEF"[below(16)];
+      c = kind == 0   ? ' '
+          : kind == 1 ? '\t'
+          : kind == 2 ? anyByteBut("")
+                      : "0123456789ABCDEF"[below(16)];
     }
     return t;
   }
@@ -147,7 +150,8 @@ class RoundTripTest : public ::testing::Test {
 
 TEST_F(RoundTripTest, RandomListsComeBackAsTheyWereSaved) {
   uint32_t start = 20250611;
-  if (const char* given = std::getenv("TARVEX_RANDOM_START")) start = std::strtoul(given, nullptr, 10);
+  if (const char* given = std::getenv("TARVEX_RANDOM_START"))
+    start = std::strtoul(given, nullptr, 10);
   std::cout << "random start value: " << start << " (set TARVEX_RANDOM_START to repeat another)\n";
   ListMaker maker(start);
   std::string path = folder.file("remotes.txt");
@@ -190,8 +194,11 @@ TEST_F(RoundTripTest, EveryRealCodeComesBackFromOneFile) {
   size_t longCodes = 0;
   for (size_t i = 0; i < corpus.size(); ++i) {
     if (remotes.empty() || corpus[i].source != corpus[i - 1].source) {
-      remotes.push_back({"Remote" + std::to_string(remotes.size()), 0, 0,
-                         static_cast<int32_t>(remotes.size() % 9), {}});
+      remotes.push_back({"Remote" + std::to_string(remotes.size()),
+                         0,
+                         0,
+                         static_cast<int32_t>(remotes.size() % 9),
+                         {}});
     }
     Command command{"Button" + std::to_string(i), {corpus[i].code}};
     if (i % 10 == 0 && i + 1 < corpus.size()) command.codes.push_back(corpus[i + 1].code);

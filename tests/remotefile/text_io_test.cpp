@@ -109,7 +109,10 @@ TEST(LineReader, ReadsTheFilesTextMode) {
       {"empty lines", "\r\n\n\r\nx\n", {"", "", "", "x"}},
       {"a last line without a line end is not read", "a\r\nb", {"a"}},
       {"a last line of a CR alone is not read", "a\n\r", {"a"}},
-      {"0x1A ends the file", "a\r\nb\r\n\x1A" "c\r\n", {"a", "b"}},
+      {"0x1A ends the file",
+       "a\r\nb\r\n\x1A"
+       "c\r\n",
+       {"a", "b"}},
       {"0x1A inside a line ends the file there", "a\r\nb\x1A\r\nc\r\n", {"a"}},
       {"0x1A between CR and LF", "a\r\x1A\n", {}},
       {"a NUL ends a line's text", std::string("ab\0cd\r\nx\n", 9), {"ab", "x"}},

@@ -64,9 +64,8 @@ class SaveRemotesTest : public ::testing::Test {
 };
 
 TEST_F(SaveRemotesTest, WritesTheFormThatTheReaderReads) {
-  add(newRemote("Receiver",
-                {newCommand("Power", {"0000 006D 0022"}), newCommand("Multi", {"A1", "B 2", " C"}),
-                 newCommand("Mute", {})}),
+  add(newRemote("Receiver", {newCommand("Power", {"0000 006D 0022"}),
+                             newCommand("Multi", {"A1", "B 2", " C"}), newCommand("Mute", {})}),
       3);
   add(newRemote("Amp", {newCommand("Vol+", {"X"})}, 4294967295u, 7));
   curRepeatCount = 5;
@@ -187,8 +186,8 @@ TEST_F(SaveRemotesTest, FolderThatAllowsNoNewFileIsWrittenInPlace) {
   files.failError = kOsOpenDenied;
   files.failAt = 3;  // the temporary file
   EXPECT_EQ(SaveRemotes(list, path.c_str()), 0);
-  EXPECT_THAT(files.ops,
-              ElementsAre("resolve", "can-write", "create-new", "create", "write", "flush", "close"));
+  EXPECT_THAT(files.ops, ElementsAre("resolve", "can-write", "create-new", "create", "write",
+                                     "flush", "close"));
   EXPECT_EQ(readFile(path), "A 0 0\r\n\r\n");
 }
 

@@ -24,10 +24,10 @@ class FakeDriver {
   static FakeDriver* current();
 
   // What the driver answers.
-  bool installed = true;          // false: the module does not load
+  bool installed = true;  // false: the module does not load
   uint32_t interfaceVersion = kTarvexInterfaceVersion;
-  uint32_t driverVersion = 2670;  // new enough for every slot
-  bool refuseOpen = false;        // TARVEXOpenEx returns -1 ...
+  uint32_t driverVersion = 2670;                  // new enough for every slot
+  bool refuseOpen = false;                        // TARVEXOpenEx returns -1 ...
   uint32_t openError = kTarvexErrorNotConnected;  // ... with this last-error code
   std::string learnedCode = "0000 006D 0000 0002 0010 0020 0010 0400";  // "" fails a learn
 

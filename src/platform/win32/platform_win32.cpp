@@ -125,8 +125,9 @@ void* fileCreateNew(const char* path, const char*, OsOpenError* error) {
 }
 
 OsOpenError fileCanWrite(const char* path) {
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
   if (h == INVALID_HANDLE_VALUE) return openErrorFromLastError(GetLastError());
   bool plain = GetFileType(h) == FILE_TYPE_DISK;
   CloseHandle(h);
