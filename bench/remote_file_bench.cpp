@@ -217,6 +217,8 @@ BENCHMARK(BM_SaveRemotesNoSync)->Apply(sizes);
 // Prints the usual table, then the ratios between the runs of this process.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}  // plain text: no colours in logs
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -227,28 +229,34 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nRatios of this run (time per file):\n");
-    std::printf("%10s %12s %12s %18s %16s\n", "commands", "load/read", "save/read",
+    std::printf("%10s %12s %12s %18s %18s\n", "commands", "load/read", "save/read",
                 "save-no-sync/read", "save-no-sync/write");
     for (int n : kSizes) {
       std::string arg = "/" + std::to_string(n);
-      double read = time("BM_ReadLines" + arg);
-      double write = time("BM_WriteLines" + arg);
-      std::printf("%10d %12.2f %12.2f %18.2f %16.2f\n", n, time("BM_LoadRemotes" + arg) / read,
-                  time("BM_SaveRemotes" + arg) / read, time("BM_SaveRemotesNoSync" + arg) / read,
-                  time("BM_SaveRemotesNoSync" + arg) / write);
+      std::string noSync = "BM_SaveRemotesNoSync" + arg;
+      std::printf("%10d %12s %12s %18s %18s\n", n,
+                  ratio("BM_LoadRemotes" + arg, "BM_ReadLines" + arg).c_str(),
+                  ratio("BM_SaveRemotes" + arg, "BM_ReadLines" + arg).c_str(),
+                  ratio(noSync, "BM_ReadLines" + arg).c_str(),
+                  ratio(noSync, "BM_WriteLines" + arg).c_str());
     }
-    std::printf("\nGrowth from 10 000 to 100 000 commands (10x the file; 10.0 is linear):\n");
+    std::printf("\nGrowth from 10 000 to 100 000 commands (10x the file; 10.00 is linear):\n");
     for (const char* name :
          {"BM_ReadLines", "BM_LoadRemotes", "BM_SaveRemotes", "BM_SaveRemotesNoSync"}) {
       std::string base = name;
-      std::printf("  %-22s %6.2fx\n", name, time(base + "/100000") / time(base + "/10000"));
+      std::printf("  %-22s %8s\n", name, ratio(base + "/100000", base + "/10000").c_str());
     }
   }
 
  private:
-  double time(const std::string& name) {
-    auto found = seconds_.find(name);
-    return found == seconds_.end() ? 0.0 : found->second;
+  // The time of run `a` over that of run `b`, or "-" when one did not run.
+  std::string ratio(const std::string& a, const std::string& b) const {
+    auto x = seconds_.find(a);
+    auto y = seconds_.find(b);
+    if (x == seconds_.end() || y == seconds_.end() || y->second <= 0.0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", x->second / y->second);
+    return text;
   }
   std::map<std::string, double> seconds_;
 };

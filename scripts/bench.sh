@@ -8,4 +8,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$(nproc)" --target remotefile_bench
-exec build/native/bin/remotefile_bench --benchmark_color=false "$@"
+exec build/native/bin/remotefile_bench "$@"
