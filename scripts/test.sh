@@ -55,6 +55,9 @@ start_wine() {
   local server=/usr/lib/wine/wineserver
   [ "$arch" = win64 ] && [ -x /usr/lib/wine/wineserver64 ] && server=/usr/lib/wine/wineserver64
   WINEPREFIX="$prefix" "$server" -p 2>/dev/null || true
+  # Start Wine's own services now, detached from our output: started by the
+  # first test instead, they would inherit CTest's pipe and keep it open.
+  cmake/wine-run.sh "$arch" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 if /lib/ld-linux.so.2 --version >/dev/null 2>&1 && [ -x /usr/lib/wine/wine ]; then

@@ -25,11 +25,14 @@ struct OsThread {
   int joined;               // POSIX: set once a wait has seen the end
 };
 
-// Why a file could not be opened for reading.
+// Why a file could not be opened or created.
 enum OsOpenError {
   kOsOpenOk = 0,
   kOsOpenNotFound = 1,  // no such file
   kOsOpenFailed = 2,    // exists (or may exist) but cannot be opened
+  kOsOpenExists = 3,    // a new file was asked for, and the name is taken
+  kOsOpenDenied = 4,    // the folder or the file refuses us (access rights, read-only,
+                        // or a name too long for the folder)
 };
 
 // The table of system calls. Each member is one call of the platform;
@@ -67,10 +70,20 @@ struct OsTable {
   void (*heapFree)(void* block);
 
   // Files. A handle is an opaque pointer, null on failure.
-  // Opens an existing file for reading; `error` says why it failed.
+  // Opens an existing plain file for reading; `error` says why it failed (a
+  // folder is kOsOpenFailed).
   void* (*fileOpenRead)(const char* path, OsOpenError* error);
   // Creates a file, or empties an existing one, for writing.
   void* (*fileCreate)(const char* path);
+  // Creates a new file for writing, failing with kOsOpenExists when the name
+  // is taken (never opens or empties an existing file). With `model` the
+  // existing file whose access rights the new one takes (POSIX: mode, and
+  // owner where allowed; Windows leaves that to `fileReplace`); may be null.
+  void* (*fileCreateNew)(const char* path, const char* model, OsOpenError* error);
+  // Whether an existing file may be opened for writing, found out by opening
+  // it (without emptying it) and closing it again: kOsOpenOk, kOsOpenNotFound,
+  // kOsOpenDenied or kOsOpenFailed (not a plain file, for example).
+  OsOpenError (*fileCanWrite)(const char* path);
   // Reads up to `size` bytes: the number read, 0 at the end, -1 on error.
   long (*fileRead)(void* file, void* buffer, size_t size);
   // Writes all `size` bytes; false on any failure.

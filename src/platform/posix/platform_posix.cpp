@@ -116,10 +116,17 @@ void heapFree(void* block) { free(block); }
 void* asHandle(int fd) { return reinterpret_cast<void*>(static_cast<intptr_t>(fd) + 1); }
 int asFd(void* file) { return static_cast<int>(reinterpret_cast<intptr_t>(file) - 1); }
 
+// A folder opens for reading here but not on Windows: refuse it the same way.
 void* fileOpenRead(const char* path, OsOpenError* error) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     *error = errno == ENOENT ? kOsOpenNotFound : kOsOpenFailed;
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    *error = kOsOpenFailed;
     return nullptr;
   }
   *error = kOsOpenOk;
@@ -129,6 +136,51 @@ void* fileOpenRead(const char* path, OsOpenError* error) {
 void* fileCreate(const char* path) {
   int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   return fd < 0 ? nullptr : asHandle(fd);
+}
+
+OsOpenError openErrorFromErrno(int e) {
+  switch (e) {
+    case ENOENT:
+      return kOsOpenNotFound;
+    case EEXIST:
+      return kOsOpenExists;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ENAMETOOLONG:
+      return kOsOpenDenied;
+    default:
+      return kOsOpenFailed;
+  }
+}
+
+// The new file takes the model's permission bits, and its owner where the
+// process may give it away (as root): a replaced file keeps who may read it.
+void* fileCreateNew(const char* path, const char* model, OsOpenError* error) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = openErrorFromErrno(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (model != nullptr && stat(model, &st) == 0) {
+    if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not ours to give away: the file stays the caller's.
+    }
+    fchmod(fd, st.st_mode & 07777);
+  }
+  *error = kOsOpenOk;
+  return asHandle(fd);
+}
+
+// O_NONBLOCK keeps a named pipe without a reader from blocking the probe.
+OsOpenError fileCanWrite(const char* path) {
+  int fd = open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == EISDIR ? kOsOpenFailed : openErrorFromErrno(errno);
+  struct stat st;
+  bool plain = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  return plain ? kOsOpenOk : kOsOpenFailed;
 }
 
 long fileRead(void* file, void* buffer, size_t size) {
@@ -215,8 +267,8 @@ uint32_t processId() { return static_cast<uint32_t>(getpid()); }
   {                                                                                      \
     loadModule, findEntry, freeModule, lastError, startThread, waitThread, closeThread,  \
         debugOutput, messageBox, quitRequest, writeStdout, heapAlloc, heapFree,          \
-        fileOpenRead, fileCreate, fileRead, fileWrite, fileFlush, fileClose, fileReplace, \
-        fileRemove, folderSync, resolvePath, processId                                   \
+        fileOpenRead, fileCreate, fileCreateNew, fileCanWrite, fileRead, fileWrite,       \
+        fileFlush, fileClose, fileReplace, fileRemove, folderSync, resolvePath, processId \
   }
 
 OsTable osTable = TARVEX_OS_DEFAULTS;

@@ -94,6 +94,46 @@ void* fileCreate(const char* path) {
   return h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
 
+OsOpenError openErrorFromLastError(DWORD e) {
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return kOsOpenNotFound;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return kOsOpenExists;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return kOsOpenDenied;
+    default:
+      return kOsOpenFailed;
+  }
+}
+
+// Access rights and attributes of `model` reach the file when
+// `fileReplace` puts it in the model's place (ReplaceFileA).
+void* fileCreateNew(const char* path, const char*, OsOpenError* error) {
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    *error = openErrorFromLastError(GetLastError());
+    return nullptr;
+  }
+  *error = kOsOpenOk;
+  return h;
+}
+
+OsOpenError fileCanWrite(const char* path) {
+  DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return openErrorFromLastError(GetLastError());
+  bool plain = GetFileType(h) == FILE_TYPE_DISK;
+  CloseHandle(h);
+  return plain ? kOsOpenOk : kOsOpenFailed;
+}
+
 long fileRead(void* file, void* buffer, size_t size) {
   DWORD got = 0;
   if (!ReadFile(static_cast<HANDLE>(file), buffer, static_cast<DWORD>(size), &got, nullptr))
@@ -145,8 +185,8 @@ uint32_t processId() { return GetCurrentProcessId(); }
   {                                                                                      \
     loadModule, findEntry, freeModule, lastError, startThread, waitThread, closeThread,  \
         debugOutput, messageBox, quitRequest, writeStdout, heapAlloc, heapFree,          \
-        fileOpenRead, fileCreate, fileRead, fileWrite, fileFlush, fileClose, fileReplace, \
-        fileRemove, folderSync, resolvePath, processId                                   \
+        fileOpenRead, fileCreate, fileCreateNew, fileCanWrite, fileRead, fileWrite,       \
+        fileFlush, fileClose, fileReplace, fileRemove, folderSync, resolvePath, processId \
   }
 
 OsTable osTable = TARVEX_OS_DEFAULTS;

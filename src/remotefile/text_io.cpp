@@ -1,0 +1,142 @@
+// Line reading and writing in the remote file's text mode, and its numbers.
+#include "remotefile/text_io.h"
+
+#include <cstring>
+
+#include "common/heap.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr size_t kFirstBufferSize = 64 * 1024;
+constexpr char kEndOfFileByte = 0x1A;
+
+bool isNumberBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+}  // namespace
+
+bool readNumber(const char* text, const char* end, uint32_t* value) {
+  const char* p = text;
+  while (p < end && isNumberBlank(*p)) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  if (p >= end || *p < '0' || *p > '9') return false;
+  uint32_t v = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    v = v * 10u + static_cast<uint32_t>(*p - '0');  // unsigned: wraps modulo 2^32
+  }
+  *value = negative ? 0u - v : v;
+  return true;
+}
+
+size_t formatNumber(uint32_t value, char* out) {
+  char digits[10];
+  size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10u);
+    value /= 10u;
+  } while (value != 0);
+  for (size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  return n;
+}
+
+LineReader::~LineReader() { heapFree(buffer_); }
+
+LineReader::Status LineReader::next() {
+  for (;;) {
+    if (searched_ < end_) {
+      char* from = buffer_ + searched_;
+      char* lineFeed = static_cast<char*>(memchr(from, '\n', end_ - searched_));
+      if (lineFeed != nullptr) {
+        line_ = buffer_ + start_;
+        length_ = static_cast<size_t>(lineFeed - line_);
+        start_ = searched_ = static_cast<size_t>(lineFeed - buffer_) + 1;
+        if (length_ > 0 && line_[length_ - 1] == '\r') --length_;  // CR LF reads as LF
+        line_[length_] = '\0';
+        const char* nul = static_cast<const char*>(memchr(line_, '\0', length_));
+        if (nul != nullptr) length_ = static_cast<size_t>(nul - line_);
+        return kLine;
+      }
+      searched_ = end_;
+    }
+    if (atEnd_) {
+      start_ = searched_ = end_;  // a last line without a line feed is not read
+      return kEnd;
+    }
+    if (!fill()) return kNoMemory;
+  }
+}
+
+// Reads more of the file behind the bytes not yet returned, moving them to
+// the front of the buffer or growing it when it is full.
+bool LineReader::fill() {
+  if (buffer_ == nullptr) {
+    buffer_ = static_cast<char*>(heapAlloc(kFirstBufferSize));
+    if (buffer_ == nullptr) return false;
+    capacity_ = kFirstBufferSize;
+  }
+  if (start_ > 0) {
+    memmove(buffer_, buffer_ + start_, end_ - start_);
+    end_ -= start_;
+    searched_ -= start_;
+    start_ = 0;
+  }
+  if (end_ == capacity_) {
+    // One line fills the whole buffer: double it (the old one is kept
+    // until the new one is there, so a failure loses nothing).
+    size_t capacity = capacity_ * 2;
+    char* grown = capacity > capacity_ ? static_cast<char*>(heapAlloc(capacity)) : nullptr;
+    if (grown == nullptr) return false;
+    memcpy(grown, buffer_, end_);
+    heapFree(buffer_);
+    buffer_ = grown;
+    capacity_ = capacity;
+  }
+  long got = osTable.fileRead(file_, buffer_ + end_, capacity_ - end_);
+  if (got <= 0) {
+    atEnd_ = true;  // the end of the file, or a read error, which ends it too
+    return true;
+  }
+  char* read = buffer_ + end_;
+  const char* stop =
+      static_cast<const char*>(memchr(read, kEndOfFileByte, static_cast<size_t>(got)));
+  if (stop != nullptr) {
+    got = stop - read;
+    atEnd_ = true;
+  }
+  end_ += static_cast<size_t>(got);
+  return true;
+}
+
+void LineWriter::put(const char* data, size_t size) {
+  if (!ok_) return;
+  if (size > kBufferSize - used_) {
+    if (!drain()) return;
+    if (size >= kBufferSize) {
+      ok_ = osTable.fileWrite(file_, data, size);
+      return;
+    }
+  }
+  memcpy(buffer_ + used_, data, size);
+  used_ += size;
+}
+
+void LineWriter::put(const char* text) { put(text, strlen(text)); }
+
+void LineWriter::putNumber(uint32_t value) {
+  char digits[10];
+  put(digits, formatNumber(value, digits));
+}
+
+bool LineWriter::drain() {
+  if (used_ > 0 && ok_) ok_ = osTable.fileWrite(file_, buffer_, used_);
+  used_ = 0;
+  return ok_;
+}
+
+bool LineWriter::finish() { return drain(); }

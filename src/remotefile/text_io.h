@@ -1,0 +1,91 @@
+// The remote file's text mode, done by the module itself so that every build
+// reads and writes the same bytes: lines end with CR LF on disk; a reader
+// takes CR LF or a bare LF as a line end and stops at a byte 0x1A. Numbers
+// are read and written by the module's own code for the same reason.
+#ifndef TARVEX_REMOTEFILE_TEXT_IO_H_
+#define TARVEX_REMOTEFILE_TEXT_IO_H_
+
+#include <cstddef>
+#include <cstdint>
+
+// Reads a 32-bit unsigned decimal from [text, end): leading blanks (space,
+// tab, CR, LF, vertical tab, form feed) skipped, an optional + or - sign
+// (- negates modulo 2^32, so "-1" is 0xFFFFFFFF), then digits up to the
+// first other character, the value wrapping modulo 2^32. False, with
+// `*value` untouched, when no digit follows.
+bool readNumber(const char* text, const char* end, uint32_t* value);
+
+// Writes `value` in decimal into `out` (at least 10 bytes, no NUL) and
+// returns the number of digits.
+size_t formatNumber(uint32_t value, char* out);
+
+// Reads a file line by line in the module's text mode. Lines of any length
+// are read whole, into one buffer of the module's heap that grows as needed.
+class LineReader {
+ public:
+  enum Status {
+    kLine,      // a line was read: `line()` and `length()` hold it
+    kEnd,       // the end of the file: no more lines
+    kNoMemory,  // the buffer could not grow; the quit request is posted
+  };
+
+  // Reads from `file`, an open handle of the platform table; does not take
+  // it over (the caller closes it).
+  explicit LineReader(void* file) : file_(file) {}
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Reads the next line. A line is what comes before a line feed, without
+  // it and without a CR just before it (a CR anywhere else stays), and ends
+  // at its first NUL byte. The end of the file comes at the real end, at the
+  // first byte 0x1A, and at a read error; a last line that no line feed ends
+  // is not returned. After kEnd every call returns kEnd again.
+  Status next();
+
+  // The line of the last kLine, NUL-terminated, valid until the next call.
+  char* line() const { return line_; }
+  size_t length() const { return length_; }
+
+ private:
+  bool fill();  // false when out of memory
+
+  void* file_;
+  char* buffer_ = nullptr;
+  size_t capacity_ = 0;
+  size_t start_ = 0;     // first byte not yet returned
+  size_t end_ = 0;       // end of the bytes read
+  size_t searched_ = 0;  // [start_, searched_) holds no line feed
+  bool atEnd_ = false;   // nothing more comes from the file
+  char* line_ = nullptr;
+  size_t length_ = 0;
+};
+
+// Writes text to a file of the platform table through a buffer of its own,
+// with CR LF line ends. The first failed write stops all further writing.
+class LineWriter {
+ public:
+  explicit LineWriter(void* file) : file_(file) {}
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  void put(const char* data, size_t size);
+  void put(const char* text);
+  void putNumber(uint32_t value);
+  void endLine() { put("\r\n", 2); }
+
+  // Writes what is buffered. False when this or any earlier write failed.
+  bool finish();
+  bool ok() const { return ok_; }
+
+ private:
+  bool drain();
+
+  static constexpr size_t kBufferSize = 16 * 1024;
+  void* file_;
+  size_t used_ = 0;
+  bool ok_ = true;
+  char buffer_[kBufferSize];
+};
+
+#endif  // TARVEX_REMOTEFILE_TEXT_IO_H_

@@ -1,0 +1,165 @@
+// SaveRemotes: writes a remote list to a remote file, so that a failed save
+// leaves the previous file as it was. The list goes to a new file beside the
+// target, which is flushed to the disk, closed, and then put in the target's
+// place in one step; only where no file can be made beside the target is it
+// written in place.
+#include <cstring>
+
+#include "common/heap.h"
+#include "common/trace.h"
+#include "platform/platform.h"
+#include "records/dev_table.h"
+#include "remotefile/remote_file.h"
+#include "remotefile/text_io.h"
+#include "tarvex_irorvel.h"
+
+namespace {
+
+// How many names a save tries for its temporary file before it gives up.
+constexpr uint32_t kTempNameAttempts = 64;
+
+// Counts saves in this process, so that two saves never try the same
+// temporary name first.
+uint32_t saveCounter = 0;
+
+// Writes one block per remote: the header, the device-number line for 1 to
+// 8, the repeat-count line for 1 to 63, one line per command (its name and
+// first code; each further code on a continuation line " 0 0 " and the
+// text; a command without codes is its name alone), and an empty line.
+// Stops at the first failed write; false then.
+bool writeBlocks(void* file, RemoteRecord* first) {
+  LineWriter out(file);
+  for (RemoteRecord* remote = first; remote != nullptr && out.ok(); remote = remote->next) {
+    out.put(remote->name);
+    out.put(" ", 1);
+    out.putNumber(remote->number1);
+    out.put(" ", 1);
+    out.putNumber(remote->number2);
+    out.endLine();
+    int32_t device = GetDevNo(remote);
+    if (device >= 1 && device <= 8) {
+      out.put("DeviceNumber ", 13);
+      out.putNumber(static_cast<uint32_t>(device));
+      out.endLine();
+    }
+    if (curRepeatCount >= 1 && curRepeatCount <= 63) {
+      out.put("RepeatCount ", 12);
+      out.putNumber(curRepeatCount);
+      out.endLine();
+    }
+    for (CommandRecord* command = remote->commands; command != nullptr; command = command->next) {
+      out.put(command->name);
+      CodeRecord* code = command->codes;
+      if (code != nullptr) {
+        out.put(" ", 1);
+        out.put(code->text);
+        for (code = code->next; code != nullptr; code = code->next) {
+          out.endLine();
+          out.put(" 0 0 ", 5);
+          out.put(code->text);
+        }
+      }
+      out.endLine();
+    }
+    out.endLine();
+  }
+  return out.finish();
+}
+
+// Writes the list into `file` and pushes it to the disk; closes the file in
+// every case. True when every step succeeded.
+bool writeFlushClose(void* file, RemoteRecord* first) {
+  bool ok = writeBlocks(file, first) && osTable.fileFlush(file);
+  bool closed = osTable.fileClose(file);
+  return ok && closed;
+}
+
+// The path that the save replaces, in a new block (the final target of a
+// symbolic link, a full path on Windows). Null on failure.
+char* resolveTarget(const char* path) {
+  char small[512];
+  size_t length = osTable.resolvePath(path, small, sizeof small);
+  if (length == 0) return nullptr;
+  if (length < sizeof small) return dupStringN(small, length);
+  char* target = static_cast<char*>(heapAlloc(length + 1));
+  if (target == nullptr) return nullptr;
+  size_t again = osTable.resolvePath(path, target, length + 1);
+  if (again == 0 || again > length) {
+    heapFree(target);
+    return nullptr;
+  }
+  return target;
+}
+
+// "<target>.<process id>-<n>.tmp" in `out` (room for the target and 32 more).
+void tempName(const char* target, size_t targetLength, uint32_t n, char* out) {
+  static const char kHex[] = "0123456789abcdef";
+  memcpy(out, target, targetLength);
+  char* p = out + targetLength;
+  *p++ = '.';
+  uint32_t id = osTable.processId();
+  for (int shift = 28; shift >= 0; shift -= 4) *p++ = kHex[(id >> shift) & 0xFu];
+  *p++ = '-';
+  p += formatNumber(n, p);
+  memcpy(p, ".tmp", 5);
+}
+
+// Writes the list over the target's own content: for a target in a folder
+// that lets us make no file beside it. A failure here can leave the target
+// cut short: there is nothing else to write to.
+int32_t saveInPlace(RemoteRecord* first, const char* target) {
+  void* file = osTable.fileCreate(target);
+  if (file == nullptr) return -1;
+  return writeFlushClose(file, first) ? 0 : -1;
+}
+
+int32_t saveTo(RemoteRecord* first, const char* target) {
+  // A target we may not write stays as it is, even where the folder would
+  // let us replace it.
+  OsOpenError state = osTable.fileCanWrite(target);
+  if (state != kOsOpenOk && state != kOsOpenNotFound) return -1;
+  bool existed = state == kOsOpenOk;
+
+  size_t targetLength = strlen(target);
+  char* temp = static_cast<char*>(heapAlloc(targetLength + 32));
+  if (temp == nullptr) return -1;
+  void* file = nullptr;
+  OsOpenError error = kOsOpenFailed;
+  for (uint32_t attempt = 0; attempt < kTempNameAttempts && file == nullptr; ++attempt) {
+    tempName(target, targetLength, saveCounter++, temp);
+    file = osTable.fileCreateNew(temp, existed ? target : nullptr, &error);
+    if (file == nullptr && error != kOsOpenExists) break;  // a taken name: try the next
+  }
+  if (file == nullptr) {
+    heapFree(temp);
+    return error == kOsOpenDenied ? saveInPlace(first, target) : -1;
+  }
+
+  int32_t result = -1;
+  if (!writeFlushClose(file, first)) {
+    osTable.fileRemove(temp);
+  } else if (!osTable.fileReplace(temp, target)) {
+    // Should a failed replace have taken the old file away already, the new
+    // one under the temporary name is the only copy left: keep it.
+    if (!existed || osTable.fileCanWrite(target) != kOsOpenNotFound) osTable.fileRemove(temp);
+  } else {
+    // The new file is in place. Making the rename itself durable is the last
+    // step; where the folder cannot be synced the save still happened.
+    osTable.folderSync(target);
+    result = 0;
+  }
+  heapFree(temp);
+  return result;
+}
+
+}  // namespace
+
+extern "C" int32_t TARVEX_CALL SaveRemotes(RemoteRecord* first, const char* path) TARVEX_NOTHROW {
+  traceFormat(kTracePathLineSize, "SaveRemotes: %s\n", path != nullptr ? path : "(null)");
+  if (path == nullptr) return -1;
+  char* target = resolveTarget(path);
+  if (target == nullptr) return -1;
+  int32_t result = saveTo(first, target);
+  heapFree(target);
+  return result;
+}
