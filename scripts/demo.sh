@@ -19,4 +19,12 @@ cd "$work"
 export TARVEX_SIM_DEVICES=Tarvex,Tarvex-2
 
 echo "\$ irhost play living-room.remotes Receiver Power --trace"
-"$irhost" play living-room.remotes Receiver Power --trace 2>&1
+status=0
+"$irhost" play living-room.remotes Receiver Power --trace >sent.txt 2>trace.txt || status=$?
+echo
+echo "== The plug-in's trace (standard error; docs/trace.md explains every line):"
+cat trace.txt
+echo
+echo "== What went out (standard output: the simulator's transmit log line, then irhost's word):"
+cat sent.txt
+exit "$status"

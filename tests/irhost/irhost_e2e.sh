@@ -111,7 +111,7 @@ test_play_sends_a_command_and_shows_the_transmit_log_and_the_trace() {
   irhost play living-room.remotes Receiver Power --trace
   expect_rc 0
   expect_count "tarvexdrv: sent to Tarvex repeats=4 " "$out" 1
-  expect_out "Sent Receiver Power: 1 code through Tarvex (device number 1 (Tarvex)), repeat count 4"
+  expect_out "Sent Receiver Power: 1 code through Tarvex (device number 1), repeat count 4"
   expect_err "PlayCommand: [Receiver:Power], tx_repeats = 4, dev_or = 1"
   expect_err "PlayCommand: DONE"
 }

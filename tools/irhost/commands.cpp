@@ -471,18 +471,18 @@ int runPlay(const GlobalOptions& options, const std::string& file, const std::st
   std::fflush(stdout);
   std::string through = transceiverName(device);
   if (through.empty()) through = "no transceiver";
+  std::string number =
+      device == 0 ? "no device number set" : "device number " + std::to_string(device);
   if (failed > 0) {
-    message("irhost: %zu of %zu %s of %s %s %s not sent: the driver refused %s (device number "
-            "%s)%s\n",
+    message("irhost: %zu of %zu %s of %s %s %s not sent: the driver refused %s (%s, %s)%s\n",
             failed, codes, plural(codes, "code", "codes"), remote.c_str(), command.c_str(),
-            plural(failed, "was", "were"), plural(failed, "it", "them"),
-            deviceText(device).c_str(),
-            closedSlot ? "; that transceiver is not open" : "");
+            plural(failed, "was", "were"), plural(failed, "it", "them"), through.c_str(),
+            number.c_str(), closedSlot ? "; that transceiver is not open" : "");
     return kExitSendFailed;
   }
-  std::printf("Sent %s %s: %zu %s through %s (device number %s), repeat count %d\n",
-              remote.c_str(), command.c_str(), codes, plural(codes, "code", "codes"),
-              through.c_str(), deviceText(device).c_str(), static_cast<int>(sentRepeats));
+  std::printf("Sent %s %s: %zu %s through %s (%s), repeat count %d\n", remote.c_str(),
+              command.c_str(), codes, plural(codes, "code", "codes"), through.c_str(),
+              number.c_str(), static_cast<int>(sentRepeats));
   std::fflush(stdout);
   return kExitOk;
 }
