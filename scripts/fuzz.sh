@@ -23,8 +23,12 @@ targets=(fuzz_load fuzz_round_trip)
 bin=build/fuzz/bin
 work=build/fuzz
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+mkdir -p "$work"
+if ! { cmake --preset fuzz && cmake --build --preset fuzz -j "$(nproc)"; } >"$work/build.log" 2>&1; then
+  cat "$work/build.log" >&2
+  echo "fuzz: the fuzz preset did not build" >&2
+  exit 1
+fi
 
 # No sanitizer report is ever tolerated; leaks are checked after each input.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
@@ -38,8 +42,9 @@ case "$mode" in
     for target in "${targets[@]}"; do
       log="$work/$target-replay.log"
       if ! "$bin/$target" "${inputs[@]}" >"$log" 2>&1; then
-        tail -n 40 "$log" >&2
-        echo "fuzz replay: $target FAILED on an input above (whole log: $log)" >&2
+        grep -v '^ *#[0-9]' "$log" | tail -n 30 >&2
+        failed=$(sed -n 's/^Running: //p' "$log" | tail -n 1)
+        echo "fuzz replay: $target FAILED on $failed (whole log: $log)" >&2
         exit 1
       fi
       echo "fuzz replay: $target ran ${#inputs[@]} inputs (corpus and past crashers): 0 findings"
