@@ -39,6 +39,13 @@ for preset in asan tsan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
+# Fuzzing the remote file: the starter corpus and every past crasher
+# replayed through both libFuzzer targets, then each target for a minute.
+# The longer campaign is `scripts/fuzz.sh run 1800` (docs/fuzzing.md).
+stage "fuzzing the remote file"
+scripts/fuzz.sh replay
+scripts/fuzz.sh run "${TARVEX_FUZZ_SECONDS:-60}"
+
 stage "windows 32-bit module"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"

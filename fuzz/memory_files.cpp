@@ -1,0 +1,118 @@
+// In-memory files behind the platform table. A handle is an OpenFile; the
+// files themselves live in a map from path to bytes. Every call succeeds
+// the way a healthy disk would: this seam is about speed, not faults.
+#include "memory_files.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/platform.h"
+
+namespace memory_files {
+namespace {
+
+std::unordered_map<std::string, std::string> files;  // node-based: values stay put
+size_t readChunk = static_cast<size_t>(-1);
+
+struct OpenFile {
+  std::string* bytes;
+  size_t position;
+};
+
+void* openRead(const char* path, OsOpenError* error) {
+  auto it = files.find(path);
+  if (it == files.end()) {
+    *error = kOsOpenNotFound;
+    return nullptr;
+  }
+  *error = kOsOpenOk;
+  return new OpenFile{&it->second, 0};
+}
+
+void* create(const char* path) {
+  std::string& bytes = files[path];
+  bytes.clear();
+  return new OpenFile{&bytes, 0};
+}
+
+void* createNew(const char* path, const char*, OsOpenError* error) {
+  auto [it, created] = files.try_emplace(path);
+  if (!created) {
+    *error = kOsOpenExists;
+    return nullptr;
+  }
+  *error = kOsOpenOk;
+  return new OpenFile{&it->second, 0};
+}
+
+OsOpenError canWrite(const char* path) {
+  return files.count(path) != 0 ? kOsOpenOk : kOsOpenNotFound;
+}
+
+long read(void* file, void* buffer, size_t size) {
+  OpenFile* f = static_cast<OpenFile*>(file);
+  size_t n = std::min({size, readChunk, f->bytes->size() - f->position});
+  memcpy(buffer, f->bytes->data() + f->position, n);
+  f->position += n;
+  return static_cast<long>(n);
+}
+
+bool write(void* file, const void* data, size_t size) {
+  static_cast<OpenFile*>(file)->bytes->append(static_cast<const char*>(data), size);
+  return true;
+}
+
+bool flush(void*) { return true; }
+
+bool close(void* file) {
+  delete static_cast<OpenFile*>(file);
+  return true;
+}
+
+bool replace(const char* source, const char* target) {
+  auto it = files.find(source);
+  if (it == files.end()) return false;
+  std::string bytes = std::move(it->second);
+  files.erase(it);
+  files[target] = std::move(bytes);
+  return true;
+}
+
+bool remove(const char* path) { return files.erase(path) != 0; }
+
+bool folderSync(const char*) { return true; }
+
+size_t resolvePath(const char* path, char* out, size_t size) {
+  size_t length = strlen(path);
+  if (length < size) memcpy(out, path, length + 1);
+  return length;
+}
+
+uint32_t processId() { return 1; }
+
+}  // namespace
+
+void install() {
+  osTable.fileOpenRead = openRead;
+  osTable.fileCreate = create;
+  osTable.fileCreateNew = createNew;
+  osTable.fileCanWrite = canWrite;
+  osTable.fileRead = read;
+  osTable.fileWrite = write;
+  osTable.fileFlush = flush;
+  osTable.fileClose = close;
+  osTable.fileReplace = replace;
+  osTable.fileRemove = remove;
+  osTable.folderSync = folderSync;
+  osTable.resolvePath = resolvePath;
+  osTable.processId = processId;
+}
+
+std::string& contents(const std::string& path) { return files[path]; }
+
+void clear() { files.clear(); }
+
+void setReadChunk(size_t bytes) { readChunk = std::max<size_t>(bytes, 1); }
+
+}  // namespace memory_files
