@@ -1,5 +1,6 @@
 // Playing a command: every code of one command of one remote, in order,
 // through the transceiver that the remote is mapped to.
+#include <inttypes.h>
 #include <stdint.h>
 
 #include "common/trace.h"
@@ -39,8 +40,7 @@ extern "C" void TARVEX_CALL PlayCommand(RemoteRecord* remote, const char* comman
     return;
   }
   int32_t txRepeats = effectiveRepeats(repeats);
-  traceFormat(kTraceLineSize, "Remote = %lx",
-              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(remote)));
+  traceFormat(kTraceLineSize, "Remote = %" PRIxPTR, reinterpret_cast<uintptr_t>(remote));
   int32_t devOr = GetDevNo(remote);
   traceFormat(kTraceLineSize, "PlayCommand: [%s:%s], tx_repeats = %d, dev_or = %d\n",
               remote->name, commandName, txRepeats, devOr);

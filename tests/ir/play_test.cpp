@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,7 @@ const char kCodeC[] = "0000 0073 0000 0001 0040 0C6A";
 
 std::string remoteLine(const RemoteRecord* remote) {
   char text[64];
-  snprintf(text, sizeof text, "Remote = %lx",
-           static_cast<unsigned long>(reinterpret_cast<uintptr_t>(remote)));
+  snprintf(text, sizeof text, "Remote = %" PRIxPTR, reinterpret_cast<uintptr_t>(remote));
   return text;
 }
 
