@@ -56,6 +56,15 @@ bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The path of a file found under `root` (as iterated from it), relative to
+// `root`, with '/' separators.
+std::string relativeTo(const std::string& root, const fs::path& file) {
+  std::string path = slashed(file.generic_string());
+  std::string prefix = slashed(fs::path(root).generic_string());
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+}
+
 void observeSite(const char* site, int siteLine) {
   Site s{slashed(site), siteLine};
   sitesReached.insert(s);
@@ -168,7 +177,7 @@ std::vector<std::string> handWrittenFiles() {
     if (!fs::is_directory(base, error)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(base, error)) {
       if (!entry.is_regular_file()) continue;
-      std::string relative = slashed(fs::relative(entry.path(), root).generic_string());
+      std::string relative = relativeTo(root, entry.path());
       if (std::string(dir) == "tests/data" && !endsWith(relative, ".txt")) continue;
       files.push_back(relative);
     }
@@ -554,7 +563,7 @@ std::vector<SourceSite> allocationSitesInSources(const std::string& root) {
   std::vector<SourceSite> sites;
   std::error_code error;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(root) / "src", error)) {
-    std::string relative = slashed(fs::relative(entry.path(), root).generic_string());
+    std::string relative = relativeTo(root, entry.path());
     if (!entry.is_regular_file() || relative.compare(0, 13, "src/platform/") == 0) continue;
     if (!endsWith(relative, ".cpp") && !endsWith(relative, ".h")) continue;
     std::ifstream in(entry.path(), std::ios::binary);

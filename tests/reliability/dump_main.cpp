@@ -57,17 +57,13 @@ void line(const std::string& text) { out += text + "\n"; }
 // in a line ("Head = ...", "Remote = ...") is printed as the position of the
 // remote of `list` it names ("remote 2"), or else as an ordinal ("#1") in
 // order of first appearance: pointers differ from run to run and build to
-// build. The module prints "Remote = %lx" from an unsigned long, which in
-// the 64-bit Windows build holds only the low 32 bits, so both forms are
-// looked for.
+// build.
 void dumpTrace(OsFake& os, const RemoteRecord* list = nullptr) {
   std::map<std::string, std::string> names;
   int position = 1;
   for (const RemoteRecord* r = list; r != nullptr; r = r->next, ++position) {
     char hex[32];
     snprintf(hex, sizeof hex, "%" PRIxPTR, reinterpret_cast<uintptr_t>(r));
-    names.emplace(hex, "remote " + std::to_string(position));
-    snprintf(hex, sizeof hex, "%lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(r)));
     names.emplace(hex, "remote " + std::to_string(position));
   }
   int ordinals = 0;
