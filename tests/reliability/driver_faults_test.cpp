@@ -6,8 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -54,9 +54,7 @@ void* findDriverEntry(void* module, const char* name) {
 
 // Waits that hardly sleep, so that a learn that runs into the time limit
 // takes milliseconds rather than ten seconds.
-OsWaitResult quickWait(OsThread* thread, uint32_t) {
-  return osDefaultTable().waitThread(thread, 1);
-}
+OsWaitResult quickWait(OsThread* thread, uint32_t) { return osDefaultTable().waitThread(thread, 1); }
 
 struct FaultCase {
   const char* name;
@@ -64,8 +62,8 @@ struct FaultCase {
   std::function<void()> arrange;                              // seam changes
   // What the plug-in is asked to do under the fault.
   enum Action { kOpenSlot0, kOpenSlot1, kPlay, kLearn } action;
-  bool succeeds;      // the open succeeds, the play sends, the learn gives a command
-  bool showsMessage;  // a message box appears
+  bool succeeds;       // the open succeeds, the play sends, the learn gives a command
+  bool showsMessage;   // a message box appears
 };
 
 void queueCode() {
@@ -121,12 +119,8 @@ TEST_F(DriverFaults, EveryFaultIsSurvivedAndFollowedByNormalUse) {
   auto none = [] {};
   std::vector<FaultCase> cases = {
       {"driver missing", {}, [] { hideDriver = true; }, FaultCase::kOpenSlot0, false, false},
-      {"TARVEXOpenEx missing",
-       {},
-       [] { hiddenEntry = "TARVEXOpenEx"; },
-       FaultCase::kOpenSlot0,
-       false,
-       true},
+      {"TARVEXOpenEx missing", {}, [] { hiddenEntry = "TARVEXOpenEx"; }, FaultCase::kOpenSlot0,
+       false, true},
       {"first GetDrvInfo fails", S{{"FAIL_DRVINFO", "1"}}, none, FaultCase::kOpenSlot0, false,
        false},
       {"second GetDrvInfo fails", S{{"FAIL_DRVINFO", "2"}}, none, FaultCase::kOpenSlot0, false,
@@ -143,24 +137,20 @@ TEST_F(DriverFaults, EveryFaultIsSurvivedAndFollowedByNormalUse) {
        true},
       {"version 2670 slot 1", S{{"DRIVER_VERSION", "2670"}}, none, FaultCase::kOpenSlot1, true,
        false},
-      {"open refused 0x20000001", S{{"OPEN_ERROR", "20000001"}}, none, FaultCase::kOpenSlot0, false,
-       false},
-      {"open refused 0x20000002", S{{"OPEN_ERROR", "20000002"}}, none, FaultCase::kOpenSlot0, false,
-       false},
-      {"open refused 0x20000003", S{{"OPEN_ERROR", "20000003"}}, none, FaultCase::kOpenSlot0, false,
-       false},
-      {"open refused 0x20000004", S{{"OPEN_ERROR", "20000004"}}, none, FaultCase::kOpenSlot0, false,
-       false},
+      {"open refused 0x20000001", S{{"OPEN_ERROR", "20000001"}}, none, FaultCase::kOpenSlot0,
+       false, false},
+      {"open refused 0x20000002", S{{"OPEN_ERROR", "20000002"}}, none, FaultCase::kOpenSlot0,
+       false, false},
+      {"open refused 0x20000003", S{{"OPEN_ERROR", "20000003"}}, none, FaultCase::kOpenSlot0,
+       false, false},
+      {"open refused 0x20000004", S{{"OPEN_ERROR", "20000004"}}, none, FaultCase::kOpenSlot0,
+       false, false},
       {"open refused unknown", S{{"OPEN_ERROR", "7"}}, none, FaultCase::kOpenSlot0, false, false},
       {"open gives 0", S{{"OPEN_RESULT_ZERO", "1"}}, none, FaultCase::kOpenSlot0, true, false},
       {"transmit fails", S{{"TRANSMIT_FAIL", "1"}}, none, FaultCase::kPlay, false, false},
       {"learn fails at once", S{{"LEARN_FAIL", "1"}}, none, FaultCase::kLearn, false, false},
-      {"learn returns only on abort",
-       {},
-       [] { osTable.waitThread = quickWait; },
-       FaultCase::kLearn,
-       false,
-       false},
+      {"learn returns only on abort", {}, [] { osTable.waitThread = quickWait; },
+       FaultCase::kLearn, false, false},
       {"learn returns after the abort", S{{"LEARN_IGNORE_ABORT_MS", "1500"}},
        [] { osTable.waitThread = quickWait; }, FaultCase::kLearn, false, false},
       {"learn leaves no NUL", S{{"LEARN_NO_NUL", "1"}}, none, FaultCase::kLearn, true, false},
@@ -169,8 +159,8 @@ TEST_F(DriverFaults, EveryFaultIsSurvivedAndFollowedByNormalUse) {
        {"TARVEXOpen", "TARVEXClose", "TARVEXGetDrvInfo", "TARVEXGetTARVEXInfo",
         "TARVEXGetTARVEXConfig", "TARVEXSetTARVEXConfig", "TARVEXSetReceiveCallback",
         "TARVEXTransmitIR", "TARVEXLearnIR", "TARVEXGetDrvVersion"}) {
-    cases.push_back(
-        {entry, {}, [entry] { hiddenEntry = entry; }, FaultCase::kOpenSlot0, false, false});
+    cases.push_back({entry, {}, [entry] { hiddenEntry = entry; }, FaultCase::kOpenSlot0, false,
+                     false});
   }
 
   RemoteRecord* remote = newRemote("TV", {newCommand("Power", {kCode})});
