@@ -44,8 +44,8 @@ namespace {
 using Site = std::pair<std::string, int>;  // file as compiled ('/' separators), line
 
 std::set<Site> sitesReached;
-std::vector<Site> runSites;  // the site of each allocation call of the current run
-long walkPoints = 0;         // failure points tried by all walks
+std::vector<Site> runSites;              // the site of each allocation call of the current run
+std::map<std::string, long> walkPoints;  // failure points tried, by operation
 
 std::string slashed(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
@@ -194,6 +194,7 @@ std::vector<std::string> handWrittenFiles() {
 // (given whether an allocation that posts the quit request failed) and
 // releases it, with failures disarmed.
 struct Operation {
+  std::string name;  // the export walked
   std::function<void()> prepare = [] {};
   std::function<void()> run;
   std::function<void(bool failedLoudly)> finish = [](bool) {};
@@ -222,6 +223,7 @@ class AllocationFailure : public ::testing::Test {
   // number of allocations of the good run.
   long walk(const std::string& what, const Operation& op) {
     SCOPED_TRACE(what);
+    walkPoints[op.name] += 0;  // listed even when it allocates nothing
     size_t blocks = os.liveBlocks();
     size_t names = devNoCount();
 
@@ -260,7 +262,7 @@ class AllocationFailure : public ::testing::Test {
         EXPECT_EQ(os.liveBlocks(), blocks) << "a leak";
         EXPECT_EQ(devNoCount(), names) << "a table name left behind";
         if (failed == 0) break;
-        ++walkPoints;
+        ++walkPoints[op.name];
       }
     }
     return calls;
@@ -290,6 +292,7 @@ TEST_F(AllocationFailure, CreateRemote) {
       RemoteRecord* head = nullptr;
       RemoteRecord* remote = nullptr;
       Operation op;
+      op.name = "CreateRemote";
       op.prepare = [&] {
         name = dupString(given.c_str());
         commands = newCommand("Power", {"0000 006D"});
@@ -338,6 +341,7 @@ TEST_F(AllocationFailure, CreateCommandAndAddCommand) {
   CodeRecord* codes = nullptr;
   CommandRecord* added = nullptr;
   Operation create;
+  create.name = "CreateCommand";
   create.prepare = [&] {
     name = dupString("Power");
     codes = newCodeRecord("0000 006D", 9);
@@ -365,6 +369,7 @@ TEST_F(AllocationFailure, CreateCommandAndAddCommand) {
 
   CommandRecord* command = nullptr;
   Operation add;
+  add.name = "AddCommand";
   add.prepare = [&] { command = newCommand("Mute", {}); };
   add.run = [&] { AddCommand(command, &head); };
   add.finish = [&](bool) {
@@ -388,6 +393,7 @@ class AllocationFailureLoad : public AllocationFailure {
     std::string goodList;
     bool good = true;
     Operation op;
+    op.name = "LoadRemotes";
     op.prepare = [&] {
       CloseDevice();
       curDeviceNumber = 0;
@@ -439,6 +445,7 @@ class AllocationFailureSave : public AllocationFailure {
     std::vector<std::string> names = folder.names();
     int32_t result = 0;
     Operation op;
+    op.name = "SaveRemotes";
     op.prepare = [&] { writeFile(path, old); };
     op.run = [&] { result = SaveRemotes(list, path.c_str()); };
     op.finish = [&](bool failedLoudly) {
@@ -508,6 +515,7 @@ TEST_F(AllocationFailure, RecordCommandWithASuccessfulLearn) {
 
   CommandRecord* learned = nullptr;
   Operation op;
+  op.name = "RecordCommand";
   op.prepare = [&] {
     std::ofstream out(queue, std::ios::binary | std::ios::app);
     out << kCode << "\n";
@@ -626,10 +634,16 @@ TEST(AllocationCensus, EveryAllocationSiteInTheSourcesWasReachedByTheWalks) {
           << "a quiet allocation outside the trace: " << site.file << ":" << site.line;
     }
   }
+  long points = 0;
+  std::string byOperation;
+  for (const auto& entry : walkPoints) {
+    points += entry.second;
+    byOperation += " " + entry.first + " " + std::to_string(entry.second);
+  }
   std::printf(
       "allocation census: %zu of %zu allocation sites in src/ reached; %ld failure "
-      "points tried\n",
-      reached, sites.size(), walkPoints);
+      "points tried:%s\n",
+      reached, sites.size(), points, byOperation.c_str());
 }
 
 }  // namespace
