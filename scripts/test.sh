@@ -84,4 +84,9 @@ cmake --build --preset windows64 -j "$jobs"
 start_wine win64
 ctest --preset windows64
 
+# The native and the Windows build run the same remote files and random
+# lists through the module: their canonical dumps must agree byte for byte.
+stage "native and Windows builds compared"
+scripts/compare-builds.sh build/native build/windows64
+
 stage "done"

@@ -1,0 +1,351 @@
+// remote_dump: runs remote files and random lists through the module and
+// prints a canonical dump of all they produce (the lists, the device table,
+// the settings and slots, every trace line, what was sent, the saved bytes),
+// so that two builds of the module can be compared byte for byte.
+//
+// Usage: remote_dump --work DIR --out DUMP [--random START COUNT] [FILE...]
+// Each FILE is loaded, played, saved and loaded again; then COUNT random
+// lists made from the random start value START are saved, loaded and played.
+// The module works on DIR/in.txt and DIR/out.txt, so give the same relative
+// DIR to both builds. The driver is an in-process fake. Pointers in trace
+// lines ("Head = ...", "Remote = ...") differ between runs: they are printed
+// as ordinals (#1, #2, ...) in order of first appearance. Exit code 0 when
+// every input was dumped.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/heap.h"
+#include "records/dev_table.h"
+#include "records/records.h"
+#include "remotefile/remote_file.h"
+#include "support/fake_driver.h"
+#include "support/os_fake.h"
+#include "tarvex_irorvel.h"
+#include "transceiver/device_slots.h"
+
+namespace {
+
+std::string out;  // the dump of the current input
+
+// Bytes as printable text: backslash, control characters and bytes from
+// 0x7F up as \xNN.
+std::string escaped(const std::string& bytes) {
+  std::string text;
+  for (unsigned char c : bytes) {
+    if (c < 0x20 || c >= 0x7F || c == '\\') {
+      char hex[5];
+      snprintf(hex, sizeof hex, "\\x%02X", c);
+      text += hex;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
+}
+
+void line(const std::string& text) { out += text + "\n"; }
+
+// Prints and clears the trace lines written since the last call. A pointer
+// in a line ("Head = ...", "Remote = ...") is printed as the position of the
+// remote of `list` it names ("remote 2"), or else as an ordinal ("#1") in
+// order of first appearance: pointers differ from run to run and build to
+// build.
+void dumpTrace(OsFake& os, const RemoteRecord* list = nullptr) {
+  std::map<std::string, std::string> names;
+  int position = 1;
+  for (const RemoteRecord* r = list; r != nullptr; r = r->next, ++position) {
+    char hex[32];
+    snprintf(hex, sizeof hex, "%" PRIxPTR, reinterpret_cast<uintptr_t>(r));
+    names.emplace(hex, "remote " + std::to_string(position));
+  }
+  int ordinals = 0;
+  for (const std::string& t : os.trace) {
+    std::string canonical = t;
+    for (const char* prefix : {"Head = ", "Remote = "}) {
+      size_t n = strlen(prefix);
+      if (t.compare(0, n, prefix) != 0 || t == std::string(prefix) + "0") continue;
+      auto it = names.find(t.substr(n));
+      if (it == names.end()) {
+        it = names.emplace(t.substr(n), "#" + std::to_string(++ordinals)).first;
+      }
+      canonical = prefix + it->second;
+    }
+    line("  trace " + escaped(canonical));
+  }
+  os.clearTrace();
+}
+
+void dumpList(const RemoteRecord* head) {
+  int remotes = 0;
+  for (const RemoteRecord* r = head; r != nullptr; r = r->next, ++remotes) {
+    line("  remote " + escaped(r->name) + " " + std::to_string(r->number1) + " " +
+         std::to_string(r->number2));
+    for (const CommandRecord* c = r->commands; c != nullptr; c = c->next) {
+      line("   command " + escaped(c->name));
+      for (const CodeRecord* code = c->codes; code != nullptr; code = code->next) {
+        line("    code " + std::to_string(code->size) + " " + escaped(code->text));
+      }
+    }
+  }
+  line("  remotes " + std::to_string(remotes));
+}
+
+// The device table in entry order, the settings, the slots, and what the
+// driver was asked since the last call; the trace lines GetDevNo writes
+// are not kept.
+void dumpState(OsFake& os, FakeDriver& driver) {
+  size_t names = devNoCount();
+  line("  table " + std::to_string(names));
+  for (size_t i = 0, found = 0; found < names; ++i) {
+    const char* name = devNoEntryName(i);
+    if (name == nullptr) continue;
+    ++found;
+    RemoteRecord probe = {const_cast<char*>(name), 0, 0, nullptr, nullptr};
+    size_t traced = os.trace.size();
+    line("   entry " + std::to_string(i) + " " + escaped(name) + " " +
+         std::to_string(GetDevNo(&probe)));
+    os.trace.resize(traced);
+  }
+  line("  settings device " + std::to_string(curDeviceNumber) + " repeat " +
+       std::to_string(curRepeatCount));
+  std::string slots = "  slots";
+  for (int s = 0; s < kDeviceSlotCount; ++s) slots += " " + std::to_string(hDrvHandle[s]);
+  line(slots);
+  for (const std::string& name : driver.opened) line("  opened " + escaped(name));
+  for (const FakeDriver::Transmit& t : driver.transmitted) {
+    line("  sent " + std::to_string(t.device) + " " + std::to_string(t.repeats) + " " +
+         escaped(t.code));
+  }
+  driver.opened.clear();
+  driver.transmitted.clear();
+  line("  loads " + std::to_string(driver.loads) + " unloads " + std::to_string(driver.unloads));
+}
+
+std::string readBytes(const std::string& path, bool* ok) {
+  std::ifstream in(path, std::ios::binary);
+  *ok = static_cast<bool>(in);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Plays every command of the list (at most the first 20 of each remote).
+void playAll(RemoteRecord* head, OsFake& os, FakeDriver& driver) {
+  for (RemoteRecord* r = head; r != nullptr; r = r->next) {
+    int played = 0;
+    for (CommandRecord* c = r->commands; c != nullptr && played < 20; c = c->next, ++played) {
+      PlayCommand(r, c->name, played % 6);
+    }
+    PlayCommand(r, "no such command", 1);
+  }
+  line(" play");
+  dumpTrace(os, head);
+  dumpState(os, driver);
+}
+
+// Saves `head`, dumps the bytes, frees the list, loads the file back and
+// plays it.
+void saveAndReload(RemoteRecord* head, const std::string& work, OsFake& os, FakeDriver& driver) {
+  std::string saved = work + "/out.txt";
+  std::remove(saved.c_str());
+  int32_t result = SaveRemotes(head, saved.c_str());
+  line(" save " + std::to_string(result));
+  dumpTrace(os);
+  bool ok = false;
+  std::string bytes = readBytes(saved, &ok);
+  line("  bytes " + std::to_string(bytes.size()) + " " + escaped(bytes));
+
+  FreeRemotes(&head);
+  os.clearTrace();
+  RemoteRecord* again = LoadRemotes(saved.c_str());
+  line(" reload");
+  dumpTrace(os, again);
+  dumpList(again);
+  dumpState(os, driver);
+  playAll(again, os, driver);
+  FreeRemotes(&again);
+  CloseDevice();
+  os.clearTrace();
+}
+
+// Every input starts with slot 0 open and no settings.
+void resetModule(OsFake& os, FakeDriver& driver) {
+  CloseDevice();
+  curDeviceNumber = 0;
+  curRepeatCount = 0;
+  OpenDevice();
+  os.clearTrace();
+  driver.opened.clear();
+  driver.transmitted.clear();
+}
+
+// What is left after an input: blocks, table names, quit requests.
+void dumpLeftovers(OsFake& os, size_t blocks) {
+  line(" left blocks " + std::to_string(os.liveBlocks() - blocks) + " names " +
+       std::to_string(devNoCount()) + " quits " + std::to_string(os.quitRequests));
+}
+
+void dumpFile(const std::string& file, const std::string& work, OsFake& os, FakeDriver& driver) {
+  bool ok = false;
+  std::string bytes = readBytes(file, &ok);
+  if (!ok) {
+    fprintf(stderr, "remote_dump: cannot read %s\n", file.c_str());
+    exit(2);
+  }
+  resetModule(os, driver);
+  size_t blocks = os.liveBlocks();
+  line("== file " + file + " (" + std::to_string(bytes.size()) + " bytes)");
+  std::string input = work + "/in.txt";
+  writeBytes(input, bytes);
+  RemoteRecord* head = LoadRemotes(input.c_str());
+  line(" load");
+  dumpTrace(os, head);
+  dumpList(head);
+  dumpState(os, driver);
+  playAll(head, os, driver);
+  saveAndReload(head, work, os, driver);
+  dumpLeftovers(os, blocks);
+}
+
+// Random lists within the format's rules and a little beyond: names are one
+// token of any bytes but blanks, CR, LF, NUL and 0x1A; codes any such bytes
+// and blanks; device numbers from -1 to 9; every repeat count class.
+class ListMaker {
+ public:
+  explicit ListMaker(uint32_t start) : random_(start) {}
+
+  RemoteRecord* list() {
+    RemoteRecord* head = nullptr;
+    uint32_t remotes = below(6);
+    for (uint32_t i = 0; i < remotes; ++i) {
+      CommandRecord* commands = nullptr;
+      for (uint32_t c = below(8); c > 0; --c) {
+        CodeRecord* first = nullptr;
+        CodeRecord* last = nullptr;
+        for (uint32_t k = below(5) == 0 ? 0 : 1 + below(3); k > 0; --k) {
+          std::string text = code();
+          CodeRecord* record = newCodeRecord(text.c_str(), text.size());
+          (last != nullptr ? last->next : first) = record;
+          last = record;
+        }
+        AddCommand(CreateCommand(dupString(token().c_str()), first), &commands);
+      }
+      std::string name = token() + "#" + std::to_string(i);
+      uint32_t number1 = static_cast<uint32_t>(random_());
+      uint32_t number2 = below(4) == 0 ? 0u : static_cast<uint32_t>(random_());
+      RemoteRecord* remote = CreateRemote(dupString(name.c_str()), number1, number2, commands);
+      AddRemote(remote, &head);
+      SetDevNo(remote, static_cast<int32_t>(below(11)) - 1);
+    }
+    const uint32_t counts[] = {0, 1, 2, 17, 63, 64, 100, 0xFFFFFFFFu};
+    curRepeatCount = counts[below(8)];
+    return head;
+  }
+
+ private:
+  uint32_t below(uint32_t n) { return static_cast<uint32_t>(random_() % n); }
+
+  char anyByteBut(const char* excluded) {
+    for (;;) {
+      char c = static_cast<char>(below(256));
+      if (c != '\0' && c != '\x1A' && c != '\r' && c != '\n' && !strchr(excluded, c)) return c;
+    }
+  }
+
+  std::string token() {
+    std::string t(1 + below(12), ' ');
+    for (char& c : t) c = below(4) == 0 ? anyByteBut(" \t") : static_cast<char>('!' + below(94));
+    return t;
+  }
+
+  std::string code() {
+    size_t length = below(20) == 0 ? 300 + below(3000) : 1 + below(80);
+    std::string t(length, ' ');
+    for (char& c : t) {
+      uint32_t kind = below(8);
+      c = kind == 0   ? ' '
+          : kind == 1 ? '\t'
+          : kind == 2 ? anyByteBut("")
+                      : "0123456789ABCDEF"[below(16)];
+    }
+    return t;
+  }
+
+  std::mt19937 random_;
+};
+
+void dumpRandom(uint32_t start, int count, const std::string& work, OsFake& os,
+                FakeDriver& driver) {
+  ListMaker maker(start);
+  for (int i = 0; i < count; ++i) {
+    resetModule(os, driver);
+    size_t blocks = os.liveBlocks();
+    line("== random list " + std::to_string(i) + " of start value " + std::to_string(start));
+    RemoteRecord* head = maker.list();
+    line(" made");
+    dumpTrace(os);
+    dumpList(head);
+    dumpState(os, driver);
+    playAll(head, os, driver);
+    saveAndReload(head, work, os, driver);
+    dumpLeftovers(os, blocks);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string work;
+  std::string dump;
+  uint32_t start = 0;
+  int count = 0;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--work" && i + 1 < argc) {
+      work = argv[++i];
+    } else if (arg == "--out" && i + 1 < argc) {
+      dump = argv[++i];
+    } else if (arg == "--random" && i + 2 < argc) {
+      start = static_cast<uint32_t>(strtoul(argv[i + 1], nullptr, 10));
+      count = atoi(argv[i + 2]);
+      i += 2;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (work.empty() || dump.empty()) {
+    fprintf(stderr, "usage: remote_dump --work DIR --out DUMP [--random START COUNT] [FILE...]\n");
+    return 2;
+  }
+
+  OsFake os;
+  FakeDriver driver;
+  std::string all;
+  for (const std::string& file : files) {
+    dumpFile(file, work, os, driver);
+    all += out;
+    out.clear();
+  }
+  dumpRandom(start, count, work, os, driver);
+  all += out;
+  resetModule(os, driver);
+  CloseDevice();
+  // Written in binary mode, so that both builds end lines the same.
+  writeBytes(dump, all);
+  std::ifstream check(dump, std::ios::binary);
+  return check ? 0 : 2;
+}
