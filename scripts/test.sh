@@ -52,7 +52,37 @@ cmake --build --preset windows -j "$jobs"
 scripts/check-dll.sh build/windows/bin/tarvex_irorvel.dll
 
 # Start one Wine server per prefix and keep it for the whole run, so that
-# Wine's start-up is paid once.
+# Wine's start-up is paid once. Everything started in the background here
+# is stopped again when this script ends, and none of it holds our output.
+wine_servers=()
+xvfb_pid=""
+stop_background() {
+  local entry
+  for entry in "${wine_servers[@]}"; do
+    WINEPREFIX="${entry%%:*}" "${entry#*:}" -k </dev/null >/dev/null 2>&1 || true
+  done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap stop_background EXIT
+
+# One virtual display for every Wine program of this run: Wine's desktop
+# starts once and stays on it, and the message box test opens its window
+# there.
+start_display() {
+  [ -n "${DISPLAY:-}" ] && return 0
+  command -v Xvfb >/dev/null 2>&1 || return 0
+  local n
+  for n in $(seq 90 119); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+      xvfb_pid=$!
+      export DISPLAY=":$n"
+      sleep 1
+      return 0
+    fi
+  done
+}
+
 start_wine() {
   local arch=$1
   local prefix="$WINEPREFIX_BASE-$arch"
@@ -61,11 +91,14 @@ start_wine() {
   fi
   local server=/usr/lib/wine/wineserver
   [ "$arch" = win64 ] && [ -x /usr/lib/wine/wineserver64 ] && server=/usr/lib/wine/wineserver64
-  WINEPREFIX="$prefix" "$server" -p 2>/dev/null || true
+  WINEPREFIX="$prefix" "$server" -p </dev/null >/dev/null 2>&1 || true
+  wine_servers+=("$prefix:$server")
   # Start Wine's own services now, detached from our output: started by the
   # first test instead, they would inherit CTest's pipe and keep it open.
   cmake/wine-run.sh "$arch" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
+
+start_display
 
 if /lib/ld-linux.so.2 --version >/dev/null 2>&1 && [ -x /usr/lib/wine/wine ]; then
   stage "windows 32-bit tests under Wine"
