@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "fuzz_support.h"
 #include "memory_files.h"
@@ -68,48 +67,79 @@ uint32_t keptDevice(int64_t device) {
 }
 uint32_t keptRepeatCount(uint32_t count) { return count >= 1 && count <= 63 ? count : 0; }
 
-std::string quoted(const char* text) {
-  std::string out = "\"";
+// Appends `text` in quotes, bytes outside printable ASCII (and the quote and
+// the backslash) as \xHH, so that no two texts look alike.
+void appendQuoted(std::string* out, const char* text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  *out += '"';
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
     if (*p >= 0x20 && *p < 0x7F && *p != '"' && *p != '\\') {
-      out += static_cast<char>(*p);
+      *out += static_cast<char>(*p);
     } else {
-      char hex[8];
-      snprintf(hex, sizeof hex, "\\x%02X", *p);
-      out += hex;
+      const char escaped[4] = {'\\', 'x', kHex[*p >> 4], kHex[*p & 0xF]};
+      out->append(escaped, 4);
     }
   }
-  return out + "\"";
+  *out += '"';
 }
 
-// The list and the settings, one line per item, texts quoted so that no two
-// different lists give the same lines. Device numbers come from the device
-// table, and are given as the writer would keep them.
-std::vector<std::string> dump(RemoteRecord* head) {
-  std::vector<std::string> lines;
+void appendNumber(std::string* out, uint32_t value) {
+  char digits[16];
+  out->append(digits, static_cast<size_t>(snprintf(digits, sizeof digits, "%u", value)));
+}
+
+// The list and the settings as text, one line per item, texts quoted. Device
+// numbers come from the device table, as the writer would keep them. Built
+// in one string: the targets spend most of their time allocating.
+std::string dump(RemoteRecord* head) {
+  std::string out;
+  out.reserve(4096);
   for (RemoteRecord* r = head; r != nullptr; r = r->next) {
-    lines.push_back("remote " + quoted(r->name) + " " + std::to_string(r->number1) + " " +
-                    std::to_string(r->number2) + " device " +
-                    std::to_string(keptDevice(GetDevNo(r))));
+    out += "remote ";
+    appendQuoted(&out, r->name);
+    out += ' ';
+    appendNumber(&out, r->number1);
+    out += ' ';
+    appendNumber(&out, r->number2);
+    out += " device ";
+    appendNumber(&out, keptDevice(GetDevNo(r)));
+    out += '\n';
     for (CommandRecord* c = r->commands; c != nullptr; c = c->next) {
-      lines.push_back("  command " + quoted(c->name));
+      out += "  command ";
+      appendQuoted(&out, c->name);
+      out += '\n';
       for (CodeRecord* code = c->codes; code != nullptr; code = code->next) {
-        lines.push_back("    code " + quoted(code->text));
+        out += "    code ";
+        appendQuoted(&out, code->text);
+        out += '\n';
       }
     }
   }
-  lines.push_back("device number " + std::to_string(keptDevice(curDeviceNumber)));
-  lines.push_back("repeat count " + std::to_string(keptRepeatCount(curRepeatCount)));
-  return lines;
+  out += "device number ";
+  appendNumber(&out, keptDevice(curDeviceNumber));
+  out += "\nrepeat count ";
+  appendNumber(&out, keptRepeatCount(curRepeatCount));
+  out += '\n';
+  return out;
 }
 
-void compare(const std::vector<std::string>& first, const std::vector<std::string>& second) {
+// Aborts, showing the first line that differs, unless the dumps are equal.
+void compare(const std::string& first, const std::string& second) {
   if (first == second) return;
-  size_t i = 0;
-  while (i < first.size() && i < second.size() && first[i] == second[i]) ++i;
-  fprintf(stderr, "first load,  line %zu: %s\nsecond load, line %zu: %s\n", i,
-          i < first.size() ? first[i].c_str() : "(none)", i,
-          i < second.size() ? second[i].c_str() : "(none)");
+  size_t at = 0;
+  while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+  size_t lineStart = 0;  // of the line that holds the first difference, in both
+  if (at > 0) {
+    size_t lineFeed = first.rfind('\n', at - 1);
+    if (lineFeed != std::string::npos) lineStart = lineFeed + 1;
+  }
+  auto lineOf = [lineStart](const std::string& dumped) {
+    size_t end = dumped.find('\n', lineStart);
+    return lineStart >= dumped.size() ? std::string("(none)")
+                                      : dumped.substr(lineStart, end - lineStart);
+  };
+  fprintf(stderr, "first load:  %s\nsecond load: %s\n", lineOf(first).c_str(),
+          lineOf(second).c_str());
   fuzzFail("the list read back differs from the list saved");
 }
 
@@ -128,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   checkWellFormed(first);
   dropKeywordCommands(first);
-  std::vector<std::string> expected = dump(first);
+  std::string expected = dump(first);
 
   if (SaveRemotes(first, kSavedPath) != 0) fuzzFail("SaveRemotes failed on memory files");
   std::string saved = memory_files::contents(kSavedPath);

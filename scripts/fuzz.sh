@@ -41,7 +41,7 @@ case "$mode" in
                              sort -z)
     for target in "${targets[@]}"; do
       log="$work/$target-replay.log"
-      if ! "$bin/$target" "${inputs[@]}" >"$log" 2>&1; then
+      if ! "$bin/$target" -timeout=60 "${inputs[@]}" >"$log" 2>&1; then
         grep -v '^ *#[0-9]' "$log" | tail -n 30 >&2
         failed=$(sed -n 's/^Running: //p' "$log" | tail -n 1)
         echo "fuzz replay: $target FAILED on $failed (whole log: $log)" >&2
