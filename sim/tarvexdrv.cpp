@@ -73,7 +73,7 @@ struct State {
   int32_t lastRepeats = 0;
   std::string lastCode;
   std::string lastLine;
-  uint32_t learnCallbackData = 0;
+  uintptr_t learnCallbackData = 0;
   int32_t learnAbortWord = 0;
   TarvexHandle lastLearnHandle = 0;
   uint32_t progressCalls = 0;
@@ -214,8 +214,8 @@ SIM_EXPORT TarvexHandle TARVEX_DRV_CALL TARVEXOpen(const char* deviceName) {
 }
 
 #if !defined(TARVEX_SIM_WITHOUT_OPENEX)
-SIM_EXPORT TarvexHandle TARVEX_DRV_CALL TARVEXOpenEx(const char* deviceName, uint32_t, uint32_t,
-                                                     uint32_t) {
+SIM_EXPORT TarvexHandle TARVEX_DRV_CALL TARVEXOpenEx(const char* deviceName, uintptr_t, uintptr_t,
+                                                     uintptr_t) {
   return openDevice(kOpenEx, deviceName);
 }
 #endif
@@ -270,7 +270,7 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXSetTARVEXConfig(TarvexHandle, const voi
 }
 
 // Nothing is ever received, so the callback is accepted and never called.
-SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXSetReceiveCallback(TarvexHandle device, void*, uint32_t) {
+SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXSetReceiveCallback(TarvexHandle device, void*, uintptr_t) {
   std::lock_guard<std::mutex> lock(stateMutex);
   State& s = state();
   ++s.calls[kSetReceiveCallback];
@@ -278,8 +278,8 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXSetReceiveCallback(TarvexHandle device,
 }
 
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXTransmitIR(TarvexHandle device, const char* code,
-                                                    uint32_t format, int32_t repeats, uint32_t,
-                                                    uint32_t, uint32_t, uint32_t) {
+                                                    uint32_t format, int32_t repeats, uintptr_t,
+                                                    uintptr_t, uintptr_t, uintptr_t) {
   std::string line;
   std::string log;
   {
@@ -306,11 +306,11 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXTransmitIR(TarvexHandle device, const c
 }
 
 #if !defined(TARVEX_SIM_WITHOUT_LEARN)
-SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXLearnIR(TarvexHandle device, uint32_t format,
-                                                 char* buffer, TarvexLearnProgress progress,
-                                                 uint32_t callbackData,
-                                                 volatile int32_t* abortWord, uint32_t, uint32_t,
-                                                 uint32_t) {
+SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXLearnIR(TarvexHandle device, uint32_t format, char* buffer,
+                                                 TarvexLearnProgress progress,
+                                                 uintptr_t callbackData,
+                                                 volatile int32_t* abortWord, uintptr_t, uintptr_t,
+                                                 uintptr_t) {
   sim::Config config;
   bool known = false;
   {
@@ -363,7 +363,9 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXLearnIR(TarvexHandle device, uint32_t f
         std::lock_guard<std::mutex> lock(stateMutex);
         ++state().progressCalls;
       }
-      progress(callbackData, static_cast<uint32_t>(now - start), abort != 0 ? 1u : 0u, 0);
+      // The callback takes 32-bit values: the data goes on as its low half.
+      progress(static_cast<uint32_t>(callbackData), static_cast<uint32_t>(now - start),
+               abort != 0 ? 1u : 0u, 0);
     }
     sim::sleepMs(kLearnPollMs);
   }
@@ -481,7 +483,7 @@ SIM_EXPORT const char* tarvexSimLastLine(void) {
 
 // The last learn's callback data, the abort word it last read when it
 // returned, and progress callbacks made since the load or reset.
-SIM_EXPORT uint32_t tarvexSimLearnCallbackData(void) {
+SIM_EXPORT uintptr_t tarvexSimLearnCallbackData(void) {
   std::lock_guard<std::mutex> lock(stateMutex);
   return state().learnCallbackData;
 }

@@ -6,6 +6,14 @@
 //
 // On Windows every entry point, and the learn progress callback, uses the
 // WINAPI (__stdcall) convention and is exported under its plain name.
+//
+// Every argument travels at the width a Windows driver reads it. A driver
+// declares the device as a HANDLE, and the callback data and the arguments
+// that the plug-in passes as 0 as pointer-sized values, so they are
+// uintptr_t here: on x86-64 Windows the fifth and later arguments travel in
+// 8-byte stack slots, and a 32-bit argument there fills only the low half,
+// leaving the driver a stale upper half. On 32-bit Windows every slot is
+// 4 bytes either way, so the layout there is the same as with 32-bit words.
 #ifndef TARVEX_TRANSCEIVER_DRIVER_INTERFACE_H_
 #define TARVEX_TRANSCEIVER_DRIVER_INTERFACE_H_
 
@@ -27,8 +35,8 @@ typedef intptr_t TarvexHandle;
 // The only code format the plug-in uses: a code is NUL-terminated text.
 #define kTarvexCodeFormatText 0x10u
 
-// Callback data the plug-in passes to TARVEXLearnIR.
-#define kTarvexLearnCallbackData 0x5A5A5A5Au
+// Callback data the plug-in passes to TARVEXLearnIR (pointer-sized).
+#define kTarvexLearnCallbackData ((uintptr_t)0x5A5A5A5Au)
 
 // The thread's last-error code after a refused TARVEXOpenEx (errno on
 // POSIX, GetLastError on Windows). Any other value is an unclassified failure.
@@ -49,22 +57,22 @@ typedef int32_t(TARVEX_DRV_CALL* TarvexGetDrvInfoFn)(uint32_t* interfaceVersion)
 typedef int32_t(TARVEX_DRV_CALL* TarvexGetDrvVersionFn)(uint32_t* driverVersion);
 // Opens the transceiver of that name. kTarvexBadHandle on failure, with the
 // thread's last-error code set.
-typedef TarvexHandle(TARVEX_DRV_CALL* TarvexOpenExFn)(const char* deviceName, uint32_t,
-                                                       uint32_t, uint32_t);
+typedef TarvexHandle(TARVEX_DRV_CALL* TarvexOpenExFn)(const char* deviceName, uintptr_t, uintptr_t,
+                                                      uintptr_t);
 typedef int32_t(TARVEX_DRV_CALL* TarvexCloseFn)(TarvexHandle device);
 // Blocks until a code is learned (nonzero result, the code as text in the
 // 2048-byte buffer), learning fails (zero), or soon after *abortWord turns
 // nonzero (zero). The driver reads *abortWord on the calling thread while
 // another thread may write it.
 typedef int32_t(TARVEX_DRV_CALL* TarvexLearnIRFn)(TarvexHandle device, uint32_t format,
-                                                   char* buffer, TarvexLearnProgress progress,
-                                                   uint32_t callbackData,
-                                                   volatile int32_t* abortWord, uint32_t,
-                                                   uint32_t, uint32_t);
+                                                  char* buffer, TarvexLearnProgress progress,
+                                                  uintptr_t callbackData,
+                                                  volatile int32_t* abortWord, uintptr_t, uintptr_t,
+                                                  uintptr_t);
 // Sends the code `repeats` times. Nonzero on success.
 typedef int32_t(TARVEX_DRV_CALL* TarvexTransmitIRFn)(TarvexHandle device, const char* code,
-                                                      uint32_t format, int32_t repeats,
-                                                      uint32_t, uint32_t, uint32_t, uint32_t);
+                                                     uint32_t format, int32_t repeats, uintptr_t,
+                                                     uintptr_t, uintptr_t, uintptr_t);
 
 // Entry points the plug-in looks up but never calls. Their arguments are the
 // driver's own business; a driver built here declares them like this.
@@ -73,6 +81,11 @@ typedef int32_t(TARVEX_DRV_CALL* TarvexGetInfoFn)(TarvexHandle device, void* inf
 typedef int32_t(TARVEX_DRV_CALL* TarvexGetConfigFn)(TarvexHandle device, void* config);
 typedef int32_t(TARVEX_DRV_CALL* TarvexSetConfigFn)(TarvexHandle device, const void* config);
 typedef int32_t(TARVEX_DRV_CALL* TarvexSetReceiveCallbackFn)(TarvexHandle device, void* callback,
-                                                              uint32_t callbackData);
+                                                             uintptr_t callbackData);
+
+#ifdef __cplusplus
+static_assert(sizeof(TarvexHandle) == sizeof(void*), "a device handle is a HANDLE");
+static_assert(sizeof(uintptr_t) == sizeof(void*), "reserved arguments are pointer-sized");
+#endif
 
 #endif  // TARVEX_TRANSCEIVER_DRIVER_INTERFACE_H_

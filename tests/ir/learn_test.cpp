@@ -76,7 +76,7 @@ TEST_F(Learn, ACodeThatArrivesBecomesAOneCodeCommand) {
   EXPECT_THAT(os_.trace, ElementsAre("RecordCommand:\n", ">>RecordCommand: Command Received\n"));
   EXPECT_EQ(os_.standardOutput, "\nCalling LearnIR...");
   EXPECT_EQ(sim_.query<intptr_t>("tarvexSimLastLearnHandle"), hDrvHandle[0]);
-  EXPECT_EQ(sim_.query<uint32_t>("tarvexSimLearnCallbackData"), 0x5A5A5A5Au);
+  EXPECT_EQ(sim_.query<uintptr_t>("tarvexSimLearnCallbackData"), 0x5A5A5A5Au);
   releaseCommand(command);
   EXPECT_EQ(os_.liveBlocks(), 0u);
 }

@@ -31,7 +31,7 @@ struct FakeDriverCalls {
     *version = active->driverVersion;
     return 1;
   }
-  static TarvexHandle TARVEX_DRV_CALL openEx(const char* name, uint32_t, uint32_t, uint32_t) {
+  static TarvexHandle TARVEX_DRV_CALL openEx(const char* name, uintptr_t, uintptr_t, uintptr_t) {
     active->opened.emplace_back(name);
     if (active->refuseOpen) {
       active->lastError_ = active->openError;
@@ -44,16 +44,16 @@ struct FakeDriverCalls {
     return 1;
   }
   static int32_t TARVEX_DRV_CALL learnIR(TarvexHandle, uint32_t, char* buffer, TarvexLearnProgress,
-                                         uint32_t, volatile int32_t*, uint32_t, uint32_t,
-                                         uint32_t) {
+                                         uintptr_t, volatile int32_t*, uintptr_t, uintptr_t,
+                                         uintptr_t) {
     const std::string& code = active->learnedCode;
     if (code.empty() || code.size() >= 2048) return 0;
     memcpy(buffer, code.c_str(), code.size() + 1);
     return 1;
   }
   static int32_t TARVEX_DRV_CALL transmitIR(TarvexHandle device, const char* code, uint32_t,
-                                            int32_t repeats, uint32_t, uint32_t, uint32_t,
-                                            uint32_t) {
+                                            int32_t repeats, uintptr_t, uintptr_t, uintptr_t,
+                                            uintptr_t) {
     active->transmitted.push_back({device, code, repeats});
     return 1;
   }
@@ -62,7 +62,7 @@ struct FakeDriverCalls {
   static int32_t TARVEX_DRV_CALL getInfo(TarvexHandle, void*) { return 0; }
   static int32_t TARVEX_DRV_CALL getConfig(TarvexHandle, void*) { return 0; }
   static int32_t TARVEX_DRV_CALL setConfig(TarvexHandle, const void*) { return 0; }
-  static int32_t TARVEX_DRV_CALL setReceiveCallback(TarvexHandle, void*, uint32_t) { return 0; }
+  static int32_t TARVEX_DRV_CALL setReceiveCallback(TarvexHandle, void*, uintptr_t) { return 0; }
 };
 
 void* FakeDriverCalls::findEntry(void* module, const char* name) {

@@ -211,7 +211,7 @@ TEST_F(Sim, LearnHandsOutQueuedCodesInOrderAfterTheDelay) {
   EXPECT_STREQ(buffer, "0000 006D 0000 0001 0010 0020");
   EXPECT_EQ(readWhole(queue), "second code\n");
   EXPECT_GT(progressCalls.load(), 0) << "called back while it waits";
-  EXPECT_EQ(sim.query<uint32_t>("tarvexSimLearnCallbackData"), kTarvexLearnCallbackData);
+  EXPECT_EQ(sim.query<uintptr_t>("tarvexSimLearnCallbackData"), kTarvexLearnCallbackData);
 
   EXPECT_EQ(learnIR(device, kTarvexCodeFormatText, buffer, progress, kTarvexLearnCallbackData,
                     &abortWord, 0, 0, 0),
