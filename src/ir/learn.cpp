@@ -1,7 +1,9 @@
 // RecordCommand and its worker. The abort word is the one datum that one
 // thread writes while another reads it: the caller stores it whole and
 // atomically, and the driver polls it on the worker's thread. The learn
-// buffer and the learn result are read only after the worker has ended.
+// buffer and the learn result are read only after the worker has ended, and
+// a worker that RecordCommand gave up on keeps every later learn out until
+// it has ended.
 #include "ir/learn.h"
 
 #include <string.h>
@@ -25,10 +27,12 @@ void TARVEX_DRV_CALL learnProgress(uint32_t, uint32_t, uint32_t, uint32_t) {}
 void learnThread(void* arg) {
   LearnContext* context = static_cast<LearnContext*>(arg);
   osWriteStdout("\nCalling LearnIR...");
-  int32_t result = driverApi.learnIR(hDrvHandle[0], kTarvexCodeFormatText, learnBuffer,
-                                     learnProgress, kTarvexLearnCallbackData,
-                                     &context->abortWord, 0, 0, 0);
+  int32_t result =
+      driverApi.learnIR(hDrvHandle[0], kTarvexCodeFormatText, learnBuffer, learnProgress,
+                        kTarvexLearnCallbackData, &context->abortWord, 0, 0, 0);
   context->succeeded = result != 0 ? 1 : 0;
+  // The worker's last touch of the context: a new learn may reuse it now.
+  context->workerRunning.store(false);
 }
 
 void setAbort(LearnContext* context, int32_t value) {
@@ -57,16 +61,32 @@ CommandRecord* buildLearnedCommand(const char* name) {
 
 }  // namespace
 
+// Learns one code on slot 0's transceiver and returns a new one-code command
+// named `name`, which the host owns. Null when no driver is loaded, the
+// worker cannot start, the time limit runs out, the learn call fails, the
+// wait for the worker fails, or a worker given up on earlier still runs;
+// after a failed allocation null with the quit request posted.
 extern "C" CommandRecord* TARVEX_CALL RecordCommand(const char* name) TARVEX_NOTHROW {
   debugTrace("RecordCommand:\n");
   // Without a loaded driver there is no learn entry point to call.
   if (!driverLoaded()) return nullptr;
 
   LearnContext* context = &learnContext;
+  // A worker given up on after a failed wait may still be in the driver's
+  // learn call, polling the abort word and writing the learn buffer: no
+  // second worker may start over its context until it has ended.
+  if (context->workerRunning.load()) {
+    debugTrace(">>RecordCommand: Previous Learn Still Running\n");
+    return nullptr;
+  }
   setAbort(context, 0);
   context->succeeded = 0;
   context->thread = OsThread{learnThread, context, 0, 0};
-  if (!osStartThread(&context->thread)) return nullptr;
+  context->workerRunning.store(true);
+  if (!osStartThread(&context->thread)) {
+    context->workerRunning.store(false);
+    return nullptr;
+  }
 
   bool ended = false;
   for (int32_t budget = kLearnBudgetMs;;) {
@@ -82,7 +102,8 @@ extern "C" CommandRecord* TARVEX_CALL RecordCommand(const char* name) TARVEX_NOT
 
   if (!ended) {
     // The wait itself failed: the worker may still be running, so nothing
-    // it writes can be trusted. Ask the driver to stop and give up.
+    // it writes can be trusted. Ask the driver to stop and give up; the
+    // worker's context stays its own until it ends.
     setAbort(context, 1);
     return nullptr;
   }

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
+
 #include "platform/platform.h"
 
 constexpr size_t kLearnBufferSize = 2048;
@@ -19,11 +21,13 @@ extern char learnBuffer[kLearnBufferSize];
 
 // One learn's shared data. It lives in static storage rather than on the
 // caller's stack, so that a worker whose wait failed can never write into a
-// frame that has gone.
+// frame that has gone. While `workerRunning` is set a worker may still use
+// it (and the learn buffer), so no new learn may start over it.
 struct LearnContext {
   volatile int32_t abortWord;  // 0 at the start, 1 once the time limit ran out
   int32_t succeeded;           // the learn call's verdict, set by the worker
   OsThread thread;
+  std::atomic<bool> workerRunning;  // set before the start, cleared by the worker as it ends
 };
 
 extern LearnContext learnContext;

@@ -1,16 +1,19 @@
 // RecordCommand against the simulated transceiver: the worker thread, the
 // ten-second limit and the abort word, and the command it builds.
+#include "ir/learn.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "common/heap.h"
-#include "ir/learn.h"
 #include "support/os_fake.h"
 #include "support/records_util.h"
 #include "support/sim_driver.h"
@@ -39,7 +42,8 @@ class Learn : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sim_.loaded());
-    queue_ = "learn_queue_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt";
+    queue_ = "learn_queue_" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt";
     std::remove(queue_.c_str());
     sim_.set("LEARN_QUEUE", queue_.c_str());
     sim_.set("LEARN_DELAY_MS", "0");
@@ -210,4 +214,84 @@ TEST_F(Learn, AbortWordIsSetAtTheHundredthTimeOut) {
     EXPECT_EQ(abortWordAtWait[i], 1) << "wait " << i + 1;
   }
   EXPECT_EQ(sim_.query<int32_t>("tarvexSimLearnAbortWord"), 1);
+}
+
+namespace {
+
+// The seam for a worker given up on: the first wait fails while the first
+// worker is held at its start, before it reaches the driver, until the test
+// lets it go; the test hears when that worker has ended. Static, as the
+// worker may outlive a test that failed.
+struct HeldWorker {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool released = false;
+  bool ended = false;
+  void (*body)(void*) = nullptr;
+  void* arg = nullptr;
+  int starts = 0;
+  int waits = 0;
+};
+HeldWorker heldWorker;
+
+void heldBody(void*) {
+  HeldWorker& w = heldWorker;
+  {
+    std::unique_lock<std::mutex> lock(w.mutex);
+    w.changed.wait(lock, [&w] { return w.released; });
+  }
+  w.body(w.arg);
+  std::lock_guard<std::mutex> lock(w.mutex);
+  w.ended = true;
+  w.changed.notify_all();
+}
+
+bool startHoldingTheFirst(OsThread* thread) {
+  if (++heldWorker.starts == 1) {
+    heldWorker.body = thread->body;
+    heldWorker.arg = thread->arg;
+    thread->body = heldBody;
+  }
+  return osDefaultTable().startThread(thread);
+}
+
+OsWaitResult failTheFirstWait(OsThread* thread, uint32_t milliseconds) {
+  if (++heldWorker.waits == 1) return kOsWaitFailed;
+  return osDefaultTable().waitThread(thread, milliseconds);
+}
+
+}  // namespace
+
+// The wait for the first worker fails while that worker still runs: every
+// learn is refused at once, starting nothing and leaving the abort word set,
+// until the worker has ended; then learning works again.
+TEST_F(Learn, NoLearnStartsOverAWorkerGivenUpOnUntilItHasEnded) {
+  HeldWorker& worker = heldWorker;
+  osTable.startThread = startHoldingTheFirst;
+  osTable.waitThread = failTheFirstWait;
+
+  EXPECT_EQ(RecordCommand("First"), nullptr);
+  EXPECT_EQ(RecordCommand("Second"), nullptr);
+  EXPECT_EQ(worker.starts, 1) << "no second worker";
+  EXPECT_EQ(learnContext.abortWord, 1);
+  EXPECT_THAT(os_.trace, ElementsAre("RecordCommand:\n", "RecordCommand:\n",
+                                     ">>RecordCommand: Previous Learn Still Running\n"));
+
+  {
+    std::unique_lock<std::mutex> lock(worker.mutex);
+    worker.released = true;
+    worker.changed.notify_all();
+    ASSERT_TRUE(worker.changed.wait_for(lock, std::chrono::seconds(30), [&worker] {
+      return worker.ended;
+    })) << "the first worker never ended";
+  }
+  EXPECT_EQ(sim_.calls("TARVEXLearnIR"), 1u);
+  EXPECT_EQ(sim_.query<int32_t>("tarvexSimLearnAbortWord"), 1) << "asked to stop, and still so";
+
+  queue({kCode});
+  CommandRecord* command = RecordCommand("Third");
+  ASSERT_NE(command, nullptr);
+  EXPECT_STREQ(command->codes->text, kCode);
+  EXPECT_EQ(worker.starts, 2);
+  releaseCommand(command);
 }
