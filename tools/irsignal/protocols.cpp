@@ -569,6 +569,7 @@ static_assert(sizeof kInfo / sizeof kInfo[0] == kProtocolCount, "one entry per p
 
 const Spec& specOf(Protocol protocol) { return kSpecs[static_cast<int>(protocol) - 1]; }
 
+// The parameter a field reads from or stores into; `src` is one of D..N.
 uint32_t& paramRef(Params& p, Src src) {
   switch (src) {
     case Src::kD:
@@ -606,9 +607,11 @@ uint32_t sourceValue(const Item& item, const Params& p) {
     case Src::kPanasonicSum:
       v = p.d ^ p.s ^ p.f;
       break;
-    default:
-      v = paramRef(const_cast<Params&>(p), item.src);
+    default: {
+      Params copy = p;
+      v = paramRef(copy, item.src);
       break;
+    }
   }
   return item.invert ? ~v : v;
 }
