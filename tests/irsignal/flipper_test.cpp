@@ -151,10 +151,15 @@ TEST(FlipperRead, RefusesTextsThatAreNotIrSignalFiles) {
     EXPECT_FALSE(irsignal::readFlipper(c.text, &file, &error));
     EXPECT_THAT(error, HasSubstr(c.error));
   }
-  FlipperFile file;
-  std::string error;
-  EXPECT_TRUE(irsignal::readFlipper("Filetype: IR library file\nVersion: 1\n", &file, &error));
-  EXPECT_TRUE(file.signals.empty());
+  for (const char* header : {"Filetype: IR library file\nVersion: 1\n",
+                             "\xEF\xBB\xBF"
+                             "Filetype: IR signals file\nVersion: 1\n"}) {
+    SCOPED_TRACE(header);
+    FlipperFile file;
+    std::string error;
+    EXPECT_TRUE(irsignal::readFlipper(header, &file, &error)) << error;
+    EXPECT_TRUE(file.signals.empty());
+  }
 }
 
 TEST(FlipperParsed, RendersEachProtocolAsWorkedOutByHand) {

@@ -451,6 +451,8 @@ bool readFlipper(std::string_view text, FlipperFile* file, std::string* error) {
   bool inBlock = false;
   int headerLines = 0;  // 1 after the file type, 2 after the version
   std::string fatal;
+  // Editors on Windows may start a file with a UTF-8 byte order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
   forEachLine(text, [&](std::string_view raw, int line) {
     if (!fatal.empty()) return;

@@ -80,7 +80,8 @@ bool flipperToMessage(const FlipperParsed& parsed, Message* message, std::string
 // has no name for).
 bool messageToFlipper(const Message& message, FlipperParsed* parsed);
 
-// Reads the text of an .ir file. Lines end in LF, CR LF or CR; blanks around
+// Reads the text of an .ir file (a UTF-8 byte order mark before it is
+// ignored). Lines end in LF, CR LF or CR; blanks around
 // keys and values, blank lines and `#` comment lines anywhere are ignored;
 // keys are read in any case. A block starts at `name:` and runs to the next
 // one. Returns false, with "line N: ..." in `error`, only when the text is
