@@ -1,10 +1,14 @@
 // How fast LoadRemotes and SaveRemotes are against a plain line-by-line read
 // of the same file, for one remote of 1 000, 10 000 and 100 000 commands with
 // real code lengths, and how much heap a loaded file holds against its size.
+// A save is also set against the least any atomic replace of the file costs.
 // At the end it prints the ratios of this run.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -159,6 +163,13 @@ void BM_LoadRemotes(benchmark::State& state) {
   state.counters["held_heap/file"] = static_cast<double>(held) / static_cast<double>(size);
 }
 
+// Write calls of the platform table, counted while a save runs.
+long writeCalls = 0;
+bool countedWrite(void* file, const void* data, size_t size) {
+  ++writeCalls;
+  return osDefaultTable().fileWrite(file, data, size);
+}
+
 void saveLoop(benchmark::State& state) {
   const int commands = static_cast<int>(state.range(0));
   RemoteRecord* list = makeList(commands);
@@ -167,6 +178,11 @@ void saveLoop(benchmark::State& state) {
     if (SaveRemotes(list, path.c_str()) != 0) state.SkipWithError("save failed");
   }
   state.SetBytesProcessed(state.iterations() * fileSize(path));
+  writeCalls = 0;
+  osTable.fileWrite = countedWrite;
+  SaveRemotes(list, path.c_str());
+  osTable.fileWrite = osDefaultTable().fileWrite;
+  state.counters["writes"] = static_cast<double>(writeCalls);
   FreeRemotes(&list);
 }
 
@@ -183,6 +199,43 @@ void BM_SaveRemotesNoSync(benchmark::State& state) {
   saveLoop(state);
   osTable.fileFlush = osDefaultTable().fileFlush;
   osTable.folderSync = osDefaultTable().folderSync;
+}
+
+// Writes all of `size` bytes to `fd`; false on a failure.
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The floor for a save: the least any atomic replace of the file costs. The
+// same bytes, already in memory, go in one write to a new file beside the
+// target, which is synced and renamed over the target; then the folder is
+// synced so that the rename lasts.
+void BM_ReplaceFloor(benchmark::State& state) {
+  const std::string& source = fileOf(static_cast<int>(state.range(0)));
+  std::string bytes;
+  {
+    std::ifstream in(source, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string path = source + ".floor";
+  std::string temp = path + ".tmp";
+  for (auto _ : state) {
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool ok = fd >= 0 && writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    ok = fd >= 0 && close(fd) == 0 && ok;
+    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+    int folder = open(benchFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && folder >= 0 && fsync(folder) == 0;
+    if (folder >= 0) close(folder);
+    if (!ok) state.SkipWithError("the floor's replace failed");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
 
 // The floor for writing: the same bytes written by the C library, unsynced.
@@ -211,6 +264,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ReadLines)->Apply(sizes);
 BENCHMARK(BM_LoadRemotes)->Apply(sizes);
 BENCHMARK(BM_WriteLines)->Apply(sizes);
+BENCHMARK(BM_ReplaceFloor)->Apply(sizes);
 BENCHMARK(BM_SaveRemotes)->Apply(sizes);
 BENCHMARK(BM_SaveRemotesNoSync)->Apply(sizes);
 
@@ -223,7 +277,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      seconds_[run.run_name.str()].push_back(run.GetAdjustedRealTime());
     }
   }
   void Finalize() override {
@@ -240,6 +294,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   ratio(noSync, "BM_ReadLines" + arg).c_str(),
                   ratio(noSync, "BM_WriteLines" + arg).c_str());
     }
+    std::printf(
+        "\nA save against the atomic-replace floor (one write, sync, rename, folder sync):\n");
+    std::printf("%10s %12s\n", "commands", "save/floor");
+    for (int n : kSizes) {
+      std::string arg = "/" + std::to_string(n);
+      std::printf("%10d %12s\n", n, ratio("BM_SaveRemotes" + arg, "BM_ReplaceFloor" + arg).c_str());
+    }
     std::printf("\nGrowth from 10 000 to 100 000 commands (10x the file; 10.00 is linear):\n");
     for (const char* name :
          {"BM_ReadLines", "BM_LoadRemotes", "BM_SaveRemotes", "BM_SaveRemotesNoSync"}) {
@@ -249,16 +310,27 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  // The time of run `a` over that of run `b`, or "-" when one did not run.
+  // The median time of the repetitions of one benchmark; 0 when it did not run.
+  double median(const std::string& name) const {
+    auto found = seconds_.find(name);
+    if (found == seconds_.end()) return 0.0;
+    std::vector<double> times = found->second;
+    std::sort(times.begin(), times.end());
+    size_t n = times.size();
+    return n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  }
+
+  // The median time of benchmark `a` over that of `b`, or "-" when one did
+  // not run.
   std::string ratio(const std::string& a, const std::string& b) const {
-    auto x = seconds_.find(a);
-    auto y = seconds_.find(b);
-    if (x == seconds_.end() || y == seconds_.end() || y->second <= 0.0) return "-";
+    double x = median(a);
+    double y = median(b);
+    if (x <= 0.0 || y <= 0.0) return "-";
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", x->second / y->second);
+    std::snprintf(text, sizeof text, "%.2f", x / y);
     return text;
   }
-  std::map<std::string, double> seconds_;
+  std::map<std::string, std::vector<double>> seconds_;  // by name, one per repetition
 };
 
 }  // namespace
