@@ -480,10 +480,15 @@ TEST_F(AllocationFailureSave, SaveRemotesOfAnEmptyAOneRemoteAndAManyRemoteList) 
     AddRemote(remote, &many);
     SetDevNo(remote, r % 9);
   }
+  // A file larger than the writer's large block, which it takes on the way.
+  RemoteRecord* large = newRemote("Large");
+  for (int c = 0; c < 300; ++c)
+    AddCommand(newCommand("C" + std::to_string(c), {std::string(1000, 'b')}), &large->commands);
   std::string path = folder.file("remotes.txt");
   walkSave("empty list", nullptr, path);
   walkSave("one remote", one, path);
   walkSave("three remotes of 40 commands", many, path);
+  walkSave("one remote of 300 KB", large, path);
 
   // A target path too long for the resolver's first buffer.
   osTable.resolvePath = resolveLongerFirst;
@@ -498,6 +503,7 @@ TEST_F(AllocationFailureSave, SaveRemotesOfAnEmptyAOneRemoteAndAManyRemoteList) 
 #endif
   FreeRemotes(&one);
   FreeRemotes(&many);
+  FreeRemotes(&large);
 }
 
 // ---------------------------------------------------------------------------
