@@ -90,7 +90,7 @@ class LineWriter {
   bool ok() const { return ok_; }
 
   static constexpr size_t kSmallBufferSize = 16 * 1024;
-  static constexpr size_t kLargeBlockSize = 256 * 1024;
+  static constexpr size_t kLargeBlockSize = 1024 * 1024;
 
  private:
   bool drain();

@@ -145,7 +145,8 @@ bool loggedWrite(void* file, const void* data, size_t size) {
 TEST_F(SaveRemotesTest, LargeFileGoesOutInLargeBlocksOnceItHasGrown) {
   RemoteRecord* remote = add(newRemote("Big"));
   std::string expected = "Big 0 0\r\n";
-  for (int c = 0; c < 700; ++c) {
+  const int commands = static_cast<int>(LineWriter::kLargeBlockSize * 5 / 2 / 1000);
+  for (int c = 0; c < commands; ++c) {
     std::string name = "C" + std::to_string(c);
     std::string code(997 + c % 7, static_cast<char>('a' + c % 26));
     AddCommand(newCommand(name, {code, "x"}), &remote->commands);
@@ -189,7 +190,8 @@ TEST_F(SaveRemotesTest, FailureAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
     FreeRemotes(&list);
     if (size == 1) add(newRemote("One", {newCommand("P", {"y"})}), 2);
     if (size == 3) addMany(3, 40, 300);
-    if (size == 4) addMany(4, 80, 1000);  // about 330 KB: small writes, then large ones
+    // About a third more than the writer's large block: small writes, then large ones.
+    if (size == 4) addMany(4, static_cast<int>(LineWriter::kLargeBlockSize / 3000), 1000);
     writeFile(path, old);
     std::vector<std::string> ops;
     {
