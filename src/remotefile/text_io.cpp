@@ -113,12 +113,15 @@ bool LineReader::fill() {
   return true;
 }
 
+LineWriter::~LineWriter() { heapFree(large_); }
+
 void LineWriter::put(const char* data, size_t size) {
   if (!ok_) return;
-  if (size > kBufferSize - used_) {
-    if (!drain()) return;
-    if (size >= kBufferSize) {
+  if (size > capacity_ - used_) {
+    if (!drain() || !takeLargeBlockWhenDue()) return;
+    if (size >= capacity_) {
       ok_ = osTable.fileWrite(file_, data, size);
+      written_ += size;
       return;
     }
   }
@@ -134,9 +137,27 @@ void LineWriter::putNumber(uint32_t value) {
 }
 
 bool LineWriter::drain() {
-  if (used_ > 0 && ok_) ok_ = osTable.fileWrite(file_, buffer_, used_);
+  if (used_ > 0 && ok_) {
+    ok_ = osTable.fileWrite(file_, buffer_, used_);
+    written_ += used_;
+  }
   used_ = 0;
   return ok_;
+}
+
+// Moves gathering to the large block once the file has grown to its size;
+// called with the buffer empty. False, with the quit request posted and
+// writing stopped, when the block cannot be had.
+bool LineWriter::takeLargeBlockWhenDue() {
+  if (large_ != nullptr || written_ < kLargeBlockSize) return true;
+  large_ = static_cast<char*>(heapAlloc(kLargeBlockSize));
+  if (large_ == nullptr) {
+    ok_ = false;
+    return false;
+  }
+  buffer_ = large_;
+  capacity_ = kLargeBlockSize;
+  return true;
 }
 
 bool LineWriter::finish() { return drain(); }

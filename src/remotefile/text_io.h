@@ -61,14 +61,25 @@ class LineReader {
   size_t length_ = 0;
 };
 
-// Writes text to a file of the platform table through a buffer of its own,
-// with CR LF line ends. The first failed write stops all further writing.
+// Writes text to a file of the platform table through a buffer, with CR LF
+// line ends. The first failed write stops all further writing.
+//
+// The first bytes of a file go through a small buffer inside the writer, so
+// that a small file costs no allocation. Once as much has been written as
+// the large block holds, the writer takes that block from the module's heap
+// and writes in blocks of its size: a large file then costs a few dozen
+// write calls instead of thousands. The block is of one fixed size, never
+// more than the part of the file already written.
 class LineWriter {
  public:
   explicit LineWriter(void* file) : file_(file) {}
+  ~LineWriter();
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
+  // Appends bytes. A failed write, or a large block that cannot be had (the
+  // quit request is posted then), makes this and every later call do nothing
+  // and `ok()` false.
   void put(const char* data, size_t size);
   void put(const char* text);
   void putNumber(uint32_t value);
@@ -78,14 +89,21 @@ class LineWriter {
   bool finish();
   bool ok() const { return ok_; }
 
+  static constexpr size_t kSmallBufferSize = 16 * 1024;
+  static constexpr size_t kLargeBlockSize = 1024 * 1024;
+
  private:
   bool drain();
+  bool takeLargeBlockWhenDue();
 
-  static constexpr size_t kBufferSize = 16 * 1024;
   void* file_;
+  char* buffer_ = small_;  // where pieces are gathered: small_, later large_
+  size_t capacity_ = kSmallBufferSize;
   size_t used_ = 0;
+  size_t written_ = 0;     // bytes written to the file so far
+  char* large_ = nullptr;  // the large block, once taken
   bool ok_ = true;
-  char buffer_[kBufferSize];
+  char small_[kSmallBufferSize];
 };
 
 #endif  // TARVEX_REMOTEFILE_TEXT_IO_H_

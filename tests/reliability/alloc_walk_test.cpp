@@ -26,6 +26,7 @@
 #include "records/records.h"
 #include "remotefile/file_test_util.h"
 #include "remotefile/remote_file.h"
+#include "remotefile/text_io.h"
 #include "support/fake_driver.h"
 #include "support/os_fake.h"
 #include "support/records_util.h"
@@ -480,10 +481,15 @@ TEST_F(AllocationFailureSave, SaveRemotesOfAnEmptyAOneRemoteAndAManyRemoteList) 
     AddRemote(remote, &many);
     SetDevNo(remote, r % 9);
   }
+  // A file larger than the writer's large block, which it takes on the way.
+  RemoteRecord* large = newRemote("Large");
+  for (size_t c = 0; c < LineWriter::kLargeBlockSize / 1000 + 100; ++c)
+    AddCommand(newCommand("C" + std::to_string(c), {std::string(1000, 'b')}), &large->commands);
   std::string path = folder.file("remotes.txt");
   walkSave("empty list", nullptr, path);
   walkSave("one remote", one, path);
   walkSave("three remotes of 40 commands", many, path);
+  walkSave("one remote larger than the large block", large, path);
 
   // A target path too long for the resolver's first buffer.
   osTable.resolvePath = resolveLongerFirst;
@@ -498,6 +504,7 @@ TEST_F(AllocationFailureSave, SaveRemotesOfAnEmptyAOneRemoteAndAManyRemoteList) 
 #endif
   FreeRemotes(&one);
   FreeRemotes(&many);
+  FreeRemotes(&large);
 }
 
 // ---------------------------------------------------------------------------
