@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "irsignal/lirc.h"
+#include "irsignal/lirc_writer.h"
+#include "irsignal/signal_print.h"
 
 namespace irsignal {
 namespace {
@@ -262,6 +264,70 @@ TEST(LircReference, EveryCompatRemoteRendersAsIrsimsendSendsIt) {
   std::printf("%zu files in %s\n", files.size(), folder.string().c_str());
   printTally("lirc-compat-remotes", tally);
   EXPECT_GT(tally.keys, 0);
+}
+
+// True when `once` is `repeat` sent one or more times: what a raw_codes
+// remote holds with min_repeat.
+bool isRepeatedRepeat(const Durations& once, const Durations& repeat) {
+  if (repeat.empty() || once.empty() || once.size() % repeat.size() != 0) return false;
+  for (size_t i = 0; i < once.size(); ++i) {
+    if (once[i] != repeat[i % repeat.size()]) return false;
+  }
+  return true;
+}
+
+TEST(LircReference, ExportedCompatRemotesAreSentAsTheyWereRead) {
+  if (!haveIrsimsend()) GTEST_SKIP() << "irsimsend (Debian's lirc) is not installed";
+  fs::path folder = remotesFolder();
+  if (!fs::is_directory(folder)) {
+    GTEST_SKIP() << folder << " is missing: lirc-compat-remotes is not installed";
+  }
+  Irsimsend lirc;
+  Tally tally;
+  int keys = 0;
+  int keysBack = 0;
+  std::vector<std::string> lengthened;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.path().filename().string().rfind("lircd.conf", 0) != 0) continue;
+    LircSignals read = readLirc(readFile(entry.path()));
+    for (const LircRemoteSignals& remote : read.remotes) {
+      if (remote.keys.empty()) continue;
+      LircExportRemote exported{remote.name, {}};
+      for (const LircKey& key : remote.keys) exported.keys.push_back({key.name, key.signal});
+      std::vector<LircNote> notes;
+      std::string text = writeLirc({exported}, &notes);
+      std::string source = "export of " + entry.path().string() + " " + remote.name;
+      compareFile(source, text, &lirc, &tally);
+      keys += static_cast<int>(remote.keys.size());
+      // Where the keys share neither a final space nor a length in all, the
+      // gap is the longest final space, and the others come back longer.
+      bool gapLengthened = false;
+      for (const LircNote& note : notes) gapLengthened |= note.text.rfind("gap ", 0) == 0;
+      if (gapLengthened) {
+        lengthened.push_back(remote.name);
+        continue;
+      }
+      // Read back, the codes are those LIRC sends for the file written: the
+      // signals themselves, except for a repeat that a raw code cannot hold.
+      std::map<std::string, Signal> back;
+      for (const LircRemoteSignals& written : readLirc(text).remotes) {
+        for (const LircKey& key : written.keys) back[key.name] = key.signal;
+      }
+      for (const LircKey& key : remote.keys) {
+        Signal expected = key.signal;
+        if (!isRepeatedRepeat(expected.once, expected.repeat)) expected.repeat = expected.once;
+        keysBack += back[key.name] == expected ? 1 : 0;
+        EXPECT_EQ(back[key.name], expected) << source << " key " << key.name;
+      }
+    }
+  }
+  printTally("lirc-compat-remotes written as raw codes", tally);
+  std::printf("read back: %d of %d keys as written (repeats a raw code cannot hold aside);",
+              keysBack, keys);
+  std::printf(" the gap made longer for some keys of:");
+  for (const std::string& name : lengthened) std::printf(" %s", name.c_str());
+  std::printf("\n");
+  EXPECT_GT(keys, 0);
 }
 
 // A remote made up at random over every flag and field the renderer knows,

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "irsignal/signal_print.h"
+
 namespace irsignal {
 namespace {
 
