@@ -13,8 +13,6 @@ namespace {
 
 // LIRC keeps durations in a signed 32-bit integer: a longer one wraps.
 constexpr uint64_t kMaxDuration = 0x7FFFFFFF;
-// More repeats per press than any remote needs; it bounds a once sequence.
-constexpr uint32_t kMaxMinRepeat = 100;
 constexpr uint32_t kMaxBits = 64;
 
 bool isBlank(unsigned char c) { return c <= 0x20 || c == 0x7F; }
@@ -404,9 +402,9 @@ class Reader {
     } else if (field == "min_repeat") {
       uint64_t value;
       if (number(1, UINT32_MAX, &value)) {
-        if (value > kMaxMinRepeat) {
+        if (value > kLircMaxMinRepeat) {
           remote_.unrendered.push_back("min_repeat " + std::to_string(value) + " over " +
-                                       std::to_string(kMaxMinRepeat));
+                                       std::to_string(kLircMaxMinRepeat));
         } else {
           remote_.minRepeat = static_cast<uint32_t>(value);
         }

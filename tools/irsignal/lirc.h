@@ -19,6 +19,10 @@ namespace irsignal {
 // LIRC's carrier when a remote names none, in Hz.
 constexpr uint32_t kLircDefaultFrequency = 38000;
 
+// The most repeats per press (min_repeat) read and written: more than real
+// remotes ask for, and a bound on how long one press's sequence gets.
+constexpr uint32_t kLircMaxMinRepeat = 32;
+
 // Something the reader or the renderer has to tell about a file, in the
 // order of the file.
 struct LircNote {

@@ -12,8 +12,7 @@ namespace irsignal {
 namespace {
 
 constexpr size_t kDurationsPerLine = 6;
-// As many repeats per press, and as long a gap, as the reader takes.
-constexpr size_t kMaxMinRepeat = 100;
+// As long a gap as the reader takes.
 constexpr uint64_t kMaxGap = 0x7FFFFFFF;
 
 std::string fitName(std::string_view name) {
@@ -146,7 +145,7 @@ class Writer {
     }
     const Durations* sequence = &signal.once;
     size_t times = signal.repeat.empty() ? 0 : timesIn(signal.once, signal.repeat);
-    if (times >= 1 && times - 1 <= kMaxMinRepeat) {
+    if (times >= 1 && times - 1 <= kLircMaxMinRepeat) {
       sequence = &signal.repeat;
       *minRepeat = times - 1;
     } else if (signal.once.empty()) {
