@@ -207,19 +207,21 @@ std::string writeProntoList(const std::vector<ProntoListEntry>& entries) {
   std::string text;
   std::vector<Word> words;
   for (const ProntoListEntry& entry : entries) {
+    std::string code;
+    splitWords(entry.code, &words);
+    for (const Word& word : words) code.append(" ").append(word.text);
+    if (code.empty()) continue;
     std::string name = entry.name;
     for (char& c : name) {
       if (c == '"') c = '\'';
       if (c == '\n' || c == '\r' || c == '\t') c = ' ';
     }
-    bool quote = name.empty() || isBlank(name.front()) || isBlank(name.back()) || name[0] == '#' ||
-                 name.compare(0, 2, "//") == 0;
-    for (char c : name) quote = quote || isSeparator(c);
-    splitWords(name, &words);
-    for (const Word& word : words) quote = quote || isHexWord(word.text);
-    text += quote ? "\"" + name + "\"" : name;
-    splitWords(entry.code, &words);
-    for (const Word& word : words) text.append(" ").append(word.text);
+    // Quotes only where the plain line would read back otherwise.
+    std::string plain = name + code;
+    ProntoList back = readProntoList(plain);
+    bool asWritten = back.entries.size() == 1 && back.notes.empty() &&
+                     back.entries[0].name == name && back.entries[0].code == code.substr(1);
+    text += asWritten ? plain : "\"" + name + "\"" + code;
     text += '\n';
   }
   return text;

@@ -41,10 +41,12 @@ struct ProntoList {
 ProntoList readProntoList(std::string_view text);
 
 // Writes one "NAME CODE" line per entry (LF line ends), the code's words
-// separated by single spaces. A name is written in double quotes where it
-// would not read back as written: empty at an end of it, a comment start,
-// a separator, a word of four hex digits. Quotes in a name become
-// apostrophes, and line breaks and tabs spaces.
+// separated by single spaces; an entry without code words is left out. A
+// name is written in double quotes where the plain line would not read
+// back as written (a name that is empty, starts a comment, ends in a
+// separator or in words of four hex digits the code's counts cannot tell
+// apart, ...). Quotes in a name become apostrophes, and line breaks and
+// tabs spaces.
 std::string writeProntoList(const std::vector<ProntoListEntry>& entries);
 
 }  // namespace irsignal
