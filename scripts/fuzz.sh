@@ -1,27 +1,48 @@
 #!/usr/bin/env bash
-# Fuzzes the remote file with the libFuzzer targets of the `fuzz` preset
+# Fuzzes with the libFuzzer targets of the `fuzz` preset: the remote file
 # (fuzz_load: any bytes through LoadRemotes; fuzz_round_trip: load, save,
-# load again, and the two lists must agree). Builds the preset first.
+# load again, and the two lists must agree) and the IR-signal library's
+# readers (fuzz_lirc: a lircd.conf read, rendered, written and read again;
+# fuzz_pronto_list: a Pronto list read, written and read again). Builds the
+# preset first.
 #
-#   scripts/fuzz.sh replay        runs every file of fuzz/corpus and every past
-#                                 crasher in fuzz/crashers through both targets once
-#   scripts/fuzz.sh run SECONDS   fuzzes each target in turn for SECONDS with
-#                                 fuzz/remote_file.dict; prints executions and exec/s
+#   scripts/fuzz.sh replay        runs every file of each target's starter corpus
+#                                 and every past crasher in fuzz/crashers through
+#                                 each target once
+#   scripts/fuzz.sh run SECONDS   fuzzes each target in turn for SECONDS with its
+#                                 dictionary; prints executions and exec/s
 #
-# A run starts from fuzz/corpus and fuzz/crashers and keeps what it finds new
-# in build/fuzz/corpus/<target> (the next run goes on from there). A finding
-# is written to build/fuzz/findings/ and fails the script; minimise it with
-# `build/fuzz/bin/<target> -minimize_crash=1 -runs=10000 <file>` and add it to
-# fuzz/crashers with a test that shows the fault.
+# Starter corpus and dictionary: fuzz/corpus and fuzz/remote_file.dict for
+# the remote file, fuzz/corpus_lirc and fuzz/lirc.dict, fuzz/corpus_pronto_list
+# and fuzz/pronto_list.dict. A run starts from them and fuzz/crashers and keeps
+# what it finds new in build/fuzz/corpus/<target> (the next run goes on from
+# there). A finding is written to build/fuzz/findings/ and fails the script;
+# minimise it with `build/fuzz/bin/<target> -minimize_crash=1 -runs=10000
+# <file>` and add it to fuzz/crashers with a test that shows the fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() { echo "usage: scripts/fuzz.sh replay | run SECONDS" >&2; exit 2; }
 [ $# -ge 1 ] || usage
 mode=$1
-targets=(fuzz_load fuzz_round_trip)
+targets=(fuzz_load fuzz_round_trip fuzz_lirc fuzz_pronto_list)
 bin=build/fuzz/bin
 work=build/fuzz
+
+corpus_of() {
+  case $1 in
+    fuzz_lirc) echo fuzz/corpus_lirc ;;
+    fuzz_pronto_list) echo fuzz/corpus_pronto_list ;;
+    *) echo fuzz/corpus ;;
+  esac
+}
+dict_of() {
+  case $1 in
+    fuzz_lirc) echo fuzz/lirc.dict ;;
+    fuzz_pronto_list) echo fuzz/pronto_list.dict ;;
+    *) echo fuzz/remote_file.dict ;;
+  esac
+}
 
 mkdir -p "$work"
 if ! { cmake --preset fuzz && cmake --build --preset fuzz -j "$(nproc)"; } >"$work/build.log" 2>&1; then
@@ -37,9 +58,9 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 case "$mode" in
   replay)
     [ $# -eq 1 ] || usage
-    mapfile -d '' inputs < <(find fuzz/corpus fuzz/crashers -type f ! -name 'README*' -print0 |
-                             sort -z)
     for target in "${targets[@]}"; do
+      mapfile -d '' inputs < <(find "$(corpus_of "$target")" fuzz/crashers -type f \
+                                 ! -name 'README*' -print0 | sort -z)
       log="$work/$target-replay.log"
       if ! "$bin/$target" -timeout=60 "${inputs[@]}" >"$log" 2>&1; then
         grep -v '^ *#[0-9]' "$log" | tail -n 30 >&2
@@ -63,10 +84,10 @@ case "$mode" in
       log="$work/$target-run.log"
       echo "fuzz run: $target for ${seconds}s (log: $log)"
       status=0
-      "$bin/$target" -dict=fuzz/remote_file.dict -max_total_time="$seconds" -timeout=10 \
+      "$bin/$target" -dict="$(dict_of "$target")" -max_total_time="$seconds" -timeout=10 \
         -max_len="$max_len" \
         -print_final_stats=1 -artifact_prefix="$work/findings/$target-" \
-        "$work/corpus/$target" fuzz/corpus fuzz/crashers >"$log" 2>&1 || status=$?
+        "$work/corpus/$target" "$(corpus_of "$target")" fuzz/crashers >"$log" 2>&1 || status=$?
       runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
       speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
       kept=$(find "$work/corpus/$target" -type f | wc -l)
