@@ -284,6 +284,7 @@ TEST(LircRead, NamesWhatItDoesNotRenderAndSkipsTheRemote) {
       {kFields + "  gap 30000\n  toggle_bit 9", "toggle_bit 9 beyond the 8 bits"},
       {kFields + "  gap 30000\n  min_repeat 33", "min_repeat 33 over 32"},
       {kFields + "  gap 30000\n  pre_data_bits 60", "68 bits in a code"},
+      {kFields + "  gap 30000\n  pre_data_bits 60\n  toggle_bit 1", "68 bits in a code"},
       {"  bits 8\n  one 500 1500\n  gap 30000", "no timing for a 0 bit"},
       {kFields, "no gap"},
   };

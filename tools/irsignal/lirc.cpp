@@ -245,7 +245,9 @@ class Reader {
       }
     }
     uint64_t total = uint64_t{remote_.preDataBits} + remote_.bits + remote_.postDataBits;
-    if (toggleBit_ > total) {
+    if (total > kMaxBits) {
+      // Not rendered (too many bits): no mask to make of toggle_bit.
+    } else if (toggleBit_ > total) {
       remote_.unrendered.push_back("toggle_bit " + std::to_string(toggleBit_) + " beyond the " +
                                    std::to_string(total) + " bits of a code");
     } else if (toggleBit_ != 0) {
