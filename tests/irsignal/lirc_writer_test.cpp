@@ -121,6 +121,12 @@ TEST(LircWriter, GivesBackWhatARawCodesRemoteCanHold) {
                           "line 0: remote Amp: written as remote Amp_4"));
 }
 
+TEST(LircWriter, KeepsLongDurationsApart) {
+  Signal slow = signal(38000, {4, 40008000, 2147483647, 50000}, {4, 40008000, 2147483647, 50000});
+  std::map<std::string, Signal> keys = readBack(writeLirc({{"R", {{"K", slow}}}}));
+  EXPECT_EQ(keys["R K"], slow);
+}
+
 TEST(LircWriter, MakesNamesFitAndLeavesOutWhatLircRefuses) {
   const Durations ok = {500, 500, 500, 30000};
   std::vector<LircNote> notes;

@@ -216,7 +216,7 @@ class Writer {
       std::string row;
       for (size_t i = 0; i < key.code.size(); ++i) {
         char value[16];
-        std::snprintf(value, sizeof value, "%8u", static_cast<unsigned>(key.code[i]));
+        std::snprintf(value, sizeof value, " %7u", static_cast<unsigned>(key.code[i]));
         row += value;
         if ((i + 1) % kDurationsPerLine == 0 || i + 1 == key.code.size()) {
           line("    " + row);
