@@ -1,10 +1,8 @@
 // How fast the IR-signal library brings codes in: all of Debian's
 // lirc-compat-remotes read from disk, parsed and rendered (as one import of
-// them would), a large lircd.conf of every kind of remote in memory, and a
-// large Pronto list. Counters give keys or codes per second; the
-// lirc-compat-remotes time per iteration is the time for all of them.
-//   cmake --build --preset native --target irsignal_io_bench
-//   build/native/bin/irsignal_io_bench
+// them would), a large lircd.conf of every kind of remote, and a large
+// Pronto list; counters give keys or codes per second. Built by the native
+// preset: build/native/bin/irsignal_io_bench.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -1,4 +1,5 @@
-// Recognising a source by its content.
+// Recognising a source by its content: each format with the comments,
+// byte order marks and capitals people leave in, and text that is none.
 #include "irsignal/detect.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,8 @@
-// The LIRC renderer against LIRC itself: irsimsend (Debian's lirc) writes the
-// durations it would send for a key to simsend.out. Every key of every
-// remote in Debian's lirc-compat-remotes, and remotes made up at random over
-// the flags and fields, must come out as irsimsend sends them, within one
-// carrier period per duration; a key or remote the renderer skips must be
-// one that irsimsend sends no pulse for. Skipped where LIRC is not installed.
+// The LIRC renderer and writer against LIRC itself: irsimsend (Debian's lirc)
+// writes what it would send for a key to simsend.out. Every key of Debian's
+// lirc-compat-remotes, of their export and of random remotes must come out
+// as irsimsend sends it, within a carrier period per duration, and what is
+// skipped must be what it sends no pulse for. Skipped without LIRC.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,8 +1,7 @@
 // LIRC remote definitions (lircd.conf): the reader, and the renderer that
-// turns each key into the signal LIRC's transmitter sends for it. LIRC is
-// the reference, quirks included: where its sending differs from what the
-// file seems to say, the signal is what LIRC sends; where a once and repeat
-// pair cannot hold what it sends, the key or remote is skipped with the
+// turns each key into the signal LIRC's transmitter sends for it, quirks
+// included (not what the file seems to say). Where a once and repeat pair
+// cannot hold what LIRC sends, the key or remote is skipped with the
 // reason, never guessed at.
 #ifndef TARVEX_TOOLS_IRSIGNAL_LIRC_H_
 #define TARVEX_TOOLS_IRSIGNAL_LIRC_H_
@@ -108,9 +107,11 @@ LircFile parseLirc(std::string_view text);
 std::string lircRemoteUnrenderable(const LircRemote& remote);
 
 // Renders one key of `remote` to what LIRC sends for it: `once` is the
-// first frame and the min_repeat repeats that LIRC adds to every press,
+// first frame and the min_repeat repeats that LIRC adds to every press
+// (lircd sends them; irsimsend shows them only when asked for with -c),
 // each followed by its gap; `repeat` is one further repeat frame with its
-// gap, sent for as long as the key is held. LIRC sets the toggle bits
+// gap, sent for as long as the key is held. A frame that LIRC does not send
+// (no pulse in it, too long for a constant length) is left out. LIRC sets the toggle bits
 // (toggle_bit_mask) for a first press and clears them for the next, in
 // turn: `firstPress` chooses which of the two is rendered. Returns false and
 // says why in `*why` when the key cannot be rendered (the remote cannot,
