@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Fuzzes the remote file and the tools' infrared signal library with the
-# libFuzzer targets of the `fuzz` preset (fuzz_load: any bytes through
-# LoadRemotes; fuzz_round_trip: load, save, load again, and the two lists
-# must agree; fuzz_decode: the protocol decoder on Pronto text, durations and
-# encoded messages; fuzz_flipper: the Flipper file reader and writer).
-# Builds the preset first.
+# libFuzzer targets of the `fuzz` preset. Builds the preset first.
+#   fuzz_load         any bytes through LoadRemotes
+#   fuzz_round_trip   load, save, load again: the two lists must agree
+#   fuzz_decode       the protocol decoder on Pronto text, durations and messages
+#   fuzz_flipper      a Flipper .ir file read, written and read again
+#   fuzz_lirc         a lircd.conf read, rendered, written and read again
+#   fuzz_pronto_list  a Pronto list read, written and read again
 #
 #   scripts/fuzz.sh replay        runs each target's starter corpus and every past
 #                                 crasher in fuzz/crashers through it once
 #   scripts/fuzz.sh run SECONDS   fuzzes each target in turn for SECONDS with its
 #                                 dictionary; prints executions and exec/s
 #
-# The remote file's targets start from fuzz/corpus with fuzz/remote_file.dict,
-# fuzz_decode from fuzz/irsignal/decode with fuzz/irsignal/pronto.dict, and
-# fuzz_flipper from fuzz/irsignal/flipper with fuzz/irsignal/flipper.dict.
+# The remote file's targets start from fuzz/corpus with fuzz/remote_file.dict;
+# a target of the signal library from fuzz/irsignal/<name> with
+# fuzz/irsignal/<name>.dict (fuzz_decode: decode and pronto.dict).
 # A run starts from the starter corpus and fuzz/crashers and keeps what it finds new
 # in build/fuzz/corpus/<target> (the next run goes on from there). A finding
 # is written to build/fuzz/findings/ and fails the script; minimise it with
@@ -25,7 +27,7 @@ cd "$(dirname "$0")/.."
 usage() { echo "usage: scripts/fuzz.sh replay | run SECONDS" >&2; exit 2; }
 [ $# -ge 1 ] || usage
 mode=$1
-targets=(fuzz_load fuzz_round_trip fuzz_decode fuzz_flipper)
+targets=(fuzz_load fuzz_round_trip fuzz_decode fuzz_flipper fuzz_lirc fuzz_pronto_list)
 bin=build/fuzz/bin
 work=build/fuzz
 
@@ -33,6 +35,8 @@ corpus_of() {
   case $1 in
     fuzz_decode) echo fuzz/irsignal/decode ;;
     fuzz_flipper) echo fuzz/irsignal/flipper ;;
+    fuzz_lirc) echo fuzz/irsignal/lirc ;;
+    fuzz_pronto_list) echo fuzz/irsignal/pronto_list ;;
     *) echo fuzz/corpus ;;
   esac
 }
@@ -40,6 +44,8 @@ dict_of() {
   case $1 in
     fuzz_decode) echo fuzz/irsignal/pronto.dict ;;
     fuzz_flipper) echo fuzz/irsignal/flipper.dict ;;
+    fuzz_lirc) echo fuzz/irsignal/lirc.dict ;;
+    fuzz_pronto_list) echo fuzz/irsignal/pronto_list.dict ;;
     *) echo fuzz/remote_file.dict ;;
   esac
 }

@@ -39,10 +39,11 @@ for preset in asan tsan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-# Fuzzing the remote file: the starter corpus and every past crasher
-# replayed through both libFuzzer targets, then each target for a minute.
+# Fuzzing the remote file and the IR-signal readers: the starter corpora and
+# every past crasher replayed through the libFuzzer targets, then each
+# target for a minute.
 # The longer campaign is `scripts/fuzz.sh run 1800` (docs/fuzzing.md).
-stage "fuzzing the remote file"
+stage "fuzzing the remote file and the IR-signal readers"
 scripts/fuzz.sh replay
 scripts/fuzz.sh run "${TARVEX_FUZZ_SECONDS:-60}"
 
