@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "remotefile/file_test_util.h"
+#include "support/file_faults.h"
 #include "support/os_fake.h"
+#include "support/test_files.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
