@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Fuzzes the remote file with the libFuzzer targets of the `fuzz` preset
 # (fuzz_load: any bytes through LoadRemotes; fuzz_round_trip: load, save,
-# load again, and the two lists must agree). Builds the preset first.
+# load again, and the two lists must agree; fuzz_check: irhost's check finds
+# nothing exactly when a load and a save give the bytes back). Builds the
+# preset first.
 #
-#   scripts/fuzz.sh replay        runs every file of fuzz/corpus and every past
-#                                 crasher in fuzz/crashers through both targets once
+#   scripts/fuzz.sh replay        runs every hand-written remote file of tests/data
+#                                 and every past crasher in fuzz/crashers through
+#                                 every target once
 #   scripts/fuzz.sh run SECONDS   fuzzes each target in turn for SECONDS with
 #                                 fuzz/remote_file.dict; prints executions and exec/s
 #
-# A run starts from fuzz/corpus and fuzz/crashers and keeps what it finds new
-# in build/fuzz/corpus/<target> (the next run goes on from there). A finding
+# The starter corpus is the hand-written remote files (tests/data/**/*.txt,
+# copied to build/fuzz/starter). A run starts from them and fuzz/crashers and
+# keeps what it finds new in build/fuzz/corpus/<target> (the next run goes on
+# from there). A finding
 # is written to build/fuzz/findings/ and fails the script; minimise it with
 # `build/fuzz/bin/<target> -minimize_crash=1 -runs=10000 <file>` and add it to
 # fuzz/crashers with a test that shows the fault.
@@ -19,7 +24,7 @@ cd "$(dirname "$0")/.."
 usage() { echo "usage: scripts/fuzz.sh replay | run SECONDS" >&2; exit 2; }
 [ $# -ge 1 ] || usage
 mode=$1
-targets=(fuzz_load fuzz_round_trip)
+targets=(fuzz_load fuzz_round_trip fuzz_check)
 bin=build/fuzz/bin
 work=build/fuzz
 
@@ -30,6 +35,15 @@ if ! { cmake --preset fuzz && cmake --build --preset fuzz -j "$(nproc)"; } >"$wo
   exit 1
 fi
 
+# The starter corpus, made afresh from the hand-written files each time.
+starter="$work/starter"
+rm -rf "$starter"
+mkdir -p "$starter"
+mapfile -d '' hand_written < <(find tests/data -type f -name '*.txt' -print0 | sort -z)
+for file in "${hand_written[@]}"; do
+  cp "$file" "$starter/$(echo "${file#tests/data/}" | tr / _)"
+done
+
 # No sanitizer report is ever tolerated; leaks are checked after each input.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -37,7 +51,7 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 case "$mode" in
   replay)
     [ $# -eq 1 ] || usage
-    mapfile -d '' inputs < <(find fuzz/corpus fuzz/crashers -type f ! -name 'README*' -print0 |
+    mapfile -d '' inputs < <(find "$starter" fuzz/crashers -type f ! -name 'README*' -print0 |
                              sort -z)
     for target in "${targets[@]}"; do
       log="$work/$target-replay.log"
@@ -47,7 +61,8 @@ case "$mode" in
         echo "fuzz replay: $target FAILED on $failed (whole log: $log)" >&2
         exit 1
       fi
-      echo "fuzz replay: $target ran ${#inputs[@]} inputs (corpus and past crashers): 0 findings"
+      echo "fuzz replay: $target ran ${#inputs[@]} inputs (hand-written files and past crashers):" \
+           "0 findings"
     done
     ;;
   run)
@@ -66,7 +81,7 @@ case "$mode" in
       "$bin/$target" -dict=fuzz/remote_file.dict -max_total_time="$seconds" -timeout=10 \
         -max_len="$max_len" \
         -print_final_stats=1 -artifact_prefix="$work/findings/$target-" \
-        "$work/corpus/$target" fuzz/corpus fuzz/crashers >"$log" 2>&1 || status=$?
+        "$work/corpus/$target" "$starter" fuzz/crashers >"$log" 2>&1 || status=$?
       runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
       speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
       kept=$(find "$work/corpus/$target" -type f | wc -l)

@@ -39,8 +39,8 @@ for preset in asan tsan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-# Fuzzing the remote file: the starter corpus and every past crasher
-# replayed through both libFuzzer targets, then each target for a minute.
+# Fuzzing the remote file: the hand-written files and every past crasher
+# replayed through every libFuzzer target, then each target for a minute.
 # The longer campaign is `scripts/fuzz.sh run 1800` (docs/fuzzing.md).
 stage "fuzzing the remote file"
 scripts/fuzz.sh replay

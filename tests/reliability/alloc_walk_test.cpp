@@ -137,21 +137,16 @@ bool isCutCopy(const std::string& line, const std::string& whole) {
 std::string wholeList(const RemoteRecord* head) { return dumpList(head, kWithoutDeviceNumbers); }
 
 // The hand-written remote files, relative to the source tree: every .txt
-// file under tests/data, and the fuzzing's starter corpus when there is one.
+// file under tests/data.
 std::vector<std::string> handWrittenFiles() {
   std::vector<std::string> files;
   std::string root = sourceFile("");
   if (root.empty()) return files;
-  for (const char* dir : {"tests/data", "fuzz/corpus"}) {
-    std::error_code error;
-    fs::path base = fs::path(root) / dir;
-    if (!fs::is_directory(base, error)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(base, error)) {
-      if (!entry.is_regular_file()) continue;
-      std::string relative = relativeTo(root, entry.path());
-      if (std::string(dir) == "tests/data" && !endsWith(relative, ".txt")) continue;
-      files.push_back(relative);
-    }
+  std::error_code error;
+  fs::path base = fs::path(root) / "tests/data";
+  for (const auto& entry : fs::recursive_directory_iterator(base, error)) {
+    std::string relative = relativeTo(root, entry.path());
+    if (entry.is_regular_file() && endsWith(relative, ".txt")) files.push_back(relative);
   }
   std::sort(files.begin(), files.end());
   return files;

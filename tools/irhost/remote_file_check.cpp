@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 
 #include "remotefile/format.h"
@@ -19,7 +20,7 @@ namespace {
 // A line of the file: its bytes before its line end (LF, or the CR LF
 // pair), and the length of the text the reader sees in them.
 struct InputLine {
-  std::string bytes;
+  std::string_view bytes;  // in the checker's copy of the file
   size_t textLength;
 };
 
@@ -43,7 +44,9 @@ struct LineInfo {
   int settingStop = 0;   // index after the number's last digit
   int supersededBy = 0;  // a later line of the same setting in the block
   SkippedLine skipped = kBlankInBlock;
-  const std::string* written = nullptr;  // the line a save writes for it
+  bool written = false;     // a save writes a line for it ...
+  bool same = false;        // ... and that line is the same
+  std::string writtenText;  // the line written, when not the same
 };
 
 struct Block {
@@ -75,7 +78,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Bytes as they can be shown in a message: control bytes as \t, \r or \xHH;
 // long texts cut.
-std::string quoted(const std::string& text) {
+std::string quoted(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
   const size_t kShown = 60;
   std::string out = "\"";
@@ -95,7 +98,7 @@ std::string quoted(const std::string& text) {
   return out + "\"";
 }
 
-std::vector<std::string> splitBlanks(const std::string& text) {
+std::vector<std::string> splitBlanks(std::string_view text) {
   std::vector<std::string> words;
   const char* cursor = text.data();
   const char* end = cursor + text.size();
@@ -136,7 +139,7 @@ bool isHexWord(const std::string& word) {
 
 class Checker {
  public:
-  explicit Checker(const std::string& content) { split(content); }
+  explicit Checker(const std::string& content) : content_(content) { split(); }
 
   FileScan run() {
     readRemoteBlocks(*this, *this);
@@ -239,7 +242,8 @@ class Checker {
 
   // The lines as the reader takes them: LF and CR LF end a line, the first
   // byte 0x1A ends the file, and a last line without a line end is not read.
-  void split(std::string content) {
+  void split() {
+    std::string_view content = content_;
     size_t eof = content.find(kEndOfFileByte);
     if (eof != std::string::npos) {
       if (eof + 1 < content.size()) {
@@ -249,7 +253,7 @@ class Checker {
                 "a byte 0x1A: the plug-in's reader stops there, so all that "
                 "follows it is lost");
       }
-      content.resize(eof);
+      content = content.substr(0, eof);
     }
     size_t start = 0;
     while (start < content.size()) {
@@ -259,10 +263,10 @@ class Checker {
         problem(fileEndLine_, "the last line has no line end: the plug-in's reader never reads it");
         break;
       }
-      std::string bytes = content.substr(start, end - start);
+      std::string_view bytes = content.substr(start, end - start);
       size_t textLength = lineTextLength(bytes.data(), bytes.size());
-      if (!bytes.empty() && bytes.back() == kCarriageReturn) bytes.pop_back();
-      lines_.push_back({std::move(bytes), textLength});
+      if (!bytes.empty() && bytes.back() == kCarriageReturn) bytes.remove_suffix(1);
+      lines_.push_back({bytes, textLength});
       start = end + 1;
     }
     lineInfo_.resize(lines_.size() + 1);
@@ -293,12 +297,14 @@ class Checker {
       int previous = 0;
       for (WrittenLineText& line : out.lines) {
         int source = sourceOf(block, line);
-        written_.push_back(std::move(line.text));
         if (source == 0) {
           added(b, line.kind, table[block.remote->name]);
           continue;
         }
-        lineInfo_[source].written = &written_.back();
+        LineInfo& info = lineInfo_[source];
+        info.written = true;
+        info.same = line.text == lines_[source - 1].bytes;
+        if (!info.same) info.writtenText = std::move(line.text);
         if (line.kind == kWrittenDevice || line.kind == kWrittenRepeat) {
           settings.push_back({line.kind, previous, source});
         }
@@ -339,7 +345,7 @@ class Checker {
   bool inPlace(int previous, int source) const {
     if (source < previous) return false;
     for (int n = previous + 1; n < source; ++n) {
-      if (lineInfo_[n].written != nullptr) return false;
+      if (lineInfo_[n].written) return false;
     }
     return true;
   }
@@ -386,9 +392,9 @@ class Checker {
       size_t problemsBefore = scan_.problems.size();
       if (input.bytes.find('\0') != std::string::npos) {
         problem(n, "a NUL byte inside the line: the plug-in's reader ends the line there");
-      } else if (info.written == nullptr) {
+      } else if (!info.written) {
         dropped(n, input, info);
-      } else if (*info.written != input.bytes) {
+      } else if (!info.same) {
         changed(n, input, info);
       }
       bool clean = scan_.problems.size() == problemsBefore;
@@ -418,7 +424,7 @@ class Checker {
 
   // A line read that a save does not write back.
   void dropped(int n, const InputLine& input, const LineInfo& info) {
-    const std::string& bytes = input.bytes;
+    std::string_view bytes = input.bytes;
     if (info.role == kSkippedRole) {
       if (info.skipped == kBlankBetweenBlocks) {
         problem(n,
@@ -460,7 +466,7 @@ class Checker {
               "the plug-in keeps one repeat count for every remote, the last block's, and "
               "writes back none here");
     } else {
-      problem(n, bytes.substr(0, info.settingStop) + " is outside " +
+      problem(n, std::string(bytes.substr(0, info.settingStop)) + " is outside " +
                      (info.setting == kDeviceSetting ? "1 to 8" : "1 to 63") +
                      ": it is not written back");
     }
@@ -468,8 +474,8 @@ class Checker {
 
   // A line that a save writes otherwise.
   void changed(int n, const InputLine& input, const LineInfo& info) {
-    const std::string& bytes = input.bytes;
-    const std::string& written = *info.written;
+    std::string_view bytes = input.bytes;
+    const std::string& written = info.writtenText;
     switch (info.role) {
       case kHeaderRole:
         headerProblem(n, bytes);
@@ -510,7 +516,7 @@ class Checker {
     return std::string(settingKeyword(kDeviceSetting)) + " " + std::to_string(value);
   }
 
-  void headerProblem(int n, const std::string& bytes) {
+  void headerProblem(int n, std::string_view bytes) {
     std::vector<std::string> tokens = splitBlanks(bytes);
     size_t count = tokens.size();
     if (count > 3 && isPlainNumber(tokens[count - 2]) && isPlainNumber(tokens[count - 1])) {
@@ -537,7 +543,7 @@ class Checker {
     }
   }
 
-  void commandProblem(int n, const std::string& bytes, const std::string& written) {
+  void commandProblem(int n, std::string_view bytes, const std::string& written) {
     CommandFields fields;
     readCommand(bytes.data(), bytes.data() + bytes.size(), &fields);
     size_t afterName = static_cast<size_t>(fields.name - bytes.data()) + fields.nameLength;
@@ -565,7 +571,7 @@ class Checker {
   }
 
   void continuationProblem(int n) {
-    const std::string& bytes = lines_[n - 1].bytes;
+    std::string_view bytes = lines_[n - 1].bytes;
     const char* code = nullptr;
     size_t length = readContinuation(bytes.data(), bytes.data() + bytes.size(), &code);
     if (length > 0 && bytes.find(kCarriageReturn) != std::string::npos) {
@@ -597,6 +603,7 @@ class Checker {
   void note(int line, const std::string& text) { scan_.notes.push_back({line, text}); }
 
   FileScan scan_;
+  const std::string& content_;
   std::vector<InputLine> lines_;
   std::vector<LineInfo> lineInfo_;  // by line number (1-based)
   size_t at_ = static_cast<size_t>(-1);
@@ -613,7 +620,6 @@ class Checker {
   CodeRecord* lastCode_ = nullptr;
 
   // What a save writes.
-  std::deque<std::string> written_;
   uint32_t repeat_ = 0;
   bool loadFails_ = false;
 };
