@@ -111,15 +111,26 @@ bool readSetting(const char* line, const char* end, Setting setting, uint32_t* v
   return readNumber(line + strlen(settingKeyword(setting)), end, value, stop);
 }
 
+namespace {
+
+// The first token of a line that holds one, and *cursor past it.
+void firstToken(const char* line, const char* end, const char** cursor, const char** name,
+                size_t* length) {
+  *cursor = line;
+  *name = line;
+  *length = 0;
+  nextToken(cursor, end, name, length);
+}
+
+}  // namespace
+
 void readHeader(const char* line, const char* end, HeaderFields* header) {
-  const char* cursor = line;
-  const char* token = line;
-  size_t length = 0;
-  nextToken(&cursor, end, &token, &length);
-  header->name = token;
-  header->nameLength = length;
+  const char* cursor;
+  firstToken(line, end, &cursor, &header->name, &header->nameLength);
   header->number1 = 0;
   header->number2 = 0;
+  const char* token;
+  size_t length;
   if (nextToken(&cursor, end, &token, &length)) {
     readNumber(token, token + length, &header->number1);
     if (nextToken(&cursor, end, &token, &length)) {
@@ -129,12 +140,8 @@ void readHeader(const char* line, const char* end, HeaderFields* header) {
 }
 
 void readCommand(const char* line, const char* end, CommandFields* command) {
-  const char* cursor = line;
-  const char* token = line;
-  size_t length = 0;
-  nextToken(&cursor, end, &token, &length);
-  command->name = token;
-  command->nameLength = length;
+  const char* cursor;
+  firstToken(line, end, &cursor, &command->name, &command->nameLength);
   command->codeLength = codeText(cursor, end, &command->code);
 }
 

@@ -79,6 +79,14 @@ struct ProblemCase {
   const char* words;       // what the first finding says
 };
 
+// Checks `found` (the problems or the notes of a scan) against a case.
+void expectFindings(const std::vector<FileProblem>& found, const ProblemCase& c) {
+  EXPECT_EQ(linesOf(found), c.lines);
+  if (!found.empty()) {
+    EXPECT_THAT(found[0].text, HasSubstr(c.words));
+  }
+}
+
 TEST(RemoteFileCheck, FindsEachKindOfProblemOnItsLine) {
   const ProblemCase cases[] = {
       {"remote name with a blank",
@@ -185,11 +193,7 @@ TEST(RemoteFileCheck, FindsEachKindOfProblemOnItsLine) {
   for (const ProblemCase& c : cases) {
     for (bool windowsLineEnds : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (windowsLineEnds ? " (CR LF)" : " (LF)"));
-      FileScan scan = scanRemoteFile(windowsLineEnds ? crlf(c.content) : c.content);
-      EXPECT_EQ(linesOf(scan.problems), c.lines);
-      if (!scan.problems.empty()) {
-        EXPECT_THAT(scan.problems[0].text, HasSubstr(c.words));
-      }
+      expectFindings(scanRemoteFile(windowsLineEnds ? crlf(c.content) : c.content).problems, c);
     }
   }
 }
@@ -211,10 +215,7 @@ TEST(RemoteFileCheck, NotesLinesThatComeBackButReadOtherwiseThanTheyLook) {
     SCOPED_TRACE(c.what);
     FileScan scan = scanRemoteFile(crlf(c.content));
     EXPECT_THAT(scan.problems, IsEmpty());
-    EXPECT_EQ(linesOf(scan.notes), c.lines);
-    if (!scan.notes.empty()) {
-      EXPECT_THAT(scan.notes[0].text, HasSubstr(c.words));
-    }
+    expectFindings(scan.notes, c);
   }
 }
 
