@@ -40,6 +40,28 @@ void showDifference(const std::string& expected, const std::string& saved) {
           escapedBytes(saved.substr(from, 80)).c_str());
 }
 
+// A fault of the check shows only in a file whose every other line comes
+// back: one wrong verdict among no other problem. Each count of problems up
+// to a few is a branch of its own, so that the fuzzer keeps the inputs that
+// come near that edge and goes on from them.
+void steerTowardsTheVerdictsEdge(size_t problems, bool comesBack) {
+  static volatile size_t sink = 0;
+  switch (problems) {
+    case 0:
+      sink = sink + (comesBack ? 1 : 2);
+      break;
+    case 1:
+      sink = sink + 3;
+      break;
+    case 2:
+      sink = sink + 4;
+      break;
+    default:
+      sink = sink + 5;
+      break;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -58,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& saved = memory_files::contents(kSavedPath);
 
   bool comesBack = saved == expected;
+  steerTowardsTheVerdictsEdge(scan.problems.size(), comesBack);
   if (comesBack != scan.problems.empty()) {
     for (const FileProblem& p : scan.problems)
       fprintf(stderr, "check: %d: %s\n", p.line, p.text.c_str());

@@ -74,12 +74,16 @@ case "$mode" in
     max_len=16384
     mkdir -p "$work/findings"
     for target in "${targets[@]}"; do
+      # A wrong verdict of the check shows only in a file with no other
+      # problem: the comparisons' value profile leads the fuzzer there.
+      options=()
+      [ "$target" = fuzz_check ] && options=(-use_value_profile=1)
       mkdir -p "$work/corpus/$target"
       log="$work/$target-run.log"
       echo "fuzz run: $target for ${seconds}s (log: $log)"
       status=0
-      "$bin/$target" -dict=fuzz/remote_file.dict -max_total_time="$seconds" -timeout=10 \
-        -max_len="$max_len" \
+      "$bin/$target" "${options[@]}" -dict=fuzz/remote_file.dict -max_total_time="$seconds" \
+        -timeout=10 -max_len="$max_len" \
         -print_final_stats=1 -artifact_prefix="$work/findings/$target-" \
         "$work/corpus/$target" "$starter" fuzz/crashers >"$log" 2>&1 || status=$?
       runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
