@@ -29,6 +29,7 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
 scripts/check-alloc.sh build/native/lib/libtarvex_core.a
+scripts/check-alloc.sh build/native/lib/libtarvex_format.a
 
 # The native suite again under the sanitizers: leaks, memory errors and
 # undefined behaviour, then data races.
