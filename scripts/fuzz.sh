@@ -75,15 +75,16 @@ case "$mode" in
     mkdir -p "$work/findings"
     for target in "${targets[@]}"; do
       # A wrong verdict of the check shows only in a file with no other
-      # problem: the comparisons' value profile leads the fuzzer there.
-      options=()
-      [ "$target" = fuzz_check ] && options=(-use_value_profile=1)
+      # problem: the comparisons' value profile leads the fuzzer there. Its
+      # faults are a line's, so shorter inputs do, and run faster.
+      options=(-max_len="$max_len")
+      [ "$target" = fuzz_check ] && options=(-use_value_profile=1 -max_len=4096)
       mkdir -p "$work/corpus/$target"
       log="$work/$target-run.log"
       echo "fuzz run: $target for ${seconds}s (log: $log)"
       status=0
       "$bin/$target" "${options[@]}" -dict=fuzz/remote_file.dict -max_total_time="$seconds" \
-        -timeout=10 -max_len="$max_len" \
+        -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$work/findings/$target-" \
         "$work/corpus/$target" "$starter" fuzz/crashers >"$log" 2>&1 || status=$?
       runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
