@@ -111,6 +111,16 @@ void playAll(RemoteRecord* head, OsFake& os, FakeDriver& driver) {
   dumpState(os, driver);
 }
 
+// Dumps what a load gave: its trace, the list, the module's state, and
+// what playing the list sends.
+void dumpLoaded(const char* label, RemoteRecord* head, OsFake& os, FakeDriver& driver) {
+  line(label);
+  dumpTrace(os, head);
+  dumpRemotes(head);
+  dumpState(os, driver);
+  playAll(head, os, driver);
+}
+
 // Saves `head`, dumps the bytes, frees the list, loads the file back and
 // plays it.
 void saveAndReload(RemoteRecord* head, const std::string& work, OsFake& os, FakeDriver& driver) {
@@ -124,11 +134,7 @@ void saveAndReload(RemoteRecord* head, const std::string& work, OsFake& os, Fake
   FreeRemotes(&head);
   os.clearTrace();
   RemoteRecord* again = LoadRemotes(saved.c_str());
-  line(" reload");
-  dumpTrace(os, again);
-  dumpRemotes(again);
-  dumpState(os, driver);
-  playAll(again, os, driver);
+  dumpLoaded(" reload", again, os, driver);
   FreeRemotes(&again);
   CloseDevice();
   os.clearTrace();
@@ -164,11 +170,7 @@ void dumpFile(const std::string& file, const std::string& work, OsFake& os, Fake
   std::string input = work + "/in.txt";
   writeFile(input, bytes);
   RemoteRecord* head = LoadRemotes(input.c_str());
-  line(" load");
-  dumpTrace(os, head);
-  dumpRemotes(head);
-  dumpState(os, driver);
-  playAll(head, os, driver);
+  dumpLoaded(" load", head, os, driver);
   saveAndReload(head, work, os, driver);
   dumpLeftovers(os, blocks);
 }
