@@ -29,6 +29,7 @@ cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs"
 scripts/check-alloc.sh build/native/lib/libtarvex_core.a
+scripts/check-alloc.sh build/native/lib/libtarvex_format.a
 
 # The native suite again under the sanitizers: leaks, memory errors and
 # undefined behaviour, then data races.
@@ -39,9 +40,10 @@ for preset in asan tsan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-# Fuzzing the remote file and the IR-signal readers: the starter corpora and
-# every past crasher replayed through the libFuzzer targets, then each
-# target for a minute.
+# Fuzzing the remote file and the IR-signal readers: the starter corpora
+# (for the remote file, the hand-written files of tests/data) and every past
+# crasher replayed through every libFuzzer target, then each target for a
+# minute.
 # The longer campaign is `scripts/fuzz.sh run 1800` (docs/fuzzing.md).
 stage "fuzzing the remote file and the IR-signal readers"
 scripts/fuzz.sh replay

@@ -1,23 +1,14 @@
-// The remote file's text mode, done by the module itself so that every build
-// reads and writes the same bytes: lines end with CR LF on disk; a reader
-// takes CR LF or a bare LF as a line end and stops at a byte 0x1A. Numbers
-// are read and written by the module's own code for the same reason.
+// The remote file's text mode on the platform's files, done by the module
+// itself so that every build reads and writes the same bytes: lines end with
+// CR LF on disk; a reader takes CR LF or a bare LF as a line end and stops at
+// a byte 0x1A (the rules themselves are in format.h).
 #ifndef TARVEX_REMOTEFILE_TEXT_IO_H_
 #define TARVEX_REMOTEFILE_TEXT_IO_H_
 
 #include <cstddef>
 #include <cstdint>
 
-// Reads a 32-bit unsigned decimal from [text, end): leading blanks (space,
-// tab, CR, LF, vertical tab, form feed) skipped, an optional + or - sign
-// (- negates modulo 2^32, so "-1" is 0xFFFFFFFF), then digits up to the
-// first other character, the value wrapping modulo 2^32. False, with
-// `*value` untouched, when no digit follows.
-bool readNumber(const char* text, const char* end, uint32_t* value);
-
-// Writes `value` in decimal into `out` (at least 10 bytes, no NUL) and
-// returns the number of digits.
-size_t formatNumber(uint32_t value, char* out);
+#include "remotefile/format.h"
 
 // Reads a file line by line in the module's text mode. Lines of any length
 // are read whole, into one buffer of the module's heap that grows as needed.
@@ -36,9 +27,8 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Reads the next line. A line is what comes before a line feed, without
-  // it and without a CR just before it (a CR anywhere else stays), and ends
-  // at its first NUL byte. The end of the file comes at the real end, at the
+  // Reads the next line: what comes before a line feed, its text as
+  // lineTextLength takes it. The end of the file comes at the real end, at the
   // first byte 0x1A, and at a read error; a last line that no line feed ends
   // is not returned. After kEnd every call returns kEnd again.
   Status next();
@@ -82,8 +72,9 @@ class LineWriter {
   // and `ok()` false.
   void put(const char* data, size_t size);
   void put(const char* text);
-  void putNumber(uint32_t value);
   void endLine() { put("\r\n", 2); }
+  // What the line is does not matter to the file (see writeRemoteBlock).
+  void startLine(WrittenLine, const void*) {}
 
   // Writes what is buffered. False when this or any earlier write failed.
   bool finish();
