@@ -59,9 +59,12 @@ void printRemote(size_t index, const ModelRemote& remote) {
       continue;
     }
     // Further codes go under the first one.
+    size_t indent = line.size();
     for (size_t k = 0; k < codes; ++k) {
-      if (k == 1) line.assign(line.size(), ' ');
-      std::printf("%s%s\n", line.c_str(), describeCode(command.codes[k].text).c_str());
+      if (k > 0) line.assign(indent, ' ');
+      line += describeCode(command.codes[k].text);
+      line += '\n';
+      std::fwrite(line.data(), 1, line.size(), stdout);
     }
   }
 }
