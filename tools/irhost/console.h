@@ -4,6 +4,7 @@
 #define TARVEX_TOOLS_IRHOST_CONSOLE_H_
 
 #include <cstddef>
+#include <cstdio>  // defines __MINGW_PRINTF_FORMAT with MinGW
 
 #if defined(__MINGW32__)
 #define IRHOST_PRINTF __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)))
