@@ -8,47 +8,50 @@
 //
 // Built as variants too: TARVEX_SIM_WITHOUT_OPENEX leaves TARVEXOpenEx out,
 // TARVEX_SIM_WITHOUT_LEARN leaves TARVEXLearnIR (a required entry) out.
+#include "tarvexdrv.h"
+
 #include <stdint.h>
 #include <string.h>
 
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "pronto.h"
 #include "sim_config.h"
 #include "sim_os.h"
-#include "transceiver/driver_interface.h"
 
 #if defined(_WIN32)
-#define SIM_EXPORT extern "C"  // exported by name through tarvexdrv.def
+#define SIM_EXPORT extern "C" __declspec(dllexport)  // undecorated: linked with --kill-at
 #else
 #define SIM_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+// Every entry point of the interface's list, declared with the list's type:
+// a definition below whose arguments, result or calling convention differ
+// does not compile. A variant leaves a definition out, and with it the export.
+#define SIM_DECLARE_ENTRY(name, required, type) SIM_EXPORT std::remove_pointer_t<type> name;
+TARVEX_DRIVER_ENTRY_POINTS(SIM_DECLARE_ENTRY)
+#undef SIM_DECLARE_ENTRY
+
 namespace {
 
+// The entry points by number (kTARVEXOpen, ...) and by name, for the call
+// counters.
 enum Entry {
-  kOpen,
-  kClose,
-  kGetDrvInfo,
-  kGetInfo,
-  kGetConfig,
-  kSetConfig,
-  kSetReceiveCallback,
-  kTransmitIR,
-  kLearnIR,
-  kGetDrvVersion,
-  kOpenEx,
-  kEntryCount
+#define SIM_ENTRY_NUMBER(name, required, type) k##name,
+  TARVEX_DRIVER_ENTRY_POINTS(SIM_ENTRY_NUMBER)
+#undef SIM_ENTRY_NUMBER
+      kEntryCount
 };
 
 const char* const kEntryNames[kEntryCount] = {
-    "TARVEXOpen",          "TARVEXClose",           "TARVEXGetDrvInfo",
-    "TARVEXGetTARVEXInfo", "TARVEXGetTARVEXConfig", "TARVEXSetTARVEXConfig",
-    "TARVEXSetReceiveCallback", "TARVEXTransmitIR", "TARVEXLearnIR",
-    "TARVEXGetDrvVersion", "TARVEXOpenEx"};
+#define SIM_ENTRY_NAME(name, required, type) #name,
+    TARVEX_DRIVER_ENTRY_POINTS(SIM_ENTRY_NAME)
+#undef SIM_ENTRY_NAME
+};
 
 constexpr TarvexHandle kFirstHandle = 0x1000;
 constexpr size_t kLearnBufferSize = 2048;
@@ -210,20 +213,20 @@ void learnEnded(int32_t abortWord) {
 // The driver's entry points.
 
 SIM_EXPORT TarvexHandle TARVEX_DRV_CALL TARVEXOpen(const char* deviceName) {
-  return openDevice(kOpen, deviceName);
+  return openDevice(kTARVEXOpen, deviceName);
 }
 
 #if !defined(TARVEX_SIM_WITHOUT_OPENEX)
 SIM_EXPORT TarvexHandle TARVEX_DRV_CALL TARVEXOpenEx(const char* deviceName, uintptr_t, uintptr_t,
                                                      uintptr_t) {
-  return openDevice(kOpenEx, deviceName);
+  return openDevice(kTARVEXOpenEx, deviceName);
 }
 #endif
 
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXClose(TarvexHandle device) {
   std::lock_guard<std::mutex> lock(stateMutex);
   State& s = state();
-  ++s.calls[kClose];
+  ++s.calls[kTARVEXClose];
   s.lastClosed = device;
   for (size_t i = 0; i < s.opened.size(); ++i) {
     if (s.opened[i].handle == device) {
@@ -237,7 +240,7 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXClose(TarvexHandle device) {
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXGetDrvInfo(uint32_t* interfaceVersion) {
   std::lock_guard<std::mutex> lock(stateMutex);
   State& s = state();
-  uint32_t call = ++s.calls[kGetDrvInfo];
+  uint32_t call = ++s.calls[kTARVEXGetDrvInfo];
   if (s.config.failDrvInfo.has(call) || interfaceVersion == nullptr) return 0;
   *interfaceVersion = s.config.interfaceVersion;
   return 1;
@@ -246,7 +249,7 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXGetDrvInfo(uint32_t* interfaceVersion) 
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXGetDrvVersion(uint32_t* driverVersion) {
   std::lock_guard<std::mutex> lock(stateMutex);
   State& s = state();
-  ++s.calls[kGetDrvVersion];
+  ++s.calls[kTARVEXGetDrvVersion];
   if (driverVersion == nullptr) return 0;
   *driverVersion = s.config.driverVersion;
   return 1;
@@ -255,17 +258,17 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXGetDrvVersion(uint32_t* driverVersion) 
 // Device information and configuration blocks are not simulated: these
 // answer failure and touch nothing.
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXGetTARVEXInfo(TarvexHandle, void*) {
-  countCall(kGetInfo);
+  countCall(kTARVEXGetTARVEXInfo);
   return 0;
 }
 
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXGetTARVEXConfig(TarvexHandle, void*) {
-  countCall(kGetConfig);
+  countCall(kTARVEXGetTARVEXConfig);
   return 0;
 }
 
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXSetTARVEXConfig(TarvexHandle, const void*) {
-  countCall(kSetConfig);
+  countCall(kTARVEXSetTARVEXConfig);
   return 0;
 }
 
@@ -273,7 +276,7 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXSetTARVEXConfig(TarvexHandle, const voi
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXSetReceiveCallback(TarvexHandle device, void*, uintptr_t) {
   std::lock_guard<std::mutex> lock(stateMutex);
   State& s = state();
-  ++s.calls[kSetReceiveCallback];
+  ++s.calls[kTARVEXSetReceiveCallback];
   return findOpened(s, device) != nullptr ? 1 : 0;
 }
 
@@ -285,7 +288,7 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXTransmitIR(TarvexHandle device, const c
   {
     std::lock_guard<std::mutex> lock(stateMutex);
     State& s = state();
-    uint32_t call = ++s.calls[kTransmitIR];
+    uint32_t call = ++s.calls[kTARVEXTransmitIR];
     s.lastTransmitHandle = device;
     s.lastRepeats = repeats;
     s.lastCode = code != nullptr ? code : "";
@@ -316,7 +319,7 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXLearnIR(TarvexHandle device, uint32_t f
   {
     std::lock_guard<std::mutex> lock(stateMutex);
     State& s = state();
-    ++s.calls[kLearnIR];
+    ++s.calls[kTARVEXLearnIR];
     s.learnCallbackData = callbackData;
     s.learnAbortWord = 0;
     s.lastLearnHandle = device;
@@ -371,25 +374,6 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXLearnIR(TarvexHandle device, uint32_t f
   }
 }
 #endif
-
-// The entry points have exactly the types the plug-in calls them through.
-namespace {
-[[maybe_unused]] const TarvexOpenFn kCheckOpen = TARVEXOpen;
-[[maybe_unused]] const TarvexCloseFn kCheckClose = TARVEXClose;
-[[maybe_unused]] const TarvexGetDrvInfoFn kCheckGetDrvInfo = TARVEXGetDrvInfo;
-[[maybe_unused]] const TarvexGetInfoFn kCheckGetInfo = TARVEXGetTARVEXInfo;
-[[maybe_unused]] const TarvexGetConfigFn kCheckGetConfig = TARVEXGetTARVEXConfig;
-[[maybe_unused]] const TarvexSetConfigFn kCheckSetConfig = TARVEXSetTARVEXConfig;
-[[maybe_unused]] const TarvexSetReceiveCallbackFn kCheckSetReceive = TARVEXSetReceiveCallback;
-[[maybe_unused]] const TarvexTransmitIRFn kCheckTransmit = TARVEXTransmitIR;
-[[maybe_unused]] const TarvexGetDrvVersionFn kCheckGetDrvVersion = TARVEXGetDrvVersion;
-#if !defined(TARVEX_SIM_WITHOUT_LEARN)
-[[maybe_unused]] const TarvexLearnIRFn kCheckLearn = TARVEXLearnIR;
-#endif
-#if !defined(TARVEX_SIM_WITHOUT_OPENEX)
-[[maybe_unused]] const TarvexOpenExFn kCheckOpenEx = TARVEXOpenEx;
-#endif
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Scripting the simulator in-process (tests). Texts returned stay valid

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "transceiver/driver_interface.h"
+#include "tarvexdrv.h"
 #include "support/sim_driver.h"
 
 #if defined(_WIN32)
