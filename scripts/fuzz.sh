@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Fuzzes the remote file with the libFuzzer targets of the `fuzz` preset
-# (fuzz_load: any bytes through LoadRemotes; fuzz_round_trip: load, save,
-# load again, and the two lists must agree). Builds the preset first.
+# Fuzzes the remote file and the tools' infrared signal library with the
+# libFuzzer targets of the `fuzz` preset (fuzz_load: any bytes through
+# LoadRemotes; fuzz_round_trip: load, save, load again, and the two lists
+# must agree; fuzz_decode: the protocol decoder on Pronto text, durations and
+# encoded messages; fuzz_flipper: the Flipper file reader and writer).
+# Builds the preset first.
 #
-#   scripts/fuzz.sh replay        runs every file of fuzz/corpus and every past
-#                                 crasher in fuzz/crashers through both targets once
-#   scripts/fuzz.sh run SECONDS   fuzzes each target in turn for SECONDS with
-#                                 fuzz/remote_file.dict; prints executions and exec/s
+#   scripts/fuzz.sh replay        runs each target's starter corpus and every past
+#                                 crasher in fuzz/crashers through it once
+#   scripts/fuzz.sh run SECONDS   fuzzes each target in turn for SECONDS with its
+#                                 dictionary; prints executions and exec/s
 #
-# A run starts from fuzz/corpus and fuzz/crashers and keeps what it finds new
+# The remote file's targets start from fuzz/corpus with fuzz/remote_file.dict,
+# fuzz_decode from fuzz/irsignal/decode with fuzz/irsignal/pronto.dict, and
+# fuzz_flipper from fuzz/irsignal/flipper with fuzz/irsignal/flipper.dict.
+# A run starts from the starter corpus and fuzz/crashers and keeps what it finds new
 # in build/fuzz/corpus/<target> (the next run goes on from there). A finding
 # is written to build/fuzz/findings/ and fails the script; minimise it with
 # `build/fuzz/bin/<target> -minimize_crash=1 -runs=10000 <file>` and add it to
@@ -19,9 +25,24 @@ cd "$(dirname "$0")/.."
 usage() { echo "usage: scripts/fuzz.sh replay | run SECONDS" >&2; exit 2; }
 [ $# -ge 1 ] || usage
 mode=$1
-targets=(fuzz_load fuzz_round_trip)
+targets=(fuzz_load fuzz_round_trip fuzz_decode fuzz_flipper)
 bin=build/fuzz/bin
 work=build/fuzz
+
+corpus_of() {
+  case $1 in
+    fuzz_decode) echo fuzz/irsignal/decode ;;
+    fuzz_flipper) echo fuzz/irsignal/flipper ;;
+    *) echo fuzz/corpus ;;
+  esac
+}
+dict_of() {
+  case $1 in
+    fuzz_decode) echo fuzz/irsignal/pronto.dict ;;
+    fuzz_flipper) echo fuzz/irsignal/flipper.dict ;;
+    *) echo fuzz/remote_file.dict ;;
+  esac
+}
 
 mkdir -p "$work"
 if ! { cmake --preset fuzz && cmake --build --preset fuzz -j "$(nproc)"; } >"$work/build.log" 2>&1; then
@@ -37,9 +58,9 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 case "$mode" in
   replay)
     [ $# -eq 1 ] || usage
-    mapfile -d '' inputs < <(find fuzz/corpus fuzz/crashers -type f ! -name 'README*' -print0 |
-                             sort -z)
     for target in "${targets[@]}"; do
+      mapfile -d '' inputs < <(find "$(corpus_of "$target")" fuzz/crashers -type f \
+                               ! -name 'README*' -print0 | sort -z)
       log="$work/$target-replay.log"
       if ! "$bin/$target" -timeout=60 "${inputs[@]}" >"$log" 2>&1; then
         grep -v '^ *#[0-9]' "$log" | tail -n 30 >&2
@@ -63,10 +84,10 @@ case "$mode" in
       log="$work/$target-run.log"
       echo "fuzz run: $target for ${seconds}s (log: $log)"
       status=0
-      "$bin/$target" -dict=fuzz/remote_file.dict -max_total_time="$seconds" -timeout=10 \
+      "$bin/$target" -dict="$(dict_of "$target")" -max_total_time="$seconds" -timeout=10 \
         -max_len="$max_len" \
         -print_final_stats=1 -artifact_prefix="$work/findings/$target-" \
-        "$work/corpus/$target" fuzz/corpus fuzz/crashers >"$log" 2>&1 || status=$?
+        "$work/corpus/$target" "$(corpus_of "$target")" fuzz/crashers >"$log" 2>&1 || status=$?
       runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
       speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
       kept=$(find "$work/corpus/$target" -type f | wc -l)

@@ -1,0 +1,101 @@
+// Fuzz target: the protocol decoder on any bytes. The first byte picks how
+// the rest is read: as Pronto text, as raw durations, or as a protocol and
+// its parameters. Nothing may crash or read out of bounds; a named signal
+// must be named alike when its message is rendered again; and every message
+// built from the bytes must decode to a message that renders the same.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "irsignal/pronto.h"
+#include "irsignal/protocols.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const irsignal::Message& message) {
+  std::fprintf(stderr, "fuzz_decode: %s: %s\n", what, irsignal::describe(message).c_str());
+  std::abort();
+}
+
+// A named signal's message, rendered again, must decode to itself exactly.
+void checkNamed(const irsignal::Decoded& decoded) {
+  if (decoded.message.protocol == irsignal::Protocol::kUnknown) return;
+  irsignal::Signal rendered;
+  if (!irsignal::encode(decoded.message, &rendered))
+    fail("a decoded message does not encode", decoded.message);
+  irsignal::Decoded again = irsignal::decode(rendered);
+  if (again.message != decoded.message)
+    fail("a decoded message decodes otherwise", decoded.message);
+  if (!again.onceIsFrame || !again.repeatIsRepeatFrame)
+    fail("a rendered message is not exact", decoded.message);
+}
+
+uint32_t take(const uint8_t*& p, const uint8_t* end, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes && p < end; ++i) v |= uint32_t{*p++} << (8 * i);
+  return v;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const uint8_t* p = data + 1;
+  const uint8_t* end = data + size;
+  switch (data[0] % 3) {
+    case 0: {  // Pronto text
+      irsignal::Decoded decoded;
+      std::string_view text(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
+      if (irsignal::decodePronto(text, &decoded)) checkNamed(decoded);
+      break;
+    }
+    case 1: {  // durations: carrier, split point, scale, then 16-bit values
+      irsignal::Signal signal;
+      signal.carrierHz = take(p, end, 2) * 4;
+      uint32_t split = take(p, end, 1);
+      uint32_t scale = 1 + take(p, end, 1) % 4;
+      irsignal::Durations all;
+      while (end - p >= 2) all.push_back(take(p, end, 2) * scale);
+      size_t onceCount = std::min<size_t>(all.size(), 2 * split) & ~size_t{1};
+      signal.once.assign(all.begin(), all.begin() + onceCount);
+      signal.repeat.assign(all.begin() + onceCount, all.end());
+      if (signal.repeat.size() % 2 != 0) signal.repeat.pop_back();
+      checkNamed(irsignal::decode(signal));
+      break;
+    }
+    default: {  // a message: decode(encode(x)) renders as x does
+      irsignal::Message message;
+      message.protocol =
+          static_cast<irsignal::Protocol>(1 + take(p, end, 1) % (irsignal::kProtocolCount - 1));
+      const irsignal::Params& max = irsignal::protocolInfo(message.protocol).maxima;
+      irsignal::Params& x = message.params;
+      x.d = take(p, end, 1) % (max.d + 1);
+      x.s = take(p, end, 1) % (max.s + 1);
+      x.f = take(p, end, 2) % (max.f + 1);
+      x.t = take(p, end, 1) % (max.t + 1);
+      x.e = take(p, end, 1) % (max.e + 1);
+      x.m = take(p, end, 1) % (max.m + 1);
+      x.n = take(p, end, 1) % (max.n + 1);
+      irsignal::Signal signal;
+      if (!irsignal::encode(message, &signal)) fail("a message in range does not encode", message);
+      irsignal::Decoded decoded = irsignal::decode(signal);
+      irsignal::Signal again;
+      if (!irsignal::encode(decoded.message, &again) || again.once != signal.once ||
+          again.repeat != signal.repeat || !decoded.onceIsFrame || !decoded.repeatIsRepeatFrame) {
+        fail("an encoded message does not decode to itself", message);
+      }
+      // Through Pronto text too, in carrier periods.
+      std::string text;
+      irsignal::Decoded fromText;
+      if (!irsignal::signalToPronto(signal, &text) || !irsignal::decodePronto(text, &fromText) ||
+          fromText.message != decoded.message) {
+        fail("an encoded message does not decode from Pronto text", message);
+      }
+      break;
+    }
+  }
+  return 0;
+}

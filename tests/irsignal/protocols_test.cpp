@@ -1,0 +1,340 @@
+// The protocol encoders and decoders: every protocol against durations
+// worked out by hand from its frame description, decode(encode(x)) = x over
+// the parameter ranges, damaged codes that must not be named, and the real
+// codes of the shared corpus.
+#include "irsignal/protocols.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "irsignal/hand_signals.h"
+#include "irsignal/pronto.h"
+#include "irsignal/test_corpus.h"
+
+namespace {
+
+using irsignal::Decoded;
+using irsignal::Durations;
+using irsignal::Message;
+using irsignal::Params;
+using irsignal::Protocol;
+using irsignal::Signal;
+using irsignal_test::HandCase;
+using irsignal_test::params;
+
+TEST(ProtocolEncode, RendersEveryProtocolAsWorkedOutByHand) {
+  std::set<Protocol> covered;
+  for (const HandCase& c : irsignal_test::handCases()) {
+    SCOPED_TRACE(irsignal::describe(c.message));
+    Signal signal;
+    ASSERT_TRUE(irsignal::encode(c.message, &signal));
+    EXPECT_EQ(signal.carrierHz, c.carrierHz);
+    Durations once = c.onceDurations();
+    Durations repeat = c.repeatDurations();
+    EXPECT_EQ(signal.once, once);
+    EXPECT_EQ(signal.repeat, repeat);
+    covered.insert(c.message.protocol);
+
+    // And the hand-made durations decode to the message, exactly.
+    Signal hand{c.carrierHz, 0, once, repeat};
+    Decoded decoded = irsignal::decode(hand);
+    EXPECT_EQ(decoded.message, c.message) << irsignal::describe(decoded.message);
+    EXPECT_TRUE(decoded.onceIsFrame);
+    EXPECT_TRUE(decoded.repeatIsRepeatFrame);
+  }
+  EXPECT_EQ(covered.size(), static_cast<size_t>(irsignal::kProtocolCount - 1));
+}
+
+TEST(ProtocolEncode, RefusesParametersOutOfRange) {
+  Signal signal;
+  signal.carrierHz = 1;
+  const Message cases[] = {
+      {Protocol::kUnknown, params(0, 0, 0)},      {Protocol::kNec1, params(256, 0, 0)},
+      {Protocol::kRc5, params(0, 0, 128)},        {Protocol::kRc5, params(0, 0, 0, 2)},
+      {Protocol::kSony12, params(32, 0, 0)},      {Protocol::kKaseikyo, params(16, 0, 0)},
+      {Protocol::kMitsubishi, params(128, 0, 0)}, {Protocol::kNec1, params(0, 0, 0, 1)},
+      {Protocol::kNec1F16, params(0, 0, 65536)},  {Protocol::kAiwa, params(0, 32, 0)},
+  };
+  for (const Message& m : cases) {
+    SCOPED_TRACE(irsignal::describe(m));
+    EXPECT_FALSE(irsignal::encode(m, &signal));
+  }
+  EXPECT_EQ(signal.carrierHz, 1u);
+}
+
+TEST(ProtocolNames, ReadAndWriteAlike) {
+  for (int i = 1; i < irsignal::kProtocolCount; ++i) {
+    Protocol p = static_cast<Protocol>(i), back = Protocol::kUnknown;
+    ASSERT_TRUE(irsignal::protocolFromName(irsignal::protocolInfo(p).name, &back));
+    EXPECT_EQ(back, p);
+  }
+  Protocol p;
+  ASSERT_TRUE(irsignal::protocolFromName("rc6_6_20", &p));
+  EXPECT_EQ(p, Protocol::kRc6620);
+  EXPECT_FALSE(irsignal::protocolFromName("NEC", &p));
+  EXPECT_EQ(irsignal::describe({Protocol::kKaseikyo, params(2, 3, 4, 0, 5, 6, 7)}),
+            "Kaseikyo D=2 S=3 F=4 E=5 M=6 N=7");
+  EXPECT_EQ(irsignal::defaultSubdevice(Protocol::kNec1, 4), 251u);
+  EXPECT_EQ(irsignal::defaultSubdevice(Protocol::kRc5, 4), 0u);
+}
+
+// What decode() gives for a message another protocol names: Panasonic's
+// messages among Kaseikyo's, and the plain NEC forms among the -f16 ones.
+Message canonical(const Message& m) {
+  const Params& p = m.params;
+  if (m.protocol == Protocol::kKaseikyo && p.m == 2 && p.n == 32 && p.e == ((p.s ^ p.f) & 15)) {
+    return {Protocol::kPanasonic, params(p.d << 4, p.s, p.f)};
+  }
+  if ((m.protocol == Protocol::kNec1F16 || m.protocol == Protocol::kNec2F16) &&
+      (p.f >> 8) == (~p.f & 0xFF)) {
+    Protocol plain = m.protocol == Protocol::kNec1F16 ? Protocol::kNec1 : Protocol::kNec2;
+    return {plain, params(p.d, p.s, p.f & 0xFF)};
+  }
+  return m;
+}
+
+// Every message of `protocol` when there are at most 2^17 and `all`, else
+// the corners and `samples` random ones.
+std::vector<Params> parameterSample(Protocol protocol, int samples, std::mt19937& random,
+                                    bool all = true) {
+  const irsignal::ProtocolInfo& info = irsignal::protocolInfo(protocol);
+  const Params& m = info.maxima;
+  uint64_t total =
+      uint64_t{m.d + 1} * (m.s + 1) * (m.f + 1) * (m.t + 1) * (m.e + 1) * (m.m + 1) * (m.n + 1);
+  std::vector<Params> out;
+  if (all && total <= (1u << 17)) {
+    for (uint64_t i = 0; i < total; ++i) {
+      uint64_t k = i;
+      Params p;
+      for (uint32_t* field : {&p.d, &p.s, &p.f, &p.t, &p.e, &p.m, &p.n}) {
+        uint32_t max = *(&m.d + (field - &p.d));
+        *field = static_cast<uint32_t>(k % (max + 1));
+        k /= max + 1;
+      }
+      out.push_back(p);
+    }
+    return out;
+  }
+  out.push_back(Params());
+  out.push_back(m);
+  for (int i = 0; i < samples; ++i) {
+    Params p;
+    for (uint32_t* field : {&p.d, &p.s, &p.f, &p.t, &p.e, &p.m, &p.n}) {
+      uint32_t max = *(&m.d + (field - &p.d));
+      *field = static_cast<uint32_t>(random() % (uint64_t{max} + 1));
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
+TEST(ProtocolDecode, GivesBackEveryEncodedMessage) {
+  std::mt19937 random(11);
+  for (int i = 1; i < irsignal::kProtocolCount; ++i) {
+    Protocol protocol = static_cast<Protocol>(i);
+    SCOPED_TRACE(irsignal::protocolInfo(protocol).name);
+    for (const Params& p : parameterSample(protocol, 20000, random)) {
+      Message message{protocol, p};
+      Signal signal;
+      ASSERT_TRUE(irsignal::encode(message, &signal));
+      Decoded decoded = irsignal::decode(signal);
+      ASSERT_EQ(decoded.message, canonical(message))
+          << irsignal::describe(message) << " came back as " << irsignal::describe(decoded.message);
+      ASSERT_TRUE(decoded.onceIsFrame && decoded.repeatIsRepeatFrame);
+    }
+  }
+}
+
+TEST(ProtocolDecode, AcceptsTimingWithinTheStatedTolerance) {
+  // Marks long and spaces short, as receivers capture them: by 20 % (9 %
+  // in bi-phase, where RC5x has durations of five units), or by 90 µs; then
+  // through Pronto text, in carrier periods.
+  for (const HandCase& c : irsignal_test::handCases()) {
+    bool biphase = c.zero[0] < 0 || c.one[0] < 0;
+    uint32_t percent = biphase ? 9 : 20;
+    for (bool proportional : {true, false}) {
+      SCOPED_TRACE(irsignal::describe(c.message) + (proportional ? " by percent" : " by 90 us"));
+      Signal signal;
+      ASSERT_TRUE(irsignal::encode(c.message, &signal));
+      for (Durations* part : {&signal.once, &signal.repeat}) {
+        for (size_t k = 0; k < part->size(); ++k) {
+          uint32_t& d = (*part)[k];
+          bool isMark = k % 2 == 0;
+          if (proportional) {
+            d = isMark ? d * (100 + percent) / 100 : d * (100 - percent) / 100;
+          } else {
+            d = isMark ? d + 90 : d - 90;
+          }
+        }
+      }
+      std::string text;
+      ASSERT_TRUE(irsignal::signalToPronto(signal, &text));
+      Decoded decoded;
+      ASSERT_TRUE(irsignal::decodePronto(text, &decoded));
+      EXPECT_EQ(decoded.message, c.message) << text;
+    }
+  }
+}
+
+TEST(ProtocolDecode, ReadsCapturesThatHoldSeveralFramesInTheOncePart) {
+  Signal nec, sharp;
+  ASSERT_TRUE(irsignal::encode({Protocol::kNec1, params(4, 251, 8)}, &nec));
+  ASSERT_TRUE(irsignal::encode({Protocol::kSharp, params(1, 0, 2)}, &sharp));
+  struct Case {
+    const char* what;
+    Signal signal;
+    uint32_t extraFrames;
+  };
+  auto join = [](Durations a, const Durations& b, int times) {
+    for (int i = 0; i < times; ++i) a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Case cases[] = {
+      {"NEC frame and two dittos", {38000, 0, join(nec.once, nec.repeat, 2), {}}, 2},
+      {"NEC frame alone", {38000, 0, nec.once, {}}, 0},
+      // A capture of a Sharp press holds the frame and the inverted frame:
+      // the first half of the repeat.
+      {"Sharp frame and inverted frame",
+       {38000,
+        0,
+        join(sharp.once, Durations(sharp.repeat.begin(), sharp.repeat.begin() + 32), 1),
+        {}},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Decoded decoded = irsignal::decode(c.signal);
+    EXPECT_NE(decoded.message.protocol, Protocol::kUnknown);
+    EXPECT_EQ(decoded.extraFrames, c.extraFrames);
+    EXPECT_EQ(decoded.onceIsFrame, c.extraFrames == 0);
+    EXPECT_FALSE(decoded.repeatIsRepeatFrame);
+  }
+}
+
+TEST(ProtocolDecode, NamesNoCodeWithABrokenCheckOrAForeignDuration) {
+  auto damaged = [](Message m, size_t index, uint32_t newValue) {
+    Signal s;
+    EXPECT_TRUE(irsignal::encode(m, &s));
+    s.once[index] = newValue;
+    return s;
+  };
+  struct Case {
+    const char* what;
+    Signal signal;
+    Protocol nearMiss;
+  };
+  const Case cases[] = {
+      // Bit 0 of ~F (the 25th bit, duration 2 × 25 + 1) turned from 1 to 0.
+      {"NECx2 with a broken complement", damaged({Protocol::kNecx2, params(7, 7, 2)}, 51, 564),
+       Protocol::kNecx2},
+      {"Sony12 with a mark 30 % long", damaged({Protocol::kSony12, params(1, 0, 21)}, 2, 1560),
+       Protocol::kSony12},
+      {"RCA with a broken ~D", damaged({Protocol::kRca, params(15, 0, 0x54)}, 27, 1840),
+       Protocol::kRca},
+      // The C nibble's first bit (bit 44: duration 2 + 2 × 44 + 1) from 1 to 0.
+      {"Kaseikyo with a broken checksum",
+       damaged({Protocol::kKaseikyo, params(2, 0x15, 0x40, 0, 5, 3, 1)}, 91, 432),
+       Protocol::kKaseikyo},
+      {"NEC1 with a lead-in of 5 ms", damaged({Protocol::kNec1, params(4, 251, 8)}, 0, 5000),
+       Protocol::kUnknown},
+      {"Mitsubishi with D over 127",
+       damaged({Protocol::kMitsubishi, params(0x47, 0, 0x12)}, 15, 2100), Protocol::kMitsubishi},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Decoded decoded = irsignal::decode(c.signal);
+    EXPECT_EQ(decoded.message.protocol, Protocol::kUnknown) << irsignal::describe(decoded.message);
+    EXPECT_EQ(decoded.nearMiss, c.nearMiss);
+  }
+}
+
+// The protocols whose messages a single changed bit can turn into one
+// another, bit for bit: a form with a check and its form without.
+bool sameFamily(Protocol a, Protocol b) {
+  auto family = [](Protocol p) {
+    switch (p) {
+      case Protocol::kNec1F16:
+        return Protocol::kNec1;
+      case Protocol::kNec2F16:
+        return Protocol::kNec2;
+      case Protocol::kPanasonic:
+        return Protocol::kKaseikyo;
+      default:
+        return p;
+    }
+  };
+  return family(a) == family(b);
+}
+
+TEST(ProtocolDecode, NeverNamesARandomlyDamagedCodeWrongly) {
+  // One duration of an encoded message scaled by 0.3 to 3 or dropped with
+  // its neighbour: the decoder gives nothing, or the same protocol (where the
+  // damage turns an unchecked bit, another message of it).
+  std::mt19937 random(3);
+  int stillNamed = 0, total = 0;
+  for (int i = 1; i < irsignal::kProtocolCount; ++i) {
+    Protocol protocol = static_cast<Protocol>(i);
+    for (const Params& p : parameterSample(protocol, 300, random, false)) {
+      Message message = canonical({protocol, p});
+      Signal signal;
+      ASSERT_TRUE(irsignal::encode({protocol, p}, &signal));
+      size_t k = random() % signal.once.size();
+      if (random() % 2) {
+        signal.once[k] = static_cast<uint32_t>(signal.once[k] * (0.3 + (random() % 270) / 100.0));
+      } else {
+        signal.once.erase(signal.once.begin() + (k & ~size_t{1}),
+                          signal.once.begin() + (k & ~size_t{1}) + 2);
+      }
+      Decoded decoded = irsignal::decode(signal);
+      if (decoded.message.protocol != Protocol::kUnknown) {
+        ++stillNamed;
+        ASSERT_TRUE(sameFamily(decoded.message.protocol, message.protocol))
+            << irsignal::describe(message) << " came back as "
+            << irsignal::describe(decoded.message);
+      }
+      ++total;
+    }
+  }
+  std::printf("damaged codes: %d, still named by their protocol: %d\n", total, stillNamed);
+}
+
+TEST(ProtocolCorpus, RecognisesRealCodesAndNoneTwice) {
+  auto codes = irsignal_test::loadCorpusCodes();
+  if (codes.empty()) GTEST_SKIP() << "the shared corpus (../shared/ir-corpus) is not there";
+  std::map<std::string, int> shares;
+  int nearMisses = 0;
+  for (const auto& code : codes) {
+    SCOPED_TRACE(code.source + " " + code.button);
+    Signal signal;
+    ASSERT_TRUE(irsignal::prontoToSignal(code.pronto, &signal));
+    Decoded decoded = irsignal::decode(signal);
+    ++shares[irsignal::protocolInfo(decoded.message.protocol).name];
+    if (decoded.nearMiss != Protocol::kUnknown) ++nearMisses;
+
+    // Every protocol on its own: any claim agrees with decode()'s parameters.
+    bool decodedIsAClaim = decoded.message.protocol == Protocol::kUnknown;
+    for (int i = 1; i < irsignal::kProtocolCount; ++i) {
+      Decoded claim = irsignal::decodeAs(static_cast<Protocol>(i), signal);
+      if (claim.message.protocol == Protocol::kUnknown) continue;
+      decodedIsAClaim = decodedIsAClaim || claim.message == decoded.message;
+      EXPECT_EQ(claim.message.params, decoded.message.params)
+          << irsignal::describe(decoded.message) << " and " << irsignal::describe(claim.message);
+    }
+    EXPECT_TRUE(decodedIsAClaim);
+  }
+  std::printf("%zu real codes, recognised per protocol:\n", codes.size());
+  for (const auto& [name, count] : shares) {
+    std::printf("  %-10s %5d  %5.1f %%\n", name.c_str(), count, 100.0 * count / codes.size());
+  }
+  std::printf("  (unknown ones that are a near miss of a protocol: %d)\n", nearMisses);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// Flipper Zero infrared files (.ir): "Filetype: IR signals file", "Version: 1",
+// then one block per signal, `name:` first, either `type: raw` (frequency,
+// duty_cycle, data: durations in µs, marks first) or `type: parsed`
+// (protocol, address, command: four hex bytes each, least significant
+// first). The reader takes files as people write them; the writer writes
+// parsed blocks where a signal is exactly a message of a Flipper protocol.
+#ifndef TARVEX_TOOLS_IRSIGNAL_FLIPPER_H_
+#define TARVEX_TOOLS_IRSIGNAL_FLIPPER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "irsignal/protocols.h"
+#include "irsignal/signal.h"
+
+namespace irsignal {
+
+// A `type: parsed` signal as the file gives it.
+struct FlipperParsed {
+  std::string protocol;  // "NEC", "SIRC20"...
+  uint32_t address = 0;
+  uint32_t command = 0;
+
+  bool operator==(const FlipperParsed& o) const {
+    return protocol == o.protocol && address == o.address && command == o.command;
+  }
+};
+
+struct FlipperSignal {
+  std::string name;
+  Signal signal;
+  int line = 0;           // of its `name:` line, when read from a file
+  bool parsed = false;    // a `type: parsed` signal, rendered from `message`
+  FlipperParsed message;  // when `parsed`
+};
+
+// A signal the reader skipped, or a line it could not place.
+struct FlipperProblem {
+  int line = 0;      // the offending line (1-based)
+  std::string name;  // the signal's name; "" outside a signal
+  std::string text;  // what is wrong, for people
+};
+
+struct FlipperFile {
+  std::vector<FlipperSignal> signals;  // in file order; names may repeat
+  std::vector<FlipperProblem> problems;
+};
+
+// The Flipper protocols and the messages they are, parameter by parameter
+// (address a, command c, as the little-endian bytes give them):
+//   NEC        a 0..0xFF, c 0..0xFF      NEC1 D=a S=255-a F=c
+//   NECext     a 0..0xFFFF, c 0..0xFFFF  D=a&0xFF S=a>>8; NEC1 F=c&0xFF when
+//                                        c>>8 is ~c&0xFF, else NEC1-f16 F=c
+//   NEC42      a 0..0x1FFF, c 0..0xFF    Aiwa D=a&0xFF S=a>>8 F=c
+//   NEC42ext   a 0..0x3FFFFFF, c 0..0xFFFF  the 42 bits D S ~D ~S F ~F: Aiwa
+//                                        when the halves are complements
+//   Samsung32  a 0..0xFF, c 0..0xFF      NECx2 D=a S=a F=c
+//   RC5        a 0..31, c 0..63          RC5 D=a F=c T=0
+//   RC5X       a 0..31, c 0..63          RC5 D=a F=c+64 T=0 (the field bit 0)
+//   RC6        a 0..0xFF, c 0..0xFF      RC6 D=a F=c T=0
+//   SIRC       a 0..31, c 0..127         Sony12 D=a F=c
+//   SIRC15     a 0..0xFF, c 0..127       Sony15 D=a F=c
+//   SIRC20     a 0..0x1FFF, c 0..127     Sony20 D=a&31 S=a>>5 F=c
+//   Kaseikyo   a 0..0x3FFFFFF, c 0..0x3FF  the six bytes vendor (a>>8&0xFFFF,
+//              low byte first), X|genre1<<4 (genre1 = a>>4&15), genre2|c<<4
+//              (genre2 = a&15), c>>4|id<<6 (id = a>>24), then the XOR of the
+//              three bytes before: Panasonic D S F for the vendor 0x2002, and
+//              Kaseikyo M N D=genre1 S F E for other vendors whose X nibble
+//              is 0 (where that XOR is Kaseikyo's checksum)
+//   RCA        a 0..15, c 0..0xFF        RCA D=a F=c
+//   Pioneer    a 0..0xFF, c 0..0xFF      Pioneer D=a S=255-a F=c
+// False (the reason in `error`) for an unknown protocol, a value out of
+// range, or a message no protocol of this library sends.
+bool flipperToMessage(const FlipperParsed& parsed, Message* message, std::string* error);
+
+// The Flipper form of `message`, when there is one that renders to the same
+// message (false otherwise, e.g. for a toggle of 1 or a protocol the Flipper
+// has no name for).
+bool messageToFlipper(const Message& message, FlipperParsed* parsed);
+
+// Reads the text of an .ir file (a UTF-8 byte order mark before it is
+// ignored). Lines end in LF, CR LF or CR; blanks around
+// keys and values, blank lines and `#` comment lines anywhere are ignored;
+// keys are read in any case. A block starts at `name:` and runs to the next
+// one. Returns false, with "line N: ..." in `error`, only when the text is
+// not an IR signals file of version 1 (the header; "IR library file" is
+// read alike). Otherwise every signal that reads is in `file->signals`, and
+// every one that does not (no or two types, a missing, repeated or unknown
+// field, a value out of range or not a number, an unknown protocol) is
+// skipped and named in `file->problems`, as are lines outside any signal.
+//
+// Raw signals keep their durations: all of `data` is the once part, and the
+// repeat part is empty (the file says nothing of what repeats). An odd
+// number of durations (the file's data ends on a mark) gets a final space of
+// 100 ms. Frequency must be 1 kHz to 1 MHz; duty_cycle, a fraction from 0 to
+// 1, becomes a percentage (0, unknown, when the line is missing); each
+// duration must be 1 µs to 10 s. Parsed signals are rendered by encode()
+// from the message above, with its protocol's carrier.
+bool readFlipper(std::string_view text, FlipperFile* file, std::string* error);
+
+// Writes an .ir file of `signals`: a parsed block for a signal that decodes
+// with its once part exactly the first frame and its repeat part exactly
+// one repeat frame, to a message that has a Flipper form; a raw block
+// otherwise (its carrier, duty cycle (0.33 when unknown), and the once part
+// followed by the repeat part). Names lose line ends. Signals with no
+// durations or no carrier cannot be written: they are left out and named
+// in `skipped` when that is not null.
+std::string writeFlipper(const std::vector<FlipperSignal>& signals,
+                         std::vector<std::string>* skipped = nullptr);
+
+}  // namespace irsignal
+
+#endif  // TARVEX_TOOLS_IRSIGNAL_FLIPPER_H_

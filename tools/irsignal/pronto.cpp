@@ -1,0 +1,193 @@
+// Pronto hex learned codes: the strict reader (no heap, no C runtime) and the
+// conversions to and from Signal, all in integer arithmetic.
+#include "irsignal/pronto.h"
+
+#include <utility>
+#include <vector>
+
+namespace irsignal {
+
+namespace {
+
+// The unit of the carrier word, 0.241246 µs, in picoseconds.
+constexpr uint64_t kProntoUnitPs = 241246;
+constexpr uint64_t kPsPerSecond = 1000000000000ull;
+constexpr uint64_t kPsPerMicro = 1000000;
+constexpr uint32_t kMaxWord = 0xFFFF;
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// a / b rounded, halves up; b > 0.
+uint64_t roundedDiv(uint64_t a, uint64_t b) { return (a + b / 2) / b; }
+
+}  // namespace
+
+const char* prontoErrorText(ProntoError error) {
+  switch (error) {
+    case ProntoError::kNone:
+      return "no error";
+    case ProntoError::kEmpty:
+      return "the code is empty";
+    case ProntoError::kBadGroup:
+      return "a group is not four hex digits";
+    case ProntoError::kNotLearned:
+      return "the first group is not 0000 (not a learned code)";
+    case ProntoError::kNoCarrier:
+      return "the carrier word is 0000";
+    case ProntoError::kNoBursts:
+      return "the code has no burst pair";
+    case ProntoError::kWrongLength:
+      return "the number of groups does not match the pair counts";
+    case ProntoError::kBufferTooSmall:
+      return "the code has more burst pairs than fit";
+  }
+  return "unknown error";
+}
+
+ProntoError readPronto(const char* text, size_t length, ProntoCode* code, uint16_t* bursts,
+                       size_t capacity) noexcept {
+  const char* p = text;
+  const char* end = text + length;
+  while (p < end && (isBlank(*p) || isLineEnd(*p))) ++p;
+  if (p == end) return ProntoError::kEmpty;
+
+  ProntoCode c = {0, 0, 0, 0};
+  uint64_t index = 0;
+  uint64_t expected = 0;  // total groups, known after the fourth
+  while (p < end && !isLineEnd(*p)) {
+    // One group of exactly four hex digits, then blanks or the end of the code.
+    if (end - p < 4) return ProntoError::kBadGroup;
+    uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) {
+      int d = hexDigit(p[i]);
+      if (d < 0) return ProntoError::kBadGroup;
+      word = word * 16 + static_cast<uint32_t>(d);
+    }
+    p += 4;
+    if (p < end && !isBlank(*p) && !isLineEnd(*p)) return ProntoError::kBadGroup;
+
+    switch (index) {
+      case 0:
+        if (word != 0) return ProntoError::kNotLearned;
+        break;
+      case 1:
+        if (word == 0) return ProntoError::kNoCarrier;
+        c.carrierWord = word;
+        break;
+      case 2:
+        c.onceCount = word;
+        break;
+      case 3:
+        c.repeatCount = word;
+        if (c.onceCount + c.repeatCount == 0) return ProntoError::kNoBursts;
+        expected = 4 + 2 * (static_cast<uint64_t>(c.onceCount) + c.repeatCount);
+        if (bursts != nullptr && expected - 4 > capacity) return ProntoError::kBufferTooSmall;
+        break;
+      default:
+        if (index >= expected) return ProntoError::kWrongLength;
+        if (bursts != nullptr) bursts[index - 4] = static_cast<uint16_t>(word);
+        c.periods += word;
+        break;
+    }
+    ++index;
+    while (p < end && isBlank(*p)) ++p;
+  }
+  while (p < end && (isBlank(*p) || isLineEnd(*p))) ++p;
+  if (p != end) return ProntoError::kBadGroup;  // more text after a line end
+  if (index < 4 || index != expected) return ProntoError::kWrongLength;
+  *code = c;
+  return ProntoError::kNone;
+}
+
+uint32_t prontoCarrierWord(uint32_t hz) {
+  if (hz == 0) return 0;
+  uint64_t word = roundedDiv(kPsPerSecond, hz * kProntoUnitPs);
+  return word >= 1 && word <= kMaxWord ? static_cast<uint32_t>(word) : 0;
+}
+
+uint32_t prontoCarrierHz(uint32_t word) {
+  if (word == 0) return 0;
+  return static_cast<uint32_t>(roundedDiv(kPsPerSecond, word * kProntoUnitPs));
+}
+
+uint32_t prontoPeriods(uint32_t micros, uint32_t word) {
+  if (word == 0) return 0;
+  uint64_t periods = roundedDiv(micros * kPsPerMicro, word * kProntoUnitPs);
+  if (periods < 1) return 1;
+  return periods > kMaxWord ? kMaxWord : static_cast<uint32_t>(periods);
+}
+
+uint32_t prontoMicros(uint32_t periods, uint32_t word) {
+  return static_cast<uint32_t>(
+      roundedDiv(static_cast<uint64_t>(periods) * word * kProntoUnitPs, kPsPerMicro));
+}
+
+bool prontoToSignal(std::string_view text, Signal* signal, std::string* error) {
+  // First pass checks and counts; the second stores the words.
+  ProntoCode code;
+  ProntoError result = readPronto(text.data(), text.size(), &code, nullptr, 0);
+  std::vector<uint16_t> words;
+  if (result == ProntoError::kNone) {
+    words.resize(2 * (static_cast<size_t>(code.onceCount) + code.repeatCount));
+    result = readPronto(text.data(), text.size(), &code, words.data(), words.size());
+  }
+  if (result != ProntoError::kNone) {
+    if (error != nullptr) *error = prontoErrorText(result);
+    return false;
+  }
+  Signal out;
+  out.carrierHz = prontoCarrierHz(code.carrierWord);
+  size_t onceWords = 2 * static_cast<size_t>(code.onceCount);
+  out.once.reserve(onceWords);
+  out.repeat.reserve(words.size() - onceWords);
+  for (size_t i = 0; i < words.size(); ++i) {
+    (i < onceWords ? out.once : out.repeat).push_back(prontoMicros(words[i], code.carrierWord));
+  }
+  *signal = std::move(out);
+  return true;
+}
+
+bool signalToPronto(const Signal& signal, std::string* text, std::string* error) {
+  auto fail = [error](const char* why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  uint32_t word = prontoCarrierWord(signal.carrierHz);
+  if (word == 0) {
+    return fail(signal.carrierHz == 0 ? "a learned code needs a carrier frequency"
+                                      : "the carrier frequency is out of range");
+  }
+  if (signal.once.size() % 2 != 0 || signal.repeat.size() % 2 != 0) {
+    return fail("a part has an odd number of durations");
+  }
+  if (signal.once.empty() && signal.repeat.empty()) return fail("the signal has no durations");
+  if (signal.once.size() / 2 > kMaxWord || signal.repeat.size() / 2 > kMaxWord) {
+    return fail("a part has more than 65535 pairs");
+  }
+
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(5 * (4 + signal.once.size() + signal.repeat.size()));
+  auto put = [&out](uint32_t value) {
+    if (!out.empty()) out += ' ';
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+  };
+  put(0);
+  put(word);
+  put(static_cast<uint32_t>(signal.once.size() / 2));
+  put(static_cast<uint32_t>(signal.repeat.size() / 2));
+  for (uint32_t d : signal.once) put(prontoPeriods(d, word));
+  for (uint32_t d : signal.repeat) put(prontoPeriods(d, word));
+  *text = std::move(out);
+  return true;
+}
+
+}  // namespace irsignal

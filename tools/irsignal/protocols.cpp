@@ -1,0 +1,1058 @@
+// The protocol engine: each protocol is a short list of items (marks,
+// spaces, bit fields, frame ends) in the order they go on the air. Encoding
+// plays the list; decoding walks the same list over a signal's durations to
+// read the fields, then renders the message again and requires every
+// duration to match.
+#include "irsignal/protocols.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "irsignal/pronto.h"
+
+namespace irsignal {
+
+namespace {
+
+// Where a bit field's value comes from.
+enum class Src : uint8_t {
+  kD,
+  kS,
+  kF,
+  kT,
+  kE,
+  kM,
+  kN,
+  kConst,
+  kKaseikyoX,    // the vendor check nibble: (M^N)>>4 ^ (M^N)
+  kKaseikyoC,    // the checksum nibble: chk>>4 ^ chk, chk = D^S^F^(E×16)
+  kPanasonicSum  // D^S^F
+};
+
+struct Item {
+  enum Kind : uint8_t { kMark, kSpace, kBits, kEndAt };
+  Kind kind;
+  Src src = Src::kConst;
+  uint8_t width = 0;
+  uint8_t shift = 0;    // the field's lowest bit within its source
+  bool invert = false;  // the complement goes on the air
+  bool store = false;   // the decoder keeps what it reads (else it only checks)
+  bool wide = false;    // bits twice as long (the RC6 toggle)
+  bool micros = false;  // `amount` in µs rather than units
+  uint32_t amount = 0;  // units or µs of a mark or space, µs of a frame end, a constant
+};
+
+constexpr Item mark(uint32_t units) {
+  Item i{Item::kMark};
+  i.amount = units;
+  return i;
+}
+constexpr Item space(uint32_t units) {
+  Item i{Item::kSpace};
+  i.amount = units;
+  return i;
+}
+constexpr Item markUs(uint32_t us) {
+  Item i = mark(us);
+  i.micros = true;
+  return i;
+}
+constexpr Item spaceUs(uint32_t us) {
+  Item i = space(us);
+  i.micros = true;
+  return i;
+}
+// ^T: a space that ends the frame T µs after its start.
+constexpr Item endAt(uint32_t us) {
+  Item i{Item::kEndAt};
+  i.amount = us;
+  return i;
+}
+// S:width:shift, read back into the parameter.
+constexpr Item field(Src src, uint8_t width, uint8_t shift = 0) {
+  Item i{Item::kBits, src, width, shift};
+  i.store = true;
+  return i;
+}
+// ~S:width:shift where the bits appear plain elsewhere: only checked.
+constexpr Item complement(Src src, uint8_t width) {
+  Item i{Item::kBits, src, width};
+  i.invert = true;
+  return i;
+}
+// ~S:width:shift where these are the only copy of the bits (RC5's field bit).
+constexpr Item storedComplement(Src src, uint8_t width, uint8_t shift) {
+  Item i = field(src, width, shift);
+  i.invert = true;
+  return i;
+}
+constexpr Item constant(uint32_t value, uint8_t width) {
+  Item i{Item::kBits, Src::kConst, width};
+  i.amount = value;
+  return i;
+}
+// A field computed from others (checksums): only checked.
+constexpr Item derived(Src src, uint8_t width) { return Item{Item::kBits, src, width}; }
+constexpr Item wideField(Src src, uint8_t width) {
+  Item i = field(src, width);
+  i.wide = true;
+  return i;
+}
+
+struct Frame {
+  const Item* items;
+  uint8_t count;
+};
+template <size_t N>
+constexpr Frame frame(const Item (&items)[N]) {
+  return Frame{items, static_cast<uint8_t>(N)};
+}
+
+// --- The frames, as the table in protocols.h gives them. -----------------
+constexpr Item kNecFrame[] = {mark(16),          space(8),          field(Src::kD, 8),
+                              field(Src::kS, 8), field(Src::kF, 8), complement(Src::kF, 8),
+                              mark(1),           endAt(108000)};
+constexpr Item kNecRepeat[] = {mark(16), space(4), mark(1), endAt(108000)};
+constexpr Item kNecF16Frame[] = {mark(16),           space(8), field(Src::kD, 8), field(Src::kS, 8),
+                                 field(Src::kF, 16), mark(1),  endAt(108000)};
+constexpr Item kNecxFrame[] = {mark(8),           space(8),          field(Src::kD, 8),
+                               field(Src::kS, 8), field(Src::kF, 8), complement(Src::kF, 8),
+                               mark(1),           endAt(108000)};
+constexpr Item kNecx1Repeat[] = {mark(8), space(8), complement(Src::kD, 1), mark(1), endAt(108000)};
+constexpr Item kAiwaFrame[] = {mark(16),
+                               space(8),
+                               field(Src::kD, 8),
+                               field(Src::kS, 5),
+                               complement(Src::kD, 8),
+                               complement(Src::kS, 5),
+                               field(Src::kF, 8),
+                               complement(Src::kF, 8),
+                               mark(1),
+                               space(42)};
+constexpr Item kAiwaRepeat[] = {mark(16), space(8), mark(1), space(165)};
+constexpr Item kRc5Frame[] = {mark(1),           storedComplement(Src::kF, 1, 6),
+                              field(Src::kT, 1), field(Src::kD, 5),
+                              field(Src::kF, 6), endAt(114000)};
+constexpr Item kRc5xFrame[] = {mark(1),           storedComplement(Src::kS, 1, 6),
+                               field(Src::kT, 1), field(Src::kD, 5),
+                               space(4),          field(Src::kS, 6),
+                               field(Src::kF, 6), endAt(114000)};
+constexpr Item kRc6Frame[] = {
+    mark(6),           space(2),          constant(1, 1), constant(0, 3), wideField(Src::kT, 1),
+    field(Src::kD, 8), field(Src::kF, 8), endAt(107000)};
+constexpr Item kRc6620Frame[] = {
+    mark(6),           space(2),          constant(1, 1),    constant(6, 3), wideField(Src::kT, 1),
+    field(Src::kD, 8), field(Src::kS, 4), field(Src::kF, 8), spaceUs(100000)};
+constexpr Item kMceFrame[] = {mark(6),           space(2),          constant(1, 1),
+                              constant(6, 3),    space(2),          mark(2),
+                              constant(128, 8),  field(Src::kS, 8), field(Src::kT, 1),
+                              field(Src::kD, 7), field(Src::kF, 8), endAt(107000)};
+constexpr Item kSony12Frame[] = {mark(4), space(1), field(Src::kF, 7), field(Src::kD, 5),
+                                 endAt(45000)};
+constexpr Item kSony15Frame[] = {mark(4), space(1), field(Src::kF, 7), field(Src::kD, 8),
+                                 endAt(45000)};
+constexpr Item kSony20Frame[] = {mark(4),           space(1),          field(Src::kF, 7),
+                                 field(Src::kD, 5), field(Src::kS, 8), endAt(45000)};
+constexpr Item kJvcFrame[] = {mark(16),          space(8), field(Src::kD, 8),
+                              field(Src::kF, 8), mark(1),  endAt(59080)};
+constexpr Item kJvcRepeat[] = {field(Src::kD, 8), field(Src::kF, 8), mark(1), endAt(46420)};
+constexpr Item kKaseikyoFrame[] = {mark(8),
+                                   space(4),
+                                   field(Src::kM, 8),
+                                   field(Src::kN, 8),
+                                   derived(Src::kKaseikyoX, 4),
+                                   field(Src::kD, 4),
+                                   field(Src::kS, 8),
+                                   field(Src::kF, 8),
+                                   field(Src::kE, 4),
+                                   derived(Src::kKaseikyoC, 4),
+                                   mark(1),
+                                   space(173)};
+constexpr Item kPanasonicFrame[] = {
+    mark(8),           space(4),          constant(2, 8),    constant(32, 8),
+    field(Src::kD, 8), field(Src::kS, 8), field(Src::kF, 8), derived(Src::kPanasonicSum, 8),
+    mark(1),           space(173)};
+constexpr Item kSharpFrame[] = {field(Src::kD, 5), field(Src::kF, 8), constant(1, 2), mark(1),
+                                endAt(67000)};
+constexpr Item kSharpRepeat[] = {
+    field(Src::kD, 5), complement(Src::kF, 8), constant(2, 2), mark(1), endAt(67000),
+    field(Src::kD, 5), field(Src::kF, 8),      constant(1, 2), mark(1), endAt(67000)};
+constexpr Item kDenonFrame[] = {field(Src::kD, 5), field(Src::kF, 8), constant(0, 2), mark(1),
+                                endAt(67000)};
+constexpr Item kDenonRepeat[] = {
+    field(Src::kD, 5), complement(Src::kF, 8), constant(3, 2), mark(1), endAt(67000),
+    field(Src::kD, 5), field(Src::kF, 8),      constant(0, 2), mark(1), endAt(67000)};
+constexpr Item kRcaFrame[] = {mark(8),
+                              space(8),
+                              field(Src::kD, 4),
+                              field(Src::kF, 8),
+                              complement(Src::kD, 4),
+                              complement(Src::kF, 8),
+                              mark(1),
+                              space(16)};
+constexpr Item kSamsung36Frame[] = {markUs(4500),      spaceUs(4500),     field(Src::kD, 8),
+                                    field(Src::kS, 8), mark(1),           space(9),
+                                    field(Src::kE, 4), field(Src::kF, 8), complement(Src::kF, 8),
+                                    mark(1),           endAt(108000)};
+constexpr Item kMitsubishiFrame[] = {field(Src::kD, 8), field(Src::kF, 8), mark(1), space(80)};
+
+// Which messages a protocol leaves to another name.
+// NEC1-f16 and NEC2-f16: those whose function the plain form can carry.
+bool functionIsComplemented(const Params& p) { return (p.f >> 8) == (~p.f & 0xFF); }
+// Kaseikyo: those of the Panasonic vendor code whose extra nibble fits Panasonic.
+bool isPanasonicMessage(const Params& p) {
+  return p.m == 2 && p.n == 32 && p.e == ((p.s ^ p.f) & 0xF);
+}
+
+constexpr uint32_t kNecPioneerSplitHz = 39200;
+constexpr uint32_t kRcaSplitHz = 48000;
+
+struct Spec {
+  Protocol protocol;
+  uint32_t unit;  // µs
+  bool msb;
+  bool biphase;
+  int8_t zero[2];  // a 0 bit in units, + mark, - space
+  int8_t one[2];
+  Frame first;
+  Frame repeat;
+  bool leadIn;                           // frames open with a lead-in mark and space
+  uint32_t carrierBelow;                 // claims only carriers below this (0: any)
+  uint32_t carrierFrom;                  // claims only carriers from this up (0: any)
+  bool (*leavesToOther)(const Params&);  // messages another protocol names, or null
+};
+
+// The engine's table, in the order of the Protocol enum (kUnknown excluded).
+const Spec kSpecs[] = {
+    {Protocol::kNec1,
+     564,
+     false,
+     false,
+     {1, -1},
+     {1, -3},
+     frame(kNecFrame),
+     frame(kNecRepeat),
+     true,
+     kNecPioneerSplitHz,
+     0,
+     nullptr},
+    {Protocol::kNec2,
+     564,
+     false,
+     false,
+     {1, -1},
+     {1, -3},
+     frame(kNecFrame),
+     frame(kNecFrame),
+     true,
+     kNecPioneerSplitHz,
+     0,
+     nullptr},
+    {Protocol::kNec1F16,
+     564,
+     false,
+     false,
+     {1, -1},
+     {1, -3},
+     frame(kNecF16Frame),
+     frame(kNecRepeat),
+     true,
+     kNecPioneerSplitHz,
+     0,
+     functionIsComplemented},
+    {Protocol::kNec2F16,
+     564,
+     false,
+     false,
+     {1, -1},
+     {1, -3},
+     frame(kNecF16Frame),
+     frame(kNecF16Frame),
+     true,
+     kNecPioneerSplitHz,
+     0,
+     functionIsComplemented},
+    {Protocol::kNecx1,
+     564,
+     false,
+     false,
+     {1, -1},
+     {1, -3},
+     frame(kNecxFrame),
+     frame(kNecx1Repeat),
+     true,
+     kNecPioneerSplitHz,
+     0,
+     nullptr},
+    {Protocol::kNecx2,
+     564,
+     false,
+     false,
+     {1, -1},
+     {1, -3},
+     frame(kNecxFrame),
+     frame(kNecxFrame),
+     true,
+     kNecPioneerSplitHz,
+     0,
+     nullptr},
+    {Protocol::kAiwa,
+     550,
+     false,
+     false,
+     {1, -1},
+     {1, -3},
+     frame(kAiwaFrame),
+     frame(kAiwaRepeat),
+     true,
+     kNecPioneerSplitHz,
+     0,
+     nullptr},
+    {Protocol::kPioneer,
+     564,
+     false,
+     false,
+     {1, -1},
+     {1, -3},
+     frame(kNecFrame),
+     frame(kNecFrame),
+     true,
+     0,
+     kNecPioneerSplitHz,
+     nullptr},
+    {Protocol::kRc5,
+     889,
+     true,
+     true,
+     {1, -1},
+     {-1, 1},
+     frame(kRc5Frame),
+     frame(kRc5Frame),
+     false,
+     0,
+     0,
+     nullptr},
+    {Protocol::kRc5x,
+     889,
+     true,
+     true,
+     {1, -1},
+     {-1, 1},
+     frame(kRc5xFrame),
+     frame(kRc5xFrame),
+     false,
+     0,
+     0,
+     nullptr},
+    {Protocol::kRc6,
+     444,
+     true,
+     true,
+     {-1, 1},
+     {1, -1},
+     frame(kRc6Frame),
+     frame(kRc6Frame),
+     true,
+     0,
+     0,
+     nullptr},
+    {Protocol::kRc6620,
+     444,
+     true,
+     true,
+     {-1, 1},
+     {1, -1},
+     frame(kRc6620Frame),
+     frame(kRc6620Frame),
+     true,
+     0,
+     0,
+     nullptr},
+    {Protocol::kMce,
+     444,
+     true,
+     true,
+     {-1, 1},
+     {1, -1},
+     frame(kMceFrame),
+     frame(kMceFrame),
+     true,
+     0,
+     0,
+     nullptr},
+    {Protocol::kSony12,
+     600,
+     false,
+     false,
+     {1, -1},
+     {2, -1},
+     frame(kSony12Frame),
+     frame(kSony12Frame),
+     true,
+     0,
+     0,
+     nullptr},
+    {Protocol::kSony15,
+     600,
+     false,
+     false,
+     {1, -1},
+     {2, -1},
+     frame(kSony15Frame),
+     frame(kSony15Frame),
+     true,
+     0,
+     0,
+     nullptr},
+    {Protocol::kSony20,
+     600,
+     false,
+     false,
+     {1, -1},
+     {2, -1},
+     frame(kSony20Frame),
+     frame(kSony20Frame),
+     true,
+     0,
+     0,
+     nullptr},
+    {Protocol::kJvc,
+     527,
+     false,
+     false,
+     {1, -1},
+     {1, -3},
+     frame(kJvcFrame),
+     frame(kJvcRepeat),
+     true,
+     0,
+     0,
+     nullptr},
+    {Protocol::kKaseikyo,
+     432,
+     false,
+     false,
+     {1, -1},
+     {1, -3},
+     frame(kKaseikyoFrame),
+     frame(kKaseikyoFrame),
+     true,
+     0,
+     0,
+     isPanasonicMessage},
+    {Protocol::kPanasonic,
+     432,
+     false,
+     false,
+     {1, -1},
+     {1, -3},
+     frame(kPanasonicFrame),
+     frame(kPanasonicFrame),
+     true,
+     0,
+     0,
+     nullptr},
+    {Protocol::kSharp,
+     264,
+     false,
+     false,
+     {1, -3},
+     {1, -7},
+     frame(kSharpFrame),
+     frame(kSharpRepeat),
+     false,
+     0,
+     0,
+     nullptr},
+    {Protocol::kDenon,
+     264,
+     false,
+     false,
+     {1, -3},
+     {1, -7},
+     frame(kDenonFrame),
+     frame(kDenonRepeat),
+     false,
+     0,
+     0,
+     nullptr},
+    {Protocol::kRca,
+     460,
+     true,
+     false,
+     {1, -2},
+     {1, -4},
+     frame(kRcaFrame),
+     frame(kRcaFrame),
+     true,
+     0,
+     kRcaSplitHz,
+     nullptr},
+    {Protocol::kRca38,
+     460,
+     true,
+     false,
+     {1, -2},
+     {1, -4},
+     frame(kRcaFrame),
+     frame(kRcaFrame),
+     true,
+     kRcaSplitHz,
+     0,
+     nullptr},
+    {Protocol::kSamsung36,
+     560,
+     false,
+     false,
+     {1, -1},
+     {1, -3},
+     frame(kSamsung36Frame),
+     frame(kSamsung36Frame),
+     true,
+     0,
+     0,
+     nullptr},
+    {Protocol::kMitsubishi,
+     300,
+     false,
+     false,
+     {1, -3},
+     {1, -7},
+     frame(kMitsubishiFrame),
+     frame(kMitsubishiFrame),
+     false,
+     0,
+     0,
+     nullptr},
+};
+static_assert(sizeof kSpecs / sizeof kSpecs[0] == kProtocolCount - 1,
+              "one engine entry per protocol");
+
+constexpr uint8_t kDSF = kParamD | kParamS | kParamF;
+Params maxima(uint32_t d, uint32_t s, uint32_t f, uint32_t t = 0, uint32_t e = 0, uint32_t m = 0,
+              uint32_t n = 0) {
+  Params p;
+  p.d = d, p.s = s, p.f = f, p.t = t, p.e = e, p.m = m, p.n = n;
+  return p;
+}
+
+const ProtocolInfo kInfo[] = {
+    {"unknown", 0, 0, 0, Params()},
+    {"NEC1", 38400, 0, kDSF, maxima(255, 255, 255)},
+    {"NEC2", 38400, 0, kDSF, maxima(255, 255, 255)},
+    {"NEC1-f16", 38400, 0, kDSF, maxima(255, 255, 65535)},
+    {"NEC2-f16", 38400, 0, kDSF, maxima(255, 255, 65535)},
+    {"NECx1", 38400, 0, kDSF, maxima(255, 255, 255)},
+    {"NECx2", 38400, 0, kDSF, maxima(255, 255, 255)},
+    {"Aiwa", 38123, 0, kDSF, maxima(255, 31, 255)},
+    {"Pioneer", 40000, 0, kDSF, maxima(255, 255, 255)},
+    {"RC5", 36000, 0, kParamD | kParamF | kParamT, maxima(31, 0, 127, 1)},
+    {"RC5x", 36000, 0, kDSF | kParamT, maxima(31, 127, 63, 1)},
+    {"RC6", 36000, 0, kParamD | kParamF | kParamT, maxima(255, 0, 255, 1)},
+    {"RC6-6-20", 36000, 0, kDSF | kParamT, maxima(255, 15, 255, 1)},
+    {"MCE", 36000, 0, kDSF | kParamT, maxima(127, 255, 255, 1)},
+    {"Sony12", 40000, 0, kParamD | kParamF, maxima(31, 0, 127)},
+    {"Sony15", 40000, 0, kParamD | kParamF, maxima(255, 0, 127)},
+    {"Sony20", 40000, 0, kDSF, maxima(31, 255, 127)},
+    {"JVC", 37900, 33, kParamD | kParamF, maxima(255, 0, 255)},
+    {"Kaseikyo", 37000, 0, kDSF | kParamE | kParamM | kParamN,
+     maxima(15, 255, 255, 0, 15, 255, 255)},
+    {"Panasonic", 37000, 0, kDSF, maxima(255, 255, 255)},
+    {"Sharp", 38000, 0, kParamD | kParamF, maxima(31, 0, 255)},
+    {"Denon", 38000, 0, kParamD | kParamF, maxima(31, 0, 255)},
+    {"RCA", 58000, 0, kParamD | kParamF, maxima(15, 0, 255)},
+    {"RCA-38", 38700, 0, kParamD | kParamF, maxima(15, 0, 255)},
+    {"Samsung36", 37900, 33, kDSF | kParamE, maxima(255, 255, 255, 0, 15)},
+    {"Mitsubishi", 32600, 0, kParamD | kParamF, maxima(127, 0, 255)},
+};
+static_assert(sizeof kInfo / sizeof kInfo[0] == kProtocolCount, "one entry per protocol");
+
+const Spec& specOf(Protocol protocol) { return kSpecs[static_cast<int>(protocol) - 1]; }
+
+// The parameter a field reads from or stores into; `src` is one of D..N.
+uint32_t& paramRef(Params& p, Src src) {
+  switch (src) {
+    case Src::kD:
+      return p.d;
+    case Src::kS:
+      return p.s;
+    case Src::kF:
+      return p.f;
+    case Src::kT:
+      return p.t;
+    case Src::kE:
+      return p.e;
+    case Src::kM:
+      return p.m;
+    default:
+      return p.n;
+  }
+}
+
+// The value of a field before its bits are picked out.
+uint32_t sourceValue(const Item& item, const Params& p) {
+  uint32_t v;
+  switch (item.src) {
+    case Src::kConst:
+      v = item.amount;
+      break;
+    case Src::kKaseikyoX:
+      v = ((p.m ^ p.n) >> 4) ^ (p.m ^ p.n);
+      break;
+    case Src::kKaseikyoC: {
+      uint32_t chk = (p.d ^ p.s ^ p.f ^ (p.e << 4)) & 0xFF;
+      v = (chk >> 4) ^ chk;
+      break;
+    }
+    case Src::kPanasonicSum:
+      v = p.d ^ p.s ^ p.f;
+      break;
+    default: {
+      Params copy = p;
+      v = paramRef(copy, item.src);
+      break;
+    }
+  }
+  return item.invert ? ~v : v;
+}
+
+// How the comparison treats a duration.
+enum Tag : uint8_t { kNormal = 0, kLeadIn = 1, kGap = 2 };
+
+// Plays one frame into `sink` (put(isMark, µs, tag)); the sink merges
+// neighbours of the same kind, as they merge on the air.
+template <class Sink>
+void emitFrame(const Spec& spec, Frame frame, const Params& p, Sink& sink) {
+  uint64_t elapsed = 0;  // since the frame's start or its last ^
+  auto put = [&](bool isMark, uint64_t us, Tag tag) {
+    sink.put(isMark, static_cast<uint32_t>(us), tag);
+    elapsed += us;
+  };
+  for (uint8_t i = 0; i < frame.count; ++i) {
+    const Item& item = frame.items[i];
+    Tag tag = spec.leadIn && i < 2 ? kLeadIn : kNormal;
+    uint64_t amount = item.micros ? item.amount : static_cast<uint64_t>(item.amount) * spec.unit;
+    switch (item.kind) {
+      case Item::kMark:
+        put(true, amount, tag);
+        break;
+      case Item::kSpace:
+        put(false, amount, i + 1 == frame.count ? kGap : tag);
+        break;
+      case Item::kEndAt:
+        put(false, item.amount > elapsed ? item.amount - elapsed : spec.unit, kGap);
+        elapsed = 0;
+        break;
+      case Item::kBits: {
+        uint32_t value = sourceValue(item, p);
+        uint32_t scale = item.wide ? 2 * spec.unit : spec.unit;
+        for (uint8_t b = 0; b < item.width; ++b) {
+          int bitIndex = item.shift + (spec.msb ? item.width - 1 - b : b);
+          const int8_t* pattern = (value >> bitIndex) & 1 ? spec.one : spec.zero;
+          for (int half = 0; half < 2; ++half) {
+            int8_t u = pattern[half];
+            put(u > 0, static_cast<uint64_t>(u > 0 ? u : -u) * scale, kNormal);
+          }
+        }
+        break;
+      }
+    }
+  }
+}
+
+// Collects durations into a vector.
+struct VectorSink {
+  Durations* out;
+  void put(bool isMark, uint32_t us, Tag) {
+    bool lastIsMark = out->size() % 2 == 1;
+    if (!out->empty() && lastIsMark == isMark) {
+      out->back() += us;
+    } else {
+      out->push_back(us);
+    }
+  }
+};
+
+// Compares what the engine plays with a part's actual durations.
+class Comparer {
+ public:
+  Comparer(const uint32_t* actual, size_t count) : actual_(actual), count_(count) {}
+
+  void put(bool isMark, uint32_t us, Tag tag) {
+    if (pending_ && pendingMark_ == isMark) {
+      pendingUs_ += us;
+      if (tag > pendingTag_) pendingTag_ = tag;
+      return;
+    }
+    flush();
+    pending_ = true;
+    pendingMark_ = isMark;
+    pendingUs_ = us;
+    pendingTag_ = tag;
+  }
+
+  // True when every duration matched and none is left over.
+  bool finish() {
+    flush();
+    return ok_ && next_ == count_;
+  }
+
+ private:
+  void flush() {
+    if (!pending_) return;
+    pending_ = false;
+    if (next_ >= count_) {
+      ok_ = false;
+      return;
+    }
+    uint64_t a = actual_[next_];
+    uint64_t e = pendingUs_;
+    ++next_;
+    uint64_t diff = a > e ? a - e : e - a;
+    switch (pendingTag_) {
+      case kNormal:
+        if (diff > e / 4 && diff > 100) ok_ = false;
+        break;
+      case kLeadIn:
+        if (diff > e * 35 / 100 && diff > 100) ok_ = false;
+        break;
+      case kGap:
+        if (next_ == count_) {
+          uint64_t least = e / 2 < 5000 ? e / 2 : 5000;
+          if (a < least) ok_ = false;
+        } else if (diff > e / 4 && diff > 1000) {
+          ok_ = false;
+        }
+        break;
+    }
+  }
+
+  const uint32_t* actual_;
+  size_t count_;
+  size_t next_ = 0;
+  bool ok_ = true;
+  bool pending_ = false;
+  bool pendingMark_ = false;
+  uint64_t pendingUs_ = 0;
+  Tag pendingTag_ = kNormal;
+};
+
+// A position in a part's durations while a frame is walked over it. `used`
+// is what earlier items took of the current duration: half-bit units in
+// bi-phase, µs otherwise.
+struct Cursor {
+  const uint32_t* d;
+  size_t n;
+  size_t pos;
+  uint32_t used;
+};
+
+constexpr uint32_t kWalkTolerancePercent = 30;
+constexpr uint32_t kWalkLeadInTolerancePercent = 40;
+
+// Takes a mark or space of `us` from the cursor. The walk only reads the
+// fields (the comparison afterwards is the real test), so it is a little
+// looser. A duration may hold several items where neighbours merge on the
+// air (`mayMerge`): elsewhere only a field's last space that a space
+// follows. Bi-phase durations (`unit` not 0) are read as the nearest whole
+// number of half-bit units, as bi-phase receivers read them.
+bool take(Cursor& c, bool isMark, uint32_t us, uint32_t percent, bool mayMerge, uint32_t unit) {
+  if (c.pos >= c.n || (c.pos % 2 == 0) != isMark) return false;
+  if (unit != 0) {
+    uint32_t have = (c.d[c.pos] + unit / 2) / unit - c.used;
+    uint32_t want = (us + unit / 2) / unit;
+    if (have == want) {
+      ++c.pos;
+      c.used = 0;
+    } else if (have > want) {
+      c.used += want;
+    } else {
+      return false;
+    }
+    return true;
+  }
+  uint64_t have = uint64_t{c.d[c.pos]} - c.used;
+  uint64_t tolerance = uint64_t{us} * percent / 100;
+  if (tolerance < 100) tolerance = 100;
+  if (have + tolerance >= us && have <= us + tolerance) {
+    ++c.pos;
+    c.used = 0;
+  } else if (mayMerge && have > us + tolerance) {
+    c.used += us;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Takes the rest of the current space: the gap that ends a frame.
+bool takeGap(Cursor& c) {
+  if (c.pos >= c.n || c.pos % 2 == 0) return false;
+  ++c.pos;
+  c.used = 0;
+  return true;
+}
+
+bool takeBit(const Spec& spec, Cursor& c, const int8_t* pattern, uint32_t scale, bool mayMerge) {
+  for (int half = 0; half < 2; ++half) {
+    int8_t u = pattern[half];
+    uint32_t us = static_cast<uint32_t>(u > 0 ? u : -u) * scale;
+    bool merges = mayMerge && half == 1;
+    if (!take(c, u > 0, us, kWalkTolerancePercent, merges, spec.biphase ? spec.unit : 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Walks one frame over the cursor, storing fields into `p` when `store`.
+// When `cut` is not null the part may end at a frame end inside the list
+// (a repeat of two frames of which a capture holds the first): `*cut` is
+// then the number of items walked, else the frame's whole count.
+bool walkFrame(const Spec& spec, Frame frame, Cursor& c, Params* p, bool store,
+               uint8_t* cut = nullptr) {
+  if (cut != nullptr) *cut = frame.count;
+  for (uint8_t i = 0; i < frame.count; ++i) {
+    const Item& item = frame.items[i];
+    bool last = i + 1 == frame.count;
+    bool leadIn = spec.leadIn && i < 2;
+    uint32_t percent = leadIn ? kWalkLeadInTolerancePercent : kWalkTolerancePercent;
+    uint32_t halfBits = spec.biphase && !leadIn ? spec.unit : 0;
+    uint32_t amount = item.micros ? item.amount : item.amount * spec.unit;
+    switch (item.kind) {
+      case Item::kMark:
+        if (!take(c, true, amount, percent, false, halfBits)) return false;
+        break;
+      case Item::kSpace:
+        if (last ? !takeGap(c) : !take(c, false, amount, percent, false, halfBits)) return false;
+        break;
+      case Item::kEndAt:
+        if (!takeGap(c)) return false;
+        if (cut != nullptr && !last && c.pos == c.n) {
+          *cut = static_cast<uint8_t>(i + 1);
+          return true;
+        }
+        break;
+      case Item::kBits: {
+        const Item* next = last ? nullptr : &frame.items[i + 1];
+        bool spaceFollows =
+            next != nullptr && (next->kind == Item::kSpace || next->kind == Item::kEndAt);
+        uint32_t scale = item.wide ? 2 * spec.unit : spec.unit;
+        for (uint8_t b = 0; b < item.width; ++b) {
+          bool mayMerge = spaceFollows && b + 1 == item.width;
+          Cursor saved = c;
+          uint32_t bit = 0;
+          if (!takeBit(spec, c, spec.zero, scale, mayMerge)) {
+            c = saved;
+            if (!takeBit(spec, c, spec.one, scale, mayMerge)) return false;
+            bit = 1;
+          }
+          if (store && item.store) {
+            int bitIndex = item.shift + (spec.msb ? item.width - 1 - b : b);
+            paramRef(*p, item.src) |= (bit ^ (item.invert ? 1u : 0u)) << bitIndex;
+          }
+        }
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+bool inRange(Protocol protocol, const Params& p) {
+  const Params& m = kInfo[static_cast<int>(protocol)].maxima;
+  return p.d <= m.d && p.s <= m.s && p.f <= m.f && p.t <= m.t && p.e <= m.e && p.m <= m.m &&
+         p.n <= m.n;
+}
+
+bool carrierFits(const Spec& spec, uint32_t hz) {
+  if (spec.carrierBelow != 0 && hz >= spec.carrierBelow) return false;
+  if (spec.carrierFrom != 0 && hz < spec.carrierFrom) return false;
+  return true;
+}
+
+// Renders the first frame (when `firstFrame`) and `repeats` repeat frames,
+// the last one cut to `lastCut` items, and compares them with `part`.
+bool partMatches(const Spec& spec, const Params& p, const Durations& part, bool firstFrame,
+                 uint32_t repeats, uint8_t lastCut) {
+  Comparer comparer(part.data(), part.size());
+  if (firstFrame) emitFrame(spec, spec.first, p, comparer);
+  for (uint32_t i = 0; i < repeats; ++i) {
+    Frame repeat = spec.repeat;
+    if (i + 1 == repeats) repeat.count = lastCut;
+    emitFrame(spec, repeat, p, comparer);
+  }
+  return comparer.finish();
+}
+
+// Walks repeat frames until the end of the part; false if one does not fit.
+bool walkRepeats(const Spec& spec, Cursor& c, uint32_t* count, uint8_t* lastCut) {
+  *count = 0;
+  *lastCut = spec.repeat.count;
+  while (c.pos < c.n) {
+    if (*lastCut != spec.repeat.count) return false;  // a cut frame ends the part
+    if (!walkFrame(spec, spec.repeat, c, nullptr, false, lastCut)) return false;
+    ++*count;
+  }
+  return true;
+}
+
+Decoded decodeWith(const Spec& spec, const Signal& signal) {
+  Decoded result;
+  if (!carrierFits(spec, signal.carrierHz)) return result;
+  const bool onceEmpty = signal.once.empty();
+  const Durations& head = onceEmpty ? signal.repeat : signal.once;
+  if (head.empty()) return result;
+
+  // Read the fields from the first frame; then only the structure.
+  Params p;
+  Cursor c{head.data(), head.size(), 0, 0};
+  if (!walkFrame(spec, spec.first, c, &p, true)) return result;
+  uint32_t headRepeats = 0;
+  uint8_t headCut = 0;
+  if (!walkRepeats(spec, c, &headRepeats, &headCut)) return result;
+  uint32_t tailRepeats = 0;
+  uint8_t tailCut = 0;
+  if (!onceEmpty && !signal.repeat.empty()) {
+    Cursor r{signal.repeat.data(), signal.repeat.size(), 0, 0};
+    if (!walkRepeats(spec, r, &tailRepeats, &tailCut)) return result;
+  }
+
+  // The structure fits; now the message must render to these durations.
+  result.nearMiss = spec.protocol;
+  if (!inRange(spec.protocol, p)) return result;
+  if (!partMatches(spec, p, head, true, headRepeats, headCut)) return result;
+  if (tailRepeats > 0 && !partMatches(spec, p, signal.repeat, false, tailRepeats, tailCut)) {
+    return result;
+  }
+  if (spec.leavesToOther != nullptr && spec.leavesToOther(p)) {
+    result.nearMiss = Protocol::kUnknown;
+    return result;
+  }
+  result.nearMiss = Protocol::kUnknown;
+  result.message.protocol = spec.protocol;
+  result.message.params = p;
+  result.onceIsFrame = !onceEmpty && headRepeats == 0;
+  result.repeatIsRepeatFrame = !onceEmpty && tailRepeats == 1 && tailCut == spec.repeat.count;
+  result.extraFrames = headRepeats;
+  return result;
+}
+
+// The order in which decode() lets protocols claim a signal.
+const Protocol kDecodeOrder[] = {
+    Protocol::kNec1,      Protocol::kNec2,     Protocol::kNec1F16,   Protocol::kNec2F16,
+    Protocol::kNecx2,     Protocol::kNecx1,    Protocol::kAiwa,      Protocol::kPioneer,
+    Protocol::kRc5,       Protocol::kRc5x,     Protocol::kRc6,       Protocol::kRc6620,
+    Protocol::kMce,       Protocol::kSony12,   Protocol::kSony15,    Protocol::kSony20,
+    Protocol::kJvc,       Protocol::kKaseikyo, Protocol::kPanasonic, Protocol::kSharp,
+    Protocol::kDenon,     Protocol::kRca,      Protocol::kRca38,     Protocol::kSamsung36,
+    Protocol::kMitsubishi};
+static_assert(sizeof kDecodeOrder / sizeof kDecodeOrder[0] == kProtocolCount - 1,
+              "every protocol has its turn");
+
+char foldName(char c) {
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+  return c == '_' ? '-' : c;
+}
+
+}  // namespace
+
+const ProtocolInfo& protocolInfo(Protocol protocol) {
+  int index = static_cast<int>(protocol);
+  return kInfo[index >= 0 && index < kProtocolCount ? index : 0];
+}
+
+bool protocolFromName(std::string_view name, Protocol* protocol) {
+  for (int i = 1; i < kProtocolCount; ++i) {
+    std::string_view candidate = kInfo[i].name;
+    if (candidate.size() != name.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < name.size() && same; ++k) {
+      same = foldName(candidate[k]) == foldName(name[k]);
+    }
+    if (same) {
+      *protocol = static_cast<Protocol>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+uint32_t defaultSubdevice(Protocol protocol, uint32_t device) {
+  switch (protocol) {
+    case Protocol::kNec1:
+    case Protocol::kNec2:
+    case Protocol::kNec1F16:
+    case Protocol::kNec2F16:
+    case Protocol::kNecx1:
+    case Protocol::kNecx2:
+    case Protocol::kPioneer:
+      return 255 - (device & 0xFF);
+    default:
+      return 0;
+  }
+}
+
+std::string describe(const Message& message) {
+  const ProtocolInfo& info = protocolInfo(message.protocol);
+  std::string text = info.name;
+  const Params& p = message.params;
+  const struct {
+    uint8_t bit;
+    const char* label;
+    uint32_t value;
+  } fields[] = {{kParamD, " D=", p.d}, {kParamS, " S=", p.s}, {kParamF, " F=", p.f},
+                {kParamT, " T=", p.t}, {kParamE, " E=", p.e}, {kParamM, " M=", p.m},
+                {kParamN, " N=", p.n}};
+  for (const auto& field : fields) {
+    if ((info.params & field.bit) == 0) continue;
+    text += field.label;
+    text += std::to_string(field.value);
+  }
+  return text;
+}
+
+bool encode(const Message& message, Signal* signal) {
+  if (message.protocol == Protocol::kUnknown ||
+      static_cast<int>(message.protocol) >= kProtocolCount ||
+      !inRange(message.protocol, message.params)) {
+    return false;
+  }
+  const Spec& spec = specOf(message.protocol);
+  const ProtocolInfo& info = kInfo[static_cast<int>(message.protocol)];
+  Signal out;
+  out.carrierHz = info.carrierHz;
+  out.dutyCycle = info.dutyCycle;
+  VectorSink once{&out.once};
+  emitFrame(spec, spec.first, message.params, once);
+  VectorSink repeat{&out.repeat};
+  emitFrame(spec, spec.repeat, message.params, repeat);
+  *signal = std::move(out);
+  return true;
+}
+
+Decoded decodeAs(Protocol protocol, const Signal& signal) {
+  if (protocol == Protocol::kUnknown || static_cast<int>(protocol) >= kProtocolCount) {
+    return Decoded();
+  }
+  return decodeWith(specOf(protocol), signal);
+}
+
+Decoded decode(const Signal& signal) {
+  Decoded nearest;
+  for (Protocol protocol : kDecodeOrder) {
+    Decoded d = decodeWith(specOf(protocol), signal);
+    if (d.message.protocol != Protocol::kUnknown) return d;
+    if (nearest.nearMiss == Protocol::kUnknown) nearest.nearMiss = d.nearMiss;
+  }
+  return nearest;
+}
+
+bool decodePronto(std::string_view text, Decoded* decoded, std::string* error) {
+  Signal signal;
+  if (!prontoToSignal(text, &signal, error)) return false;
+  *decoded = decode(signal);
+  return true;
+}
+
+}  // namespace irsignal
