@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "pronto.h"
+#include "irsignal/pronto.h"
 #include "sim_config.h"
 #include "sim_os.h"
 
@@ -124,18 +124,25 @@ std::string signedDecimal(int32_t value) {
   return "-" + decimal(static_cast<uint64_t>(-static_cast<int64_t>(value)));
 }
 
+// The length of one pass of a code (once part and repeat part) in tenths of
+// a millisecond, rounded: its periods times the carrier word times 0.241246 µs.
+uint64_t durationTenthsMs(const irsignal::ProntoCode& code) {
+  double tenths = static_cast<double>(code.periods) * code.carrierWord * 0.241246 / 100.0;
+  return static_cast<uint64_t>(tenths + 0.5);
+}
+
 // "tarvexdrv: sent to <device> repeats=<n> carrier=<hz> Hz duration=<ms> ms code=<text>..."
 std::string transmitLine(const std::string& device, int32_t repeats, const char* code,
-                         const sim::ProntoCode& decoded) {
-  uint64_t tenths = sim::durationTenthsMs(decoded);
+                         const irsignal::ProntoCode& decoded) {
+  uint64_t tenths = durationTenthsMs(decoded);
   std::string text = code;
   size_t start = text.find_first_not_of(" \t\r\n");
   text = start == std::string::npos ? std::string() : text.substr(start);
   std::string shown = text.substr(0, kLoggedCodeChars);
   if (text.size() > kLoggedCodeChars) shown += "...";
   return "tarvexdrv: sent to " + device + " repeats=" + signedDecimal(repeats) +
-         " carrier=" + decimal(sim::carrierHz(decoded)) + " Hz duration=" + decimal(tenths / 10) +
-         "." + decimal(tenths % 10) + " ms code=" + shown;
+         " carrier=" + decimal(irsignal::prontoCarrierHz(decoded.carrierWord)) +
+         " Hz duration=" + decimal(tenths / 10) + "." + decimal(tenths % 10) + " ms code=" + shown;
 }
 
 TarvexHandle openDevice(Entry entry, const char* name) {
@@ -293,8 +300,10 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXTransmitIR(TarvexHandle device, const c
     s.lastRepeats = repeats;
     s.lastCode = code != nullptr ? code : "";
     const OpenedDevice* opened = findOpened(s, device);
-    sim::ProntoCode decoded;
-    if (opened == nullptr || format != kTarvexCodeFormatText || !sim::parsePronto(code, &decoded) ||
+    irsignal::ProntoCode decoded;
+    if (opened == nullptr || format != kTarvexCodeFormatText || code == nullptr ||
+        irsignal::readPronto(code, strlen(code), &decoded, nullptr, 0) !=
+            irsignal::ProntoError::kNone ||
         s.config.transmitFail.has(call)) {
       return 0;
     }

@@ -121,24 +121,16 @@ TEST_F(Sim, GoodTransmitIsLoggedWithDeviceRepeatsCarrierAndDuration) {
   std::filesystem::remove(log);
 }
 
+// Which texts are codes is the shared Pronto reader's table (tests/irsignal);
+// here, that the simulator sends only what the reader accepts.
 TEST_F(Sim, TransmitRefusesMalformedCodesUnknownHandlesAndOtherFormats) {
   struct Case {
     const char* what;
     const char* code;
   } const cases[] = {
       {"empty", ""},
-      {"blanks only", "   "},
-      {"header only", "0000 006D 0000 0001"},
-      {"header not 0000", "0100 006D 0000 0001 0010 0020"},
-      {"carrier 0", "0000 0000 0000 0001 0010 0020"},
       {"no pairs", "0000 006D 0000 0000"},
       {"a pair missing", "0000 006D 0001 0001 0010 0020"},
-      {"a group too many", "0000 006D 0000 0001 0010 0020 0030"},
-      {"three digits", "0000 006D 0000 0001 0010 020"},
-      {"five digits", "0000 006D 0000 0001 0010 00200"},
-      {"not hex", "0000 006D 0000 0001 0010 00G0"},
-      {"no blank between groups", "0000 006D 0000 00010010 0020"},
-      {"comma", "0000,006D 0000 0001 0010 0020"},
       {"two lines", "0000 006D 0000 0001\n0010 0020"},
       {"trailing text", "0000 006D 0000 0001 0010 0020 x"},
   };
