@@ -84,6 +84,14 @@ struct State {
 
 std::mutex stateMutex;
 
+// The learn's clock: the system's, or one a test has handed over. Unlike
+// the state it survives a reset. Guarded by stateMutex.
+struct LearnClock {
+  uint64_t (*nowMs)(void);
+  void (*sleepMs)(uint32_t ms);
+};
+LearnClock learnClock = {sim::nowMs, sim::sleepMs};
+
 // The state, with its settings read. Call with stateMutex held.
 State& state() {
   static State s;
@@ -324,10 +332,12 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXLearnIR(TarvexHandle device, uint32_t f
                                                  volatile int32_t* abortWord, uintptr_t, uintptr_t,
                                                  uintptr_t) {
   sim::Config config;
+  LearnClock clock;
   bool known = false;
   {
     std::lock_guard<std::mutex> lock(stateMutex);
     State& s = state();
+    clock = learnClock;
     ++s.calls[kTARVEXLearnIR];
     s.learnCallbackData = callbackData;
     s.learnAbortWord = 0;
@@ -341,12 +351,12 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXLearnIR(TarvexHandle device, uint32_t f
 
   // Wait for the delay to pass and a code to be queued, polling the abort
   // word, which another thread writes.
-  uint64_t start = sim::nowMs();
+  uint64_t start = clock.nowMs();
   uint64_t abortSeenAt = 0;
   bool abortSeen = false;
   for (;;) {
     int32_t abort = abortWord != nullptr ? __atomic_load_n(abortWord, __ATOMIC_SEQ_CST) : 0;
-    uint64_t now = sim::nowMs();
+    uint64_t now = clock.nowMs();
     if (abort != 0) {
       if (!abortSeen) {
         abortSeen = true;
@@ -379,7 +389,7 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXLearnIR(TarvexHandle device, uint32_t f
       progress(static_cast<uint32_t>(callbackData), static_cast<uint32_t>(now - start),
                abort != 0 ? 1u : 0u, 0);
     }
-    sim::sleepMs(kLearnPollMs);
+    clock.sleepMs(kLearnPollMs);
   }
 }
 #endif
@@ -404,6 +414,19 @@ SIM_EXPORT void tarvexSimDefaults(void) {
   State& s = state();
   s = State();
   s.configured = true;
+}
+
+// Runs every later learn's delay, polls and ignored abort on another clock:
+// `nowMs` gives milliseconds from any start, never going back, and `sleepMs`
+// lets that many of them pass. A null `nowMs` or `sleepMs` gives the system's
+// clock back. A reset keeps the clock; a learn already running keeps its own.
+SIM_EXPORT void tarvexSimUseClock(uint64_t (*nowMs)(void), void (*sleepMs)(uint32_t)) {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  if (nowMs == nullptr || sleepMs == nullptr) {
+    learnClock = LearnClock{sim::nowMs, sim::sleepMs};
+  } else {
+    learnClock = LearnClock{nowMs, sleepMs};
+  }
 }
 
 // Sets one key as the environment would (without the TARVEX_SIM_ prefix);

@@ -19,6 +19,7 @@
 #include "support/os_fake.h"
 #include "support/records_util.h"
 #include "support/sim_driver.h"
+#include "support/virtual_clock.h"
 #include "tarvex_irorvel.h"
 #include "transceiver/device_slots.h"
 #include "transceiver/driver_binding.h"
@@ -115,6 +116,8 @@ class DriverFaults : public ::testing::Test {
 };
 
 TEST_F(DriverFaults, EveryFaultIsSurvivedAndFollowedByNormalUse) {
+  // The driver's delays and an abort it ignores pass on a virtual clock.
+  VirtualClock clock(sim_, VirtualClock::kDriverSleeps);
   using S = std::vector<std::pair<const char*, const char*>>;
   auto none = [] {};
   std::vector<FaultCase> cases = {
