@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build, the 32-bit
 # Windows module (the product) and the Windows test suite under Wine.
-# Installs what is missing first. Usage: scripts/test.sh
+# Installs what is missing first. Usage: scripts/test.sh [quick]
+# `quick`, for everyday work, stops after the native build and the native
+# suite, leaving out the tests on the real clock (CTest label realclock).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+mode=${1:-full}
+case "$mode" in
+  full | quick) ;;
+  *)
+    echo "usage: scripts/test.sh [quick]" >&2
+    exit 2
+    ;;
+esac
 
 stage_start=$SECONDS
 stage() {
@@ -27,6 +38,12 @@ jobs=$(nproc)
 stage "native build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
+if [ "$mode" = quick ]; then
+  ctest --preset quick -j "$jobs"
+  scripts/check-alloc.sh build/native/lib/libtarvex_core.a
+  stage "done"
+  exit 0
+fi
 ctest --preset native -j "$jobs"
 scripts/check-alloc.sh build/native/lib/libtarvex_core.a
 
