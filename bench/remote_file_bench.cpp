@@ -1,19 +1,24 @@
 // How fast LoadRemotes and SaveRemotes are against a plain line-by-line read
 // of the same file, for one remote of 1 000, 10 000 and 100 000 commands with
 // real code lengths, and how much heap a loaded file holds against its size.
+// A save is also set against the least any atomic replace of the file costs.
 // At the end it prints the ratios of this run.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "common/heap.h"
 #include "platform/platform.h"
 #include "records/records.h"
@@ -22,53 +27,13 @@
 
 namespace {
 
-const int kSizes[] = {1000, 10000, 100000};
-
-// Code texts: the real corpus when it is there, otherwise made-up ones of
-// the same kind and mean length.
-std::vector<std::string> codeTexts() {
-  std::vector<std::string> codes;
-  const char* dir = std::getenv("TARVEX_SOURCE_DIR");
-  std::string root = dir != nullptr ? dir : TARVEX_DEFAULT_SOURCE_DIR;
-  std::ifstream in(root + "/../shared/ir-corpus/codes.tsv", std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t tab = line.rfind('\t');
-    if (tab != std::string::npos) codes.push_back(line.substr(tab + 1));
-  }
-  if (!codes.empty()) return codes;
-  std::fprintf(stderr, "no IR corpus found: using made-up codes of the same mean length\n");
-  std::mt19937 random(7);
-  for (int i = 0; i < 3000; ++i) {
-    std::string code = "0000 006D 0022 0002";
-    size_t words = 20 + random() % 250;  // 5 characters each: about 560 on average
-    for (size_t w = 0; w < words; ++w) {
-      char word[8];
-      std::snprintf(word, sizeof word, " %04X", static_cast<unsigned>(random() % 0x200));
-      code += word;
-    }
-    codes.push_back(code);
-  }
-  return codes;
-}
+// The numbers of commands measured; --sizes=LIST chooses others.
+std::vector<int> sizesRun = {1000, 10000, 100000};
 
 void noTrace(const char*) {}
 
 // One remote of `commands` commands, each with one real code.
-RemoteRecord* makeList(int commands) {
-  static const std::vector<std::string> codes = codeTexts();
-  CommandRecord* head = nullptr;
-  CommandRecord* tail = nullptr;
-  for (int i = 0; i < commands; ++i) {
-    const std::string& code = codes[static_cast<size_t>(i) % codes.size()];
-    std::string name = "Button" + std::to_string(i);
-    CommandRecord* command =
-        CreateCommand(dupString(name.c_str()), newCodeRecord(code.c_str(), code.size()));
-    appendCommandAt(command, &head, tail);
-    tail = command;
-  }
-  return CreateRemote(dupString("Bench"), 0, 0, head);
-}
+RemoteRecord* makeList(int commands) { return bench::makeRemote("Bench", "Button", commands); }
 
 std::string benchFolder() {
   static std::string folder = [] {
@@ -92,30 +57,7 @@ const std::string& fileOf(int commands) {
   return files[commands] = path;
 }
 
-long fileSize(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  std::fseek(f, 0, SEEK_END);
-  long size = std::ftell(f);
-  std::fclose(f);
-  return size;
-}
-
-// Heap accounting for one load: bytes in use now and at most, counted as
-// the allocator's block sizes plus its 8-byte block header.
-size_t heapNow = 0;
-size_t heapPeak = 0;
-void* countingAlloc(size_t size) {
-  void* block = osDefaultTable().heapAlloc(size);
-  if (block != nullptr) {
-    heapNow += malloc_usable_size(block) + 8;
-    if (heapNow > heapPeak) heapPeak = heapNow;
-  }
-  return block;
-}
-void countingFree(void* block) {
-  heapNow -= malloc_usable_size(block) + 8;
-  osDefaultTable().heapFree(block);
-}
+using bench::fileSize;
 
 // The floor: every line of the file read whole by the C library.
 void BM_ReadLines(benchmark::State& state) {
@@ -145,18 +87,17 @@ void BM_LoadRemotes(benchmark::State& state) {
   long size = fileSize(path);
   state.SetBytesProcessed(state.iterations() * size);
 
-  heapNow = heapPeak = 0;
-  osTable.heapAlloc = countingAlloc;
-  osTable.heapFree = countingFree;
-  RemoteRecord* list = LoadRemotes(path.c_str());
-  size_t peak = heapPeak;
-  size_t held = heapNow;
-  FreeRemotes(&list);
-  osTable.heapAlloc = osDefaultTable().heapAlloc;
-  osTable.heapFree = osDefaultTable().heapFree;
+  bench::HeapUse heap = bench::heapOfLoad(path);
   state.counters["file_MB"] = static_cast<double>(size) / 1e6;
-  state.counters["peak_heap/file"] = static_cast<double>(peak) / static_cast<double>(size);
-  state.counters["held_heap/file"] = static_cast<double>(held) / static_cast<double>(size);
+  state.counters["peak_heap/file"] = static_cast<double>(heap.peak) / static_cast<double>(size);
+  state.counters["held_heap/file"] = static_cast<double>(heap.held) / static_cast<double>(size);
+}
+
+// Write calls of the platform table, counted while a save runs.
+long writeCalls = 0;
+bool countedWrite(void* file, const void* data, size_t size) {
+  ++writeCalls;
+  return osDefaultTable().fileWrite(file, data, size);
 }
 
 void saveLoop(benchmark::State& state) {
@@ -167,6 +108,11 @@ void saveLoop(benchmark::State& state) {
     if (SaveRemotes(list, path.c_str()) != 0) state.SkipWithError("save failed");
   }
   state.SetBytesProcessed(state.iterations() * fileSize(path));
+  writeCalls = 0;
+  osTable.fileWrite = countedWrite;
+  SaveRemotes(list, path.c_str());
+  osTable.fileWrite = osDefaultTable().fileWrite;
+  state.counters["writes"] = static_cast<double>(writeCalls);
   FreeRemotes(&list);
 }
 
@@ -183,6 +129,76 @@ void BM_SaveRemotesNoSync(benchmark::State& state) {
   saveLoop(state);
   osTable.fileFlush = osDefaultTable().fileFlush;
   osTable.folderSync = osDefaultTable().folderSync;
+}
+
+// Writes all of `size` bytes to `fd`; false on a failure.
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The floor for a save: the least any atomic replace of `bytes` at `path`
+// costs. The bytes, already in memory, go in one write to a new file beside
+// the target, which is synced and renamed over the target; then the folder
+// is synced so that the rename lasts. False on a failure.
+bool replaceFloor(const std::string& bytes, const std::string& path) {
+  std::string temp = path + ".tmp";
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  bool ok = fd >= 0 && writeAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+  ok = fd >= 0 && close(fd) == 0 && ok;
+  ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+  int folder = open(benchFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ok = ok && folder >= 0 && fsync(folder) == 0;
+  if (folder >= 0) close(folder);
+  return ok;
+}
+
+double medianOf(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A save against the floor. The time of a sync swings widely with what else
+// the disk is doing, so each iteration does one save and one floor replace
+// of the same bytes, each first in turn, and both meet the same disk; the
+// counters are the medians of each and their ratio.
+void BM_SaveAgainstFloor(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const int commands = static_cast<int>(state.range(0));
+  std::string bytes;
+  {
+    std::ifstream in(fileOf(commands), std::ios::binary);  // what SaveRemotes writes of the list
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  RemoteRecord* list = makeList(commands);
+  std::string saved = benchFolder() + "/paired-save-" + std::to_string(commands) + ".txt";
+  std::string floor = benchFolder() + "/paired-floor-" + std::to_string(commands) + ".txt";
+  std::vector<double> saves;
+  std::vector<double> floors;
+  bool saveFirst = true;
+  for (auto _ : state) {
+    for (int turn = 0; turn < 2; ++turn) {
+      bool isSave = (turn == 0) == saveFirst;
+      Clock::time_point start = Clock::now();
+      bool ok = isSave ? SaveRemotes(list, saved.c_str()) == 0 : replaceFloor(bytes, floor);
+      double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      (isSave ? saves : floors).push_back(seconds);
+      if (!ok) state.SkipWithError("a save or the floor's replace failed");
+    }
+    saveFirst = !saveFirst;
+  }
+  FreeRemotes(&list);
+  state.SetBytesProcessed(state.iterations() * 2 * static_cast<int64_t>(bytes.size()));
+  state.counters["save_ms"] = medianOf(saves) * 1e3;
+  state.counters["floor_ms"] = medianOf(floors) * 1e3;
+  state.counters["save/floor"] = medianOf(saves) / medianOf(floors);
 }
 
 // The floor for writing: the same bytes written by the C library, unsynced.
@@ -204,15 +220,23 @@ void BM_WriteLines(benchmark::State& state) {
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-  for (int n : kSizes) b->Arg(n);
+  for (int n : sizesRun) b->Arg(n);
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_ReadLines)->Apply(sizes);
-BENCHMARK(BM_LoadRemotes)->Apply(sizes);
-BENCHMARK(BM_WriteLines)->Apply(sizes);
-BENCHMARK(BM_SaveRemotes)->Apply(sizes);
-BENCHMARK(BM_SaveRemotesNoSync)->Apply(sizes);
+// The benchmarks, for the sizes chosen. Those that wait for the disk count
+// their iterations by the clock, not by the little cpu time they take.
+void registerBenchmarks() {
+  benchmark::RegisterBenchmark("BM_ReadLines", BM_ReadLines)->Apply(sizes);
+  benchmark::RegisterBenchmark("BM_LoadRemotes", BM_LoadRemotes)->Apply(sizes);
+  benchmark::RegisterBenchmark("BM_WriteLines", BM_WriteLines)->Apply(sizes);
+  benchmark::RegisterBenchmark("BM_SaveRemotes", BM_SaveRemotes)->Apply(sizes)->UseRealTime();
+  benchmark::RegisterBenchmark("BM_SaveAgainstFloor", BM_SaveAgainstFloor)
+      ->Apply(sizes)
+      ->UseRealTime()
+      ->MinTime(1.0);  // enough pairs for steady medians, whatever the other benchmarks take
+  benchmark::RegisterBenchmark("BM_SaveRemotesNoSync", BM_SaveRemotesNoSync)->Apply(sizes);
+}
 
 // Prints the usual table, then the ratios between the runs of this process.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -222,8 +246,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      // "BM_SaveRemotes/10000", without a "/real_time" or repetition suffix.
+      std::string name = run.run_name.function_name;
+      if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
+      // The time under the name, each counter under "name:counter".
+      std::map<std::string, double> values = {{name, run.GetAdjustedRealTime()}};
+      for (const auto& counter : run.counters) values[name + ":" + counter.first] = counter.second;
+      for (const auto& value : values) {
+        if (run.run_type == Run::RT_Iteration) {
+          seconds_[value.first].push_back(value.second);
+        } else if (run.aggregate_name == "median") {
+          medians_[value.first] = value.second;
+        }
+      }
     }
   }
   void Finalize() override {
@@ -231,7 +267,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\nRatios of this run (time per file):\n");
     std::printf("%10s %12s %12s %18s %18s\n", "commands", "load/read", "save/read",
                 "save-no-sync/read", "save-no-sync/write");
-    for (int n : kSizes) {
+    for (int n : sizesRun) {
       std::string arg = "/" + std::to_string(n);
       std::string noSync = "BM_SaveRemotesNoSync" + arg;
       std::printf("%10d %12s %12s %18s %18s\n", n,
@@ -239,6 +275,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   ratio("BM_SaveRemotes" + arg, "BM_ReadLines" + arg).c_str(),
                   ratio(noSync, "BM_ReadLines" + arg).c_str(),
                   ratio(noSync, "BM_WriteLines" + arg).c_str());
+    }
+    std::printf(
+        "\nA save against the atomic-replace floor (the same bytes in one write, sync, rename,\n"
+        "folder sync), the two in turns in every iteration (medians):\n");
+    std::printf("%10s %12s %12s %12s\n", "commands", "save ms", "floor ms", "save/floor");
+    for (int n : sizesRun) {
+      std::string name = "BM_SaveAgainstFloor/" + std::to_string(n);
+      std::printf("%10d %12s %12s %12s\n", n, number(name + ":save_ms").c_str(),
+                  number(name + ":floor_ms").c_str(), number(name + ":save/floor").c_str());
     }
     std::printf("\nGrowth from 10 000 to 100 000 commands (10x the file; 10.00 is linear):\n");
     for (const char* name :
@@ -249,16 +294,40 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  // The time of run `a` over that of run `b`, or "-" when one did not run.
-  std::string ratio(const std::string& a, const std::string& b) const {
-    auto x = seconds_.find(a);
-    auto y = seconds_.find(b);
-    if (x == seconds_.end() || y == seconds_.end() || y->second <= 0.0) return "-";
+  // The median time of the repetitions of one benchmark; 0 when it did not
+  // run. Shown aggregates only, the runs themselves never come here.
+  double median(const std::string& name) const {
+    auto aggregate = medians_.find(name);
+    if (aggregate != medians_.end()) return aggregate->second;
+    auto found = seconds_.find(name);
+    if (found == seconds_.end()) return 0.0;
+    std::vector<double> times = found->second;
+    std::sort(times.begin(), times.end());
+    size_t n = times.size();
+    return n % 2 == 1 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  }
+
+  // The median of a value, or "-" when it was not measured.
+  std::string number(const std::string& name) const {
+    double x = median(name);
+    if (x <= 0.0) return "-";
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", x->second / y->second);
+    std::snprintf(text, sizeof text, "%.2f", x);
     return text;
   }
-  std::map<std::string, double> seconds_;
+
+  // The median time of benchmark `a` over that of `b`, or "-" when one did
+  // not run.
+  std::string ratio(const std::string& a, const std::string& b) const {
+    double x = median(a);
+    double y = median(b);
+    if (x <= 0.0 || y <= 0.0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", x / y);
+    return text;
+  }
+  std::map<std::string, std::vector<double>> seconds_;  // by name, one per repetition
+  std::map<std::string, double> medians_;               // by name, where repeated
 };
 
 }  // namespace
@@ -267,6 +336,23 @@ int main(int argc, char** argv) {
   // The trace lines are still built; where they go (a debugger, standard
   // error) is not the module's cost.
   osTable.debugOutput = noTrace;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
+      sizesRun.clear();
+      for (const char* p = argv[i] + 8; *p != '\0'; p += *p == ',' ? 1 : 0) {
+        char* end = nullptr;
+        long n = std::strtol(p, &end, 10);
+        if (end == p) break;
+        if (n > 0) sizesRun.push_back(static_cast<int>(n));
+        p = end;
+      }
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  registerBenchmarks();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

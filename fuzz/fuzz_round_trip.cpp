@@ -7,29 +7,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "fuzz_support.h"
 #include "memory_files.h"
 #include "records/dev_table.h"
 #include "records/records.h"
+#include "remotefile/format.h"
 #include "remotefile/remote_file.h"
+#include "support/canonical_dump.h"
 #include "tarvex_irorvel.h"
 
 namespace {
 
 const char kSavedPath[] = "/memory/saved.txt";
 const char kSavedAgainPath[] = "/memory/saved-again.txt";
-
-// Whether `name` begins with `keyword` as the reader folds letters (A to Z).
-bool beginsWith(const char* name, const char* keyword) {
-  for (; *keyword != '\0'; ++name, ++keyword) {
-    char c = *name;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != *keyword) return false;  // also at the name's end
-  }
-  return true;
-}
 
 // Takes out of the list what the format cannot carry, so that the rest
 // must come back exactly.
@@ -49,7 +42,7 @@ void dropKeywordCommands(RemoteRecord* head) {
     CommandRecord** link = &r->commands;
     while (*link != nullptr) {
       CommandRecord* command = *link;
-      if (beginsWith(command->name, "DEVICENUMBER") || beginsWith(command->name, "REPEATCOUNT")) {
+      if (settingOf(command->name, strlen(command->name)) != kNoSetting) {
         *link = command->next;
         command->next = nullptr;
         freeCommands(command);
@@ -60,68 +53,19 @@ void dropKeywordCommands(RemoteRecord* head) {
   }
 }
 
-// The writer writes "DeviceNumber" only for 1 to 8 and "RepeatCount" only
-// for 1 to 63; any other value comes back as 0 (as documented).
-uint32_t keptDevice(int64_t device) {
-  return device >= 1 && device <= 8 ? static_cast<uint32_t>(device) : 0;
-}
-uint32_t keptRepeatCount(uint32_t count) { return count >= 1 && count <= 63 ? count : 0; }
-
-// Appends `text` in quotes, bytes outside printable ASCII (and the quote and
-// the backslash) as \xHH, so that no two texts look alike.
-void appendQuoted(std::string* out, const char* text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  *out += '"';
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-    if (*p >= 0x20 && *p < 0x7F && *p != '"' && *p != '\\') {
-      *out += static_cast<char>(*p);
-    } else {
-      const char escaped[4] = {'\\', 'x', kHex[*p >> 4], kHex[*p & 0xF]};
-      out->append(escaped, 4);
-    }
-  }
-  *out += '"';
-}
-
-void appendNumber(std::string* out, uint32_t value) {
-  char digits[16];
-  out->append(digits, static_cast<size_t>(snprintf(digits, sizeof digits, "%u", value)));
-}
-
-// The list and the settings as text, one line per item, texts quoted. Device
-// numbers come from the device table, as the writer would keep them. Built
-// in one string: the targets spend most of their time allocating.
-std::string dump(RemoteRecord* head) {
-  std::string out;
-  out.reserve(4096);
+// Sets aside what a save does not keep, as documented: device numbers
+// outside 1 to 8 and a repeat count outside 1 to 63 come back as 0. The
+// bytes a save writes stay the same.
+void keepWhatASaveKeeps(RemoteRecord* head) {
   for (RemoteRecord* r = head; r != nullptr; r = r->next) {
-    out += "remote ";
-    appendQuoted(&out, r->name);
-    out += ' ';
-    appendNumber(&out, r->number1);
-    out += ' ';
-    appendNumber(&out, r->number2);
-    out += " device ";
-    appendNumber(&out, keptDevice(GetDevNo(r)));
-    out += '\n';
-    for (CommandRecord* c = r->commands; c != nullptr; c = c->next) {
-      out += "  command ";
-      appendQuoted(&out, c->name);
-      out += '\n';
-      for (CodeRecord* code = c->codes; code != nullptr; code = code->next) {
-        out += "    code ";
-        appendQuoted(&out, code->text);
-        out += '\n';
-      }
-    }
+    if (!isWrittenDeviceNumber(GetDevNo(r))) SetDevNo(r, 0);
   }
-  out += "device number ";
-  appendNumber(&out, keptDevice(curDeviceNumber));
-  out += "\nrepeat count ";
-  appendNumber(&out, keptRepeatCount(curRepeatCount));
-  out += '\n';
-  return out;
+  if (!isWrittenDeviceNumber(static_cast<int32_t>(curDeviceNumber))) curDeviceNumber = 0;
+  if (!isWrittenRepeatCount(curRepeatCount)) curRepeatCount = 0;
 }
+
+// The list, each remote's device number and the settings.
+std::string dump(RemoteRecord* head) { return dumpList(head) + dumpSettings(); }
 
 // Aborts, showing the first line that differs, unless the dumps are equal.
 void compare(const std::string& first, const std::string& second) {
@@ -158,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   checkWellFormed(first);
   dropKeywordCommands(first);
+  keepWhatASaveKeeps(first);
   std::string expected = dump(first);
 
   if (SaveRemotes(first, kSavedPath) != 0) fuzzFail("SaveRemotes failed on memory files");

@@ -1,4 +1,4 @@
-// What both fuzz targets share: the module wired to in-memory files and an
+// What the fuzz targets share: the module wired to in-memory files and an
 // in-process fake driver, a load of the input's bytes, the module's state put
 // back after each input, and a check of what a load promises about its list.
 #ifndef TARVEX_FUZZ_FUZZ_SUPPORT_H_

@@ -1,11 +1,70 @@
 #!/usr/bin/env bash
-# Builds the native benchmarks and runs them; the remote file's benchmark
-# ends with the ratios of its run (load and save against a plain read of the
-# same file, growth from 10 000 to 100 000 commands, heap against file size).
-# Extra arguments go to the benchmark (for example --benchmark_filter=Load).
-# Usage: scripts/bench.sh [benchmark arguments...]
+# Builds the native benchmarks and runs them: first the remote file's (load
+# and save against a plain read and write of the same file and against the
+# atomic-replace floor, growth, heap against file size), then the peer
+# benchmark (irhost and the plug-in against LIRC on the same real codes).
+# Each ends with the ratios of its run. Installs Debian's lirc and
+# liblirc-dev for the peer when they are missing; without them the peer's
+# side is skipped, and the run says so.
+#
+# Usage: scripts/bench.sh [--sizes=1000,10000,100000] [--runs=N] [--only=file|peer]
+#                         [remote-file benchmark arguments...]
+#   --sizes  the numbers of commands of the files (both benchmarks)
+#   --runs   interleaved runs per measurement (default 5)
+#   --only   run one of the two benchmarks
+# Other arguments go to the remote file's benchmark (for example
+# --benchmark_filter=Load).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+sizes=""
+runs=5
+only=""
+extra=()
+for arg in "$@"; do
+  case "$arg" in
+    --sizes=*) sizes=$arg ;;
+    --runs=*) runs=${arg#--runs=} ;;
+    --only=file | --only=peer) only=${arg#--only=} ;;
+    --only=*) echo "bench: --only takes file or peer" >&2; exit 2 ;;
+    *) extra+=("$arg") ;;
+  esac
+done
+
+# LIRC for the peer: installed where it can be, never required.
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+install_lirc() {
+  local need=() sudo=""
+  for p in lirc liblirc-dev; do have_pkg "$p" || need+=("$p"); done
+  [ "${#need[@]}" -eq 0 ] && return 0
+  if [ "$(id -u)" != 0 ]; then
+    if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then sudo="sudo"; else
+      echo "bench: ${need[*]} missing and not root: the peer runs without LIRC"
+      return 0
+    fi
+  fi
+  echo "bench: installing ${need[*]} for the peer benchmark"
+  if ! { $sudo apt-get update -qq &&
+         $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+           --no-install-recommends "${need[@]}"; } >/dev/null 2>&1; then
+    echo "bench: ${need[*]} cannot be installed here: the peer runs without LIRC"
+  fi
+}
+if [ "$only" != file ] && command -v dpkg-query >/dev/null; then install_lirc; fi
+
 cmake --preset native >/dev/null
-cmake --build --preset native -j "$(nproc)" --target remotefile_bench
-exec build/native/bin/remotefile_bench "$@"
+targets=()
+[ "$only" != peer ] && targets+=(remotefile_bench)
+[ "$only" != file ] && targets+=(peer_bench)
+cmake --build --preset native -j "$(nproc)" --target "${targets[@]}"
+
+if [ "$only" != peer ]; then
+  # Repeated and interleaved, so that the ratios are of medians.
+  build/native/bin/remotefile_bench ${sizes:+"$sizes"} \
+    --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time=0.2 --benchmark_display_aggregates_only=true ${extra[@]+"${extra[@]}"}
+fi
+if [ "$only" != file ]; then
+  echo
+  build/native/bin/peer_bench ${sizes:+"$sizes"} --runs="$runs"
+fi

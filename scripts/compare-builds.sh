@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Runs the same inputs through the native build and the Windows build (under
 # the 64-bit Wine) of the module and compares what they made: every
-# hand-written remote file (tests/data, and the fuzzing's starter corpus when
-# there is one) and a few hundred random lists, each loaded, played, saved
+# hand-written remote file (tests/data) and a few hundred random lists, each loaded, played, saved
 # and loaded again by remote_dump, which prints the lists, the device table,
 # the settings, the trace lines and the saved bytes. The two dumps must not
 # differ by a byte. Pointers in trace lines are printed as ordinals.
@@ -18,8 +17,7 @@ lists=${TARVEX_RANDOM_LISTS:-300}
 out=build/compare-builds
 work=$out/work
 
-mapfile -t files < <({ find tests/data -type f -name '*.txt'
-                       [ -d fuzz/corpus ] && find fuzz/corpus -type f; } | LC_ALL=C sort)
+mapfile -t files < <(find tests/data -type f -name '*.txt' | LC_ALL=C sort)
 
 # dump NAME PROGRAM...: runs the program (same relative paths for both builds,
 # so the trace lines that name files agree) into $out/NAME.dump.

@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # Fuzzes the remote file and the tools' infrared signal library with the
-# libFuzzer targets of the `fuzz` preset (fuzz_load: any bytes through
-# LoadRemotes; fuzz_round_trip: load, save, load again, and the two lists
-# must agree; fuzz_decode: the protocol decoder on Pronto text, durations and
-# encoded messages; fuzz_flipper: the Flipper file reader and writer).
-# Builds the preset first.
+# libFuzzer targets of the `fuzz` preset. Builds the preset first.
+#   fuzz_load         any bytes through LoadRemotes
+#   fuzz_round_trip   load, save, load again: the two lists must agree
+#   fuzz_check        irhost's check finds nothing exactly when a load and a
+#                     save give the bytes back
+#   fuzz_decode       the protocol decoder on Pronto text, durations and messages
+#   fuzz_flipper      a Flipper .ir file read, written and read again
+#   fuzz_lirc         a lircd.conf read, rendered, written and read again
+#   fuzz_pronto_list  a Pronto list read, written and read again
 #
 #   scripts/fuzz.sh replay        runs each target's starter corpus and every past
 #                                 crasher in fuzz/crashers through it once
 #   scripts/fuzz.sh run SECONDS   fuzzes each target in turn for SECONDS with its
 #                                 dictionary; prints executions and exec/s
 #
-# The remote file's targets start from fuzz/corpus with fuzz/remote_file.dict,
-# fuzz_decode from fuzz/irsignal/decode with fuzz/irsignal/pronto.dict, and
-# fuzz_flipper from fuzz/irsignal/flipper with fuzz/irsignal/flipper.dict.
-# A run starts from the starter corpus and fuzz/crashers and keeps what it finds new
-# in build/fuzz/corpus/<target> (the next run goes on from there). A finding
-# is written to build/fuzz/findings/ and fails the script; minimise it with
+# The remote file's targets start from the hand-written remote files
+# (tests/data/**/*.txt, copied to build/fuzz/starter) with
+# fuzz/remote_file.dict; a target of the signal library from
+# fuzz/irsignal/<name> with fuzz/irsignal/<name>.dict (fuzz_decode: decode
+# and pronto.dict). A run starts from the starter corpus and fuzz/crashers
+# and keeps what it finds new in build/fuzz/corpus/<target> (the next run
+# goes on from there). A finding is written to build/fuzz/findings/ and
+# fails the script; minimise it with
 # `build/fuzz/bin/<target> -minimize_crash=1 -runs=10000 <file>` and add it to
 # fuzz/crashers with a test that shows the fault.
 set -euo pipefail
@@ -25,21 +31,26 @@ cd "$(dirname "$0")/.."
 usage() { echo "usage: scripts/fuzz.sh replay | run SECONDS" >&2; exit 2; }
 [ $# -ge 1 ] || usage
 mode=$1
-targets=(fuzz_load fuzz_round_trip fuzz_decode fuzz_flipper)
+targets=(fuzz_load fuzz_round_trip fuzz_check fuzz_decode fuzz_flipper fuzz_lirc fuzz_pronto_list)
 bin=build/fuzz/bin
 work=build/fuzz
+starter="$work/starter"
 
 corpus_of() {
   case $1 in
     fuzz_decode) echo fuzz/irsignal/decode ;;
     fuzz_flipper) echo fuzz/irsignal/flipper ;;
-    *) echo fuzz/corpus ;;
+    fuzz_lirc) echo fuzz/irsignal/lirc ;;
+    fuzz_pronto_list) echo fuzz/irsignal/pronto_list ;;
+    *) echo "$starter" ;;
   esac
 }
 dict_of() {
   case $1 in
     fuzz_decode) echo fuzz/irsignal/pronto.dict ;;
     fuzz_flipper) echo fuzz/irsignal/flipper.dict ;;
+    fuzz_lirc) echo fuzz/irsignal/lirc.dict ;;
+    fuzz_pronto_list) echo fuzz/irsignal/pronto_list.dict ;;
     *) echo fuzz/remote_file.dict ;;
   esac
 }
@@ -50,6 +61,15 @@ if ! { cmake --preset fuzz && cmake --build --preset fuzz -j "$(nproc)"; } >"$wo
   echo "fuzz: the fuzz preset did not build" >&2
   exit 1
 fi
+
+# The remote file's starter corpus, made afresh from the hand-written files
+# each time.
+rm -rf "$starter"
+mkdir -p "$starter"
+mapfile -d '' hand_written < <(find tests/data -type f -name '*.txt' -print0 | sort -z)
+for file in "${hand_written[@]}"; do
+  cp "$file" "$starter/$(echo "${file#tests/data/}" | tr / _)"
+done
 
 # No sanitizer report is ever tolerated; leaks are checked after each input.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
@@ -68,24 +88,29 @@ case "$mode" in
         echo "fuzz replay: $target FAILED on $failed (whole log: $log)" >&2
         exit 1
       fi
-      echo "fuzz replay: $target ran ${#inputs[@]} inputs (corpus and past crashers): 0 findings"
+      echo "fuzz replay: $target ran ${#inputs[@]} inputs (starter corpus and past crashers):" \
+           "0 findings"
     done
     ;;
   run)
     [ $# -eq 2 ] && [[ $2 =~ ^[0-9]+$ ]] || usage
     seconds=$2
-    # Inputs up to 16 KiB hold the longest real codes several times over and
-    # keep the targets fast; the lines past the reader's first 64 KiB buffer
-    # are covered by the corpus, which replay runs whole.
-    max_len=16384
     mkdir -p "$work/findings"
     for target in "${targets[@]}"; do
+      # Inputs up to 16 KiB hold the longest real codes several times over and
+      # keep the targets fast; the lines past the reader's first 64 KiB buffer
+      # are covered by the corpus, which replay runs whole. A wrong verdict of
+      # the check shows only in a file with no other problem: the
+      # comparisons' value profile leads the fuzzer there. Its faults are a
+      # line's, so shorter inputs do, and run faster.
+      options=(-max_len=16384)
+      [ "$target" = fuzz_check ] && options=(-use_value_profile=1 -max_len=4096)
       mkdir -p "$work/corpus/$target"
       log="$work/$target-run.log"
       echo "fuzz run: $target for ${seconds}s (log: $log)"
       status=0
-      "$bin/$target" -dict="$(dict_of "$target")" -max_total_time="$seconds" -timeout=10 \
-        -max_len="$max_len" \
+      "$bin/$target" "${options[@]}" -dict="$(dict_of "$target")" -max_total_time="$seconds" \
+        -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$work/findings/$target-" \
         "$work/corpus/$target" "$(corpus_of "$target")" fuzz/crashers >"$log" 2>&1 || status=$?
       runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

@@ -25,6 +25,20 @@ if [ "${#need[@]}" -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
 fi
 
+# LIRC's irsimsend and Debian's collection of LIRC remotes are the reference
+# the IR-signal library's LIRC renderer is tested against. They are optional:
+# where they cannot be had, those tests skip and say so.
+optional=()
+for p in lirc lirc-compat-remotes; do
+  have_pkg "$p" || optional+=("$p")
+done
+if [ "${#optional[@]}" -gt 0 ]; then
+  apt_update || true
+  if ! $SUDO apt-get install -y -qq --no-install-recommends "${optional[@]}" >/dev/null 2>&1; then
+    echo "setup: could not install ${optional[*]}: the tests against LIRC will be skipped"
+  fi
+fi
+
 # The 32-bit Windows tests need the 32-bit Wine, which runs only where the
 # kernel runs 32-bit programs. Find out with the 32-bit C library's loader.
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

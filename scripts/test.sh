@@ -46,6 +46,7 @@ if [ "$mode" = quick ]; then
 fi
 ctest --preset native -j "$jobs"
 scripts/check-alloc.sh build/native/lib/libtarvex_core.a
+scripts/check-alloc.sh build/native/lib/libtarvex_format.a
 
 # The native suite again under the sanitizers: leaks, memory errors and
 # undefined behaviour, then data races.
@@ -56,10 +57,12 @@ for preset in asan tsan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-# Fuzzing the remote file: the starter corpus and every past crasher
-# replayed through both libFuzzer targets, then each target for a minute.
+# Fuzzing the remote file and the IR-signal readers: the starter corpora
+# (for the remote file, the hand-written files of tests/data) and every past
+# crasher replayed through every libFuzzer target, then each target for a
+# minute.
 # The longer campaign is `scripts/fuzz.sh run 1800` (docs/fuzzing.md).
-stage "fuzzing the remote file"
+stage "fuzzing the remote file and the IR-signal readers"
 scripts/fuzz.sh replay
 scripts/fuzz.sh run "${TARVEX_FUZZ_SECONDS:-60}"
 

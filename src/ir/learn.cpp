@@ -52,8 +52,7 @@ CommandRecord* buildLearnedCommand(const char* name) {
   }
   CommandRecord* command = CreateCommand(nameCopy, code);
   if (command == nullptr) {
-    heapFree(code->text);
-    heapFree(code);
+    freeCodes(code);
     heapFree(nameCopy);
   }
   return command;

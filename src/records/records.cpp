@@ -52,16 +52,20 @@ void appendCommandAt(CommandRecord* command, CommandRecord** head, CommandRecord
   command->next = nullptr;
 }
 
+void freeCodes(CodeRecord* first) {
+  while (first != nullptr) {
+    CodeRecord* code = first;
+    first = code->next;
+    heapFree(code->text);
+    heapFree(code);
+  }
+}
+
 void freeCommands(CommandRecord* first) {
   while (first != nullptr) {
     CommandRecord* command = first;
     first = command->next;
-    while (command->codes != nullptr) {
-      CodeRecord* code = command->codes;
-      command->codes = code->next;
-      heapFree(code->text);
-      heapFree(code);
-    }
+    freeCodes(command->codes);
     heapFree(command->name);
     heapFree(command);
   }

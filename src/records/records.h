@@ -37,6 +37,9 @@ void appendRemoteAt(RemoteRecord* remote, RemoteRecord** head, RemoteRecord* tai
 // walking the list.
 void appendCommandAt(CommandRecord* command, CommandRecord** head, CommandRecord* tail);
 
+// Releases a code list front to back, each code's text, then its record.
+void freeCodes(CodeRecord* first);
+
 // Releases a command list front to back: each command's codes (text, then
 // record), then its name and record. Used by FreeRemotes and by loaders that
 // give up a half-built remote.

@@ -1,20 +1,16 @@
 // LoadRemotes: reads a remote file into a new remote list, enters each
 // remote's device number in the device table, sets the module-wide repeat
-// count, and opens the transceiver that the last block names.
-//
-// The file is a sequence of blocks. A block is a header line (name, number1,
-// number2), then "DeviceNumber"/"RepeatCount" lines and command lines, each
-// command line optionally followed by continuation lines (a line beginning
-// with a space) holding further codes; an empty line or the end of the file
-// ends the block.
+// count, and opens the transceiver that the last block names. What each line
+// is and how it reads are the file format's rules (format.h); this builds the
+// records from them.
 #include <cinttypes>
-#include <cstring>
 
 #include "common/heap.h"
 #include "common/trace.h"
 #include "platform/platform.h"
 #include "records/dev_table.h"
 #include "records/records.h"
+#include "remotefile/format.h"
 #include "remotefile/remote_file.h"
 #include "remotefile/text_io.h"
 #include "tarvex_irorvel.h"
@@ -25,226 +21,115 @@ uint32_t curRepeatCount = 0;
 
 namespace {
 
-// What the reader has built so far, and the line in hand.
+// The lines of the file for readRemoteBlocks, and the handler that builds
+// the list from them: each header resets both settings, setting lines set
+// them, each command keeps its codes in file order, and each block becomes
+// a remote appended to the list with its device number in the table.
 //
-// A failed allocation (the quit request is already posted) ends the load:
-// the reader stops, every record it built is released (the remotes already
-// in the list through FreeRemotes, which also takes their names out of the
-// device table), and LoadRemotes returns null without opening a
-// transceiver. The settings keep what the file had set up to there.
-struct Loader {
-  explicit Loader(void* file) : reader(file) {}
-  LineReader reader;
-  LineReader::Status status = LineReader::kEnd;  // of the line in hand
-  RemoteRecord* head = nullptr;
-  RemoteRecord* tail = nullptr;
+// A failed allocation (the quit request is already posted) stops the walk;
+// release() then frees what is not yet in the list, and the caller releases
+// the list (FreeRemotes, which also takes the names out of the device
+// table). The settings keep what the file had set up to there.
+class Loader {
+ public:
+  explicit Loader(void* file) : reader_(file) {}
+  ~Loader() { release(); }
+  Loader(const Loader&) = delete;
+  Loader& operator=(const Loader&) = delete;
 
-  bool read() {
-    status = reader.next();
-    return status != LineReader::kNoMemory;
+  bool next() {
+    status_ = reader_.next();
+    return status_ != LineReader::kNoMemory;
   }
-  bool atLine() const { return status == LineReader::kLine; }
-  const char* line() const { return reader.line(); }
-  const char* lineEnd() const { return reader.line() + reader.length(); }
-};
+  bool atLine() const { return status_ == LineReader::kLine; }
+  const char* line() const { return reader_.line(); }
+  size_t length() const { return reader_.length(); }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-// The next token of [*cursor, end): blanks skipped, then up to a blank or
-// the end. False when there is none. On return *cursor is past the
-// character that ended the token (a blank), or at `end`.
-bool nextToken(const char** cursor, const char* end, const char** token, size_t* length) {
-  const char* p = *cursor;
-  while (p < end && isBlank(*p)) ++p;
-  if (p == end) {
-    *cursor = end;
-    return false;
+  bool header(const HeaderFields& header) {
+    name_ = dupStringN(header.name, header.nameLength);
+    if (name_ == nullptr) return false;
+    number1_ = header.number1;
+    number2_ = header.number2;
+    curRepeatCount = 0;
+    curDeviceNumber = 0;
+    return true;
   }
-  const char* start = p;
-  while (p < end && !isBlank(*p)) ++p;
-  *token = start;
-  *length = static_cast<size_t>(p - start);
-  *cursor = p < end ? p + 1 : end;
-  return true;
-}
 
-// A code text: [from, end) with leading CRs and LFs skipped, up to the first
-// CR or LF. Returns its length (0 for none) and sets *text.
-size_t codeText(const char* from, const char* end, const char** text) {
-  while (from < end && (*from == '\r' || *from == '\n')) ++from;
-  const char* stop = from;
-  while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
-  *text = from;
-  return static_cast<size_t>(stop - from);
-}
-
-// Whether the line begins with `keyword` in any letter case (A to Z folded).
-bool startsWithKeyword(const char* line, size_t length, const char* keyword) {
-  size_t n = strlen(keyword);
-  if (length < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char c = line[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    char k = keyword[i];
-    if (k >= 'a' && k <= 'z') k = static_cast<char>(k - 'a' + 'A');
-    if (c != k) return false;
+  // A setting line without a number leaves the value as it was.
+  void setting(Setting setting, bool read, uint32_t value) {
+    if (read) (setting == kDeviceSetting ? curDeviceNumber : curRepeatCount) = value;
   }
-  return true;
-}
 
-bool isBlankLine(const char* line, const char* end) {
-  for (; line < end; ++line) {
-    if (!isBlank(*line)) return false;
-  }
-  return true;
-}
-
-void freeCodes(CodeRecord* code) {
-  while (code != nullptr) {
-    CodeRecord* next = code->next;
-    heapFree(code->text);
-    heapFree(code);
-    code = next;
-  }
-}
-
-// Reads a command's codes: the first from `rest` (what follows the name on
-// the command line), further ones from the continuation lines after it. A
-// command line without a code text gives a command without a first code; a
-// continuation line without one is skipped. Leaves the line after the last
-// continuation line in hand. False when out of memory (nothing is held).
-bool parseCodes(Loader& loader, const char* rest, const char* end, CodeRecord** codes) {
-  CodeRecord* first = nullptr;
-  CodeRecord* last = nullptr;
-  const char* text;
-  size_t length = codeText(rest, end, &text);
-  if (length > 0) {
-    first = last = newCodeRecord(text, length);
-    if (first == nullptr) return false;
-    debugTrace(first->text);
-  }
-  for (;;) {
-    if (!loader.read()) {
-      freeCodes(first);
-      return false;
+  // The first code's text goes to the trace as it is read.
+  bool command(const CommandFields& command) {
+    commandName_ = dupStringN(command.name, command.nameLength);
+    if (commandName_ == nullptr) return false;
+    if (command.codeLength > 0) {
+      codes_ = lastCode_ = newCodeRecord(command.code, command.codeLength);
+      if (codes_ == nullptr) return false;
+      debugTrace(codes_->text);
     }
-    if (!loader.atLine() || loader.line()[0] != ' ') break;  // a tab does not count
-    // A continuation line: a number, a single character, then the code text.
-    // Neither of the first two is kept.
-    const char* cursor = loader.line();
-    const char* token;
-    size_t tokenLength;
-    if (!nextToken(&cursor, loader.lineEnd(), &token, &tokenLength) ||
-        !nextToken(&cursor, loader.lineEnd(), &token, &tokenLength)) {
-      continue;
-    }
-    length = codeText(cursor, loader.lineEnd(), &text);
-    if (length == 0) continue;
+    return true;
+  }
+
+  bool code(const char* text, size_t length) {
     CodeRecord* code = newCodeRecord(text, length);
-    if (code == nullptr) {
-      freeCodes(first);
-      return false;
-    }
-    (last != nullptr ? last->next : first) = code;
-    last = code;
-  }
-  *codes = first;
-  return true;
-}
-
-// Reads the lines of a block after its header, up to an empty line or the
-// end of the file: keyword lines set the settings, lines of blanks are
-// skipped, every other line is a command. Commands keep file order.
-// False when out of memory (nothing is held).
-bool parseCommands(Loader& loader, CommandRecord** commands) {
-  CommandRecord* head = nullptr;
-  CommandRecord* tail = nullptr;
-  if (!loader.read()) return false;
-  while (loader.atLine() && loader.reader.length() > 0) {
-    const char* line = loader.line();
-    size_t length = loader.reader.length();
-    if (startsWithKeyword(line, length, "DeviceNumber")) {
-      readNumber(line + 12, line + length, &curDeviceNumber);  // no number: unchanged
-    } else if (startsWithKeyword(line, length, "RepeatCount")) {
-      readNumber(line + 11, line + length, &curRepeatCount);
-    } else if (!isBlankLine(line, line + length)) {
-      const char* cursor = line;
-      const char* token;
-      size_t tokenLength;
-      nextToken(&cursor, line + length, &token, &tokenLength);
-      char* name = dupStringN(token, tokenLength);
-      CodeRecord* codes = nullptr;
-      if (name == nullptr || !parseCodes(loader, cursor, line + length, &codes)) {
-        heapFree(name);
-        freeCommands(head);
-        return false;
-      }
-      CommandRecord* command = CreateCommand(name, codes);
-      if (command == nullptr) {
-        heapFree(name);
-        freeCodes(codes);
-        freeCommands(head);
-        return false;
-      }
-      appendCommandAt(command, &head, tail);
-      tail = command;
-      continue;  // parseCodes left the next line in hand
-    }
-    if (!loader.read()) {
-      freeCommands(head);
-      return false;
-    }
-  }
-  *commands = head;
-  return true;
-}
-
-// Reads one block whose header is the line in hand and appends its remote
-// to the list. Missing or non-numeric header numbers read as 0. False when
-// out of memory (the block's records are released).
-bool parseRemote(Loader& loader) {
-  const char* cursor = loader.line();
-  const char* end = loader.lineEnd();
-  const char* token;
-  size_t length;
-  nextToken(&cursor, end, &token, &length);  // the caller saw a token
-  char* name = dupStringN(token, length);
-  if (name == nullptr) return false;
-  uint32_t number1 = 0;
-  uint32_t number2 = 0;
-  if (nextToken(&cursor, end, &token, &length)) {
-    readNumber(token, token + length, &number1);
-    if (nextToken(&cursor, end, &token, &length)) readNumber(token, token + length, &number2);
+    if (code == nullptr) return false;
+    (lastCode_ != nullptr ? lastCode_->next : codes_) = code;
+    lastCode_ = code;
+    return true;
   }
 
-  curRepeatCount = 0;
-  curDeviceNumber = 0;
-  CommandRecord* commands = nullptr;
-  if (!parseCommands(loader, &commands)) {
-    heapFree(name);
-    return false;
+  bool endCommand() {
+    CommandRecord* command = CreateCommand(commandName_, codes_);
+    if (command == nullptr) return false;  // the name and codes are still ours
+    commandName_ = nullptr;
+    codes_ = lastCode_ = nullptr;
+    appendCommandAt(command, &commands_, commandsTail_);
+    commandsTail_ = command;
+    return true;
   }
-  RemoteRecord* remote = CreateRemote(name, number1, number2, commands);
-  if (remote == nullptr) {
-    heapFree(name);
-    freeCommands(commands);
-    return false;
-  }
-  appendRemoteAt(remote, &loader.head, loader.tail);
-  loader.tail = remote;
-  SetDevNo(remote, static_cast<int32_t>(curDeviceNumber));
-  return true;
-}
 
-// Reads every block of the file. Lines of blanks between blocks are skipped.
-bool readBlocks(Loader& loader) {
-  if (!loader.read()) return false;
-  while (loader.atLine()) {
-    if (!isBlankLine(loader.line(), loader.lineEnd()) && !parseRemote(loader)) return false;
-    if (!loader.read()) return false;
+  void skipped(SkippedLine) {}
+
+  bool endBlock(bool) {
+    RemoteRecord* remote = CreateRemote(name_, number1_, number2_, commands_);
+    if (remote == nullptr) return false;
+    name_ = nullptr;
+    commands_ = commandsTail_ = nullptr;
+    appendRemoteAt(remote, &head, tail_);
+    tail_ = remote;
+    SetDevNo(remote, static_cast<int32_t>(curDeviceNumber));
+    return true;
   }
-  return true;
-}
+
+  // Frees the records of the block in hand, which are not in the list.
+  void release() {
+    freeCodes(codes_);
+    heapFree(commandName_);
+    freeCommands(commands_);
+    heapFree(name_);
+    codes_ = lastCode_ = nullptr;
+    commandName_ = name_ = nullptr;
+    commands_ = commandsTail_ = nullptr;
+  }
+
+  RemoteRecord* head = nullptr;  // the list read so far
+
+ private:
+  LineReader reader_;
+  LineReader::Status status_ = LineReader::kEnd;
+  RemoteRecord* tail_ = nullptr;
+  // The block in hand: its header, its commands, the command in hand.
+  char* name_ = nullptr;
+  uint32_t number1_ = 0;
+  uint32_t number2_ = 0;
+  CommandRecord* commands_ = nullptr;
+  CommandRecord* commandsTail_ = nullptr;
+  char* commandName_ = nullptr;
+  CodeRecord* codes_ = nullptr;
+  CodeRecord* lastCode_ = nullptr;
+};
 
 // Opens the file for reading, creating it empty first when it does not
 // exist. Null when it cannot be opened or created; an existing file is never
@@ -277,7 +162,8 @@ extern "C" RemoteRecord* TARVEX_CALL LoadRemotes(const char* path) TARVEX_NOTHRO
   RemoteRecord* head;
   {
     Loader loader(file);
-    bool complete = readBlocks(loader);
+    bool complete = readRemoteBlocks(loader, loader);
+    loader.release();
     head = loader.head;
     osTable.fileClose(file);
     if (!complete) {

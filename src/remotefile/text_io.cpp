@@ -1,4 +1,4 @@
-// Line reading and writing in the remote file's text mode, and its numbers.
+// Line reading and writing in the remote file's text mode.
 #include "remotefile/text_io.h"
 
 #include <cstring>
@@ -9,41 +9,8 @@
 namespace {
 
 constexpr size_t kFirstBufferSize = 64 * 1024;
-constexpr char kEndOfFileByte = 0x1A;
-
-bool isNumberBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
 
 }  // namespace
-
-bool readNumber(const char* text, const char* end, uint32_t* value) {
-  const char* p = text;
-  while (p < end && isNumberBlank(*p)) ++p;
-  bool negative = false;
-  if (p < end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
-  if (p >= end || *p < '0' || *p > '9') return false;
-  uint32_t v = 0;
-  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-    v = v * 10u + static_cast<uint32_t>(*p - '0');  // unsigned: wraps modulo 2^32
-  }
-  *value = negative ? 0u - v : v;
-  return true;
-}
-
-size_t formatNumber(uint32_t value, char* out) {
-  char digits[10];
-  size_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10u);
-    value /= 10u;
-  } while (value != 0);
-  for (size_t i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
-  return n;
-}
 
 LineReader::~LineReader() { heapFree(buffer_); }
 
@@ -51,15 +18,12 @@ LineReader::Status LineReader::next() {
   for (;;) {
     if (searched_ < end_) {
       char* from = buffer_ + searched_;
-      char* lineFeed = static_cast<char*>(memchr(from, '\n', end_ - searched_));
+      char* lineFeed = static_cast<char*>(memchr(from, kLineFeed, end_ - searched_));
       if (lineFeed != nullptr) {
         line_ = buffer_ + start_;
-        length_ = static_cast<size_t>(lineFeed - line_);
+        length_ = lineTextLength(line_, static_cast<size_t>(lineFeed - line_));
         start_ = searched_ = static_cast<size_t>(lineFeed - buffer_) + 1;
-        if (length_ > 0 && line_[length_ - 1] == '\r') --length_;  // CR LF reads as LF
         line_[length_] = '\0';
-        const char* nul = static_cast<const char*>(memchr(line_, '\0', length_));
-        if (nul != nullptr) length_ = static_cast<size_t>(nul - line_);
         return kLine;
       }
       searched_ = end_;
@@ -113,12 +77,15 @@ bool LineReader::fill() {
   return true;
 }
 
+LineWriter::~LineWriter() { heapFree(large_); }
+
 void LineWriter::put(const char* data, size_t size) {
   if (!ok_) return;
-  if (size > kBufferSize - used_) {
-    if (!drain()) return;
-    if (size >= kBufferSize) {
+  if (size > capacity_ - used_) {
+    if (!drain() || !takeLargeBlockWhenDue()) return;
+    if (size >= capacity_) {
       ok_ = osTable.fileWrite(file_, data, size);
+      written_ += size;
       return;
     }
   }
@@ -128,15 +95,28 @@ void LineWriter::put(const char* data, size_t size) {
 
 void LineWriter::put(const char* text) { put(text, strlen(text)); }
 
-void LineWriter::putNumber(uint32_t value) {
-  char digits[10];
-  put(digits, formatNumber(value, digits));
-}
-
 bool LineWriter::drain() {
-  if (used_ > 0 && ok_) ok_ = osTable.fileWrite(file_, buffer_, used_);
+  if (used_ > 0 && ok_) {
+    ok_ = osTable.fileWrite(file_, buffer_, used_);
+    written_ += used_;
+  }
   used_ = 0;
   return ok_;
+}
+
+// Moves gathering to the large block once the file has grown to its size;
+// called with the buffer empty. False, with the quit request posted and
+// writing stopped, when the block cannot be had.
+bool LineWriter::takeLargeBlockWhenDue() {
+  if (large_ != nullptr || written_ < kLargeBlockSize) return true;
+  large_ = static_cast<char*>(heapAlloc(kLargeBlockSize));
+  if (large_ == nullptr) {
+    ok_ = false;
+    return false;
+  }
+  buffer_ = large_;
+  capacity_ = kLargeBlockSize;
+  return true;
 }
 
 bool LineWriter::finish() { return drain(); }

@@ -1,23 +1,14 @@
-// The remote file's text mode, done by the module itself so that every build
-// reads and writes the same bytes: lines end with CR LF on disk; a reader
-// takes CR LF or a bare LF as a line end and stops at a byte 0x1A. Numbers
-// are read and written by the module's own code for the same reason.
+// The remote file's text mode on the platform's files, done by the module
+// itself so that every build reads and writes the same bytes: lines end with
+// CR LF on disk; a reader takes CR LF or a bare LF as a line end and stops at
+// a byte 0x1A (the rules themselves are in format.h).
 #ifndef TARVEX_REMOTEFILE_TEXT_IO_H_
 #define TARVEX_REMOTEFILE_TEXT_IO_H_
 
 #include <cstddef>
 #include <cstdint>
 
-// Reads a 32-bit unsigned decimal from [text, end): leading blanks (space,
-// tab, CR, LF, vertical tab, form feed) skipped, an optional + or - sign
-// (- negates modulo 2^32, so "-1" is 0xFFFFFFFF), then digits up to the
-// first other character, the value wrapping modulo 2^32. False, with
-// `*value` untouched, when no digit follows.
-bool readNumber(const char* text, const char* end, uint32_t* value);
-
-// Writes `value` in decimal into `out` (at least 10 bytes, no NUL) and
-// returns the number of digits.
-size_t formatNumber(uint32_t value, char* out);
+#include "remotefile/format.h"
 
 // Reads a file line by line in the module's text mode. Lines of any length
 // are read whole, into one buffer of the module's heap that grows as needed.
@@ -36,9 +27,8 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Reads the next line. A line is what comes before a line feed, without
-  // it and without a CR just before it (a CR anywhere else stays), and ends
-  // at its first NUL byte. The end of the file comes at the real end, at the
+  // Reads the next line: what comes before a line feed, its text as
+  // lineTextLength takes it. The end of the file comes at the real end, at the
   // first byte 0x1A, and at a read error; a last line that no line feed ends
   // is not returned. After kEnd every call returns kEnd again.
   Status next();
@@ -61,31 +51,50 @@ class LineReader {
   size_t length_ = 0;
 };
 
-// Writes text to a file of the platform table through a buffer of its own,
-// with CR LF line ends. The first failed write stops all further writing.
+// Writes text to a file of the platform table through a buffer, with CR LF
+// line ends. The first failed write stops all further writing.
+//
+// The first bytes of a file go through a small buffer inside the writer, so
+// that a small file costs no allocation. Once as much has been written as
+// the large block holds, the writer takes that block from the module's heap
+// and writes in blocks of its size: a large file then costs a few dozen
+// write calls instead of thousands. The block is of one fixed size, never
+// more than the part of the file already written.
 class LineWriter {
  public:
   explicit LineWriter(void* file) : file_(file) {}
+  ~LineWriter();
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
+  // Appends bytes. A failed write, or a large block that cannot be had (the
+  // quit request is posted then), makes this and every later call do nothing
+  // and `ok()` false.
   void put(const char* data, size_t size);
   void put(const char* text);
-  void putNumber(uint32_t value);
   void endLine() { put("\r\n", 2); }
+  // What the line is does not matter to the file (see writeRemoteBlock).
+  void startLine(WrittenLine, const void*) {}
 
   // Writes what is buffered. False when this or any earlier write failed.
   bool finish();
   bool ok() const { return ok_; }
 
+  static constexpr size_t kSmallBufferSize = 16 * 1024;
+  static constexpr size_t kLargeBlockSize = 1024 * 1024;
+
  private:
   bool drain();
+  bool takeLargeBlockWhenDue();
 
-  static constexpr size_t kBufferSize = 16 * 1024;
   void* file_;
+  char* buffer_ = small_;  // where pieces are gathered: small_, later large_
+  size_t capacity_ = kSmallBufferSize;
   size_t used_ = 0;
+  size_t written_ = 0;     // bytes written to the file so far
+  char* large_ = nullptr;  // the large block, once taken
   bool ok_ = true;
-  char buffer_[kBufferSize];
+  char small_[kSmallBufferSize];
 };
 
 #endif  // TARVEX_REMOTEFILE_TEXT_IO_H_

@@ -22,46 +22,13 @@ constexpr uint32_t kTempNameAttempts = 64;
 // temporary name first.
 uint32_t saveCounter = 0;
 
-// Writes one block per remote: the header, the device-number line for 1 to
-// 8, the repeat-count line for 1 to 63, one line per command (its name and
-// first code; each further code on a continuation line " 0 0 " and the
-// text; a command without codes is its name alone), and an empty line.
+// Writes one block per remote in the written form (writeRemoteBlock), each
+// with its device number from the table and the module's repeat count.
 // Stops at the first failed write; false then.
 bool writeBlocks(void* file, RemoteRecord* first) {
   LineWriter out(file);
   for (RemoteRecord* remote = first; remote != nullptr && out.ok(); remote = remote->next) {
-    out.put(remote->name);
-    out.put(" ", 1);
-    out.putNumber(remote->number1);
-    out.put(" ", 1);
-    out.putNumber(remote->number2);
-    out.endLine();
-    int32_t device = GetDevNo(remote);
-    if (device >= 1 && device <= 8) {
-      out.put("DeviceNumber ", 13);
-      out.putNumber(static_cast<uint32_t>(device));
-      out.endLine();
-    }
-    if (curRepeatCount >= 1 && curRepeatCount <= 63) {
-      out.put("RepeatCount ", 12);
-      out.putNumber(curRepeatCount);
-      out.endLine();
-    }
-    for (CommandRecord* command = remote->commands; command != nullptr; command = command->next) {
-      out.put(command->name);
-      CodeRecord* code = command->codes;
-      if (code != nullptr) {
-        out.put(" ", 1);
-        out.put(code->text);
-        for (code = code->next; code != nullptr; code = code->next) {
-          out.endLine();
-          out.put(" 0 0 ", 5);
-          out.put(code->text);
-        }
-      }
-      out.endLine();
-    }
-    out.endLine();
+    writeRemoteBlock(out, *remote, GetDevNo(remote), curRepeatCount);
   }
   return out.finish();
 }

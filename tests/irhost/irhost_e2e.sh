@@ -253,14 +253,14 @@ test_check_reports_each_kind_of_problem_by_line() {
   irhost check odd.remotes
   expect_rc 1
   expect_out "odd.remotes:1: the remote name \"Living Room\" has a blank"
-  expect_out "odd.remotes:2: the command name \"Vol Up\" has a blank"
+  expect_out "odd.remotes:2: note: the command name \"Vol Up\" has a blank"
   expect_out "odd.remotes:3: the command \"DeviceNumberUp\" begins with the keyword DeviceNumber"
   expect_out "odd.remotes:5: a blank line between remote blocks"
   expect_out "odd.remotes:6: the header of \"TV\" lacks its two numbers"
   expect_out "odd.remotes:7: DeviceNumber 9 is outside 1 to 8"
   expect_out "odd.remotes:8: RepeatCount 99 is outside 1 to 63"
-  expect_out "odd.remotes:10: the remote name \"TV\" is used twice (first at line 6)"
-  expect_out "odd.remotes: 8 problems"
+  expect_out "odd.remotes:10: note: the remote name \"TV\" is used twice (first at line 6)"
+  expect_out "odd.remotes: 6 problems"
 }
 
 # --- arguments ---------------------------------------------------------------

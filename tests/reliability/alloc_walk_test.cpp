@@ -24,12 +24,14 @@
 #include "common/trace.h"
 #include "records/dev_table.h"
 #include "records/records.h"
-#include "remotefile/file_test_util.h"
 #include "remotefile/remote_file.h"
+#include "remotefile/text_io.h"
+#include "support/canonical_dump.h"
 #include "support/fake_driver.h"
 #include "support/os_fake.h"
 #include "support/records_util.h"
 #include "support/sim_driver.h"
+#include "support/test_files.h"
 #include "tarvex_irorvel.h"
 #include "transceiver/device_slots.h"
 
@@ -130,57 +132,22 @@ bool isCutCopy(const std::string& line, const std::string& whole) {
 // ---------------------------------------------------------------------------
 // Lists.
 
-// The list's remotes, commands and codes as text (no device numbers), after
-// checking that every record is whole: names and texts there, each code's
-// size its text's length + 1.
-std::string wholeList(const RemoteRecord* head) {
-  std::string out;
-  for (const RemoteRecord* r = head; r != nullptr; r = r->next) {
-    EXPECT_NE(r->name, nullptr);
-    if (r->name == nullptr) return out;
-    out += std::string(r->name) + " " + std::to_string(r->number1) + " " +
-           std::to_string(r->number2) + "\n";
-    for (const CommandRecord* c = r->commands; c != nullptr; c = c->next) {
-      EXPECT_NE(c->name, nullptr);
-      if (c->name == nullptr) return out;
-      out += std::string(" ") + c->name + "=";
-      for (const CodeRecord* code = c->codes; code != nullptr; code = code->next) {
-        EXPECT_NE(code->text, nullptr);
-        if (code->text == nullptr) return out;
-        EXPECT_EQ(code->size, strlen(code->text) + 1);
-        out += std::string("[") + code->text + "]";
-      }
-      out += "\n";
-    }
-  }
-  return out;
-}
-
-void freeCodeList(CodeRecord* code) {
-  while (code != nullptr) {
-    CodeRecord* next = code->next;
-    heapFree(code->text);
-    heapFree(code);
-    code = next;
-  }
-}
+// The list's remotes, commands and codes as text, without device numbers: a
+// failed table entry leaves a remote without one. A record that is not whole
+// (no name or text, a code's size not its text's length + 1) shows in it.
+std::string wholeList(const RemoteRecord* head) { return dumpList(head, kWithoutDeviceNumbers); }
 
 // The hand-written remote files, relative to the source tree: every .txt
-// file under tests/data, and the fuzzing's starter corpus when there is one.
+// file under tests/data.
 std::vector<std::string> handWrittenFiles() {
   std::vector<std::string> files;
   std::string root = sourceFile("");
   if (root.empty()) return files;
-  for (const char* dir : {"tests/data", "fuzz/corpus"}) {
-    std::error_code error;
-    fs::path base = fs::path(root) / dir;
-    if (!fs::is_directory(base, error)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(base, error)) {
-      if (!entry.is_regular_file()) continue;
-      std::string relative = relativeTo(root, entry.path());
-      if (std::string(dir) == "tests/data" && !endsWith(relative, ".txt")) continue;
-      files.push_back(relative);
-    }
+  std::error_code error;
+  fs::path base = fs::path(root) / "tests/data";
+  for (const auto& entry : fs::recursive_directory_iterator(base, error)) {
+    std::string relative = relativeTo(root, entry.path());
+    if (entry.is_regular_file() && endsWith(relative, ".txt")) files.push_back(relative);
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -358,7 +325,7 @@ TEST_F(AllocationFailure, CreateCommandAndAddCommand) {
     if (added == nullptr) {
       EXPECT_THAT(commandNames(head), ElementsAre("A", "B"));
       heapFree(name);
-      freeCodeList(codes);
+      freeCodes(codes);
     } else {
       EXPECT_THAT(commandNames(head), ElementsAre("A", "B", "Power"));
       EXPECT_EQ(added->codes, codes);
@@ -480,10 +447,15 @@ TEST_F(AllocationFailureSave, SaveRemotesOfAnEmptyAOneRemoteAndAManyRemoteList) 
     AddRemote(remote, &many);
     SetDevNo(remote, r % 9);
   }
+  // A file larger than the writer's large block, which it takes on the way.
+  RemoteRecord* large = newRemote("Large");
+  for (size_t c = 0; c < LineWriter::kLargeBlockSize / 1000 + 100; ++c)
+    AddCommand(newCommand("C" + std::to_string(c), {std::string(1000, 'b')}), &large->commands);
   std::string path = folder.file("remotes.txt");
   walkSave("empty list", nullptr, path);
   walkSave("one remote", one, path);
   walkSave("three remotes of 40 commands", many, path);
+  walkSave("one remote larger than the large block", large, path);
 
   // A target path too long for the resolver's first buffer.
   osTable.resolvePath = resolveLongerFirst;
@@ -498,6 +470,7 @@ TEST_F(AllocationFailureSave, SaveRemotesOfAnEmptyAOneRemoteAndAManyRemoteList) 
 #endif
   FreeRemotes(&one);
   FreeRemotes(&many);
+  FreeRemotes(&large);
 }
 
 // ---------------------------------------------------------------------------

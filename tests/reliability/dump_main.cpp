@@ -17,8 +17,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,30 +24,17 @@
 #include "records/dev_table.h"
 #include "records/records.h"
 #include "remotefile/remote_file.h"
+#include "support/canonical_dump.h"
 #include "support/fake_driver.h"
 #include "support/os_fake.h"
+#include "support/random_lists.h"
+#include "support/test_files.h"
 #include "tarvex_irorvel.h"
 #include "transceiver/device_slots.h"
 
 namespace {
 
 std::string out;  // the dump of the current input
-
-// Bytes as printable text: backslash, control characters and bytes from
-// 0x7F up as \xNN.
-std::string escaped(const std::string& bytes) {
-  std::string text;
-  for (unsigned char c : bytes) {
-    if (c < 0x20 || c >= 0x7F || c == '\\') {
-      char hex[5];
-      snprintf(hex, sizeof hex, "\\x%02X", c);
-      text += hex;
-    } else {
-      text += static_cast<char>(c);
-    }
-  }
-  return text;
-}
 
 void line(const std::string& text) { out += text + "\n"; }
 
@@ -78,23 +63,16 @@ void dumpTrace(OsFake& os, const RemoteRecord* list = nullptr) {
       }
       canonical = prefix + it->second;
     }
-    line("  trace " + escaped(canonical));
+    line("  trace " + escapedBytes(canonical));
   }
   os.clearTrace();
 }
 
-void dumpList(const RemoteRecord* head) {
+// The list (device numbers come with the table), and how many remotes.
+void dumpRemotes(const RemoteRecord* head) {
   int remotes = 0;
-  for (const RemoteRecord* r = head; r != nullptr; r = r->next, ++remotes) {
-    line("  remote " + escaped(r->name) + " " + std::to_string(r->number1) + " " +
-         std::to_string(r->number2));
-    for (const CommandRecord* c = r->commands; c != nullptr; c = c->next) {
-      line("   command " + escaped(c->name));
-      for (const CodeRecord* code = c->codes; code != nullptr; code = code->next) {
-        line("    code " + std::to_string(code->size) + " " + escaped(code->text));
-      }
-    }
-  }
+  for (const RemoteRecord* r = head; r != nullptr; r = r->next) ++remotes;
+  out += dumpList(head, kWithoutDeviceNumbers);
   line("  remotes " + std::to_string(remotes));
 }
 
@@ -102,44 +80,21 @@ void dumpList(const RemoteRecord* head) {
 // driver was asked since the last call; the trace lines GetDevNo writes
 // are not kept.
 void dumpState(OsFake& os, FakeDriver& driver) {
-  size_t names = devNoCount();
-  line("  table " + std::to_string(names));
-  for (size_t i = 0, found = 0; found < names; ++i) {
-    const char* name = devNoEntryName(i);
-    if (name == nullptr) continue;
-    ++found;
-    RemoteRecord probe = {const_cast<char*>(name), 0, 0, nullptr, nullptr};
-    size_t traced = os.trace.size();
-    line("   entry " + std::to_string(i) + " " + escaped(name) + " " +
-         std::to_string(GetDevNo(&probe)));
-    os.trace.resize(traced);
-  }
-  line("  settings device " + std::to_string(curDeviceNumber) + " repeat " +
-       std::to_string(curRepeatCount));
+  size_t traced = os.trace.size();
+  out += dumpTable();
+  os.trace.resize(traced);
+  out += dumpSettings();
   std::string slots = "  slots";
   for (int s = 0; s < kDeviceSlotCount; ++s) slots += " " + std::to_string(hDrvHandle[s]);
   line(slots);
-  for (const std::string& name : driver.opened) line("  opened " + escaped(name));
+  for (const std::string& name : driver.opened) line("  opened " + escapedBytes(name));
   for (const FakeDriver::Transmit& t : driver.transmitted) {
     line("  sent " + std::to_string(t.device) + " " + std::to_string(t.repeats) + " " +
-         escaped(t.code));
+         escapedBytes(t.code));
   }
   driver.opened.clear();
   driver.transmitted.clear();
   line("  loads " + std::to_string(driver.loads) + " unloads " + std::to_string(driver.unloads));
-}
-
-std::string readBytes(const std::string& path, bool* ok) {
-  std::ifstream in(path, std::ios::binary);
-  *ok = static_cast<bool>(in);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void writeBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Plays every command of the list (at most the first 20 of each remote).
@@ -156,6 +111,16 @@ void playAll(RemoteRecord* head, OsFake& os, FakeDriver& driver) {
   dumpState(os, driver);
 }
 
+// Dumps what a load gave: its trace, the list, the module's state, and
+// what playing the list sends.
+void dumpLoaded(const char* label, RemoteRecord* head, OsFake& os, FakeDriver& driver) {
+  line(label);
+  dumpTrace(os, head);
+  dumpRemotes(head);
+  dumpState(os, driver);
+  playAll(head, os, driver);
+}
+
 // Saves `head`, dumps the bytes, frees the list, loads the file back and
 // plays it.
 void saveAndReload(RemoteRecord* head, const std::string& work, OsFake& os, FakeDriver& driver) {
@@ -164,18 +129,12 @@ void saveAndReload(RemoteRecord* head, const std::string& work, OsFake& os, Fake
   int32_t result = SaveRemotes(head, saved.c_str());
   line(" save " + std::to_string(result));
   dumpTrace(os);
-  bool ok = false;
-  std::string bytes = readBytes(saved, &ok);
-  line("  bytes " + std::to_string(bytes.size()) + " " + escaped(bytes));
+  out += dumpBytes(readFile(saved));
 
   FreeRemotes(&head);
   os.clearTrace();
   RemoteRecord* again = LoadRemotes(saved.c_str());
-  line(" reload");
-  dumpTrace(os, again);
-  dumpList(again);
-  dumpState(os, driver);
-  playAll(again, os, driver);
+  dumpLoaded(" reload", again, os, driver);
   FreeRemotes(&again);
   CloseDevice();
   os.clearTrace();
@@ -200,7 +159,7 @@ void dumpLeftovers(OsFake& os, size_t blocks) {
 
 void dumpFile(const std::string& file, const std::string& work, OsFake& os, FakeDriver& driver) {
   bool ok = false;
-  std::string bytes = readBytes(file, &ok);
+  std::string bytes = readFile(file, &ok);
   if (!ok) {
     fprintf(stderr, "remote_dump: cannot read %s\n", file.c_str());
     exit(2);
@@ -209,95 +168,26 @@ void dumpFile(const std::string& file, const std::string& work, OsFake& os, Fake
   size_t blocks = os.liveBlocks();
   line("== file " + file + " (" + std::to_string(bytes.size()) + " bytes)");
   std::string input = work + "/in.txt";
-  writeBytes(input, bytes);
+  writeFile(input, bytes);
   RemoteRecord* head = LoadRemotes(input.c_str());
-  line(" load");
-  dumpTrace(os, head);
-  dumpList(head);
-  dumpState(os, driver);
-  playAll(head, os, driver);
+  dumpLoaded(" load", head, os, driver);
   saveAndReload(head, work, os, driver);
   dumpLeftovers(os, blocks);
 }
 
-// Random lists within the format's rules and a little beyond: names are one
-// token of any bytes but blanks, CR, LF, NUL and 0x1A; codes any such bytes
-// and blanks; device numbers from -1 to 9; every repeat count class.
-class ListMaker {
- public:
-  explicit ListMaker(uint32_t start) : random_(start) {}
-
-  RemoteRecord* list() {
-    RemoteRecord* head = nullptr;
-    uint32_t remotes = below(6);
-    for (uint32_t i = 0; i < remotes; ++i) {
-      CommandRecord* commands = nullptr;
-      for (uint32_t c = below(8); c > 0; --c) {
-        CodeRecord* first = nullptr;
-        CodeRecord* last = nullptr;
-        for (uint32_t k = below(5) == 0 ? 0 : 1 + below(3); k > 0; --k) {
-          std::string text = code();
-          CodeRecord* record = newCodeRecord(text.c_str(), text.size());
-          (last != nullptr ? last->next : first) = record;
-          last = record;
-        }
-        AddCommand(CreateCommand(dupString(token().c_str()), first), &commands);
-      }
-      std::string name = token() + "#" + std::to_string(i);
-      uint32_t number1 = static_cast<uint32_t>(random_());
-      uint32_t number2 = below(4) == 0 ? 0u : static_cast<uint32_t>(random_());
-      RemoteRecord* remote = CreateRemote(dupString(name.c_str()), number1, number2, commands);
-      AddRemote(remote, &head);
-      SetDevNo(remote, static_cast<int32_t>(below(11)) - 1);
-    }
-    const uint32_t counts[] = {0, 1, 2, 17, 63, 64, 100, 0xFFFFFFFFu};
-    curRepeatCount = counts[below(8)];
-    return head;
-  }
-
- private:
-  uint32_t below(uint32_t n) { return static_cast<uint32_t>(random_() % n); }
-
-  char anyByteBut(const char* excluded) {
-    for (;;) {
-      char c = static_cast<char>(below(256));
-      if (c != '\0' && c != '\x1A' && c != '\r' && c != '\n' && !strchr(excluded, c)) return c;
-    }
-  }
-
-  std::string token() {
-    std::string t(1 + below(12), ' ');
-    for (char& c : t) c = below(4) == 0 ? anyByteBut(" \t") : static_cast<char>('!' + below(94));
-    return t;
-  }
-
-  std::string code() {
-    size_t length = below(20) == 0 ? 300 + below(3000) : 1 + below(80);
-    std::string t(length, ' ');
-    for (char& c : t) {
-      uint32_t kind = below(8);
-      c = kind == 0   ? ' '
-          : kind == 1 ? '\t'
-          : kind == 2 ? anyByteBut("")
-                      : "0123456789ABCDEF"[below(16)];
-    }
-    return t;
-  }
-
-  std::mt19937 random_;
-};
-
 void dumpRandom(uint32_t start, int count, const std::string& work, OsFake& os,
                 FakeDriver& driver) {
-  ListMaker maker(start);
+  RandomLists maker(start);
   for (int i = 0; i < count; ++i) {
     resetModule(os, driver);
     size_t blocks = os.liveBlocks();
     line("== random list " + std::to_string(i) + " of start value " + std::to_string(start));
-    RemoteRecord* head = maker.list();
+    RandomList list = maker.next();
+    RemoteRecord* head = buildList(list.remotes);
+    curRepeatCount = list.repeatCount;
     line(" made");
     dumpTrace(os);
-    dumpList(head);
+    dumpRemotes(head);
     dumpState(os, driver);
     playAll(head, os, driver);
     saveAndReload(head, work, os, driver);
@@ -345,7 +235,7 @@ int main(int argc, char** argv) {
   resetModule(os, driver);
   CloseDevice();
   // Written in binary mode, so that both builds end lines the same.
-  writeBytes(dump, all);
+  writeFile(dump, all);
   std::ifstream check(dump, std::ios::binary);
   return check ? 0 : 2;
 }

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "records/dev_table.h"
-#include "remotefile/file_test_util.h"
 #include "remotefile/remote_file.h"
 #include "support/os_fake.h"
 #include "support/records_util.h"
+#include "support/test_files.h"
 #include "tarvex_irorvel.h"
 
 #if !defined(_WIN32)

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "records/dev_table.h"
-#include "remotefile/file_test_util.h"
 #include "remotefile/remote_file.h"
+#include "support/canonical_dump.h"
 #include "support/fake_driver.h"
+#include "support/file_faults.h"
 #include "support/os_fake.h"
 #include "support/records_util.h"
+#include "support/test_files.h"
 #include "tarvex_irorvel.h"
 #include "transceiver/device_slots.h"
 

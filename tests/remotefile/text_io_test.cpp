@@ -1,5 +1,5 @@
-// The remote file's own text mode and numbers: what lines a reader sees in a
-// file's bytes, however the reads fall, and how numbers read.
+// The remote file's own text mode: what lines a reader sees in a file's
+// bytes, however the reads fall, and what a writer puts out.
 #include "remotefile/text_io.h"
 
 #include <gmock/gmock.h>
@@ -8,67 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "remotefile/file_test_util.h"
+#include "support/file_faults.h"
 #include "support/os_fake.h"
+#include "support/test_files.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 namespace {
-
-struct NumberCase {
-  const char* text;
-  bool read;
-  uint32_t value;
-};
-
-TEST(ReadNumber, ReadsUnsignedDecimalsWithSignAndWrapAround) {
-  const NumberCase cases[] = {
-      {"0", true, 0},
-      {"42", true, 42},
-      {"  \t42", true, 42},
-      {"\r\n7", true, 7},
-      {"+7", true, 7},
-      {"-1", true, 0xFFFFFFFFu},
-      {"-4294967295", true, 1},
-      {"4294967295", true, 0xFFFFFFFFu},
-      {"4294967296", true, 0},  // one C runtime says 0 here, the other 4294967295
-      {"4294967297", true, 1},
-      {"9999999999999", true, static_cast<uint32_t>(9999999999999ull % 4294967296ull)},
-      {"18446744073709551617", true, 1},  // 2^64 + 1
-      {"12abc", true, 12},
-      {"007", true, 7},
-      {"3 4", true, 3},
-      {"", false, 0},
-      {"   ", false, 0},
-      {"abc", false, 0},
-      {"+", false, 0},
-      {"-", false, 0},
-      {"- 5", false, 0},
-      {"+-5", false, 0},
-  };
-  for (const NumberCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    uint32_t value = 12345;
-    std::string text = c.text;
-    EXPECT_EQ(readNumber(text.data(), text.data() + text.size(), &value), c.read);
-    EXPECT_EQ(value, c.read ? c.value : 12345u);
-  }
-}
-
-TEST(ReadNumber, StopsAtTheEndItIsGiven) {
-  const char text[] = "123456";
-  uint32_t value = 0;
-  EXPECT_TRUE(readNumber(text, text + 3, &value));
-  EXPECT_EQ(value, 123u);
-}
-
-TEST(FormatNumber, WritesDecimalDigits) {
-  char out[10];
-  EXPECT_EQ(std::string(out, formatNumber(0, out)), "0");
-  EXPECT_EQ(std::string(out, formatNumber(4294967295u, out)), "4294967295");
-  EXPECT_EQ(std::string(out, formatNumber(1000, out)), "1000");
-}
 
 // Every line the reader gives for `bytes`, read `chunk` bytes at a time.
 std::vector<std::string> linesOf(const std::string& bytes, size_t chunk) {
@@ -166,7 +113,7 @@ TEST(LineWriter, WritesShortAndLongPiecesInOrder) {
   {
     LineWriter out(file);
     out.put("head");
-    out.putNumber(4294967295u);
+    writeNumberTo(out, 4294967295u);
     out.endLine();
     out.put(big.data(), big.size());
     out.endLine();

@@ -9,10 +9,12 @@
 
 #include "common/heap.h"
 #include "records/dev_table.h"
-#include "remotefile/file_test_util.h"
 #include "remotefile/remote_file.h"
+#include "remotefile/text_io.h"
+#include "support/file_faults.h"
 #include "support/os_fake.h"
 #include "support/records_util.h"
+#include "support/test_files.h"
 #include "tarvex_irorvel.h"
 
 #if !defined(_WIN32)
@@ -131,15 +133,66 @@ TEST_F(SaveRemotesTest, WritesFlushesClosesThenReplacesAndSyncsTheFolder) {
   EXPECT_THAT(folder.names(), ElementsAre("remotes.txt"));
 }
 
+// The sizes of the write calls of a save.
+std::vector<size_t> writeSizes;
+bool loggedWrite(void* file, const void* data, size_t size) {
+  writeSizes.push_back(size);
+  return osDefaultTable().fileWrite(file, data, size);
+}
+
+// A large file goes out in small writes until it has reached the size of the
+// large block, then in large blocks, each write as full as the pieces allow;
+// the bytes come out the same across the switch.
+TEST_F(SaveRemotesTest, LargeFileGoesOutInLargeBlocksOnceItHasGrown) {
+  RemoteRecord* remote = add(newRemote("Big"));
+  std::string expected = "Big 0 0\r\n";
+  const int commands = static_cast<int>(LineWriter::kLargeBlockSize * 5 / 2 / 1000);
+  for (int c = 0; c < commands; ++c) {
+    std::string name = "C" + std::to_string(c);
+    std::string code(997 + c % 7, static_cast<char>('a' + c % 26));
+    AddCommand(newCommand(name, {code, "x"}), &remote->commands);
+    expected += name + " " + code + "\r\n 0 0 x\r\n";
+  }
+  expected += "\r\n";
+  std::string path = folder.file("remotes.txt");
+  writeSizes.clear();
+  osTable.fileWrite = loggedWrite;
+
+  EXPECT_EQ(SaveRemotes(list, path.c_str()), 0);
+
+  EXPECT_EQ(readFile(path), expected);
+  // A buffer goes out when the next piece (at most 1003 bytes here) does not
+  // fit in it: every write but the last is its buffer less under 1 KB.
+  const size_t small = LineWriter::kSmallBufferSize;
+  const size_t large = LineWriter::kLargeBlockSize;
+  ASSERT_GT(writeSizes.size(), 2u);
+  size_t total = 0;
+  size_t i = 0;
+  for (; i < writeSizes.size() && total < large; total += writeSizes[i++]) {
+    SCOPED_TRACE("small write " + std::to_string(i));
+    EXPECT_GT(writeSizes[i], small - 1024);
+    EXPECT_LE(writeSizes[i], small);
+  }
+  EXPECT_LT(i + 1, writeSizes.size()) << "no large block";
+  for (; i + 1 < writeSizes.size(); ++i) {
+    SCOPED_TRACE("large write " + std::to_string(i));
+    EXPECT_GT(writeSizes[i], large - 1024);
+    EXPECT_LE(writeSizes[i], large);
+  }
+  EXPECT_EQ(os.quitRequests, 0);
+}
+
 // Fails each file call of a good save in turn, for an empty, a one-remote
 // and a many-remote list.
 TEST_F(SaveRemotesTest, FailureAtAnyStepLeavesTheOldFileAndNoTemporaryFile) {
   const std::string old = "Old 1 2\r\nP x\r\n\r\n";
   std::string path = folder.file("remotes.txt");
-  for (int size : {0, 1, 3}) {
+  for (int size : {0, 1, 3, 4}) {
     FreeRemotes(&list);
     if (size == 1) add(newRemote("One", {newCommand("P", {"y"})}), 2);
     if (size == 3) addMany(3, 40, 300);
+    // About a third more than the writer's large block: small writes, then large ones.
+    if (size == 4) addMany(4, static_cast<int>(LineWriter::kLargeBlockSize / 3000), 1000);
     writeFile(path, old);
     std::vector<std::string> ops;
     {

@@ -20,8 +20,8 @@ struct OsFakeCalls {
     OsFake* f = active;
     ++f->allocationCalls;
     if (f->failAt_ > 0) {
-      bool fail = f->failPersistent_ ? f->allocationCalls >= f->failAt_
-                                     : f->allocationCalls == f->failAt_;
+      bool fail =
+          f->failPersistent_ ? f->allocationCalls >= f->failAt_ : f->allocationCalls == f->failAt_;
       if (fail) {
         ++f->failedAllocations;
         return nullptr;

@@ -15,8 +15,8 @@ CommandRecord* newCommand(const std::string& name, const std::vector<std::string
 // A remote made with CreateRemote (so its name enters the table with 0),
 // holding `commands` in order.
 RemoteRecord* newRemote(const std::string& name,
-                        std::initializer_list<CommandRecord*> commands = {},
-                        uint32_t number1 = 0, uint32_t number2 = 0);
+                        std::initializer_list<CommandRecord*> commands = {}, uint32_t number1 = 0,
+                        uint32_t number2 = 0);
 
 std::vector<std::string> remoteNames(const RemoteRecord* head);
 std::vector<std::string> commandNames(const CommandRecord* head);

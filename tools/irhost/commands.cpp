@@ -20,6 +20,7 @@
 #include "plugin_api.h"
 #include "code_description.h"
 #include "remote_file_check.h"
+#include "remotefile/format.h"
 #include "trace_collector.h"
 
 namespace {
@@ -171,8 +172,8 @@ class PluginSession {
   bool open() {
     std::string error;
     std::string warning;
-    if (!channel_.start([this](const char* data, size_t size) { trace_.feed(data, size); },
-                        &error, &warning)) {
+    if (!channel_.start([this](const char* data, size_t size) { trace_.feed(data, size); }, &error,
+                        &warning)) {
       message("irhost: %s\n", error.c_str());
       return false;
     }
@@ -196,8 +197,9 @@ class PluginSession {
     channel_.write(trace_.newMark(&id));
     if (!trace_.waitForMark(id, kTraceWaitMs) && !markMissed_) {
       markMissed_ = true;
-      message("irhost: note: the plug-in's trace did not come through in time; what the tool "
-              "reads from it may be incomplete\n");
+      message(
+          "irhost: note: the plug-in's trace did not come through in time; what the tool "
+          "reads from it may be incomplete\n");
     }
     return trace_.take();
   }
@@ -234,9 +236,10 @@ class LoadedRemotes {
 void explainFailedLoad(const std::string& file, const std::string& trace, const FileScan& scan) {
   if (trace.find(kOpenFailed) != std::string::npos) {
     std::string reason = openFailureText(trace);
-    message("irhost: %s did not load: the transceiver of its last remote block does not "
-            "open%s%s\n",
-            file.c_str(), reason.empty() ? "" : ": ", reason.c_str());
+    message(
+        "irhost: %s did not load: the transceiver of its last remote block does not "
+        "open%s%s\n",
+        file.c_str(), reason.empty() ? "" : ": ", reason.c_str());
   } else if (scan.remotes.empty()) {
     message("irhost: %s holds no remote\n", file.c_str());
   } else {
@@ -295,19 +298,7 @@ bool validRemoteName(const std::string& name) {
 }
 
 bool validCommandName(const std::string& name) {
-  if (!validRemoteName(name)) return false;
-  for (const char* keyword : {"DEVICENUMBER", "REPEATCOUNT"}) {
-    size_t n = std::strlen(keyword);
-    if (name.size() < n) continue;
-    bool same = true;
-    for (size_t i = 0; i < n && same; ++i) {
-      char c = name[i];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      same = c == keyword[i];
-    }
-    if (same) return false;
-  }
-  return true;
+  return validRemoteName(name) && settingOf(name.data(), name.size()) == kNoSetting;
 }
 
 int runInfo(const GlobalOptions& options) {
@@ -435,8 +426,8 @@ int runPlay(const GlobalOptions& options, const std::string& file, const std::st
   std::string trace = session.traceSince();
   if (!opened) {
     std::string reason = openFailureText(trace);
-    message("irhost: note: the transceiver Tarvex does not open%s%s\n",
-            reason.empty() ? "" : ": ", reason.c_str());
+    message("irhost: note: the transceiver Tarvex does not open%s%s\n", reason.empty() ? "" : ": ",
+            reason.c_str());
   }
   list.head = api.LoadRemotes(file.c_str());
   trace = session.traceSince();
@@ -446,14 +437,14 @@ int runPlay(const GlobalOptions& options, const std::string& file, const std::st
   }
   RemoteRecord* target = findRemote(list.head, remote);
   if (target == nullptr) {
-    message("irhost: %s has no remote named %s (its remotes: %s)\n", file.c_str(),
-            remote.c_str(), remoteNames(list.head).c_str());
+    message("irhost: %s has no remote named %s (its remotes: %s)\n", file.c_str(), remote.c_str(),
+            remoteNames(list.head).c_str());
     return kExitNotFound;
   }
   CommandRecord* found = findCommandIn(target, command);
   if (found == nullptr) {
-    message("irhost: the remote %s has no command named %s (its commands: %s)\n",
-            remote.c_str(), command.c_str(), commandNames(target).c_str());
+    message("irhost: the remote %s has no command named %s (its commands: %s)\n", remote.c_str(),
+            command.c_str(), commandNames(target).c_str());
     return kExitNotFound;
   }
   size_t codes = codeCount(found);
@@ -494,9 +485,10 @@ int runLearn(const GlobalOptions& options, const std::string& file, const std::s
     return kExitUsage;
   }
   if (!validCommandName(command)) {
-    message("irhost: a command name is one word without blanks that does not begin with "
-            "DeviceNumber or RepeatCount: \"%s\"\n",
-            command.c_str());
+    message(
+        "irhost: a command name is one word without blanks that does not begin with "
+        "DeviceNumber or RepeatCount: \"%s\"\n",
+        command.c_str());
     return kExitUsage;
   }
   // The learned command is saved by rewriting the whole file; lines that do
@@ -514,9 +506,10 @@ int runLearn(const GlobalOptions& options, const std::string& file, const std::s
       for (const FileProblem& p : scan.problems) {
         message("%s:%d: %s\n", file.c_str(), p.line, p.text.c_str());
       }
-      message("irhost: saving the learned command rewrites %s, and the lines above would not "
-              "come back as written; nothing learned (fix them, or pass --force)\n",
-              file.c_str());
+      message(
+          "irhost: saving the learned command rewrites %s, and the lines above would not "
+          "come back as written; nothing learned (fix them, or pass --force)\n",
+          file.c_str());
       return kExitProblems;
     }
   }
@@ -545,9 +538,10 @@ int runLearn(const GlobalOptions& options, const std::string& file, const std::s
   }
   RemoteRecord* target = findRemote(list.head, remote);
   if (target != nullptr && findCommandIn(target, command) != nullptr) {
-    message("irhost: the remote %s has a command named %s already; nothing learned (learn "
-            "under another name, or take its line out of %s first)\n",
-            remote.c_str(), command.c_str(), file.c_str());
+    message(
+        "irhost: the remote %s has a command named %s already; nothing learned (learn "
+        "under another name, or take its line out of %s first)\n",
+        remote.c_str(), command.c_str(), file.c_str());
     return kExitNotFound;
   }
 
@@ -568,8 +562,8 @@ int runLearn(const GlobalOptions& options, const std::string& file, const std::s
     std::printf("\n");
     for (bool last = false; !last;) {
       last = done.load();  // one more showing after the end, to show where it ended
-      double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                           .count();
+      double elapsed =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       int left = std::max(0, kLearnLimitSeconds - static_cast<int>(elapsed));
       std::printf("\r%s %2d s ", prompt, left);
       std::fflush(stdout);
@@ -581,8 +575,7 @@ int runLearn(const GlobalOptions& options, const std::string& file, const std::s
   }
   std::fflush(stdout);
   worker.join();
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   session.traceSince();
 
   if (learned == nullptr) {
@@ -652,16 +645,24 @@ int runCheck(const std::string& file) {
   for (const FileProblem& p : scan.problems) {
     std::printf("%s:%d: %s\n", file.c_str(), p.line, p.text.c_str());
   }
+  for (const FileProblem& p : scan.notes) {
+    std::printf("%s:%d: note: %s\n", file.c_str(), p.line, p.text.c_str());
+  }
   size_t remotes = scan.remotes.size();
+  size_t notes = scan.notes.size();
   if (scan.problems.empty()) {
-    std::printf("%s: %zu %s; every line comes back as written\n", file.c_str(), remotes,
-                plural(remotes, "remote", "remotes"));
+    std::printf(
+        "%s: %zu %s; every line comes back as written (a save ends each line with "
+        "CR LF)%s\n",
+        file.c_str(), remotes, plural(remotes, "remote", "remotes"),
+        notes == 0   ? ""
+        : notes == 1 ? "; 1 note above"
+                     : "; notes above");
     std::fflush(stdout);
     return kExitOk;
   }
-  std::printf("%s: %zu %s: what the file holds does not all come back as written\n",
-              file.c_str(), scan.problems.size(),
-              plural(scan.problems.size(), "problem", "problems"));
+  std::printf("%s: %zu %s: what the file holds does not all come back as written\n", file.c_str(),
+              scan.problems.size(), plural(scan.problems.size(), "problem", "problems"));
   std::fflush(stdout);
   return kExitProblems;
 }

@@ -3,7 +3,6 @@
 // as a host does: show its answers, list a remote file, send a command, learn
 // a button into a file, and check a file for lines that will not survive.
 #include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -49,17 +48,18 @@ int main(int argc, char** argv) {
   int32_t repeats = 1;
   bool force = false;
 
-  CLI::App* info = app.add_subcommand(
-      "info", "Show the plug-in's device name and capability answers, and whether the "
-              "transceiver opens");
+  CLI::App* info =
+      app.add_subcommand("info",
+                         "Show the plug-in's device name and capability answers, and whether the "
+                         "transceiver opens");
 
   CLI::App* list = app.add_subcommand(
-      "list", "List the remotes of a remote file as the plug-in reads them: numbers, device "
-              "number, repeat count, commands and their codes");
+      "list",
+      "List the remotes of a remote file as the plug-in reads them: numbers, device "
+      "number, repeat count, commands and their codes");
   list->add_option("FILE", file, "The remote file")->required();
 
-  CLI::App* play = app.add_subcommand(
-      "play", "Send a command of a remote and show what went out");
+  CLI::App* play = app.add_subcommand("play", "Send a command of a remote and show what went out");
   play->add_option("FILE", file, "The remote file")->required();
   play->add_option("REMOTE", remote, "The remote's name")->required();
   play->add_option("COMMAND", command, "The command's name (letter case counts)")->required();
@@ -70,8 +70,9 @@ int main(int argc, char** argv) {
       ->capture_default_str();
 
   CLI::App* learn = app.add_subcommand(
-      "learn", "Learn a button as a new command of a remote (made when new) and save it to "
-               "the file; the plug-in waits about 10 s for the code");
+      "learn",
+      "Learn a button as a new command of a remote (made when new) and save it to "
+      "the file; the plug-in waits about 10 s for the code");
   learn->add_option("FILE", file, "The remote file (made when missing)")->required();
   learn->add_option("REMOTE", remote, "The remote's name")->required();
   learn->add_option("COMMAND", command, "The new command's name")->required();
@@ -79,8 +80,10 @@ int main(int argc, char** argv) {
                   "Save even when the file holds lines that do not come back as written");
 
   CLI::App* check = app.add_subcommand(
-      "check", "Report, by line, what a remote file holds that the plug-in will not give back "
-               "as written");
+      "check",
+      "Report, by line, what a remote file holds that the plug-in will not give back "
+      "as written when it loads and saves the file (LF and CR LF line ends count as "
+      "the same, and so does a byte 0x1A at the very end)");
   check->add_option("FILE", file, "The remote file")->required();
 
   for (CLI::App* sub : {info, list, play, learn, check}) sub->footer(kExitCodes);
@@ -94,8 +97,9 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::vector<std::string> rest = app.remaining();
     if (app.get_subcommands().empty() && !rest.empty() && rest[0][0] != '-') {
-      std::fprintf(stderr, "irhost: no command named %s (the commands: info, list, play, learn, "
-                           "check)\nRun with --help for more information.\n",
+      std::fprintf(stderr,
+                   "irhost: no command named %s (the commands: info, list, play, learn, "
+                   "check)\nRun with --help for more information.\n",
                    rest[0].c_str());
       return kExitUsage;
     }

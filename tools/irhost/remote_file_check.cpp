@@ -1,58 +1,132 @@
-// The remote-file scan. It walks the lines the way the plug-in's reader
-// does — header, then "DeviceNumber", "RepeatCount", command and
-// continuation lines up to a blank line — and notes every line that a load
-// followed by a save would drop or change.
+// The remote-file check. It reads the lines with the format's walk into a
+// model of the list that LoadRemotes would make (records, device table,
+// repeat count), writes the model with the format's block writer, and ties
+// each written line to the line it came from. A line that nothing is written
+// for, that is written otherwise, or out of its place, and a line that the
+// save adds, is a problem, said in the terms of why it happens.
 #include "remote_file_check.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <string_view>
+#include <unordered_map>
+
+#include "remotefile/format.h"
 
 namespace {
 
-// The highest device number: transceivers 1 to 8.
-constexpr uint32_t kLastDevice = 8;
-constexpr char kDeviceKeyword[] = "DeviceNumber";
-constexpr char kRepeatKeyword[] = "RepeatCount";
-
-struct Line {
-  int number;
-  std::string text;  // without its line end
-  bool ended;        // false for a last line without a line end
+// A line of the file: its bytes before its line end (LF, or the CR LF
+// pair), and the length of the text the reader sees in them.
+struct InputLine {
+  std::string_view bytes;  // in the checker's copy of the file
+  size_t textLength;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// What the walk made of a line.
+enum LineRole {
+  kUnread,  // the walk did not come to it
+  kHeaderRole,
+  kSettingRole,
+  kCommandRole,
+  kCodeRole,
+  kSkippedRole,
+  kEndRole,  // the empty line that ends a block
+};
+
+struct LineInfo {
+  LineRole role = kUnread;
+  size_t block = 0;
+  Setting setting = kNoSetting;
+  bool settingRead = false;
+  uint32_t settingValue = 0;
+  int settingStop = 0;   // index after the number's last digit
+  int supersededBy = 0;  // a later line of the same setting in the block
+  SkippedLine skipped = kBlankInBlock;
+  bool written = false;     // a save writes a line for it ...
+  bool same = false;        // ... and that line is the same
+  std::string writtenText;  // the line written, when not the same
+};
+
+struct Block {
+  RemoteRecord* remote;
+  int header;
+  int deviceLine = 0;  // the last device line that read a number, or 0
+  int repeatLine = 0;
+  uint32_t device = 0;  // the settings at the block's end
+  uint32_t repeat = 0;
+  int end = 0;  // the empty line that ended it; 0 for the end of the file
+};
+
+// One line a save writes, and the record it is written for.
+struct WrittenLineText {
+  WrittenLine kind;
+  const void* record;
+  std::string text;
+};
+
+// The block writer's output, line by line.
+struct WrittenLines {
+  std::vector<WrittenLineText> lines;
+  void startLine(WrittenLine kind, const void* record) { lines.push_back({kind, record, ""}); }
+  void put(const char* data, size_t size) { lines.back().text.append(data, size); }
+  void endLine() {}
+};
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A number read the reader's way: blanks skipped, an optional sign, then
-// decimal digits, wrapping modulo 2^32; a minus sign negates modulo 2^32.
-// `read` is false when no digit follows.
-struct ReadNumber {
-  bool read = false;
-  uint32_t value = 0;
-  size_t end = 0;  // index after the last digit
-};
-
-ReadNumber readNumber(const std::string& text, size_t from) {
-  ReadNumber n;
-  size_t i = from;
-  while (i < text.size() && (isBlank(text[i]) || text[i] == '\r')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  while (i < text.size() && isDigit(text[i])) {
-    n.value = n.value * 10u + static_cast<uint32_t>(text[i] - '0');
-    n.read = true;
-    ++i;
+// Bytes as they can be shown in a message: control bytes as \t, \r or \xHH;
+// long texts cut.
+std::string quoted(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const size_t kShown = 60;
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+    } else {
+      out += static_cast<char>(c);
+    }
   }
-  if (negative) n.value = 0u - n.value;
-  n.end = i;
-  return n;
+  if (text.size() > kShown) out += "...";
+  return out + "\"";
 }
 
-// Whether `token` reads as a number that is written back as the same text.
+std::vector<std::string> splitBlanks(std::string_view text) {
+  std::vector<std::string> words;
+  const char* cursor = text.data();
+  const char* end = cursor + text.size();
+  const char* token;
+  size_t length;
+  while (nextToken(&cursor, end, &token, &length)) words.emplace_back(token, length);
+  return words;
+}
+
+std::string joinWords(const std::vector<std::string>& words, size_t from, size_t to) {
+  std::string joined;
+  for (size_t i = from; i < to; ++i) joined += (joined.empty() ? "" : " ") + words[i];
+  return joined;
+}
+
+// Whether `token` reads as a number whole, and whether a save writes it
+// back as the same text.
+bool readsAsNumber(const std::string& token) {
+  uint32_t value;
+  return readNumber(token.data(), token.data() + token.size(), &value);
+}
 bool isPlainNumber(const std::string& token) {
-  ReadNumber n = readNumber(token, 0);
-  return n.read && n.end == token.size() && std::to_string(n.value) == token;
+  uint32_t value = 0;
+  const char* stop = nullptr;
+  if (!readNumber(token.data(), token.data() + token.size(), &value, &stop)) return false;
+  char digits[kNumberDigits];
+  return stop == token.data() + token.size() &&
+         token == std::string(digits, formatNumber(value, digits));
 }
 
 bool isHexWord(const std::string& word) {
@@ -63,295 +137,493 @@ bool isHexWord(const std::string& word) {
   return true;
 }
 
-std::vector<std::string> splitBlanks(const std::string& text) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && isBlank(text[i])) ++i;
-    size_t start = i;
-    while (i < text.size() && !isBlank(text[i])) ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
-}
-
-std::string joinWords(const std::vector<std::string>& words, size_t from, size_t to) {
-  std::string joined;
-  for (size_t i = from; i < to; ++i) {
-    if (!joined.empty()) joined += ' ';
-    joined += words[i];
-  }
-  return joined;
-}
-
-bool startsWithKeyword(const std::string& text, const char* keyword) {
-  size_t n = std::char_traits<char>::length(keyword);
-  if (text.size() < n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char a = text[i];
-    char b = keyword[i];
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (a != b) return false;
-  }
-  return true;
-}
-
-// `format` with its one or two "%s" filled in; long names come out whole.
-std::string formatted(const std::string& format, const std::string& a,
-                      const std::string& b = "") {
-  std::string text;
-  size_t used = 0;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format.compare(i, 2, "%s") == 0) {
-      text += used++ == 0 ? a : b;
-      ++i;
-    } else {
-      text += format[i];
-    }
-  }
-  return text;
-}
-
-// The file as the reader sees its lines: CR LF and LF both end a line, and a
-// byte 0x1A ends the file.
-std::vector<Line> splitLines(std::string content, std::vector<FileProblem>* problems) {
-  size_t eof = content.find('\x1a');
-  if (eof != std::string::npos) {
-    if (eof + 1 < content.size()) {
-      int line = 1 + static_cast<int>(std::count(content.begin(), content.begin() + eof, '\n'));
-      problems->push_back({line, "a byte 0x1A: the plug-in's reader stops there, so all that "
-                                 "follows it is lost"});
-    }
-    content.resize(eof);
-  }
-  std::vector<Line> lines;
-  size_t start = 0;
-  int number = 1;
-  while (start < content.size()) {
-    size_t end = content.find('\n', start);
-    if (end == std::string::npos) {
-      lines.push_back({number, content.substr(start), false});
-      break;
-    }
-    std::string text = content.substr(start, end - start);
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    lines.push_back({number++, text, true});
-    start = end + 1;
-  }
-  return lines;
-}
-
-// What the scan keeps of each block for the checks that span blocks.
-struct Block {
-  int header = 0;
-  int deviceLine = 0;
-  uint32_t device = 0;
-  bool deviceInRange = false;
-  int repeatLine = 0;
-  uint32_t repeat = 0;
-  bool repeatInRange = false;
-};
-
-class Scanner {
+class Checker {
  public:
-  FileScan run(const std::string& content) {
-    std::vector<Line> lines = splitLines(content, &scan_.problems);
-    for (const Line& line : lines) take(line);
-    finish();
-    std::stable_sort(scan_.problems.begin(), scan_.problems.end(),
-                     [](const FileProblem& a, const FileProblem& b) { return a.line < b.line; });
-    return scan_;
+  explicit Checker(const std::string& content) : content_(content) { split(); }
+
+  FileScan run() {
+    readRemoteBlocks(*this, *this);
+    write();
+    report();
+    auto byLine = [](const FileProblem& a, const FileProblem& b) { return a.line < b.line; };
+    std::stable_sort(scan_.problems.begin(), scan_.problems.end(), byLine);
+    std::stable_sort(scan_.notes.begin(), scan_.notes.end(), byLine);
+    return std::move(scan_);
+  }
+
+  // The lines, for readRemoteBlocks.
+  bool next() {
+    ++at_;
+    return true;
+  }
+  bool atLine() const { return at_ < lines_.size(); }
+  const char* line() const { return lines_[at_].bytes.data(); }
+  size_t length() const { return lines_[at_].textLength; }
+
+  // The walk's handler: builds the model.
+  bool header(const HeaderFields& header) {
+    RemoteRecord& remote = remotes_.emplace_back();
+    remote = {text(header.name, header.nameLength), header.number1, header.number2, nullptr,
+              nullptr};
+    blocks_.push_back({&remote, number(), 0, 0, 0, 0, 0});
+    lastCommand_ = nullptr;
+    role(kHeaderRole);
+    scan_.remotes.push_back({remote.name, number(), {}});
+    return true;
+  }
+
+  void setting(Setting setting, bool read, uint32_t value) {
+    LineInfo& info = role(kSettingRole);
+    info.setting = setting;
+    info.settingRead = read;
+    info.settingValue = value;
+    if (!read) return;
+    const char* stop = line();
+    readSetting(line(), line() + length(), setting, &value, &stop);
+    info.settingStop = static_cast<int>(stop - line());
+    Block& block = blocks_.back();
+    int& last = setting == kDeviceSetting ? block.deviceLine : block.repeatLine;
+    if (last != 0) lineInfo_[last].supersededBy = number();
+    last = number();
+    (setting == kDeviceSetting ? block.device : block.repeat) = value;
+  }
+
+  bool command(const CommandFields& fields) {
+    CommandRecord& command = commands_.emplace_back();
+    command = {text(fields.name, fields.nameLength), nullptr, nullptr};
+    if (fields.codeLength > 0) command.codes = code(fields.code, fields.codeLength, true);
+    CommandRecord** link =
+        lastCommand_ != nullptr ? &lastCommand_->next : &blocks_.back().remote->commands;
+    *link = lastCommand_ = &command;
+    lastCode_ = command.codes;
+    sources_[&command] = number();
+    role(kCommandRole);
+    scan_.remotes.back().commands.push_back(command.name);
+    return true;
+  }
+
+  bool code(const char* text, size_t length) {
+    CodeRecord* added = code(text, length, false);
+    (lastCode_ != nullptr ? lastCode_->next : lastCommand_->codes) = added;
+    lastCode_ = added;
+    role(kCodeRole);
+    return true;
+  }
+
+  bool endCommand() { return true; }
+
+  void skipped(SkippedLine why) { role(kSkippedRole).skipped = why; }
+
+  bool endBlock(bool atEmptyLine) {
+    if (atEmptyLine) {
+      blocks_.back().end = number();
+      role(kEndRole);
+    }
+    return true;
   }
 
  private:
-  void note(int line, const std::string& text) { scan_.problems.push_back({line, text}); }
-
-  void take(const Line& line) {
-    if (!line.ended) {
-      note(line.number, "the last line has no line end: the plug-in's reader never reads it");
-      return;
-    }
-    const std::string& text = line.text;
-    if (text.find('\0') != std::string::npos) {
-      note(line.number, "a NUL byte inside the line: the plug-in's reader ends the line there");
-    }
-    if (text.find('\r') != std::string::npos) {
-      note(line.number, "a carriage return inside the line: the name or code ends there");
-    }
-    if (!inBlock_) {
-      header(line);
-    } else if (text.empty()) {
-      inBlock_ = false;
-    } else if (startsWithKeyword(text, kDeviceKeyword)) {
-      keyword(line, kDeviceKeyword, 1, kLastDevice, &Block::deviceLine, &Block::device,
-              &Block::deviceInRange);
-    } else if (startsWithKeyword(text, kRepeatKeyword)) {
-      keyword(line, kRepeatKeyword, 1, 63, &Block::repeatLine, &Block::repeat,
-              &Block::repeatInRange);
-    } else if (text[0] == ' ' && afterCommand_) {
-      continuation(line);
-    } else {
-      command(line);
-    }
+  int number() const { return static_cast<int>(at_) + 1; }
+  LineInfo& role(LineRole role) {
+    LineInfo& info = lineInfo_[number()];
+    info.role = role;
+    info.block = blocks_.empty() ? 0 : blocks_.size() - 1;
+    return info;
+  }
+  char* text(const char* data, size_t length) {
+    return const_cast<char*>(strings_.emplace_back(data, length).c_str());
+  }
+  CodeRecord* code(const char* data, size_t length, bool onCommandLine) {
+    CodeRecord& code = codes_.emplace_back();
+    code = {0, static_cast<uint32_t>(length + 1), 0, text(data, length), nullptr};
+    if (!onCommandLine) sources_[&code] = number();
+    return &code;
   }
 
-  void header(const Line& line) {
-    std::vector<std::string> tokens = splitBlanks(line.text);
-    if (tokens.empty()) {
-      note(line.number, "a blank line between remote blocks: the plug-in skips it, and a save "
-                        "does not write it back (one empty line ends a block)");
-      return;
-    }
-    inBlock_ = true;
-    afterCommand_ = false;
-    blocks_.push_back(Block());
-    blocks_.back().header = line.number;
-
-    size_t n = tokens.size();
-    if (n > 3 && isPlainNumber(tokens[n - 2]) && isPlainNumber(tokens[n - 1])) {
-      note(line.number,
-           formatted("the remote name \"%s\" has a blank: the plug-in takes \"%s\" for the name",
-                     joinWords(tokens, 0, n - 2), tokens[0]));
-    } else if (n >= 3 && isPlainNumber(tokens[1]) && isPlainNumber(tokens[2])) {
-      if (n > 3) {
-        note(line.number, formatted("\"%s\" after the header's two numbers is not read",
-                                    joinWords(tokens, 3, n)));
+  // The lines as the reader takes them: LF and CR LF end a line, the first
+  // byte 0x1A ends the file, and a last line without a line end is not read.
+  void split() {
+    std::string_view content = content_;
+    size_t eof = content.find(kEndOfFileByte);
+    if (eof != std::string::npos) {
+      if (eof + 1 < content.size()) {
+        fileEndLine_ =
+            1 + static_cast<int>(std::count(content.begin(), content.begin() + eof, kLineFeed));
+        problem(fileEndLine_,
+                "a byte 0x1A: the plug-in's reader stops there, so all that "
+                "follows it is lost");
       }
-    } else if (n >= 3 && readNumber(tokens[1], 0).read && readNumber(tokens[2], 0).read) {
-      note(line.number, formatted("the header's numbers \"%s\" are not written back as they "
-                                  "stand (they are read as plain decimal numbers)",
-                                  joinWords(tokens, 1, 3)));
-    } else {
-      note(line.number, formatted("the header of \"%s\" lacks its two numbers: the plug-in "
-                                  "reads 0 for a missing one and writes back \"%s 0 0\"",
-                                  tokens[0], tokens[0]));
+      content = content.substr(0, eof);
     }
-
-    const std::string& name = tokens[0];
-    auto first = firstLine_.find(name);
-    if (first != firstLine_.end()) {
-      note(line.number, formatted("the remote name \"%s\" is used twice (first at line %s): both "
-                                  "remotes share one device number, the later block's",
-                                  name, std::to_string(first->second)));
-    } else {
-      firstLine_[name] = line.number;
+    size_t start = 0;
+    while (start < content.size()) {
+      size_t end = content.find(kLineFeed, start);
+      if (end == std::string::npos) {
+        fileEndLine_ = static_cast<int>(lines_.size()) + 1;
+        problem(fileEndLine_, "the last line has no line end: the plug-in's reader never reads it");
+        break;
+      }
+      std::string_view bytes = content.substr(start, end - start);
+      size_t textLength = lineTextLength(bytes.data(), bytes.size());
+      if (!bytes.empty() && bytes.back() == kCarriageReturn) bytes.remove_suffix(1);
+      lines_.push_back({bytes, textLength});
+      start = end + 1;
     }
-    scan_.remotes.push_back({name, line.number, {}});
+    lineInfo_.resize(lines_.size() + 1);
   }
 
-  void keyword(const Line& line, const char* keyword, uint32_t least, uint32_t most,
-               int Block::*lineField, uint32_t Block::*valueField, bool Block::*inRangeField) {
-    afterCommand_ = false;
-    const std::string& text = line.text;
-    Block& block = blocks_.back();
-    size_t length = std::char_traits<char>::length(keyword);
-    size_t tokenEnd = std::min(text.find_first_of(" \t"), text.size());
-    char next = text.size() > length ? text[length] : ' ';
-    ReadNumber number = readNumber(text, length);
-    if (tokenEnd > length && !isDigit(next) && next != '+' && next != '-') {
-      note(line.number, formatted("the command \"%s\" begins with the keyword %s: the plug-in "
-                                  "reads the line as a setting, and the command is lost",
-                                  text.substr(0, tokenEnd), keyword));
-    } else if (!number.read) {
-      note(line.number, formatted("a %s line without a number: the plug-in ignores it",
-                                  keyword));
-    } else if (block.*lineField != 0) {
-      note(line.number, formatted("a second %s line in this block (the first is at line %s): "
-                                  "only the last one counts and is written back",
-                                  keyword, std::to_string(block.*lineField)));
+  // Writes the model as SaveRemotes would and ties each written line to its
+  // source line. Every remote of a name has the device number of the last
+  // block of that name (the table is keyed by name); every block gets the
+  // last block's repeat count. Then checks that each setting line stands
+  // where a save writes it.
+  void write() {
+    if (blocks_.empty()) return;
+    std::map<std::string, int32_t> table;
+    for (const Block& block : blocks_)
+      table[block.remote->name] = static_cast<int32_t>(block.device);
+    repeat_ = blocks_.back().repeat;
+    loadFails_ = blocks_.back().device > static_cast<uint32_t>(kLastDeviceNumber);
+    struct Placed {
+      WrittenLine kind;
+      int previous;  // the source of the line written before it
+      int source;
+    };
+    std::vector<Placed> settings;
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+      Block& block = blocks_[b];
+      WrittenLines out;
+      writeRemoteBlock(out, *block.remote, table[block.remote->name], repeat_);
+      int previous = 0;
+      for (WrittenLineText& line : out.lines) {
+        int source = sourceOf(block, line);
+        if (source == 0) {
+          added(b, line.kind, table[block.remote->name]);
+          continue;
+        }
+        LineInfo& info = lineInfo_[source];
+        info.written = true;
+        info.same = line.text == lines_[source - 1].bytes;
+        if (!info.same) info.writtenText = std::move(line.text);
+        if (line.kind == kWrittenDevice || line.kind == kWrittenRepeat) {
+          settings.push_back({line.kind, previous, source});
+        }
+        previous = source;
+      }
     }
-    if (!number.read) return;
-    block.*lineField = line.number;
-    block.*valueField = number.value;
-    block.*inRangeField = number.value >= least && number.value <= most;
-    if (!(block.*inRangeField)) {
-      std::string range = std::to_string(least) + " to " + std::to_string(most);
-      note(line.number, formatted("%s is outside " + range + ": it is not written back",
-                                  text.substr(0, number.end)));
+    for (const Placed& placed : settings) {
+      if (inPlace(placed.previous, placed.source)) continue;
+      problem(placed.source, std::string("the ") +
+                                 settingKeyword(lineInfo_[placed.source].setting) +
+                                 " line stands after other lines of its block: a save writes it " +
+                                 (placed.kind == kWrittenDevice ? "right after the header"
+                                                                : "right after the header and the "
+                                                                  "DeviceNumber line"));
     }
   }
 
-  void continuation(const Line& line) {
-    // The reader takes a number and one character, and the code after them.
-    const std::string& text = line.text;
-    ReadNumber number = readNumber(text, 0);
-    size_t i = number.end;
-    bool form = number.read && i < text.size() && isBlank(text[i]);
-    while (form && i < text.size() && isBlank(text[i])) ++i;
-    form = form && i + 2 < text.size() && !isBlank(text[i]) && isBlank(text[i + 1]);
-    if (!form) {
-      note(line.number, "a further code not in the form \" 0 0 <code>\": the plug-in drops the "
-                        "line's first two words (and the line, when no code follows them)");
+  int sourceOf(const Block& block, const WrittenLineText& line) const {
+    switch (line.kind) {
+      case kWrittenHeader:
+        return block.header;
+      case kWrittenDevice:
+        return block.deviceLine;
+      case kWrittenRepeat:
+        return block.repeatLine;
+      case kWrittenEnd:
+        return block.end;
+      case kWrittenCommand:
+      case kWrittenCode:
+        break;
+    }
+    return sources_.at(line.record);
+  }
+
+  // Whether the line `source`, written right after the line `previous`,
+  // stands there in the file too: after it, with only lines between that a
+  // save drops.
+  bool inPlace(int previous, int source) const {
+    if (source < previous) return false;
+    for (int n = previous + 1; n < source; ++n) {
+      if (lineInfo_[n].written) return false;
+    }
+    return true;
+  }
+
+  // A line a save writes that the file does not hold.
+  void added(size_t b, WrittenLine kind, int32_t device) {
+    const Block& block = blocks_[b];
+    const std::string name = block.remote->name;
+    if (kind == kWrittenDevice) {
+      problem(block.header, "this block has no DeviceNumber line, but the remote name " +
+                                quoted(name) + " is used again at line " +
+                                std::to_string(laterBlockOf(b)->header) +
+                                ": both remotes share that block's DeviceNumber " +
+                                std::to_string(device) + ", and a save writes it here too");
+    } else if (kind == kWrittenRepeat) {
+      problem(block.header,
+              "this block has no RepeatCount line, but the plug-in keeps one "
+              "repeat count for every remote, the last block's, and writes "
+              "RepeatCount " +
+                  std::to_string(repeat_) + " into it");
+    } else if (kind == kWrittenEnd && fileEndLine_ == 0) {
+      problem(static_cast<int>(lines_.size()),
+              "the last remote block has no empty line after it: a save adds one");
     }
   }
 
-  void command(const Line& line) {
-    const std::string& text = line.text;
-    size_t i = 0;
-    while (i < text.size() && isBlank(text[i])) ++i;
-    size_t start = i;
-    while (i < text.size() && !isBlank(text[i])) ++i;
-    if (i == start) {
-      note(line.number, "a line of blanks inside a remote block: the plug-in skips it, and a "
-                        "save does not write it back");
-      afterCommand_ = false;
+  // The last block after block `b` with the same remote name.
+  const Block* laterBlockOf(size_t b) const {
+    const Block* later = nullptr;
+    for (size_t k = b + 1; k < blocks_.size(); ++k) {
+      if (std::string(blocks_[k].remote->name) == blocks_[b].remote->name) later = &blocks_[k];
+    }
+    return later;
+  }
+
+  // A problem or note for every line read, by what the walk made of it and
+  // what a save writes for it.
+  void report() {
+    std::map<std::string, int> firstHeader;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      int n = static_cast<int>(i) + 1;
+      const InputLine& input = lines_[i];
+      const LineInfo& info = lineInfo_[n];
+      size_t problemsBefore = scan_.problems.size();
+      if (input.bytes.find('\0') != std::string::npos) {
+        problem(n, "a NUL byte inside the line: the plug-in's reader ends the line there");
+      } else if (!info.written) {
+        dropped(n, input, info);
+      } else if (!info.same) {
+        changed(n, input, info);
+      }
+      bool clean = scan_.problems.size() == problemsBefore;
+      if (info.role == kSettingRole && info.supersededBy != 0) {
+        problem(info.supersededBy, std::string("a second ") + settingKeyword(info.setting) +
+                                       " line in this block (the first is at line " +
+                                       std::to_string(n) +
+                                       "): only the last one counts and is written back");
+      }
+      if (info.role == kHeaderRole) {
+        const std::string name = blocks_[info.block].remote->name;
+        auto first = firstHeader.emplace(name, n).first;
+        if (first->second != n && clean) {
+          note(n, "the remote name " + quoted(name) + " is used twice (first at line " +
+                      std::to_string(first->second) +
+                      "): both remotes share one device number, the later block's");
+        }
+      }
+      if (info.role == kCommandRole && clean) commandNote(n, input);
+    }
+    if (loadFails_) {
+      problem(blocks_.back().deviceLine,
+              "the last block's device number names no transceiver, so the plug-in refuses "
+              "to load the file (a save after it writes an empty file)");
+    }
+  }
+
+  // A line read that a save does not write back.
+  void dropped(int n, const InputLine& input, const LineInfo& info) {
+    std::string_view bytes = input.bytes;
+    if (info.role == kSkippedRole) {
+      if (info.skipped == kBlankBetweenBlocks) {
+        problem(n,
+                "a blank line between remote blocks: the plug-in skips it, and a save does "
+                "not write it back (one empty line ends a block)");
+      } else if (isBlankLine(bytes.data(), bytes.data() + bytes.size())) {
+        problem(n,
+                "a line of blanks inside a remote block: the plug-in skips it, and a save "
+                "does not write it back");
+      } else {
+        continuationProblem(n);
+      }
       return;
     }
-    if (text[0] == ' ') {
-      note(line.number, "the line begins with a blank but follows no command: the plug-in "
-                        "reads it as a command");
+    if (info.role != kSettingRole) {
+      problem(n, "a save does not write this line back");  // the walk writes every other line
+      return;
     }
-    std::string name = text.substr(start, i - start);
-    std::string code = i < text.size() ? text.substr(i + 1) : "";
-    // A name with a blank shows as words in front of a run of hex words.
-    std::vector<std::string> words = splitBlanks(code);
-    size_t hex = 0;
+    const std::string keyword = settingKeyword(info.setting);
+    const Block& block = blocks_[info.block];
+    if (!info.settingRead) {
+      size_t tokenEnd = std::min(bytes.find_first_of(" \t"), bytes.size());
+      if (tokenEnd > keyword.size()) {
+        problem(n, "the command " + quoted(bytes.substr(0, tokenEnd)) +
+                       " begins with the keyword " + keyword +
+                       ": the plug-in reads the line as a setting, and the command is lost");
+      } else {
+        problem(n, "a " + keyword + " line without a number: the plug-in ignores it");
+      }
+    } else if (info.supersededBy != 0) {
+      // Said at the line that supersedes it.
+    } else if (info.setting == kDeviceSetting && isWrittenDeviceNumber(info.settingValue)) {
+      problem(n, "the remote name " + quoted(block.remote->name) + " is used again at line " +
+                     std::to_string(laterBlockOf(info.block)->header) +
+                     ", and both remotes share that block's device number: this line is not "
+                     "written back");
+    } else if (info.setting == kRepeatSetting && isWrittenRepeatCount(info.settingValue)) {
+      problem(n,
+              "the plug-in keeps one repeat count for every remote, the last block's, and "
+              "writes back none here");
+    } else {
+      problem(n, std::string(bytes.substr(0, info.settingStop)) + " is outside " +
+                     (info.setting == kDeviceSetting ? "1 to 8" : "1 to 63") +
+                     ": it is not written back");
+    }
+  }
+
+  // A line that a save writes otherwise.
+  void changed(int n, const InputLine& input, const LineInfo& info) {
+    std::string_view bytes = input.bytes;
+    const std::string& written = info.writtenText;
+    switch (info.role) {
+      case kHeaderRole:
+        headerProblem(n, bytes);
+        return;
+      case kSettingRole: {
+        const Block& block = blocks_[info.block];
+        const std::string keyword = settingKeyword(info.setting);
+        if (info.setting == kDeviceSetting && written != deviceLineOf(info.settingValue)) {
+          problem(n, "the remote name " + quoted(block.remote->name) + " is used again at line " +
+                         std::to_string(laterBlockOf(info.block)->header) +
+                         ", and both remotes share that block's device number: this line comes "
+                         "back as " +
+                         quoted(written));
+        } else if (info.setting == kRepeatSetting && info.settingValue != repeat_) {
+          problem(n,
+                  "the plug-in keeps one repeat count for every remote, the last block's, "
+                  "and writes back " +
+                      written + " here");
+        } else {
+          problem(n, "the " + keyword + " line comes back as " + quoted(written) +
+                         ": a save writes the keyword so, one space and the number");
+        }
+        return;
+      }
+      case kCommandRole:
+        commandProblem(n, bytes, written);
+        return;
+      case kCodeRole:
+        continuationProblem(n);
+        return;
+      default:
+        problem(n, "the line comes back as " + quoted(written));
+        return;
+    }
+  }
+
+  static std::string deviceLineOf(uint32_t value) {
+    return std::string(settingKeyword(kDeviceSetting)) + " " + std::to_string(value);
+  }
+
+  void headerProblem(int n, std::string_view bytes) {
+    std::vector<std::string> tokens = splitBlanks(bytes);
+    size_t count = tokens.size();
+    if (count > 3 && isPlainNumber(tokens[count - 2]) && isPlainNumber(tokens[count - 1])) {
+      problem(n, "the remote name " + quoted(joinWords(tokens, 0, count - 2)) +
+                     " has a blank: the plug-in takes " + quoted(tokens[0]) + " for the name");
+    } else if (count >= 3 && isPlainNumber(tokens[1]) && isPlainNumber(tokens[2])) {
+      if (count > 3) {
+        problem(
+            n, quoted(joinWords(tokens, 3, count)) + " after the header's two numbers is not read");
+      } else {
+        problem(n, "the header comes back as " + quoted(joinWords(tokens, 0, 3)) +
+                       ": a save writes one space between its words, and none before or "
+                       "after them");
+      }
+    } else if (count >= 3 && readsAsNumber(tokens[1]) && readsAsNumber(tokens[2])) {
+      problem(n, "the header's numbers " + quoted(joinWords(tokens, 1, 3)) +
+                     " are not written back as they stand (they are read as plain decimal "
+                     "numbers)");
+    } else {
+      problem(n, "the header of " + quoted(tokens[0]) +
+                     " lacks its two numbers: the plug-in reads 0 for a missing one and writes "
+                     "back " +
+                     quoted(tokens[0] + " 0 0"));
+    }
+  }
+
+  void commandProblem(int n, std::string_view bytes, const std::string& written) {
+    CommandFields fields;
+    readCommand(bytes.data(), bytes.data() + bytes.size(), &fields);
+    size_t afterName = static_cast<size_t>(fields.name - bytes.data()) + fields.nameLength;
+    if (bytes[0] == ' ') {
+      problem(n,
+              "the line begins with a blank but follows no command: the plug-in reads it as "
+              "a command, and a save writes it back as " +
+                  quoted(written));
+    } else if (bytes[0] == '\t') {
+      problem(n,
+              "the line begins with a tab: the plug-in reads it as a command, and a save "
+              "writes it back as " +
+                  quoted(written));
+    } else if (bytes.find(kCarriageReturn, afterName) != std::string::npos) {
+      problem(n, "a carriage return inside the line: the name or code ends there");
+    } else if (fields.codeLength == 0) {
+      problem(n,
+              "blanks after a command's name without a code: a save does not write them "
+              "back");
+    } else if (bytes[afterName] == '\t') {
+      problem(n, "a tab between the command's name and its code: a save writes a space there");
+    } else {
+      problem(n, "the command line comes back as " + quoted(written));
+    }
+  }
+
+  void continuationProblem(int n) {
+    std::string_view bytes = lines_[n - 1].bytes;
+    const char* code = nullptr;
+    size_t length = readContinuation(bytes.data(), bytes.data() + bytes.size(), &code);
+    if (length > 0 && bytes.find(kCarriageReturn) != std::string::npos) {
+      problem(n, "a carriage return inside the line: the name or code ends there");
+      return;
+    }
+    problem(n,
+            "a further code not in the form \" 0 0 <code>\": the plug-in drops the line's "
+            "first two words (and the line, when no code follows them)");
+  }
+
+  // A command name with a blank shows as words in front of a run of hex
+  // words: the plug-in takes the first word for the name, the rest for the
+  // code, and writes it back the same.
+  void commandNote(int n, const InputLine& input) {
+    std::vector<std::string> words = splitBlanks(input.bytes);
+    size_t hex = 1;
     while (hex < words.size() && !isHexWord(words[hex])) ++hex;
-    bool restHex = hex > 0 && hex <= 3 && words.size() - hex >= 4;
+    bool restHex = hex > 1 && hex <= 4 && words.size() - hex >= 4;
     for (size_t k = hex; restHex && k < words.size(); ++k) restHex = isHexWord(words[k]);
     if (restHex) {
-      note(line.number, formatted("the command name \"%s\" has a blank: the plug-in takes "
-                                  "\"%s\" for the name and the rest for its code",
-                                  name + " " + joinWords(words, 0, hex), name));
+      note(n, "the command name " + quoted(joinWords(words, 0, hex)) +
+                  " has a blank: the plug-in takes " + quoted(words[0]) +
+                  " for the name and the rest for its code");
     }
-    scan_.remotes.back().commands.push_back(name);
-    afterCommand_ = true;
   }
 
-  // The checks that need the whole file: one repeat count for every remote,
-  // and the last block's transceiver.
-  void finish() {
-    if (blocks_.empty()) return;
-    const Block& last = blocks_.back();
-    bool written = last.repeatLine != 0 && last.repeatInRange;
-    std::string writtenText = written ? "RepeatCount " + std::to_string(last.repeat) : "none";
-    for (const Block& block : blocks_) {
-      if (block.repeatLine != 0 && block.repeatInRange && (!written || block.repeat != last.repeat)) {
-        note(block.repeatLine,
-             formatted("the plug-in keeps one repeat count for every remote, the last block's, "
-                       "and writes back %s here",
-                       writtenText));
-      } else if (block.repeatLine == 0 && written) {
-        note(block.header,
-             formatted("this block has no RepeatCount line, but the plug-in keeps one repeat "
-                       "count for every remote, the last block's, and writes %s into it",
-                       writtenText));
-      }
-    }
-    if (last.deviceLine != 0 && last.device > kLastDevice) {
-      note(last.deviceLine, "the last block's device number names no transceiver, so the "
-                            "plug-in refuses to load the file");
-    }
-  }
+  void problem(int line, const std::string& text) { scan_.problems.push_back({line, text}); }
+  void note(int line, const std::string& text) { scan_.notes.push_back({line, text}); }
 
   FileScan scan_;
+  const std::string& content_;
+  std::vector<InputLine> lines_;
+  std::vector<LineInfo> lineInfo_;  // by line number (1-based)
+  size_t at_ = static_cast<size_t>(-1);
+  int fileEndLine_ = 0;  // the line of a problem with the end of the file, or 0
+
+  // The model: the records LoadRemotes would make, and where they come from.
+  std::deque<std::string> strings_;
+  std::deque<RemoteRecord> remotes_;
+  std::deque<CommandRecord> commands_;
+  std::deque<CodeRecord> codes_;
   std::vector<Block> blocks_;
-  std::map<std::string, int> firstLine_;
-  bool inBlock_ = false;
-  bool afterCommand_ = false;
+  std::unordered_map<const void*, int> sources_;  // command and further code records
+  CommandRecord* lastCommand_ = nullptr;
+  CodeRecord* lastCode_ = nullptr;
+
+  // What a save writes.
+  uint32_t repeat_ = 0;
+  bool loadFails_ = false;
 };
 
 }  // namespace
 
-FileScan scanRemoteFile(const std::string& content) { return Scanner().run(content); }
+FileScan scanRemoteFile(const std::string& content) { return Checker(content).run(); }

@@ -1,7 +1,13 @@
-// A line-numbered scan of a remote file for what the plug-in will not give
-// back as written: a file that it reads and then saves (as a learn does)
-// loses or changes these lines. The scan follows the plug-in's reading rules
-// on its own, so it needs no plug-in and reads the file without changing it.
+// A line-numbered check of a remote file against what the plug-in gives back
+// when it loads the file and saves it again (as a learn does). The check
+// reads the file with the plug-in's own reading rules and writes what it
+// read with the plug-in's own writing rules (the shared format module), so it
+// needs no plug-in and never changes the file.
+//
+// The contract: a file has no problems exactly when a load followed by a
+// save gives back its bytes, with two spellings accepted as the same: a line
+// may end with LF or with CR LF (a save writes CR LF), and the file may end
+// with one byte 0x1A (a save writes none).
 #ifndef TARVEX_TOOLS_IRHOST_REMOTE_FILE_CHECK_H_
 #define TARVEX_TOOLS_IRHOST_REMOTE_FILE_CHECK_H_
 
@@ -14,7 +20,7 @@ struct FileProblem {
   std::string text;
 };
 
-// A remote block as the scan sees it.
+// A remote block as the plug-in reads it.
 struct ScannedRemote {
   std::string name;
   int line = 0;                       // of the header
@@ -23,12 +29,17 @@ struct ScannedRemote {
 
 struct FileScan {
   std::vector<ScannedRemote> remotes;
-  std::vector<FileProblem> problems;  // in line order
+  // What does not come back byte for byte: a line dropped, changed or moved,
+  // a line a save adds, the end of the file. In line order.
+  std::vector<FileProblem> problems;
+  // Lines that come back as written but that the plug-in reads otherwise
+  // than they may look (a name with a blank, a remote name used twice). In
+  // line order.
+  std::vector<FileProblem> notes;
 };
 
-// Scans the bytes of a remote file. Lines end with CR LF or LF; a byte 0x1A
-// ends the file, as it does for the plug-in's reader. Never fails: a file
-// of any bytes gives a scan.
+// Checks the bytes of a remote file. Never fails: a file of any bytes gives
+// a scan.
 FileScan scanRemoteFile(const std::string& content);
 
 #endif  // TARVEX_TOOLS_IRHOST_REMOTE_FILE_CHECK_H_

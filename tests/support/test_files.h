@@ -1,0 +1,49 @@
+// Files in tests: a fresh folder per test, whole-file reads and writes,
+// files of the source tree, and the real IR codes of the shared corpus.
+#ifndef TARVEX_TESTS_SUPPORT_TEST_FILES_H_
+#define TARVEX_TESTS_SUPPORT_TEST_FILES_H_
+
+#include <string>
+#include <vector>
+
+// A new empty folder in the system's temporary folder, removed with all it
+// holds at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The path of `name` inside the folder.
+  std::string file(const std::string& name) const;
+  // The names in the folder, sorted.
+  std::vector<std::string> names() const;
+
+ private:
+  std::string path_;
+};
+
+// The bytes of the file at `path`; "" when it cannot be read (and *ok, when
+// given, is false).
+std::string readFile(const std::string& path, bool* ok = nullptr);
+void writeFile(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+
+// A file of the source tree (via TARVEX_SOURCE_DIR), or "" when that is not
+// set.
+std::string sourceFile(const std::string& relative);
+
+// One real code of the corpus.
+struct CorpusCode {
+  std::string source;
+  std::string button;
+  std::string code;
+};
+// The corpus at ../shared/ir-corpus/codes.tsv beside the source tree; empty
+// when it is not there (the caller skips).
+std::vector<CorpusCode> loadCorpus();
+std::string corpusPath();
+
+#endif  // TARVEX_TESTS_SUPPORT_TEST_FILES_H_

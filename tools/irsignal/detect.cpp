@@ -1,0 +1,83 @@
+// Recognising a source by its first significant line, and a Pronto list by
+// the codes the list reader finds in it.
+#include "irsignal/detect.h"
+
+#include <sstream>
+#include <string>
+
+#include "irsignal/pronto_list.h"
+
+namespace irsignal {
+namespace {
+
+bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The words of `line` in lower case, at most `count` of them.
+std::string firstWords(std::string_view line, int count) {
+  std::string words;
+  size_t i = 0;
+  for (int n = 0; n < count; ++n) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (i == line.size()) break;
+    if (!words.empty()) words += ' ';
+    while (i < line.size() && !isBlank(line[i])) words += lowerAscii(line[i++]);
+  }
+  return words;
+}
+
+// True when `code` holds four hex digit words whose pair counts match its
+// length.
+bool isWholeProntoCode(const std::string& code) {
+  std::istringstream words(code);
+  std::string word;
+  size_t count = 0;
+  unsigned long counts[2] = {0, 0};
+  while (words >> word) {
+    if (count == 2 || count == 3) counts[count - 2] = std::stoul(word, nullptr, 16);
+    ++count;
+  }
+  return count >= 4 && count == 4 + 2 * (counts[0] + counts[1]);
+}
+
+}  // namespace
+
+SourceFormat detectFormat(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    std::string words = firstWords(line, 4);
+    if (words.empty() || words[0] == '#') continue;
+    if (firstWords(line, 2) == "begin remote") return SourceFormat::kLircConf;
+    if (words == "filetype: ir signals file" || words == "filetype: ir library file") {
+      return SourceFormat::kFlipperIr;
+    }
+    break;
+  }
+  ProntoList list = readProntoList(text);
+  for (const ProntoListEntry& entry : list.entries) {
+    if (isWholeProntoCode(entry.code)) return SourceFormat::kProntoList;
+  }
+  return SourceFormat::kUnknown;
+}
+
+const char* formatName(SourceFormat format) {
+  switch (format) {
+    case SourceFormat::kLircConf:
+      return "lircd.conf";
+    case SourceFormat::kFlipperIr:
+      return "Flipper .ir";
+    case SourceFormat::kProntoList:
+      return "Pronto list";
+    case SourceFormat::kUnknown:
+      break;
+  }
+  return "unknown";
+}
+
+}  // namespace irsignal
