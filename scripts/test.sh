@@ -38,15 +38,13 @@ jobs=$(nproc)
 stage "native build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
+ctest --preset "$([ "$mode" = quick ] && echo quick || echo native)" -j "$jobs"
+scripts/check-alloc.sh build/native/lib/libtarvex_core.a
+scripts/check-alloc.sh build/native/lib/libtarvex_format.a
 if [ "$mode" = quick ]; then
-  ctest --preset quick -j "$jobs"
-  scripts/check-alloc.sh build/native/lib/libtarvex_core.a
   stage "done"
   exit 0
 fi
-ctest --preset native -j "$jobs"
-scripts/check-alloc.sh build/native/lib/libtarvex_core.a
-scripts/check-alloc.sh build/native/lib/libtarvex_format.a
 
 # The native suite again under the sanitizers: leaks, memory errors and
 # undefined behaviour, then data races.
