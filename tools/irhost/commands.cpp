@@ -18,7 +18,7 @@
 
 #include "host_os.h"
 #include "plugin_api.h"
-#include "pronto.h"
+#include "code_description.h"
 #include "remote_file_check.h"
 #include "remotefile/format.h"
 #include "trace_collector.h"
