@@ -66,6 +66,18 @@ void expectLircCode(const Signal& sent, const Signal& back, bool gapMayGrow) {
 
 }  // namespace
 
+std::map<std::string, std::string> renamedByExport(const ExportResult& exported) {
+  std::map<std::string, std::string> renamed;
+  const std::string kWritten = ": written as ";
+  for (const std::string& note : exported.notes) {
+    size_t at = note.find(kWritten);
+    size_t key = note.rfind(' ', at);
+    if (at == std::string::npos || key == std::string::npos) continue;
+    renamed[note.substr(at + kWritten.size())] = note.substr(key + 1, at - key - 1);
+  }
+  return renamed;
+}
+
 size_t expectRoundTrip(const StoredRemotes& file, ExportFormat format) {
   const char* extension = format == ExportFormat::kLirc      ? ".conf"
                           : format == ExportFormat::kFlipper ? ".ir"
@@ -82,6 +94,7 @@ size_t expectRoundTrip(const StoredRemotes& file, ExportFormat format) {
     std::map<std::string, std::string> sent = exportedCodes(remote);
     if (sent.empty()) continue;
 
+    std::map<std::string, std::string> written = renamedByExport(exported);
     SourceReader reader;
     reader.add(remote.name + extension, exported.text);
     ImportedSources back = reader.finish();
@@ -91,7 +104,10 @@ size_t expectRoundTrip(const StoredRemotes& file, ExportFormat format) {
       if (format != ExportFormat::kLirc) {
         EXPECT_EQ(r.name, fitRemoteName(remote.name));
       }
-      for (const ImportedCommand& command : r.commands) received[command.name] = command.code;
+      for (const ImportedCommand& command : r.commands) {
+        auto renamed = written.find(command.name);
+        received[renamed == written.end() ? command.name : renamed->second] = command.code;
+      }
     }
     EXPECT_EQ(received.size(), sent.size());
 

@@ -5,6 +5,8 @@
 #define TARVEX_TESTS_IRHOST_EXPORT_ROUND_TRIP_H_
 
 #include <cstddef>
+#include <map>
+#include <string>
 
 #include "export_codes.h"
 #include "stored_remotes.h"
@@ -21,5 +23,9 @@
 // Also that the import reads the export without a note. Returns the number
 // of codes compared.
 size_t expectRoundTrip(const StoredRemotes& file, ExportFormat format);
+
+// The keys an export to lircd.conf renamed, by the notes it gave ("REMOTE
+// KEY: written as NAME"): the name written to the command's name.
+std::map<std::string, std::string> renamedByExport(const ExportResult& exported);
 
 #endif  // TARVEX_TESTS_IRHOST_EXPORT_ROUND_TRIP_H_

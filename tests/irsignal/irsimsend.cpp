@@ -46,13 +46,23 @@ Irsimsend::~Irsimsend() {
 Durations Irsimsend::send(const std::string& conf, const std::vector<std::string>& keys,
                           int frames) {
   writeFile(folder_ / "remote.conf", conf);
-  std::string list;
-  for (const std::string& key : keys) list += key + "\n";
-  writeFile(folder_ / "keys.txt", list);
   fs::remove(folder_ / "simsend.out");
+  // One key goes by name (-k): irsimsend's key list refuses some names
+  // that LIRC itself sends, such as "CD-1_2".
+  std::string which;
+  if (keys.size() == 1) {
+    std::string quoted;
+    for (char c : keys[0]) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    which = "-k '" + quoted + "'";
+  } else {
+    std::string list;
+    for (const std::string& key : keys) list += key + "\n";
+    writeFile(folder_ / "keys.txt", list);
+    which = "-l keys.txt";
+  }
   std::string command = "cd '" + folder_.string() + "' && XDG_CACHE_HOME='" + folder_.string() +
-                        "' irsimsend -c " + std::to_string(frames) +
-                        " -l keys.txt remote.conf >/dev/null 2>&1";
+                        "' irsimsend -c " + std::to_string(frames) + " " + which +
+                        " remote.conf >/dev/null 2>&1";
   if (std::system(command.c_str()) == -1) return Durations();
   std::ifstream out(folder_ / "simsend.out");
   Durations durations;

@@ -32,7 +32,8 @@ class Irsimsend {
   // Sends each of `keys` of the remote in `conf` as one press of `frames`
   // frames (the first and frames - 1 repeats). Returns the durations in
   // order, pulse first, a run of one kind merged; empty when irsimsend
-  // sends nothing (or only spaces, which is no signal).
+  // sends nothing (or only spaces, which is no signal). One key is sent by
+  // name, several through a key list.
   Durations send(const std::string& conf, const std::vector<std::string>& keys, int frames);
 
  private:
