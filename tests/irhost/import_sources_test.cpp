@@ -234,6 +234,16 @@ TEST(SourceReader, ReadsAProntoListAndSkipsCodesThatAreNotLearnedCodes) {
                           "(not a learned code)"));
 }
 
+TEST(SourceReader, FindsAListWhoseFirstCodeComesAfterLongText) {
+  // Detection asks a long source's first lines first, then all of it.
+  std::string notes;
+  while (notes.size() < 100 * 1024) notes += "# a note on the codes below, far too long\n";
+  SourceReader reader;
+  SourceCount count = reader.add("late.txt", notes + "Power 0000 006D 0001 0000 0022 0BB8\n");
+  EXPECT_EQ(count.format, irsignal::SourceFormat::kProntoList);
+  EXPECT_EQ(count.codes, 1u);
+}
+
 TEST(SourceReader, RefusesASourceOfNoKnownFormatOrAnotherFlipperKind) {
   SourceReader reader;
   EXPECT_TRUE(reader.add("notes.txt", "Power is the red button\n").failed);

@@ -4,6 +4,7 @@
 #include "import_sources.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <numeric>
 #include <unordered_map>
@@ -38,6 +39,21 @@ std::string renameNote(const char* what, std::string_view given, const std::stri
                               "setting"
                             : ": a name in the remote file is one word without blanks";
   return std::string(what) + " " + quoted(given) + " is imported as " + fit + why;
+}
+
+// The format of a source, by detectFormat. That reads a whole Pronto list
+// to find one whole code in it; the first lines of a long list tell the
+// same, so they are asked first (the whole text only when they show no
+// format: what whole lines show, all of the text shows too).
+SourceFormat detectSource(std::string_view bytes) {
+  constexpr size_t kFirstBytes = 64 * 1024;
+  size_t end = bytes.size() <= kFirstBytes ? std::string_view::npos
+                                           : bytes.find_last_of("\r\n", kFirstBytes);
+  if (end != std::string_view::npos) {
+    SourceFormat format = irsignal::detectFormat(bytes.substr(0, end + 1));
+    if (format != SourceFormat::kUnknown) return format;
+  }
+  return irsignal::detectFormat(bytes);
 }
 
 }  // namespace
@@ -100,7 +116,7 @@ void SourceReader::note(const std::string& file, int line, std::string text) {
 SourceCount SourceReader::add(const std::string& file, std::string_view bytes) {
   SourceCount count;
   count.file = file;
-  count.format = irsignal::detectFormat(bytes);
+  count.format = detectSource(bytes);
   size_t firstRemote = result_.remotes.size();
   switch (count.format) {
     case SourceFormat::kLircConf:
@@ -250,15 +266,20 @@ void SourceReader::addProntoList(const std::string& file, std::string_view bytes
   ImportedRemote& imported = result_.remotes.emplace_back();
   imported.name = fitRemoteName(sourceStem(file));
   imported.file = file;
-  for (const irsignal::ProntoListEntry& entry : list.entries) {
-    Signal signal;
-    std::string why;
-    if (!irsignal::prontoToSignal(entry.code, &signal, &why)) {
+  for (irsignal::ProntoListEntry& entry : list.entries) {
+    irsignal::ProntoCode header;
+    irsignal::ProntoError error =
+        irsignal::readPronto(entry.code.data(), entry.code.size(), &header, nullptr, 0);
+    if (error != irsignal::ProntoError::kNone) {
       ++count->skipped;
-      local.push_back({file, entry.line, quoted(entry.name) + " is skipped: " + why});
+      local.push_back({file, entry.line,
+                       quoted(entry.name) + " is skipped: " + irsignal::prontoErrorText(error)});
       continue;
     }
-    if (!addCommand(&imported, file, entry.line, entry.name, signal, &local)) ++count->skipped;
+    // The list gives a code's words one space apart; the remote file keeps
+    // them as the library writes codes, in upper case.
+    for (char& c : entry.code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    imported.commands.push_back({std::move(entry.name), std::move(entry.code), file, entry.line});
   }
   std::stable_sort(local.begin(), local.end(),
                    [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
