@@ -276,6 +276,26 @@ TEST_F(ImportPlanTest, RefusesBadOptionsUnreadSourcesAndAFileThatWouldNotComeBac
   EXPECT_EQ(runImport(odd, forced), forced.expectedText);
 }
 
+TEST_F(ImportPlanTest, TheExamplesImportCleanlyIntoTheExampleFile) {
+  std::string living = sourceFile("examples/living-room.remotes");
+  if (living.empty()) GTEST_SKIP() << "TARVEX_SOURCE_DIR is not set: no examples";
+  SourceReader reader;
+  for (const char* name : {"fan-and-lamp.lircd.conf", "Soundbar.ir", "Projector.txt"}) {
+    SourceCount count = reader.add(name, readFile(sourceFile(std::string("examples/") + name)));
+    EXPECT_EQ(count.skipped, 0u) << name;
+  }
+  ImportedSources sources = reader.finish();
+  EXPECT_THAT(sources.notes, IsEmpty());
+  EXPECT_EQ(totalLine(sources), "3 files: 4 remotes, 21 codes");
+  std::string file = readFile(living);
+  ImportPlan plan = planImport("living-room.remotes", file, sources, {});
+  EXPECT_THAT(plan.notes, IsEmpty());
+  EXPECT_THAT(actionsOf(plan), ElementsAre(RemoteAction::kAdd, RemoteAction::kAdd,
+                                           RemoteAction::kAdd, RemoteAction::kAdd));
+  EXPECT_EQ(runImport(file, plan), plan.expectedText);
+  EXPECT_EQ(plan.expectedText.substr(0, file.size()), file);
+}
+
 TEST_F(ImportPlanTest, JoiningRefusesListsThatAreNotThePlannedOnesAndChangesNothing) {
   ImportPlan plan = planImport("r.txt", kFile, importedOf({{"TV", {{"Guide", kCodeD}}}}),
                                {"TV", 0, false, false});

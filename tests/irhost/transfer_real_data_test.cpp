@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -47,6 +48,77 @@ std::string around(const Durations& durations, long at) {
   return irsignal::show(durations, from, 12);
 }
 
+struct LircTally {
+  size_t rendered = 0;
+  size_t imported = 0;
+  size_t matching = 0;
+};
+
+// Imports the lircd.conf `text` and holds every key that the LIRC reader
+// renders to what irsimsend sends for it: imported, and its once part
+// within a carrier period of each duration.
+void expectImportAsIrsimsendSends(const std::string& name, const std::string& text,
+                                  irsignal::Irsimsend* lirc, LircTally* tally) {
+  SCOPED_TRACE(name);
+  SourceReader reader;
+  reader.add(name, text);
+  ImportedSources sources = reader.finish();
+  EXPECT_TRUE(sources.errors.empty());
+  // No code is lost on the way to Pronto text.
+  for (const ImportNote& note : sources.notes) {
+    EXPECT_EQ(note.text.find("is skipped"), std::string::npos) << describeImportNote(note);
+    EXPECT_EQ(note.text.find("cut to"), std::string::npos) << describeImportNote(note);
+  }
+  for (const irsignal::LircRemote& remote : irsignal::parseLirc(text).remotes) {
+    if (remote.endLine == 0 || !irsignal::lircRemoteUnrenderable(remote).empty()) continue;
+    SCOPED_TRACE("remote " + remote.name);
+    const ImportedRemote* ours = nullptr;
+    for (const ImportedRemote& r : sources.remotes) ours = r.line == remote.line ? &r : ours;
+    std::map<int, const ImportedCommand*> byLine;
+    if (ours != nullptr) {
+      for (const ImportedCommand& command : ours->commands) byLine[command.line] = &command;
+    }
+    // LIRC sets the toggle bits for every other press of one run, and an
+    // import renders a first press: in a run, each key is sent twice, its
+    // second press as the LIRC renderer gives it.
+    bool toggles = remote.toggleBitMask != 0;
+    std::vector<std::string> keys;
+    Durations all;
+    for (const irsignal::LircCode& code : remote.codes) {
+      Signal signal;
+      std::string why;
+      if (!irsignal::renderLircCode(remote, code, &signal, &why)) continue;
+      ++tally->rendered;
+      if (byLine.count(code.line) == 0) {
+        ADD_FAILURE() << "key " << code.name << " (line " << code.line << ") not imported";
+        continue;
+      }
+      ++tally->imported;
+      keys.push_back(code.name);
+      Durations once = signalOf(byLine[code.line]->code).once;
+      all.insert(all.end(), once.begin(), once.end());
+      if (toggles) {
+        keys.push_back(code.name);
+        irsignal::renderLircCode(remote, code, &signal, &why, nullptr, false);
+        all.insert(all.end(), signal.once.begin(), signal.once.end());
+      }
+    }
+    if (keys.empty()) continue;
+    std::string conf = irsignal::linesOf(text, remote.line, remote.endLine);
+    int frames = 1 + static_cast<int>(remote.minRepeat);
+    uint32_t tolerance = periodOf(remote.frequency);
+    Durations theirs = lirc->send(conf, keys, frames);
+    long at = irsignal::firstDifference(all, theirs, tolerance);
+    size_t count = toggles ? keys.size() / 2 : keys.size();
+    if (at < 0) {
+      tally->matching += count;
+    } else {
+      ADD_FAILURE() << count << " keys differ from duration " << at
+                    << " on:\n  ours:" << around(all, at) << "\n  LIRC:" << around(theirs, at);
+    }
+  }
+}
+
 TEST(TransferRealData, EveryCompatRemoteKeyImportsAsIrsimsendSendsIt) {
   if (!irsignal::haveIrsimsend()) GTEST_SKIP() << "irsimsend (Debian's lirc) is not installed";
   fs::path folder = irsignal::lircRemotesFolder();
@@ -61,76 +133,30 @@ TEST(TransferRealData, EveryCompatRemoteKeyImportsAsIrsimsendSendsIt) {
   }
   std::sort(files.begin(), files.end());
   irsignal::Irsimsend lirc;
-  size_t rendered = 0, imported = 0, matching = 0;
+  LircTally tally;
   for (const fs::path& path : files) {
-    std::string name = fs::relative(path, folder).string();
-    SCOPED_TRACE(name);
-    std::string text = irsignal_test::readWholeFile(path.string());
-    SourceReader reader;
-    reader.add(name, text);
-    ImportedSources sources = reader.finish();
-    EXPECT_TRUE(sources.errors.empty());
-    // Every key the LIRC reader renders imports: no code is lost on the
-    // way to Pronto text.
-    for (const ImportNote& note : sources.notes) {
-      EXPECT_EQ(note.text.find("is skipped"), std::string::npos) << describeImportNote(note);
-      EXPECT_EQ(note.text.find("cut to"), std::string::npos) << describeImportNote(note);
-    }
-    for (const irsignal::LircRemote& remote : irsignal::parseLirc(text).remotes) {
-      if (remote.endLine == 0 || !irsignal::lircRemoteUnrenderable(remote).empty()) continue;
-      SCOPED_TRACE("remote " + remote.name);
-      const ImportedRemote* ours = nullptr;
-      for (const ImportedRemote& r : sources.remotes) ours = r.line == remote.line ? &r : ours;
-      std::map<int, const ImportedCommand*> byLine;
-      if (ours != nullptr) {
-        for (const ImportedCommand& command : ours->commands) byLine[command.line] = &command;
-      }
-      // LIRC sets the toggle bits for every other press of one run, and an
-      // import renders a first press: in a run, each key is sent twice, its
-      // second press as the LIRC renderer gives it.
-      bool toggles = remote.toggleBitMask != 0;
-      std::vector<std::string> keys;
-      Durations all;
-      for (const irsignal::LircCode& code : remote.codes) {
-        Signal signal;
-        std::string why;
-        if (!irsignal::renderLircCode(remote, code, &signal, &why)) continue;
-        ++rendered;
-        if (byLine.count(code.line) == 0) {
-          ADD_FAILURE() << "key " << code.name << " (line " << code.line << ") not imported";
-          continue;
-        }
-        ++imported;
-        keys.push_back(code.name);
-        Durations once = signalOf(byLine[code.line]->code).once;
-        all.insert(all.end(), once.begin(), once.end());
-        if (toggles) {
-          keys.push_back(code.name);
-          irsignal::renderLircCode(remote, code, &signal, &why, nullptr, false);
-          all.insert(all.end(), signal.once.begin(), signal.once.end());
-        }
-      }
-      if (keys.empty()) continue;
-      std::string conf = irsignal::linesOf(text, remote.line, remote.endLine);
-      int frames = 1 + static_cast<int>(remote.minRepeat);
-      uint32_t tolerance = periodOf(remote.frequency);
-      Durations theirs = lirc.send(conf, keys, frames);
-      long at = irsignal::firstDifference(all, theirs, tolerance);
-      size_t count = toggles ? keys.size() / 2 : keys.size();
-      if (at < 0) {
-        matching += count;
-      } else {
-        ADD_FAILURE() << count << " keys differ from duration " << at
-                      << " on:\n  ours:" << around(all, at) << "\n  LIRC:" << around(theirs, at);
-      }
-    }
+    expectImportAsIrsimsendSends(fs::relative(path, folder).string(),
+                                 irsignal_test::readWholeFile(path.string()), &lirc, &tally);
   }
   std::printf(
       "lirc-compat-remotes: %zu files, %zu keys rendered, %zu imported, %zu match "
       "irsimsend within a carrier period\n",
-      files.size(), rendered, imported, matching);
-  EXPECT_GT(rendered, 0u);
-  EXPECT_EQ(matching, rendered);
+      files.size(), tally.rendered, tally.imported, tally.matching);
+  EXPECT_GT(tally.rendered, 0u);
+  EXPECT_EQ(tally.matching, tally.rendered);
+}
+
+TEST(TransferRealData, TheExampleLircdConfImportsAsIrsimsendSendsIt) {
+  if (!irsignal::haveIrsimsend()) GTEST_SKIP() << "irsimsend (Debian's lirc) is not installed";
+  const char* source = std::getenv("TARVEX_SOURCE_DIR");
+  if (source == nullptr) GTEST_SKIP() << "TARVEX_SOURCE_DIR is not set: no examples";
+  std::string text =
+      irsignal_test::readWholeFile(std::string(source) + "/examples/fan-and-lamp.lircd.conf");
+  irsignal::Irsimsend lirc;
+  LircTally tally;
+  expectImportAsIrsimsendSends("fan-and-lamp.lircd.conf", text, &lirc, &tally);
+  EXPECT_EQ(tally.rendered, 8u);
+  EXPECT_EQ(tally.matching, tally.rendered);
 }
 
 TEST(TransferRealData, EveryFlipperSignalOfTheCorpusImports) {
