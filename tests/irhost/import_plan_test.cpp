@@ -112,7 +112,7 @@ class ImportPlanTest : public ::testing::Test {
     RemoteRecord* staged = LoadRemotes(stagingPath.c_str());
     EXPECT_NE(staged, nullptr);
     std::string error;
-    EXPECT_TRUE(joinImport(plan, {&AddCommand, &AddRemote}, &list, &staged, &error)) << error;
+    EXPECT_TRUE(joinImport(plan, {&AddRemote}, &list, &staged, &error)) << error;
     EXPECT_EQ(SaveRemotes(list, path.c_str()), 0);
     FreeRemotes(&list);
     FreeRemotes(&staged);
@@ -303,13 +303,13 @@ TEST_F(ImportPlanTest, JoiningRefusesListsThatAreNotThePlannedOnesAndChangesNoth
   RemoteRecord* staged = newRemote("TV", {newCommand("Guide", {kCodeD})});
   AddRemote(newRemote(plan.endBlockName), &staged);
   std::string error;
-  EXPECT_FALSE(joinImport(plan, {&AddCommand, &AddRemote}, &list, &staged, &error));
+  EXPECT_FALSE(joinImport(plan, {&AddRemote}, &list, &staged, &error));
   EXPECT_EQ(error, "the file holds 1 remotes, not the 2 planned for: it changed");
   EXPECT_THAT(remoteNames(list), ElementsAre("Receiver"));
   EXPECT_THAT(remoteNames(staged), ElementsAre("TV", "irhost-import-end"));
 
   AddRemote(newRemote("Radio"), &list);
-  EXPECT_FALSE(joinImport(plan, {&AddCommand, &AddRemote}, &list, &staged, &error));
+  EXPECT_FALSE(joinImport(plan, {&AddRemote}, &list, &staged, &error));
   EXPECT_EQ(error, "the file's remote 2 is not TV: it changed");
   FreeRemotes(&list);
   FreeRemotes(&staged);

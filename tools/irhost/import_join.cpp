@@ -2,7 +2,8 @@
 // is checked against the plan, then the records are relinked.
 #include "import_join.h"
 
-#include <cstring>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -13,12 +14,11 @@ size_t countCommands(const CommandRecord* command) {
   return n;
 }
 
-// The link that points at the first command called `name`, or null.
-CommandRecord** linkTo(CommandRecord** head, const std::string& name) {
-  for (CommandRecord** link = head; *link != nullptr; link = &(*link)->next) {
-    if (name == (*link)->name) return link;
-  }
-  return nullptr;
+// The first command of each name of `remote`.
+std::unordered_map<std::string, CommandRecord*> firstByName(RemoteRecord* remote) {
+  std::unordered_map<std::string, CommandRecord*> first;
+  for (CommandRecord* c = remote->commands; c != nullptr; c = c->next) first.emplace(c->name, c);
+  return first;
 }
 
 }  // namespace
@@ -55,8 +55,9 @@ bool joinImport(const ImportPlan& plan, const ListCalls& calls, RemoteRecord** f
         return fail("the file's remote " + std::to_string(planned.existing + 1) + " is not " +
                     planned.name + ": it changed");
       }
+      std::unordered_map<std::string, CommandRecord*> first = firstByName(target);
       for (const PlannedCommand& command : planned.commands) {
-        if (command.replaces && linkTo(&target->commands, command.name) == nullptr) {
+        if (command.replaces && first.count(command.name) == 0) {
           return fail("the remote " + planned.name + " has no command " + command.name +
                       ": the file changed");
         }
@@ -88,18 +89,26 @@ bool joinImport(const ImportPlan& plan, const ListCalls& calls, RemoteRecord** f
       remote->commands = old;
       continue;
     }
+    // Merged: a replacing command gives its codes to the first command of
+    // its name and takes that one's old codes along to the staged remote;
+    // the others go after the target's last command.
+    std::unordered_map<std::string, CommandRecord*> first = firstByName(target);
+    CommandRecord** tail = &target->commands;
+    while (*tail != nullptr) tail = &(*tail)->next;
     CommandRecord* command = remote->commands;
     remote->commands = nullptr;
+    CommandRecord** staysTail = &remote->commands;
     for (const PlannedCommand& plannedCommand : planned.commands) {
       CommandRecord* next = command->next;
+      command->next = nullptr;
       if (plannedCommand.replaces) {
-        CommandRecord** at = linkTo(&target->commands, plannedCommand.name);
-        CommandRecord* old = *at;
-        command->next = old->next;
-        *at = command;
-        calls.addCommand(old, &remote->commands);
+        CommandRecord* old = first[plannedCommand.name];
+        std::swap(old->codes, command->codes);
+        *staysTail = command;
+        staysTail = &command->next;
       } else {
-        calls.addCommand(command, &target->commands);
+        *tail = command;
+        tail = &command->next;
       }
       command = next;
     }

@@ -2,6 +2,9 @@
 // to write, all from the file read through the format module.
 #include "import_plan.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "name_rules.h"
 #include "remote_file_check.h"
 #include "remotefile/format.h"
@@ -50,17 +53,18 @@ std::string expectedText(const ImportPlan& plan, StoredRemotes file) {
     } else if (remote.action == RemoteAction::kReplace) {
       file.remotes[remote.existing].commands = std::move(commands);
     } else {
+      // Into the file's remote: a command of a name it has takes the codes
+      // of the first of that name; the others go after its commands.
       std::vector<StoredCommand>& target = file.remotes[remote.existing].commands;
+      std::unordered_map<std::string, size_t> first;
+      for (size_t i = target.size(); i-- > 0;) first[target[i].name] = i;
       for (StoredCommand& command : commands) {
-        bool replaced = false;
-        for (StoredCommand& old : target) {
-          if (old.name == command.name) {
-            old.codes = std::move(command.codes);
-            replaced = true;
-            break;
-          }
+        auto found = first.find(command.name);
+        if (found != first.end()) {
+          target[found->second].codes = std::move(command.codes);
+        } else {
+          target.push_back(std::move(command));
         }
-        if (!replaced) target.push_back(std::move(command));
       }
     }
     for (StoredRemote& block : file.remotes) {
@@ -151,13 +155,14 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
     }
     remote.device = device;
 
-    const StoredRemote* target =
-        remote.action == RemoteAction::kMerge ? &file.remotes[remote.existing] : nullptr;
-    for (const ImportedCommand& command : source.commands) {
-      bool clash = false;
-      if (target != nullptr) {
-        for (const StoredCommand& old : target->commands) clash = clash || old.name == command.name;
+    std::unordered_set<std::string> targetNames;
+    if (remote.action == RemoteAction::kMerge) {
+      for (const StoredCommand& old : file.remotes[remote.existing].commands) {
+        targetNames.insert(old.name);
       }
+    }
+    for (const ImportedCommand& command : source.commands) {
+      bool clash = targetNames.count(command.name) != 0;
       if (clash && !options.replace) {
         ++remote.keptOut;
         ++plan.commandsKeptOut;
