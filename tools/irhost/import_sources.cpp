@@ -56,6 +56,26 @@ SourceFormat detectSource(std::string_view bytes) {
   return irsignal::detectFormat(bytes);
 }
 
+// Adds the command of one rendered key or signal; false (with a note) when
+// its signal has no code.
+bool addCommand(ImportedRemote* remote, const std::string& file, int line, std::string_view name,
+                const Signal& signal, std::vector<ImportNote>* notes) {
+  std::string code, why, change;
+  if (!codeOfSignal(signal, &code, &why, &change)) {
+    notes->push_back({file, line, quoted(name) + " is skipped: " + why});
+    return false;
+  }
+  if (!change.empty()) notes->push_back({file, line, quoted(name) + ": " + change});
+  remote->commands.push_back({std::string(name), std::move(code), file, line});
+  return true;
+}
+
+// The notes of one source in line order (notes of one line as they came).
+void sortByLine(std::vector<ImportNote>* notes) {
+  std::stable_sort(notes->begin(), notes->end(),
+                   [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
+}
+
 }  // namespace
 
 std::string describeImportNote(const ImportNote& note) {
@@ -146,21 +166,6 @@ SourceCount SourceReader::add(const std::string& file, std::string_view bytes) {
   return count;
 }
 
-// Adds the command of one rendered key or signal; false (with a note) when
-// its signal has no code.
-static bool addCommand(ImportedRemote* remote, const std::string& file, int line,
-                       std::string_view name, const Signal& signal,
-                       std::vector<ImportNote>* notes) {
-  std::string code, why, change;
-  if (!codeOfSignal(signal, &code, &why, &change)) {
-    notes->push_back({file, line, quoted(name) + " is skipped: " + why});
-    return false;
-  }
-  if (!change.empty()) notes->push_back({file, line, quoted(name) + ": " + change});
-  remote->commands.push_back({std::string(name), std::move(code), file, line});
-  return true;
-}
-
 void SourceReader::addLirc(const std::string& file, std::string_view bytes, SourceCount* count) {
   using irsignal::LircNote;
   irsignal::LircFile parsed = irsignal::parseLirc(bytes);
@@ -176,7 +181,7 @@ void SourceReader::addLirc(const std::string& file, std::string_view bytes, Sour
       continue;
     }
     ImportedRemote& imported = result_.remotes.emplace_back();
-    std::string given = remote.name.empty() ? sourceStem(file) : remote.name;
+    const std::string& given = remote.name;  // a remote without one is not rendered
     imported.name = fitRemoteName(given);
     imported.file = file;
     imported.line = remote.line;
@@ -218,8 +223,7 @@ void SourceReader::addLirc(const std::string& file, std::string_view bytes, Sour
     size_t colon = text.find(": ");
     local.push_back({file, n.line, colon == std::string::npos ? text : text.substr(colon + 2)});
   }
-  std::stable_sort(local.begin(), local.end(),
-                   [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
+  sortByLine(&local);
   for (ImportNote& n : local) note(file, n.line, std::move(n.text));
 }
 
@@ -253,8 +257,7 @@ void SourceReader::addFlipper(const std::string& file, std::string_view bytes, S
       ++count->skipped;
     }
   }
-  std::stable_sort(local.begin(), local.end(),
-                   [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
+  sortByLine(&local);
   for (ImportNote& n : local) note(file, n.line, std::move(n.text));
 }
 
@@ -281,8 +284,7 @@ void SourceReader::addProntoList(const std::string& file, std::string_view bytes
     for (char& c : entry.code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     imported.commands.push_back({std::move(entry.name), std::move(entry.code), file, entry.line});
   }
-  std::stable_sort(local.begin(), local.end(),
-                   [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
+  sortByLine(&local);
   for (ImportNote& n : local) note(file, n.line, std::move(n.text));
 }
 
