@@ -87,7 +87,7 @@ void BM_DriverTransmitDirect(benchmark::State& state) {
   int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     for (int i = 0; i < count; ++i) {
-      benchmark::DoNotOptimize(driverApi.transmitIR(hDrvHandle[0], s.codes[i].c_str(),
+      benchmark::DoNotOptimize(driverApi.TARVEXTransmitIR(hDrvHandle[0], s.codes[i].c_str(),
                                                     kTarvexCodeFormatText, 4, 0, 0, 0, 0));
     }
   }

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "memory_files.h"
 #include "remote_file_check.h"
-#include "remote_model.h"
+#include "stored_remotes.h"
 #include "support/canonical_dump.h"
 #include "tarvex_irorvel.h"
 
@@ -66,18 +67,21 @@ void steerTowardsTheVerdictsEdge(size_t problems, bool comesBack) {
 
 // The model in the canonical dump of a loaded list (with device numbers)
 // and of the settings a load leaves.
-std::string dumpModel(const RemoteFileModel& model) {
+std::string dumpModel(const StoredRemotes& model) {
   std::string out;
-  for (const ModelRemote& r : model.remotes) {
+  std::vector<uint32_t> devices = model.deviceNumbers();
+  for (size_t i = 0; i < model.remotes.size(); ++i) {
+    const StoredRemote& r = model.remotes[i];
     out += escapedBytes(r.name) + " " + std::to_string(r.number1) + " " +
-           std::to_string(r.number2) + " dev " + std::to_string(r.deviceNumber) + "\n";
-    for (const ModelCommand& c : r.commands) {
+           std::to_string(r.number2) + " dev " + std::to_string(static_cast<int32_t>(devices[i])) +
+           "\n";
+    for (const StoredCommand& c : r.commands) {
       out += " " + escapedBytes(c.name) + "=";
-      for (const ModelCode& code : c.codes) out += "[" + escapedBytes(code.text) + "]";
+      for (const std::string& code : c.codes) out += "[" + escapedBytes(code) + "]";
       out += "\n";
     }
   }
-  return out + "settings device " + std::to_string(model.openedDevice) + " repeat " +
+  return out + "settings device " + std::to_string(model.openedDevice()) + " repeat " +
          std::to_string(model.repeatCount) + "\n";
 }
 
@@ -85,13 +89,13 @@ std::string dumpModel(const RemoteFileModel& model) {
 // load without a list is one whose last block names no transceiver (the
 // fake driver opens every other), and a file without remotes sets nothing.
 void checkModel(const std::string& input, const RemoteRecord* list) {
-  RemoteFileModel model = remoteModelOf(input, ModelDetail::kCommands);
+  StoredRemotes model = readStoredRemotes(input);
   if (model.remotes.empty()) {
     if (list != nullptr) fuzzFail("the model holds no remote where the load made some");
     return;
   }
   if (list == nullptr) {
-    if (model.openedDevice <= 8) fuzzFail("the load failed where the model opens a transceiver");
+    if (model.openedDevice() <= 8) fuzzFail("the load failed where the model opens a transceiver");
     return;
   }
   std::string expected = dumpList(list) + dumpSettings();

@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the native build, the 32-bit
 # Windows module (the product) and the Windows test suite under Wine.
-# Installs what is missing first. Usage: scripts/test.sh
+# Installs what is missing first. Usage: scripts/test.sh [quick]
+# `quick`, for everyday work, stops after the native build and the native
+# suite, leaving out the tests on the real clock (CTest label realclock).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+mode=${1:-full}
+case "$mode" in
+  full | quick) ;;
+  *)
+    echo "usage: scripts/test.sh [quick]" >&2
+    exit 2
+    ;;
+esac
 
 stage_start=$SECONDS
 stage() {
@@ -27,9 +38,13 @@ jobs=$(nproc)
 stage "native build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
-ctest --preset native -j "$jobs"
+ctest --preset "$([ "$mode" = quick ] && echo quick || echo native)" -j "$jobs"
 scripts/check-alloc.sh build/native/lib/libtarvex_core.a
 scripts/check-alloc.sh build/native/lib/libtarvex_format.a
+if [ "$mode" = quick ]; then
+  stage "done"
+  exit 0
+fi
 
 # The native suite again under the sanitizers: leaks, memory errors and
 # undefined behaviour, then data races.

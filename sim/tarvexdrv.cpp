@@ -8,47 +8,50 @@
 //
 // Built as variants too: TARVEX_SIM_WITHOUT_OPENEX leaves TARVEXOpenEx out,
 // TARVEX_SIM_WITHOUT_LEARN leaves TARVEXLearnIR (a required entry) out.
+#include "tarvexdrv.h"
+
 #include <stdint.h>
 #include <string.h>
 
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "pronto.h"
+#include "irsignal/pronto.h"
 #include "sim_config.h"
 #include "sim_os.h"
-#include "transceiver/driver_interface.h"
 
 #if defined(_WIN32)
-#define SIM_EXPORT extern "C"  // exported by name through tarvexdrv.def
+#define SIM_EXPORT extern "C" __declspec(dllexport)  // undecorated: linked with --kill-at
 #else
 #define SIM_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
+// Every entry point of the interface's list, declared with the list's type:
+// a definition below whose arguments, result or calling convention differ
+// does not compile. A variant leaves a definition out, and with it the export.
+#define SIM_DECLARE_ENTRY(name, required, type) SIM_EXPORT std::remove_pointer_t<type> name;
+TARVEX_DRIVER_ENTRY_POINTS(SIM_DECLARE_ENTRY)
+#undef SIM_DECLARE_ENTRY
+
 namespace {
 
+// The entry points by number (kTARVEXOpen, ...) and by name, for the call
+// counters.
 enum Entry {
-  kOpen,
-  kClose,
-  kGetDrvInfo,
-  kGetInfo,
-  kGetConfig,
-  kSetConfig,
-  kSetReceiveCallback,
-  kTransmitIR,
-  kLearnIR,
-  kGetDrvVersion,
-  kOpenEx,
-  kEntryCount
+#define SIM_ENTRY_NUMBER(name, required, type) k##name,
+  TARVEX_DRIVER_ENTRY_POINTS(SIM_ENTRY_NUMBER)
+#undef SIM_ENTRY_NUMBER
+      kEntryCount
 };
 
 const char* const kEntryNames[kEntryCount] = {
-    "TARVEXOpen",          "TARVEXClose",           "TARVEXGetDrvInfo",
-    "TARVEXGetTARVEXInfo", "TARVEXGetTARVEXConfig", "TARVEXSetTARVEXConfig",
-    "TARVEXSetReceiveCallback", "TARVEXTransmitIR", "TARVEXLearnIR",
-    "TARVEXGetDrvVersion", "TARVEXOpenEx"};
+#define SIM_ENTRY_NAME(name, required, type) #name,
+    TARVEX_DRIVER_ENTRY_POINTS(SIM_ENTRY_NAME)
+#undef SIM_ENTRY_NAME
+};
 
 constexpr TarvexHandle kFirstHandle = 0x1000;
 constexpr size_t kLearnBufferSize = 2048;
@@ -80,6 +83,14 @@ struct State {
 };
 
 std::mutex stateMutex;
+
+// The learn's clock: the system's, or one a test has handed over. Unlike
+// the state it survives a reset. Guarded by stateMutex.
+struct LearnClock {
+  uint64_t (*nowMs)(void);
+  void (*sleepMs)(uint32_t ms);
+};
+LearnClock learnClock = {sim::nowMs, sim::sleepMs};
 
 // The state, with its settings read. Call with stateMutex held.
 State& state() {
@@ -121,18 +132,25 @@ std::string signedDecimal(int32_t value) {
   return "-" + decimal(static_cast<uint64_t>(-static_cast<int64_t>(value)));
 }
 
+// The length of one pass of a code (once part and repeat part) in tenths of
+// a millisecond, rounded: its periods times the carrier word times 0.241246 µs.
+uint64_t durationTenthsMs(const irsignal::ProntoCode& code) {
+  double tenths = static_cast<double>(code.periods) * code.carrierWord * 0.241246 / 100.0;
+  return static_cast<uint64_t>(tenths + 0.5);
+}
+
 // "tarvexdrv: sent to <device> repeats=<n> carrier=<hz> Hz duration=<ms> ms code=<text>..."
 std::string transmitLine(const std::string& device, int32_t repeats, const char* code,
-                         const sim::ProntoCode& decoded) {
-  uint64_t tenths = sim::durationTenthsMs(decoded);
+                         const irsignal::ProntoCode& decoded) {
+  uint64_t tenths = durationTenthsMs(decoded);
   std::string text = code;
   size_t start = text.find_first_not_of(" \t\r\n");
   text = start == std::string::npos ? std::string() : text.substr(start);
   std::string shown = text.substr(0, kLoggedCodeChars);
   if (text.size() > kLoggedCodeChars) shown += "...";
   return "tarvexdrv: sent to " + device + " repeats=" + signedDecimal(repeats) +
-         " carrier=" + decimal(sim::carrierHz(decoded)) + " Hz duration=" + decimal(tenths / 10) +
-         "." + decimal(tenths % 10) + " ms code=" + shown;
+         " carrier=" + decimal(irsignal::prontoCarrierHz(decoded.carrierWord)) +
+         " Hz duration=" + decimal(tenths / 10) + "." + decimal(tenths % 10) + " ms code=" + shown;
 }
 
 TarvexHandle openDevice(Entry entry, const char* name) {
@@ -210,20 +228,20 @@ void learnEnded(int32_t abortWord) {
 // The driver's entry points.
 
 SIM_EXPORT TarvexHandle TARVEX_DRV_CALL TARVEXOpen(const char* deviceName) {
-  return openDevice(kOpen, deviceName);
+  return openDevice(kTARVEXOpen, deviceName);
 }
 
 #if !defined(TARVEX_SIM_WITHOUT_OPENEX)
 SIM_EXPORT TarvexHandle TARVEX_DRV_CALL TARVEXOpenEx(const char* deviceName, uintptr_t, uintptr_t,
                                                      uintptr_t) {
-  return openDevice(kOpenEx, deviceName);
+  return openDevice(kTARVEXOpenEx, deviceName);
 }
 #endif
 
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXClose(TarvexHandle device) {
   std::lock_guard<std::mutex> lock(stateMutex);
   State& s = state();
-  ++s.calls[kClose];
+  ++s.calls[kTARVEXClose];
   s.lastClosed = device;
   for (size_t i = 0; i < s.opened.size(); ++i) {
     if (s.opened[i].handle == device) {
@@ -237,7 +255,7 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXClose(TarvexHandle device) {
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXGetDrvInfo(uint32_t* interfaceVersion) {
   std::lock_guard<std::mutex> lock(stateMutex);
   State& s = state();
-  uint32_t call = ++s.calls[kGetDrvInfo];
+  uint32_t call = ++s.calls[kTARVEXGetDrvInfo];
   if (s.config.failDrvInfo.has(call) || interfaceVersion == nullptr) return 0;
   *interfaceVersion = s.config.interfaceVersion;
   return 1;
@@ -246,7 +264,7 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXGetDrvInfo(uint32_t* interfaceVersion) 
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXGetDrvVersion(uint32_t* driverVersion) {
   std::lock_guard<std::mutex> lock(stateMutex);
   State& s = state();
-  ++s.calls[kGetDrvVersion];
+  ++s.calls[kTARVEXGetDrvVersion];
   if (driverVersion == nullptr) return 0;
   *driverVersion = s.config.driverVersion;
   return 1;
@@ -255,17 +273,17 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXGetDrvVersion(uint32_t* driverVersion) 
 // Device information and configuration blocks are not simulated: these
 // answer failure and touch nothing.
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXGetTARVEXInfo(TarvexHandle, void*) {
-  countCall(kGetInfo);
+  countCall(kTARVEXGetTARVEXInfo);
   return 0;
 }
 
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXGetTARVEXConfig(TarvexHandle, void*) {
-  countCall(kGetConfig);
+  countCall(kTARVEXGetTARVEXConfig);
   return 0;
 }
 
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXSetTARVEXConfig(TarvexHandle, const void*) {
-  countCall(kSetConfig);
+  countCall(kTARVEXSetTARVEXConfig);
   return 0;
 }
 
@@ -273,7 +291,7 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXSetTARVEXConfig(TarvexHandle, const voi
 SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXSetReceiveCallback(TarvexHandle device, void*, uintptr_t) {
   std::lock_guard<std::mutex> lock(stateMutex);
   State& s = state();
-  ++s.calls[kSetReceiveCallback];
+  ++s.calls[kTARVEXSetReceiveCallback];
   return findOpened(s, device) != nullptr ? 1 : 0;
 }
 
@@ -285,13 +303,15 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXTransmitIR(TarvexHandle device, const c
   {
     std::lock_guard<std::mutex> lock(stateMutex);
     State& s = state();
-    uint32_t call = ++s.calls[kTransmitIR];
+    uint32_t call = ++s.calls[kTARVEXTransmitIR];
     s.lastTransmitHandle = device;
     s.lastRepeats = repeats;
     s.lastCode = code != nullptr ? code : "";
     const OpenedDevice* opened = findOpened(s, device);
-    sim::ProntoCode decoded;
-    if (opened == nullptr || format != kTarvexCodeFormatText || !sim::parsePronto(code, &decoded) ||
+    irsignal::ProntoCode decoded;
+    if (opened == nullptr || format != kTarvexCodeFormatText || code == nullptr ||
+        irsignal::readPronto(code, strlen(code), &decoded, nullptr, 0) !=
+            irsignal::ProntoError::kNone ||
         s.config.transmitFail.has(call)) {
       return 0;
     }
@@ -312,11 +332,13 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXLearnIR(TarvexHandle device, uint32_t f
                                                  volatile int32_t* abortWord, uintptr_t, uintptr_t,
                                                  uintptr_t) {
   sim::Config config;
+  LearnClock clock;
   bool known = false;
   {
     std::lock_guard<std::mutex> lock(stateMutex);
     State& s = state();
-    ++s.calls[kLearnIR];
+    clock = learnClock;
+    ++s.calls[kTARVEXLearnIR];
     s.learnCallbackData = callbackData;
     s.learnAbortWord = 0;
     s.lastLearnHandle = device;
@@ -329,12 +351,12 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXLearnIR(TarvexHandle device, uint32_t f
 
   // Wait for the delay to pass and a code to be queued, polling the abort
   // word, which another thread writes.
-  uint64_t start = sim::nowMs();
+  uint64_t start = clock.nowMs();
   uint64_t abortSeenAt = 0;
   bool abortSeen = false;
   for (;;) {
     int32_t abort = abortWord != nullptr ? __atomic_load_n(abortWord, __ATOMIC_SEQ_CST) : 0;
-    uint64_t now = sim::nowMs();
+    uint64_t now = clock.nowMs();
     if (abort != 0) {
       if (!abortSeen) {
         abortSeen = true;
@@ -367,29 +389,10 @@ SIM_EXPORT int32_t TARVEX_DRV_CALL TARVEXLearnIR(TarvexHandle device, uint32_t f
       progress(static_cast<uint32_t>(callbackData), static_cast<uint32_t>(now - start),
                abort != 0 ? 1u : 0u, 0);
     }
-    sim::sleepMs(kLearnPollMs);
+    clock.sleepMs(kLearnPollMs);
   }
 }
 #endif
-
-// The entry points have exactly the types the plug-in calls them through.
-namespace {
-[[maybe_unused]] const TarvexOpenFn kCheckOpen = TARVEXOpen;
-[[maybe_unused]] const TarvexCloseFn kCheckClose = TARVEXClose;
-[[maybe_unused]] const TarvexGetDrvInfoFn kCheckGetDrvInfo = TARVEXGetDrvInfo;
-[[maybe_unused]] const TarvexGetInfoFn kCheckGetInfo = TARVEXGetTARVEXInfo;
-[[maybe_unused]] const TarvexGetConfigFn kCheckGetConfig = TARVEXGetTARVEXConfig;
-[[maybe_unused]] const TarvexSetConfigFn kCheckSetConfig = TARVEXSetTARVEXConfig;
-[[maybe_unused]] const TarvexSetReceiveCallbackFn kCheckSetReceive = TARVEXSetReceiveCallback;
-[[maybe_unused]] const TarvexTransmitIRFn kCheckTransmit = TARVEXTransmitIR;
-[[maybe_unused]] const TarvexGetDrvVersionFn kCheckGetDrvVersion = TARVEXGetDrvVersion;
-#if !defined(TARVEX_SIM_WITHOUT_LEARN)
-[[maybe_unused]] const TarvexLearnIRFn kCheckLearn = TARVEXLearnIR;
-#endif
-#if !defined(TARVEX_SIM_WITHOUT_OPENEX)
-[[maybe_unused]] const TarvexOpenExFn kCheckOpenEx = TARVEXOpenEx;
-#endif
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Scripting the simulator in-process (tests). Texts returned stay valid
@@ -411,6 +414,19 @@ SIM_EXPORT void tarvexSimDefaults(void) {
   State& s = state();
   s = State();
   s.configured = true;
+}
+
+// Runs every later learn's delay, polls and ignored abort on another clock:
+// `nowMs` gives milliseconds from any start, never going back, and `sleepMs`
+// lets that many of them pass. A null `nowMs` or `sleepMs` gives the system's
+// clock back. A reset keeps the clock; a learn already running keeps its own.
+SIM_EXPORT void tarvexSimUseClock(uint64_t (*nowMs)(void), void (*sleepMs)(uint32_t)) {
+  std::lock_guard<std::mutex> lock(stateMutex);
+  if (nowMs == nullptr || sleepMs == nullptr) {
+    learnClock = LearnClock{sim::nowMs, sim::sleepMs};
+  } else {
+    learnClock = LearnClock{nowMs, sleepMs};
+  }
 }
 
 // Sets one key as the environment would (without the TARVEX_SIM_ prefix);

@@ -28,8 +28,8 @@ void learnThread(void* arg) {
   LearnContext* context = static_cast<LearnContext*>(arg);
   osWriteStdout("\nCalling LearnIR...");
   int32_t result =
-      driverApi.learnIR(hDrvHandle[0], kTarvexCodeFormatText, learnBuffer, learnProgress,
-                        kTarvexLearnCallbackData, &context->abortWord, 0, 0, 0);
+      driverApi.TARVEXLearnIR(hDrvHandle[0], kTarvexCodeFormatText, learnBuffer, learnProgress,
+                              kTarvexLearnCallbackData, &context->abortWord, 0, 0, 0);
   context->succeeded = result != 0 ? 1 : 0;
   // The worker's last touch of the context: a new learn may reuse it now.
   context->workerRunning.store(false);

@@ -42,8 +42,8 @@ extern "C" void TARVEX_CALL PlayCommand(RemoteRecord* remote, const char* comman
   int32_t txRepeats = effectiveRepeats(repeats);
   traceFormat(kTraceLineSize, "Remote = %" PRIxPTR, reinterpret_cast<uintptr_t>(remote));
   int32_t devOr = GetDevNo(remote);
-  traceFormat(kTraceLineSize, "PlayCommand: [%s:%s], tx_repeats = %d, dev_or = %d\n",
-              remote->name, commandName, txRepeats, devOr);
+  traceFormat(kTraceLineSize, "PlayCommand: [%s:%s], tx_repeats = %d, dev_or = %d\n", remote->name,
+              commandName, txRepeats, devOr);
 
   CommandRecord* command = findCommand(remote->commands, commandName);
   if (command == nullptr) {
@@ -57,10 +57,10 @@ extern "C" void TARVEX_CALL PlayCommand(RemoteRecord* remote, const char* comman
     traceFormat(kTraceLineSize, "Tx_Repeats = %d\n", txRepeats);
     // Without a loaded driver there is no transmit entry point: the send
     // fails like a refused one.
-    int32_t sent = driverLoaded() ? driverApi.transmitIR(slotHandle(deviceNumber), code->text,
-                                                         kTarvexCodeFormatText, txRepeats, 0, 0,
-                                                         0, 0)
-                                  : 0;
+    int32_t sent = driverLoaded()
+                       ? driverApi.TARVEXTransmitIR(slotHandle(deviceNumber), code->text,
+                                                    kTarvexCodeFormatText, txRepeats, 0, 0, 0, 0)
+                       : 0;
     if (sent == 0) {
       debugTrace(">>PlayCommand -- TransmitIR Failed:\n");
       debugTrace(code->text);

@@ -75,8 +75,8 @@ void traceOpenRefused(uint32_t lastError) {
 // enough for the slot.
 bool driverVersionFits(int32_t slot) {
   driverVersion = 0;
-  if (driverApi.openEx == nullptr) return false;
-  driverApi.getDrvVersion(&driverVersion);
+  if (driverApi.TARVEXOpenEx == nullptr) return false;
+  driverApi.TARVEXGetDrvVersion(&driverVersion);
   uint32_t least = slot == 0 ? kMinDriverVersionFirstSlot : kMinDriverVersionOtherSlots;
   return driverVersion >= least;
 }
@@ -98,12 +98,13 @@ bool openHelper(int32_t slot) {
     debugTrace(kTextDriverMissing);
     return false;
   }
-  if (!driverApi.getDrvInfo(&interfaceVersion)) {
+  if (!driverApi.TARVEXGetDrvInfo(&interfaceVersion)) {
     debugTrace(kTextNoDriverInfo);
     releaseDriver();
     return false;
   }
-  if (!driverApi.getDrvInfo(&interfaceVersion) || interfaceVersion != kTarvexInterfaceVersion) {
+  if (!driverApi.TARVEXGetDrvInfo(&interfaceVersion) ||
+      interfaceVersion != kTarvexInterfaceVersion) {
     debugTrace(kTextWrongInterface);
     releaseDriver();
     return false;
@@ -121,7 +122,7 @@ bool openHelper(int32_t slot) {
   } else {
     snprintf(name, sizeof name, "Tarvex-%d", slot + 1);
   }
-  TarvexHandle handle = driverApi.openEx(name, 0, 0, 0);
+  TarvexHandle handle = driverApi.TARVEXOpenEx(name, 0, 0, 0);
   hDrvHandle[slot] = handle;
   if (handle != kTarvexBadHandle) {
     slotHeld[slot] = true;  // the reference now belongs to the slot
@@ -137,7 +138,7 @@ void closeHelper(int32_t slot) {
   traceFormat(kTraceLineSize, "CloseDevice: %d\n", slot);
   if (slot < 0 || slot >= kDeviceSlotCount) return;
   if (slotHeld[slot]) {
-    driverApi.close(hDrvHandle[slot]);
+    driverApi.TARVEXClose(hDrvHandle[slot]);
     releaseDriver();
     slotHeld[slot] = false;
   }

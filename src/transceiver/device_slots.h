@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "transceiver/driver_interface.h"
+#include "tarvexdrv.h"
 
 constexpr int kDeviceSlotCount = 8;
 

@@ -8,28 +8,17 @@ DriverApi driverApi = {};
 
 namespace {
 
-template <typename Entry>
-void lookUp(void* module, const char* name, Entry& entry) {
-  entry = reinterpret_cast<Entry>(osFindEntry(module, name));
-}
-
-// Fills every entry point of `driverApi` from `module`. False when one of
-// the ten required entry points is missing (TARVEXOpenEx is optional).
+// Fills every entry point of `driverApi` from `module`, in the list's order.
+// False when a required entry point is missing; the ones found stay filled.
 bool lookUpEntries(void* module) {
   DriverApi& d = driverApi;
-  lookUp(module, "TARVEXOpen", d.open);
-  lookUp(module, "TARVEXClose", d.close);
-  lookUp(module, "TARVEXGetDrvInfo", d.getDrvInfo);
-  lookUp(module, "TARVEXGetTARVEXInfo", d.getInfo);
-  lookUp(module, "TARVEXGetTARVEXConfig", d.getConfig);
-  lookUp(module, "TARVEXSetTARVEXConfig", d.setConfig);
-  lookUp(module, "TARVEXSetReceiveCallback", d.setReceiveCallback);
-  lookUp(module, "TARVEXTransmitIR", d.transmitIR);
-  lookUp(module, "TARVEXLearnIR", d.learnIR);
-  lookUp(module, "TARVEXGetDrvVersion", d.getDrvVersion);
-  lookUp(module, "TARVEXOpenEx", d.openEx);
-  return d.open && d.close && d.getDrvInfo && d.getInfo && d.getConfig && d.setConfig &&
-         d.setReceiveCallback && d.transmitIR && d.learnIR && d.getDrvVersion;
+#define TARVEX_LOOK_UP(name, required, type) \
+  d.name = reinterpret_cast<type>(osFindEntry(module, #name));
+  TARVEX_DRIVER_ENTRY_POINTS(TARVEX_LOOK_UP)
+#undef TARVEX_LOOK_UP
+#define TARVEX_PRESENT_IF_REQUIRED(name, required, type) &&(!(required) || d.name != nullptr)
+  return true TARVEX_DRIVER_ENTRY_POINTS(TARVEX_PRESENT_IF_REQUIRED);
+#undef TARVEX_PRESENT_IF_REQUIRED
 }
 
 }  // namespace

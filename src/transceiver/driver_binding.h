@@ -6,24 +6,19 @@
 
 #include <stdint.h>
 
-#include "transceiver/driver_interface.h"
+#include "tarvexdrv.h"
 
-// The loaded driver. Every entry point is null while `module` is null and is
-// never used after the module has been unloaded.
+// The loaded driver: one member per entry point, named as the entry point
+// (`driverApi.TARVEXTransmitIR`). Every entry point is null while `module`
+// is null and is never used after the module has been unloaded. The plug-in
+// calls six of them; the others are only looked up, and TARVEXOpenEx, the
+// optional one, may be null while the module is loaded.
 struct DriverApi {
   void* module;       // null while not loaded
   uint32_t refCount;  // one per open slot
-  void* open;         // looked up, never called
-  TarvexCloseFn close;
-  TarvexGetDrvInfoFn getDrvInfo;
-  void* getInfo;          // looked up, never called
-  void* getConfig;        // looked up, never called
-  void* setConfig;        // looked up, never called
-  void* setReceiveCallback;  // looked up, never called
-  TarvexTransmitIRFn transmitIR;
-  TarvexLearnIRFn learnIR;
-  TarvexGetDrvVersionFn getDrvVersion;
-  TarvexOpenExFn openEx;  // optional: a driver without it fails the version check
+#define TARVEX_DRIVER_API_MEMBER(name, required, type) type name;
+  TARVEX_DRIVER_ENTRY_POINTS(TARVEX_DRIVER_API_MEMBER)
+#undef TARVEX_DRIVER_API_MEMBER
 };
 
 extern DriverApi driverApi;

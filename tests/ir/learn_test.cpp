@@ -1,5 +1,6 @@
 // RecordCommand against the simulated transceiver: the worker thread, the
-// ten-second limit and the abort word, and the command it builds.
+// ten-second limit and the abort word, and the command it builds. Tests of
+// time run on a virtual clock; one learn runs on the real one.
 #include "ir/learn.h"
 
 #include <gmock/gmock.h>
@@ -17,6 +18,7 @@
 #include "support/os_fake.h"
 #include "support/records_util.h"
 #include "support/sim_driver.h"
+#include "support/virtual_clock.h"
 #include "tarvex_irorvel.h"
 #include "transceiver/device_slots.h"
 
@@ -155,8 +157,40 @@ TEST_F(Learn, OutOfMemoryWhileBuildingTheCommandGivesNullAndLeaksNothing) {
 }
 
 // A code queued three seconds after the start: RecordCommand returns within
-// one 100 ms wait of the driver handing it over (the bound here is generous).
+// one 100 ms wait of the driver handing it over. The plug-in's waits and
+// the driver's delay count on one virtual clock.
 TEST_F(Learn, ACodeAfterThreeSecondsIsReturnedWithinOneWait) {
+  VirtualClock clock(sim_, VirtualClock::kPluginWaits);
+  sim_.set("LEARN_DELAY_MS", "3000");
+  queue({kCode});
+  CommandRecord* command = RecordCommand("Power");
+  uint64_t elapsed = clock.nowMs();
+  ASSERT_NE(command, nullptr);
+  EXPECT_GE(elapsed, 3000u);
+  EXPECT_LT(elapsed, 3000u + kLearnWaitMs) << "returned " << elapsed << " ms after the start";
+  EXPECT_STREQ(command->codes->text, kCode);
+  releaseCommand(command);
+}
+
+// Nothing arrives: the abort word turns 1 once ten seconds of waits have
+// timed out, and once the driver has returned, at its next poll, the result
+// is null.
+TEST_F(Learn, NothingArrivingRunsIntoTheTimeLimit) {
+  VirtualClock clock(sim_, VirtualClock::kPluginWaits);
+  EXPECT_EQ(RecordCommand("Power"), nullptr);
+  uint64_t elapsed = clock.nowMs();
+  EXPECT_GE(elapsed, static_cast<uint64_t>(kLearnBudgetMs));
+  EXPECT_LT(elapsed, static_cast<uint64_t>(kLearnBudgetMs) + kLearnWaitMs);
+  EXPECT_EQ(sim_.query<int32_t>("tarvexSimLearnAbortWord"), 1);
+  EXPECT_THAT(os_.trace, ElementsAre("RecordCommand:\n"));
+}
+
+// The one learn on the real clock, the system's timed wait against the
+// simulator's real delay: three seconds long, so it runs only in the full
+// test run (CTest label "realclock").
+class RealClockLearn : public Learn {};
+
+TEST_F(RealClockLearn, ACodeAfterThreeSecondsIsReturnedWithinOneWait) {
   sim_.set("LEARN_DELAY_MS", "3000");
   queue({kCode});
   auto start = std::chrono::steady_clock::now();
@@ -168,18 +202,6 @@ TEST_F(Learn, ACodeAfterThreeSecondsIsReturnedWithinOneWait) {
   std::printf("learn latency: code handed over at 3.000 s, RecordCommand returned at %.3f s\n",
               elapsed);
   releaseCommand(command);
-}
-
-// Nothing arrives: the abort word turns 1 about ten seconds after the start,
-// and once the driver has returned the result is null.
-TEST_F(Learn, NothingArrivingRunsIntoTheTimeLimit) {
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(RecordCommand("Power"), nullptr);
-  double elapsed = secondsSince(start);
-  EXPECT_GE(elapsed, 9.9);
-  EXPECT_LT(elapsed, 13.0);
-  EXPECT_EQ(sim_.query<int32_t>("tarvexSimLearnAbortWord"), 1);
-  EXPECT_THAT(os_.trace, ElementsAre("RecordCommand:\n"));
 }
 
 namespace {

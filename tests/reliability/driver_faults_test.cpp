@@ -19,6 +19,7 @@
 #include "support/os_fake.h"
 #include "support/records_util.h"
 #include "support/sim_driver.h"
+#include "support/virtual_clock.h"
 #include "tarvex_irorvel.h"
 #include "transceiver/device_slots.h"
 #include "transceiver/driver_binding.h"
@@ -115,12 +116,12 @@ class DriverFaults : public ::testing::Test {
 };
 
 TEST_F(DriverFaults, EveryFaultIsSurvivedAndFollowedByNormalUse) {
+  // The driver's delays and an abort it ignores pass on a virtual clock.
+  VirtualClock clock(sim_, VirtualClock::kDriverSleeps);
   using S = std::vector<std::pair<const char*, const char*>>;
   auto none = [] {};
   std::vector<FaultCase> cases = {
       {"driver missing", {}, [] { hideDriver = true; }, FaultCase::kOpenSlot0, false, false},
-      {"TARVEXOpenEx missing", {}, [] { hiddenEntry = "TARVEXOpenEx"; }, FaultCase::kOpenSlot0,
-       false, true},
       {"first GetDrvInfo fails", S{{"FAIL_DRVINFO", "1"}}, none, FaultCase::kOpenSlot0, false,
        false},
       {"second GetDrvInfo fails", S{{"FAIL_DRVINFO", "2"}}, none, FaultCase::kOpenSlot0, false,
@@ -137,30 +138,45 @@ TEST_F(DriverFaults, EveryFaultIsSurvivedAndFollowedByNormalUse) {
        true},
       {"version 2670 slot 1", S{{"DRIVER_VERSION", "2670"}}, none, FaultCase::kOpenSlot1, true,
        false},
-      {"open refused 0x20000001", S{{"OPEN_ERROR", "20000001"}}, none, FaultCase::kOpenSlot0,
-       false, false},
-      {"open refused 0x20000002", S{{"OPEN_ERROR", "20000002"}}, none, FaultCase::kOpenSlot0,
-       false, false},
-      {"open refused 0x20000003", S{{"OPEN_ERROR", "20000003"}}, none, FaultCase::kOpenSlot0,
-       false, false},
-      {"open refused 0x20000004", S{{"OPEN_ERROR", "20000004"}}, none, FaultCase::kOpenSlot0,
-       false, false},
+      {"open refused 0x20000001", S{{"OPEN_ERROR", "20000001"}}, none, FaultCase::kOpenSlot0, false,
+       false},
+      {"open refused 0x20000002", S{{"OPEN_ERROR", "20000002"}}, none, FaultCase::kOpenSlot0, false,
+       false},
+      {"open refused 0x20000003", S{{"OPEN_ERROR", "20000003"}}, none, FaultCase::kOpenSlot0, false,
+       false},
+      {"open refused 0x20000004", S{{"OPEN_ERROR", "20000004"}}, none, FaultCase::kOpenSlot0, false,
+       false},
       {"open refused unknown", S{{"OPEN_ERROR", "7"}}, none, FaultCase::kOpenSlot0, false, false},
       {"open gives 0", S{{"OPEN_RESULT_ZERO", "1"}}, none, FaultCase::kOpenSlot0, true, false},
       {"transmit fails", S{{"TRANSMIT_FAIL", "1"}}, none, FaultCase::kPlay, false, false},
       {"learn fails at once", S{{"LEARN_FAIL", "1"}}, none, FaultCase::kLearn, false, false},
-      {"learn returns only on abort", {}, [] { osTable.waitThread = quickWait; },
-       FaultCase::kLearn, false, false},
+      {"learn returns only on abort",
+       {},
+       [] { osTable.waitThread = quickWait; },
+       FaultCase::kLearn,
+       false,
+       false},
       {"learn returns after the abort", S{{"LEARN_IGNORE_ABORT_MS", "1500"}},
        [] { osTable.waitThread = quickWait; }, FaultCase::kLearn, false, false},
       {"learn leaves no NUL", S{{"LEARN_NO_NUL", "1"}}, none, FaultCase::kLearn, true, false},
   };
-  for (const char* entry :
-       {"TARVEXOpen", "TARVEXClose", "TARVEXGetDrvInfo", "TARVEXGetTARVEXInfo",
-        "TARVEXGetTARVEXConfig", "TARVEXSetTARVEXConfig", "TARVEXSetReceiveCallback",
-        "TARVEXTransmitIR", "TARVEXLearnIR", "TARVEXGetDrvVersion"}) {
-    cases.push_back({entry, {}, [entry] { hiddenEntry = entry; }, FaultCase::kOpenSlot0, false,
-                     false});
+  // Each entry point of the interface's list missing in turn: a required
+  // one keeps the module from loading; without the one optional entry point,
+  // TARVEXOpenEx, the module loads and the version check fails with the
+  // message.
+  struct ListedEntry {
+    const char* name;
+    bool required;
+  };
+  const ListedEntry listed[] = {
+#define LISTED_ENTRY(name, required, type) {#name, (required) != 0},
+      TARVEX_DRIVER_ENTRY_POINTS(LISTED_ENTRY)
+#undef LISTED_ENTRY
+  };
+  for (const ListedEntry& entry : listed) {
+    const char* name = entry.name;
+    cases.push_back(
+        {name, {}, [name] { hiddenEntry = name; }, FaultCase::kOpenSlot0, false, !entry.required});
   }
 
   RemoteRecord* remote = newRemote("TV", {newCommand("Power", {kCode})});

@@ -1,7 +1,9 @@
 // A thousand learns whose driver returns at random points around the abort:
 // the abort word, the learn result and the learn buffer change hands between
 // the two threads without a race (run under ThreadSanitizer), and each learn
-// gives either null or the whole learned code.
+// gives either null or the whole learned code. Neither side sleeps: the
+// plug-in's waits return at once and the driver's polls pass on a virtual
+// clock, so both threads run flat out against each other.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include "common/heap.h"
 #include "support/os_fake.h"
 #include "support/sim_driver.h"
+#include "support/virtual_clock.h"
 #include "tarvex_irorvel.h"
 
 namespace {
@@ -20,7 +23,7 @@ const char kCode[] = "0000 006D 0000 0002 0010 0020 0030 0040";
 const char kQueue[] = "learn_race_queue.txt";
 
 // Waits that do not sleep at all: the time limit runs out within
-// microseconds, while the driver polls the abort word every 10 ms.
+// microseconds, while the driver polls the abort word every 10 virtual ms.
 OsWaitResult pollingWait(OsThread* thread, uint32_t) {
   return osDefaultTable().waitThread(thread, 0);
 }
@@ -31,6 +34,7 @@ TEST(LearnRace, AThousandLearnsAroundTheAbortAreRaceFree) {
   OsFake os;
   SimDriver sim;
   ASSERT_TRUE(sim.loaded());
+  VirtualClock clock(sim, VirtualClock::kDriverSleeps);
   {
     std::ofstream out(kQueue, std::ios::binary | std::ios::trunc);
     for (int i = 0; i < 1000; ++i) out << kCode << "\n";

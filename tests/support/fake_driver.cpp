@@ -1,3 +1,6 @@
+// The fake driver's calls: while a FakeDriver lives, the platform table's
+// module calls answer for "tarvexdrv" with a fake module whose entry points
+// are the functions here, one for each entry point of the interface's list.
 #include "support/fake_driver.h"
 
 #include <cassert>
@@ -23,15 +26,16 @@ struct FakeDriverCalls {
   }
   static uint32_t lastError() { return active->lastError_; }
 
-  static int32_t TARVEX_DRV_CALL getDrvInfo(uint32_t* version) {
+  static int32_t TARVEX_DRV_CALL TARVEXGetDrvInfo(uint32_t* version) {
     *version = active->interfaceVersion;
     return 1;
   }
-  static int32_t TARVEX_DRV_CALL getDrvVersion(uint32_t* version) {
+  static int32_t TARVEX_DRV_CALL TARVEXGetDrvVersion(uint32_t* version) {
     *version = active->driverVersion;
     return 1;
   }
-  static TarvexHandle TARVEX_DRV_CALL openEx(const char* name, uintptr_t, uintptr_t, uintptr_t) {
+  static TarvexHandle TARVEX_DRV_CALL TARVEXOpenEx(const char* name, uintptr_t, uintptr_t,
+                                                   uintptr_t) {
     active->opened.emplace_back(name);
     if (active->refuseOpen) {
       active->lastError_ = active->openError;
@@ -39,30 +43,32 @@ struct FakeDriverCalls {
     }
     return FakeDriver::handleOf(active->opened.size() - 1);
   }
-  static int32_t TARVEX_DRV_CALL close(TarvexHandle device) {
+  static int32_t TARVEX_DRV_CALL TARVEXClose(TarvexHandle device) {
     active->closed.push_back(device);
     return 1;
   }
-  static int32_t TARVEX_DRV_CALL learnIR(TarvexHandle, uint32_t, char* buffer, TarvexLearnProgress,
-                                         uintptr_t, volatile int32_t*, uintptr_t, uintptr_t,
-                                         uintptr_t) {
+  static int32_t TARVEX_DRV_CALL TARVEXLearnIR(TarvexHandle, uint32_t, char* buffer,
+                                               TarvexLearnProgress, uintptr_t, volatile int32_t*,
+                                               uintptr_t, uintptr_t, uintptr_t) {
     const std::string& code = active->learnedCode;
     if (code.empty() || code.size() >= 2048) return 0;
     memcpy(buffer, code.c_str(), code.size() + 1);
     return 1;
   }
-  static int32_t TARVEX_DRV_CALL transmitIR(TarvexHandle device, const char* code, uint32_t,
-                                            int32_t repeats, uintptr_t, uintptr_t, uintptr_t,
-                                            uintptr_t) {
+  static int32_t TARVEX_DRV_CALL TARVEXTransmitIR(TarvexHandle device, const char* code, uint32_t,
+                                                  int32_t repeats, uintptr_t, uintptr_t, uintptr_t,
+                                                  uintptr_t) {
     active->transmitted.push_back({device, code, repeats});
     return 1;
   }
   // The entry points the plug-in looks up but never calls.
-  static TarvexHandle TARVEX_DRV_CALL open(const char*) { return kTarvexBadHandle; }
-  static int32_t TARVEX_DRV_CALL getInfo(TarvexHandle, void*) { return 0; }
-  static int32_t TARVEX_DRV_CALL getConfig(TarvexHandle, void*) { return 0; }
-  static int32_t TARVEX_DRV_CALL setConfig(TarvexHandle, const void*) { return 0; }
-  static int32_t TARVEX_DRV_CALL setReceiveCallback(TarvexHandle, void*, uintptr_t) { return 0; }
+  static TarvexHandle TARVEX_DRV_CALL TARVEXOpen(const char*) { return kTarvexBadHandle; }
+  static int32_t TARVEX_DRV_CALL TARVEXGetTARVEXInfo(TarvexHandle, void*) { return 0; }
+  static int32_t TARVEX_DRV_CALL TARVEXGetTARVEXConfig(TarvexHandle, void*) { return 0; }
+  static int32_t TARVEX_DRV_CALL TARVEXSetTARVEXConfig(TarvexHandle, const void*) { return 0; }
+  static int32_t TARVEX_DRV_CALL TARVEXSetReceiveCallback(TarvexHandle, void*, uintptr_t) {
+    return 0;
+  }
 };
 
 void* FakeDriverCalls::findEntry(void* module, const char* name) {
@@ -71,18 +77,13 @@ void* FakeDriverCalls::findEntry(void* module, const char* name) {
     const char* name;
     void* address;
   };
+  // One row per entry point of the interface's list; a fake function of
+  // another type than the list's does not compile.
   const Entry entries[] = {
-      {"TARVEXOpen", reinterpret_cast<void*>(&open)},
-      {"TARVEXClose", reinterpret_cast<void*>(&close)},
-      {"TARVEXGetDrvInfo", reinterpret_cast<void*>(&getDrvInfo)},
-      {"TARVEXGetTARVEXInfo", reinterpret_cast<void*>(&getInfo)},
-      {"TARVEXGetTARVEXConfig", reinterpret_cast<void*>(&getConfig)},
-      {"TARVEXSetTARVEXConfig", reinterpret_cast<void*>(&setConfig)},
-      {"TARVEXSetReceiveCallback", reinterpret_cast<void*>(&setReceiveCallback)},
-      {"TARVEXTransmitIR", reinterpret_cast<void*>(&transmitIR)},
-      {"TARVEXLearnIR", reinterpret_cast<void*>(&learnIR)},
-      {"TARVEXGetDrvVersion", reinterpret_cast<void*>(&getDrvVersion)},
-      {"TARVEXOpenEx", reinterpret_cast<void*>(&openEx)},
+#define FAKE_DRIVER_ENTRY(name, required, type) \
+  {#name, reinterpret_cast<void*>(static_cast<type>(&FakeDriverCalls::name))},
+      TARVEX_DRIVER_ENTRY_POINTS(FAKE_DRIVER_ENTRY)
+#undef FAKE_DRIVER_ENTRY
   };
   for (const Entry& e : entries) {
     if (strcmp(e.name, name) == 0) return e.address;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "transceiver/driver_interface.h"
+#include "tarvexdrv.h"
 
 class FakeDriver {
  public:

@@ -4,6 +4,7 @@
 // pointer-sized) and records every argument at that width. Each call is
 // made over a stack filled with a non-zero pattern first, so an argument
 // written at less than its width shows the pattern in its upper half.
+// And every driver module built here exports the interface's list.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -150,4 +151,40 @@ TEST_F(DriverInterface, LearnIRGetsFullWidthCallbackDataAndThreeFullWidthZeros) 
                           "0x5a5a5a5a", hex(&learnContext.abortWord), "0x0", "0x0", "0x0"));
   RemoteRecord* holder = CreateRemote(dupString("holder"), 0, 0, command);
   FreeRemotes(&holder);
+}
+
+// Each driver module built here exports every entry point of the
+// interface's list under its plain name, but for the one a variant leaves
+// out: the simulator, its two variants, and the recording driver, which is
+// declared without the interface's header.
+TEST(DriverModules, ExportTheInterfacesEntryPointsByName) {
+  const char* const listed[] = {
+#define LISTED_NAME(name, required, type) #name,
+      TARVEX_DRIVER_ENTRY_POINTS(LISTED_NAME)
+#undef LISTED_NAME
+  };
+  struct Module {
+    const char* bareName;
+    const char* leftOut;
+  } const modules[] = {
+      {"tarvexdrv", nullptr},
+      {"tarvexdrv_no_openex", "TARVEXOpenEx"},
+      {"tarvexdrv_no_learn", "TARVEXLearnIR"},
+      {kRecorderModuleName, nullptr},
+  };
+  for (const Module& m : modules) {
+    SCOPED_TRACE(m.bareName);
+    void* module = osDefaultTable().loadModule(m.bareName);
+    ASSERT_NE(module, nullptr);
+    std::vector<std::string> missing;
+    for (const char* name : listed) {
+      if (osDefaultTable().findEntry(module, name) == nullptr) missing.push_back(name);
+    }
+    osDefaultTable().freeModule(module);
+    if (m.leftOut == nullptr) {
+      EXPECT_THAT(missing, ::testing::IsEmpty());
+    } else {
+      EXPECT_THAT(missing, ElementsAre(m.leftOut));
+    }
+  }
 }

@@ -3,22 +3,20 @@
 // word, injected faults, and settings from a file and the environment.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 #include <string.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
-#include "transceiver/driver_interface.h"
 #include "support/sim_driver.h"
+#include "support/virtual_clock.h"
+#include "tarvexdrv.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -64,12 +62,6 @@ std::atomic<int> progressCalls{0};
 
 void TARVEX_DRV_CALL progress(uint32_t data, uint32_t, uint32_t, uint32_t) {
   if (data == kTarvexLearnCallbackData) ++progressCalls;
-}
-
-long long millisSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                               start)
-      .count();
 }
 
 // The simulator with "Tarvex" and "Tarvex-2" connected and open.
@@ -121,24 +113,16 @@ TEST_F(Sim, GoodTransmitIsLoggedWithDeviceRepeatsCarrierAndDuration) {
   std::filesystem::remove(log);
 }
 
+// Which texts are codes is the shared Pronto reader's table (tests/irsignal);
+// here, that the simulator sends only what the reader accepts.
 TEST_F(Sim, TransmitRefusesMalformedCodesUnknownHandlesAndOtherFormats) {
   struct Case {
     const char* what;
     const char* code;
   } const cases[] = {
       {"empty", ""},
-      {"blanks only", "   "},
-      {"header only", "0000 006D 0000 0001"},
-      {"header not 0000", "0100 006D 0000 0001 0010 0020"},
-      {"carrier 0", "0000 0000 0000 0001 0010 0020"},
       {"no pairs", "0000 006D 0000 0000"},
       {"a pair missing", "0000 006D 0001 0001 0010 0020"},
-      {"a group too many", "0000 006D 0000 0001 0010 0020 0030"},
-      {"three digits", "0000 006D 0000 0001 0010 020"},
-      {"five digits", "0000 006D 0000 0001 0010 00200"},
-      {"not hex", "0000 006D 0000 0001 0010 00G0"},
-      {"no blank between groups", "0000 006D 0000 00010010 0020"},
-      {"comma", "0000,006D 0000 0001 0010 0020"},
       {"two lines", "0000 006D 0000 0001\n0010 0020"},
       {"trailing text", "0000 006D 0000 0001 0010 0020 x"},
   };
@@ -194,7 +178,9 @@ TEST_F(Sim, AcceptsEveryCorpusCodeAndDecodesItsCarrier) {
   EXPECT_GT(rows, 3000);
 }
 
+// The learn tests run the driver's delay and polls on a virtual clock.
 TEST_F(Sim, LearnHandsOutQueuedCodesInOrderAfterTheDelay) {
+  VirtualClock clock(sim, VirtualClock::kDriverSleeps);
   std::string queue = tempPath("queue.txt");
   writeWhole(queue, "\r\n  0000 006D 0000 0001 0010 0020  \r\nsecond code\n");
   sim.set("LEARN_QUEUE", queue.c_str());
@@ -203,11 +189,10 @@ TEST_F(Sim, LearnHandsOutQueuedCodesInOrderAfterTheDelay) {
   volatile int32_t abortWord = 0;
   progressCalls = 0;
 
-  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(learnIR(device, kTarvexCodeFormatText, buffer, progress, kTarvexLearnCallbackData,
                     &abortWord, 0, 0, 0),
             1);
-  EXPECT_GE(millisSince(start), 60);
+  EXPECT_GE(clock.nowMs(), 60u);
   EXPECT_STREQ(buffer, "0000 006D 0000 0001 0010 0020");
   EXPECT_EQ(readWhole(queue), "second code\n");
   EXPECT_GT(progressCalls.load(), 0) << "called back while it waits";
@@ -222,9 +207,11 @@ TEST_F(Sim, LearnHandsOutQueuedCodesInOrderAfterTheDelay) {
 }
 
 // With nothing queued the learn waits: a code queued meanwhile is handed
-// out, and an abort ends it soon, or once the abort has been ignored for the
-// chosen time.
+// out, and an abort ends it at the next poll, or once the abort has been
+// ignored for the chosen time. The queue and the abort word change 100 ms
+// into the learn, from the driver's own thread between two polls.
 TEST_F(Sim, LearnWaitsForACodeUntilTheAbortWordIsSet) {
+  VirtualClock clock(sim, VirtualClock::kDriverSleeps);
   std::string queue = tempPath("late-queue.txt");
   std::filesystem::remove(queue);
   sim.set("LEARN_QUEUE", queue.c_str());
@@ -232,32 +219,24 @@ TEST_F(Sim, LearnWaitsForACodeUntilTheAbortWordIsSet) {
   char buffer[2048];
   volatile int32_t abortWord = 0;
 
-  std::thread late([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    writeWhole(queue, "late code\n");
-  });
+  clock.at(clock.nowMs() + 100, [&] { writeWhole(queue, "late code\n"); });
   EXPECT_EQ(learnIR(device, kTarvexCodeFormatText, buffer, nullptr, 0, &abortWord, 0, 0, 0), 1);
-  late.join();
   EXPECT_STREQ(buffer, "late code");
 
   struct Case {
     const char* ignoreMs;
-    long long atLeastMs;
+    uint64_t atLeastMs;
   } const cases[] = {{"0", 100}, {"300", 400}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ignoreMs);
     sim.set("LEARN_IGNORE_ABORT_MS", c.ignoreMs);
     abortWord = 0;
-    auto start = std::chrono::steady_clock::now();
-    std::thread stopper([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      __atomic_store_n(&abortWord, 1, __ATOMIC_SEQ_CST);
-    });
+    uint64_t start = clock.nowMs();
+    clock.at(start + 100, [&] { __atomic_store_n(&abortWord, 1, __ATOMIC_SEQ_CST); });
     EXPECT_EQ(learnIR(device, kTarvexCodeFormatText, buffer, nullptr, 0, &abortWord, 0, 0, 0), 0);
-    long long took = millisSince(start);
-    stopper.join();
+    uint64_t took = clock.nowMs() - start;
     EXPECT_GE(took, c.atLeastMs);
-    EXPECT_LT(took, c.atLeastMs + 2000) << "soon after the abort";
+    EXPECT_LE(took, c.atLeastMs + 10) << "at the first poll after the abort, or after ignoring it";
     EXPECT_EQ(sim.query<int32_t>("tarvexSimLearnAbortWord"), 1);
   }
   std::filesystem::remove(queue);

@@ -14,14 +14,14 @@
 #include <string>
 #include <thread>
 
+#include "code_description.h"
 #include "commands.h"
 #include "console.h"
 #include "host_os.h"
-#include "pronto.h"
 #include "remote_file_check.h"
-#include "remote_model.h"
 #include "remotefile/format.h"
 #include "session.h"
+#include "stored_remotes.h"
 
 namespace {
 
@@ -38,12 +38,12 @@ bool readFile(const std::string& path, std::string* content) {
 // Whether the file at `path` holds the command `command` of a remote named
 // `remote`.
 bool fileHolds(const std::string& path, const std::string& remote, const std::string& command) {
-  RemoteFileModel model;
+  StoredRemotes model;
   std::string error;
-  if (!readRemoteModel(path, ModelDetail::kCommands, &model, &error)) return false;
-  for (const ModelRemote& r : model.remotes) {
+  if (!readStoredRemotesFile(path, StoredDetail::kCommands, &model, &error)) return false;
+  for (const StoredRemote& r : model.remotes) {
     if (r.name != remote) continue;
-    for (const ModelCommand& c : r.commands) {
+    for (const StoredCommand& c : r.commands) {
       if (c.name == command) return true;
     }
   }
@@ -139,7 +139,7 @@ int runLearn(const GlobalOptions& options, const std::string& file, const std::s
   }
   // The learned command is saved by rewriting the whole file; lines that do
   // not come back as written would be lost on the way.
-  RemoteFileModel model;
+  StoredRemotes model;
   if (host::fileExists(file)) {
     std::string content;
     if (!readFile(file, &content)) {
@@ -157,7 +157,7 @@ int runLearn(const GlobalOptions& options, const std::string& file, const std::s
           file.c_str());
       return kExitProblems;
     }
-    model = remoteModelOf(content, ModelDetail::kRemotes);
+    model = readStoredRemotes(content, StoredDetail::kRemotes);
   }
 
   PluginSession session(options);

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "code_description.h"
 #include "commands.h"
 #include "console.h"
 #include "host_os.h"
-#include "pronto.h"
-#include "remote_model.h"
 #include "session.h"
+#include "stored_remotes.h"
 
 namespace {
 
@@ -32,19 +32,19 @@ std::string deviceText(int32_t device) {
   return std::to_string(device) + " (" + name + ")";
 }
 
-void printRemote(size_t index, const ModelRemote& remote) {
+void printRemote(size_t index, const StoredRemote& remote, int32_t device) {
   std::printf("\n%zu. %s  numbers %lu %lu, device number %s\n", index, remote.name.c_str(),
               static_cast<unsigned long>(remote.number1),
-              static_cast<unsigned long>(remote.number2), deviceText(remote.deviceNumber).c_str());
+              static_cast<unsigned long>(remote.number2), deviceText(device).c_str());
   if (remote.commands.empty()) {
     std::printf("   no commands\n");
     return;
   }
   size_t width = 0;
-  for (const ModelCommand& command : remote.commands) width = std::max(width, command.name.size());
+  for (const StoredCommand& command : remote.commands) width = std::max(width, command.name.size());
   size_t number = 0;
   std::string line;
-  for (const ModelCommand& command : remote.commands) {
+  for (const StoredCommand& command : remote.commands) {
     size_t codes = command.codes.size();
     char head[64];
     std::snprintf(head, sizeof head, "   %2zu. ", ++number);
@@ -62,7 +62,7 @@ void printRemote(size_t index, const ModelRemote& remote) {
     size_t indent = line.size();
     for (size_t k = 0; k < codes; ++k) {
       if (k > 0) line.assign(indent, ' ');
-      line += describeCode(command.codes[k].text);
+      line += describeCode(command.codes[k]);
       line += '\n';
       std::fwrite(line.data(), 1, line.size(), stdout);
     }
@@ -76,9 +76,9 @@ int runList(const GlobalOptions& options, const std::string& file) {
     message("irhost: no such file: %s\n", file.c_str());
     return kExitFile;
   }
-  RemoteFileModel model;
+  StoredRemotes model;
   std::string error;
-  if (!readRemoteModel(file, ModelDetail::kCommands, &model, &error)) {
+  if (!readStoredRemotesFile(file, StoredDetail::kCommands, &model, &error)) {
     message("irhost: %s\n", error.c_str());
     return kExitFile;
   }
@@ -90,10 +90,14 @@ int runList(const GlobalOptions& options, const std::string& file) {
   size_t remotes = model.remotes.size();
   std::printf("%s: %zu %s, repeat count %s\n", file.c_str(), remotes,
               plural(remotes, "remote", "remotes"), repeatCountText(model.repeatCount).c_str());
-  for (size_t i = 0; i < remotes; ++i) printRemote(i + 1, model.remotes[i]);
+  std::vector<uint32_t> devices = model.deviceNumbers();
+  for (size_t i = 0; i < remotes; ++i) {
+    // The plug-in keeps device numbers as signed numbers.
+    printRemote(i + 1, model.remotes[i], static_cast<int32_t>(devices[i]));
+  }
   std::fflush(stdout);
   // What is left to say needs no commands.
-  for (ModelRemote& remote : model.remotes) std::vector<ModelCommand>().swap(remote.commands);
+  for (StoredRemote& remote : model.remotes) std::vector<StoredCommand>().swap(remote.commands);
 
   PluginSession session(options);
   if (!session.open()) return kExitPlugin;

@@ -9,8 +9,8 @@
 #include "commands.h"
 #include "console.h"
 #include "host_os.h"
-#include "remote_model.h"
 #include "session.h"
+#include "stored_remotes.h"
 
 namespace {
 
@@ -30,14 +30,6 @@ std::string commandNames(const RemoteRecord* remote) {
   return names.empty() ? "none" : names;
 }
 
-// The device number the plug-in gives the first remote named `name`.
-int32_t deviceNumberOf(const RemoteFileModel& model, const std::string& name) {
-  for (const ModelRemote& remote : model.remotes) {
-    if (remote.name == name) return remote.deviceNumber;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int runPlay(const GlobalOptions& options, const std::string& file, const std::string& remote,
@@ -47,9 +39,9 @@ int runPlay(const GlobalOptions& options, const std::string& file, const std::st
     return kExitFile;
   }
   // The remotes and settings only: a file's codes are the plug-in's to hold.
-  RemoteFileModel model;
+  StoredRemotes model;
   std::string error;
-  if (!readRemoteModel(file, ModelDetail::kRemotes, &model, &error)) {
+  if (!readStoredRemotesFile(file, StoredDetail::kRemotes, &model, &error)) {
     message("irhost: %s\n", error.c_str());
     return kExitFile;
   }
@@ -90,7 +82,8 @@ int runPlay(const GlobalOptions& options, const std::string& file, const std::st
   std::string sent = log.added();
   std::fwrite(sent.data(), 1, sent.size(), stdout);
   std::fflush(stdout);
-  int32_t device = deviceNumberOf(model, remote);
+  // The plug-in keeps device numbers as signed numbers.
+  int32_t device = static_cast<int32_t>(model.deviceOf(remote));
   std::string through = transceiverName(device);
   if (through.empty()) through = "no transceiver";
   std::string number =

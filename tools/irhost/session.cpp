@@ -117,15 +117,16 @@ namespace {
 // Says why a load that should have opened the last block's transceiver
 // gave no list, and how to have that transceiver where it is the simulated
 // one.
-void explainRefusedOpen(const std::string& file, const RemoteFileModel& model,
+void explainRefusedOpen(const std::string& file, const StoredRemotes& model,
                         const std::string& reason) {
-  const ModelRemote& last = model.remotes.back();
-  std::string name = transceiverName(model.openedDevice);
+  const StoredRemote& last = model.remotes.back();
+  std::string name = transceiverName(model.openedDevice());
   if (name.empty()) {
     message(
         "irhost: %s did not load: its last remote block (%s, line %d) has DeviceNumber %lu, "
         "which names no transceiver (1 to 8 do)\n",
-        file.c_str(), last.name.c_str(), last.line, static_cast<unsigned long>(model.openedDevice));
+        file.c_str(), last.name.c_str(), last.line,
+        static_cast<unsigned long>(model.openedDevice()));
     return;
   }
   message("irhost: %s did not load: the transceiver of its last remote block does not open%s%s\n",
@@ -133,14 +134,14 @@ void explainRefusedOpen(const std::string& file, const RemoteFileModel& model,
   message(
       "irhost: the last block (%s, line %d) has DeviceNumber %lu: the plug-in opens the "
       "transceiver %s as it loads the file, and loads nothing while it does not open\n",
-      last.name.c_str(), last.line, static_cast<unsigned long>(model.openedDevice), name.c_str());
+      last.name.c_str(), last.line, static_cast<unsigned long>(model.openedDevice()), name.c_str());
   // The simulated transceiver refuses a name it does not offer as "not
   // connected"; so does a real driver, where the cure is a cable.
   if (reason.rfind("Error: Unable to connect to Tarvex device!", 0) != 0) return;
+  // Every transceiver the file's remotes send through, in slot order.
   bool slots[9] = {};
-  for (const ModelRemote& remote : model.remotes) {
-    if (!transceiverName(remote.deviceNumber).empty())
-      slots[remote.deviceNumber <= 1 ? 1 : remote.deviceNumber] = true;
+  for (uint32_t device : model.deviceNumbers()) {
+    if (device <= 8) slots[device == 0 ? 1 : device] = true;
   }
   std::string devices;
   for (int slot = 1; slot <= 8; ++slot) {
@@ -154,7 +155,7 @@ void explainRefusedOpen(const std::string& file, const RemoteFileModel& model,
 
 }  // namespace
 
-bool loadRemoteFile(PluginSession* session, const std::string& file, const RemoteFileModel& model,
+bool loadRemoteFile(PluginSession* session, const std::string& file, const StoredRemotes& model,
                     LoadedRemotes* list) {
   PluginApi& api = session->api;
   TraceFindings found;
@@ -164,7 +165,7 @@ bool loadRemoteFile(PluginSession* session, const std::string& file, const Remot
     found = session->endTrace();
   } else {
     list->head = api.LoadRemotes(file.c_str());
-    if (list->head == nullptr && !model.remotes.empty() && model.openedDevice != 0) {
+    if (list->head == nullptr && !model.remotes.empty() && model.openedDevice() != 0) {
       if (!session->beginTrace()) return false;
       list->head = api.LoadRemotes(file.c_str());
       found = session->endTrace();

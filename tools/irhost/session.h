@@ -11,7 +11,7 @@
 #include "commands.h"
 #include "host_os.h"
 #include "plugin_api.h"
-#include "remote_model.h"
+#include "stored_remotes.h"
 #include "trace_collector.h"
 #include "trace_reader.h"
 
@@ -75,7 +75,7 @@ class LoadedRemotes {
 // (`model`, read before) and with the plug-in's failure text. A load traces
 // every code it reads, so it is not traced; the failure text comes from a
 // second load that is, unless the trace is read throughout anyway.
-bool loadRemoteFile(PluginSession* session, const std::string& file, const RemoteFileModel& model,
+bool loadRemoteFile(PluginSession* session, const std::string& file, const StoredRemotes& model,
                     LoadedRemotes* list);
 
 // The first remote of the list named `name`, as a host finds it; null for

@@ -1,8 +1,8 @@
 // The transceiver driver module "tarvexdrv" as the plug-in sees it: the
 // names and argument lists of its entry points, the code format, and the
-// last-error codes of a refused open. Shared by the plug-in, which loads the
-// module at run time, and by any driver built to this interface (the
-// simulated transceiver in sim/).
+// last-error codes of a refused open. The contract for anyone who writes a
+// driver: the plug-in loads the module at run time by these names, and the
+// simulated transceiver in sim/ is built from this header alone.
 //
 // On Windows every entry point, and the learn progress callback, uses the
 // WINAPI (__stdcall) convention and is exported under its plain name.
@@ -14,8 +14,8 @@
 // 8-byte stack slots, and a 32-bit argument there fills only the low half,
 // leaving the driver a stale upper half. On 32-bit Windows every slot is
 // 4 bytes either way, so the layout there is the same as with 32-bit words.
-#ifndef TARVEX_TRANSCEIVER_DRIVER_INTERFACE_H_
-#define TARVEX_TRANSCEIVER_DRIVER_INTERFACE_H_
+#ifndef TARVEXDRV_H_
+#define TARVEXDRV_H_
 
 #include <stdint.h>
 
@@ -83,9 +83,27 @@ typedef int32_t(TARVEX_DRV_CALL* TarvexSetConfigFn)(TarvexHandle device, const v
 typedef int32_t(TARVEX_DRV_CALL* TarvexSetReceiveCallbackFn)(TarvexHandle device, void* callback,
                                                              uintptr_t callbackData);
 
+// Every entry point of a driver module, once, in the order the plug-in looks
+// them up: X(name, required, function pointer type). The plug-in looks all
+// of them up on every load and refuses, all or nothing, a module that lacks
+// a required one. TARVEXOpenEx alone is optional: without it the module
+// loads, and every open then fails the driver version check instead.
+#define TARVEX_DRIVER_ENTRY_POINTS(X)                        \
+  X(TARVEXOpen, 1, TarvexOpenFn)                             \
+  X(TARVEXClose, 1, TarvexCloseFn)                           \
+  X(TARVEXGetDrvInfo, 1, TarvexGetDrvInfoFn)                 \
+  X(TARVEXGetTARVEXInfo, 1, TarvexGetInfoFn)                 \
+  X(TARVEXGetTARVEXConfig, 1, TarvexGetConfigFn)             \
+  X(TARVEXSetTARVEXConfig, 1, TarvexSetConfigFn)             \
+  X(TARVEXSetReceiveCallback, 1, TarvexSetReceiveCallbackFn) \
+  X(TARVEXTransmitIR, 1, TarvexTransmitIRFn)                 \
+  X(TARVEXLearnIR, 1, TarvexLearnIRFn)                       \
+  X(TARVEXGetDrvVersion, 1, TarvexGetDrvVersionFn)           \
+  X(TARVEXOpenEx, 0, TarvexOpenExFn)
+
 #ifdef __cplusplus
 static_assert(sizeof(TarvexHandle) == sizeof(void*), "a device handle is a HANDLE");
 static_assert(sizeof(uintptr_t) == sizeof(void*), "reserved arguments are pointer-sized");
 #endif
 
-#endif  // TARVEX_TRANSCEIVER_DRIVER_INTERFACE_H_
+#endif  // TARVEXDRV_H_

@@ -1,8 +1,8 @@
-// The remote-file model: that it holds what LoadRemotes makes of a file (the
-// hand-written files of every reading rule, loaded by the plug-in's own
-// reader beside it), read from the file in pieces as from its bytes, and
-// the parts the commands show from it.
-#include "remote_model.h"
+// The remote file's plain model: that it holds what LoadRemotes makes of a
+// file (the hand-written files of every reading rule, loaded by the
+// plug-in's own reader beside it), read from the file in pieces as from its
+// bytes, and the parts the commands show from it.
+#include "stored_remotes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,19 +23,21 @@ namespace {
 
 // A list in one text: each remote with its numbers and device number, its
 // commands with their codes; then the settings a load leaves.
-std::string describeModel(const RemoteFileModel& model) {
+std::string describeModel(const StoredRemotes& model) {
   std::string text;
-  for (const ModelRemote& r : model.remotes) {
+  std::vector<uint32_t> devices = model.deviceNumbers();
+  for (size_t i = 0; i < model.remotes.size(); ++i) {
+    const StoredRemote& r = model.remotes[i];
     text += r.name + " " + std::to_string(r.number1) + " " + std::to_string(r.number2) + " dev " +
-            std::to_string(r.deviceNumber) + "\n";
-    for (const ModelCommand& c : r.commands) {
+            std::to_string(static_cast<int32_t>(devices[i])) + "\n";
+    for (const StoredCommand& c : r.commands) {
       text += " " + c.name + "=[";
-      for (const ModelCode& code : c.codes) text += (&code == &c.codes[0] ? "" : "|") + code.text;
+      for (const std::string& code : c.codes) text += (&code == &c.codes[0] ? "" : "|") + code;
       text += "]\n";
     }
   }
   return text + "repeat " + std::to_string(model.repeatCount) + " opened " +
-         std::to_string(model.openedDevice) + "\n";
+         std::to_string(model.openedDevice()) + "\n";
 }
 
 std::string describeLoad(RemoteRecord* head) {
@@ -67,17 +69,16 @@ std::vector<std::string> handWrittenFiles() {
   return files;
 }
 
-TEST(RemoteModel, HoldsWhatTheLoaderMakesOfEveryHandWrittenFile) {
+TEST(StoredRemotes, HoldWhatTheLoaderMakesOfEveryHandWrittenFile) {
   std::vector<std::string> files = handWrittenFiles();
   if (files.empty()) GTEST_SKIP() << "TARVEX_SOURCE_DIR is not set";
   ASSERT_GE(files.size(), 30u);
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
-    RemoteFileModel model;
+    StoredRemotes model;
     std::string error;
-    ASSERT_TRUE(readRemoteModel(file, ModelDetail::kCommands, &model, &error)) << error;
-    EXPECT_EQ(describeModel(remoteModelOf(readFile(file), ModelDetail::kCommands)),
-              describeModel(model));
+    ASSERT_TRUE(readStoredRemotesFile(file, StoredDetail::kCommands, &model, &error)) << error;
+    EXPECT_EQ(describeModel(readStoredRemotes(readFile(file))), describeModel(model));
 
     OsFake os;
     FakeDriver driver;  // opens every transceiver
@@ -86,11 +87,12 @@ TEST(RemoteModel, HoldsWhatTheLoaderMakesOfEveryHandWrittenFile) {
     RemoteRecord* head = LoadRemotes(file.c_str());
     // A load whose last block names no transceiver gives no list, but its
     // settings stand.
+    std::string expected = describeModel(model);
     if (head == nullptr && !model.remotes.empty()) {
-      EXPECT_GT(model.openedDevice, 8u);
-      model.remotes.clear();
+      EXPECT_GT(model.openedDevice(), 8u);
+      expected = expected.substr(expected.rfind("repeat "));
     }
-    EXPECT_EQ(describeModel(model), describeLoad(head));
+    EXPECT_EQ(expected, describeLoad(head));
     FreeRemotes(&head);
     CloseDevice();
     curDeviceNumber = 0;
@@ -98,7 +100,7 @@ TEST(RemoteModel, HoldsWhatTheLoaderMakesOfEveryHandWrittenFile) {
   }
 }
 
-TEST(RemoteModel, KnowsTheLineOfEachPartAndKeepsOnlyWhatIsAskedFor) {
+TEST(StoredRemotes, KnowTheLineOfEachPartAndKeepOnlyWhatIsAskedFor) {
   const std::string file =
       "TV 1 2\r\n"
       "DeviceNumber 3\r\n"
@@ -110,37 +112,46 @@ TEST(RemoteModel, KnowsTheLineOfEachPartAndKeepsOnlyWhatIsAskedFor) {
       "RepeatCount 7\r\n"
       "Tune 0000 0068\r\n"
       "\r\n";
-  RemoteFileModel model = remoteModelOf(file, ModelDetail::kCommands);
+  StoredRemotes model = readStoredRemotes(file);
   ASSERT_EQ(model.remotes.size(), 2u);
-  const ModelRemote& tv = model.remotes[0];
+  const StoredRemote& tv = model.remotes[0];
   EXPECT_EQ(tv.line, 1);
-  EXPECT_EQ(tv.blockDevice, 3u);
+  EXPECT_EQ(tv.device, 3u);
   ASSERT_EQ(tv.commands.size(), 2u);
   EXPECT_EQ(tv.commands[0].line, 3);
-  ASSERT_EQ(tv.commands[0].codes.size(), 2u);
-  EXPECT_EQ(tv.commands[0].codes[1].line, 4);
+  EXPECT_THAT(tv.commands[0].codes, ::testing::ElementsAre("0000 006D", "0000 0071"));
   EXPECT_EQ(tv.commands[1].line, 5);
   EXPECT_TRUE(tv.commands[1].codes.empty());
   EXPECT_EQ(model.remotes[1].line, 7);
   EXPECT_EQ(model.repeatCount, 7u);
-  EXPECT_EQ(model.openedDevice, 0u);
+  EXPECT_EQ(model.openedDevice(), 0u);
 
-  RemoteFileModel remotesOnly = remoteModelOf(file, ModelDetail::kRemotes);
+  StoredRemotes remotesOnly = readStoredRemotes(file, StoredDetail::kRemotes);
   ASSERT_EQ(remotesOnly.remotes.size(), 2u);
   EXPECT_TRUE(remotesOnly.remotes[0].commands.empty());
-  EXPECT_EQ(remotesOnly.remotes[0].commandCount, 2u);
-  EXPECT_EQ(remotesOnly.remotes[1].commandCount, 1u);
+  EXPECT_EQ(remotesOnly.remotes[0].device, 3u);
   EXPECT_EQ(remotesOnly.repeatCount, 7u);
 }
 
-TEST(RemoteModel, ReadsAMissingFileAsAnError) {
-  RemoteFileModel model;
+// The plug-in keeps device numbers by name: every remote of a name has the
+// last such block's.
+TEST(StoredRemotes, GiveEveryRemoteOfANameTheLastSuchBlocksDeviceNumber) {
+  StoredRemotes model = readStoredRemotes(
+      "A 0 0\nDeviceNumber 2\n\nB 0 0\nDeviceNumber 5\n\nA 0 0\nDeviceNumber 3\n\n");
+  EXPECT_THAT(model.deviceNumbers(), ::testing::ElementsAre(3u, 5u, 3u));
+  EXPECT_EQ(model.deviceOf("A"), 3u);
+  EXPECT_EQ(model.openedDevice(), 3u);
+}
+
+TEST(StoredRemotes, ReadAMissingFileAsAnError) {
+  StoredRemotes model;
   std::string error;
-  EXPECT_FALSE(readRemoteModel("no-such-dir/none.remotes", ModelDetail::kRemotes, &model, &error));
+  EXPECT_FALSE(
+      readStoredRemotesFile("no-such-dir/none.remotes", StoredDetail::kRemotes, &model, &error));
   EXPECT_THAT(error, ::testing::HasSubstr("no-such-dir/none.remotes"));
 }
 
-TEST(RemoteModel, RepeatCountSentFollowsTheFileOrTheHost) {
+TEST(StoredRemotes, RepeatCountSentFollowsTheFileOrTheHost) {
   struct {
     uint32_t file;
     int32_t requested;
@@ -151,7 +162,7 @@ TEST(RemoteModel, RepeatCountSentFollowsTheFileOrTheHost) {
   }
 }
 
-TEST(RemoteModel, NamesTheTransceiverOfEachDeviceNumber) {
+TEST(StoredRemotes, NameTheTransceiverOfEachDeviceNumber) {
   EXPECT_EQ(transceiverName(0), "Tarvex");
   EXPECT_EQ(transceiverName(1), "Tarvex");
   EXPECT_EQ(transceiverName(2), "Tarvex-2");
