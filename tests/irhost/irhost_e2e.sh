@@ -116,6 +116,12 @@ test_list_shows_the_file_and_says_which_transceiver_does_not_open() {
     expect_err "the last block (TV, line 17) has DeviceNumber 2: the plug-in opens the transceiver Tarvex-2"
     expect_err "this file uses TARVEX_SIM_DEVICES=Tarvex,Tarvex-2"
   done
+  printf 'Fan 0 0\r\nSpeed 0000 006D 0000 0001 0156 0055\r\n\r\nTV 0 0\r\nDeviceNumber 9\r\n\r\n' >nine.remotes
+  irhost list nine.remotes
+  expect_rc 5
+  expect_out "1. Fan  numbers 0 0, device number none (the first transceiver, Tarvex)"
+  expect_out "2. TV  numbers 0 0, device number 9 (no transceiver: outside 1 to 8)"
+  expect_err "nine.remotes did not load: its last remote block (TV, line 4) has DeviceNumber 9, which names no transceiver"
 }
 
 # --- play --------------------------------------------------------------------
