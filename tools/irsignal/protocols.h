@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "irsignal/pronto.h"
 #include "irsignal/signal.h"
 
 namespace irsignal {
@@ -177,24 +178,48 @@ struct Decoded {
   // one repeat frame: the signal is what encode() renders, within tolerance.
   bool onceIsFrame = false;
   bool repeatIsRepeatFrame = false;
-  uint32_t extraFrames = 0;  // repeat frames found after the first frame in the once part
+  // Repeat frames found after the first frame in the once part; when the
+  // once part is empty, after the first frame in the repeat part.
+  uint32_t extraFrames = 0;
+  // Repeat frames in the repeat part when the once part is not empty.
+  uint32_t repeatFrames = 0;
+  // The last repeat frame of the repeat part stops early: a capture holds
+  // the first of the two frames of Sharp's or Denon's repeat.
+  bool repeatCut = false;
   // For an unknown signal: a protocol whose frame structure it has but whose
   // timing, complement, checksum or parameter range does not hold.
   Protocol nearMiss = Protocol::kUnknown;
+  // For an unknown signal that holds nothing but repeat frames of a protocol
+  // whose repeat frame is not its first frame (NEC1, NECx1, Aiwa, JVC,
+  // Sharp, Denon; NEC1-f16 sends NEC1's): that protocol. The repeat frames
+  // of JVC, Sharp and Denon send every parameter whole (repeatParamsWhole,
+  // the values in repeatParams); the others send none or part of one.
+  Protocol repeatFramesOf = Protocol::kUnknown;
+  bool repeatParamsWhole = false;
+  Params repeatParams;
 };
 
 // Decodes with every protocol; the first claim in this order wins: NEC1,
 // NEC2, NEC1-f16, NEC2-f16, NECx2, NECx1, then the order of the enum. The
 // only overlaps are a single NEC frame with no repeat (NEC1 and NEC2, NECx1
-// and NECx2, with the same parameters).
+// and NECx2, with the same parameters). A protocol whose frame cannot start
+// with the signal's first mark and space (its lead-in) is passed over
+// unwalked, and protocols that share a first frame read it once. When no
+// protocol claims the signal, it is tried as repeat frames alone.
 Decoded decode(const Signal& signal);
 
 // Decodes as `protocol` alone (the same rules; nearMiss names `protocol`
 // when the structure fits but the rest does not).
 Decoded decodeAs(Protocol protocol, const Signal& signal);
 
+// Decodes a learned code that readPronto has read: its header and its
+// 2 × (once + repeat) burst words. The same answer as decode() of the
+// signal prontoToSignal makes of the text, without a Signal: a code of up to
+// 256 pairs allocates nothing.
+Decoded decodeBursts(const ProntoCode& code, const uint16_t* bursts);
+
 // Reads `text` as a Pronto learned code and decodes it; false when it is not
-// one (the reason in `error` when that is not null).
+// one (the reason in `error` when that is not null). Reads the text once.
 bool decodePronto(std::string_view text, Decoded* decoded, std::string* error = nullptr);
 
 }  // namespace irsignal
