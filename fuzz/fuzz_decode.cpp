@@ -36,7 +36,7 @@ void checkNamed(const irsignal::Decoded& decoded) {
 
 // Whether two answers agree in everything they say.
 bool sameAnswer(const irsignal::Decoded& a, const irsignal::Decoded& b) {
-  return a.message == b.message && a.onceIsFrame == b.onceIsFrame &&
+  return a.message == b.message && a.onceIsFrame == b.onceIsFrame && a.onceEmpty == b.onceEmpty &&
          a.repeatIsRepeatFrame == b.repeatIsRepeatFrame && a.extraFrames == b.extraFrames &&
          a.repeatFrames == b.repeatFrames && a.repeatCut == b.repeatCut &&
          a.nearMiss == b.nearMiss && a.repeatFramesOf == b.repeatFramesOf &&

@@ -87,29 +87,34 @@ inline bool readGroup(const char*& p, const char* end, uint32_t* word) {
 // Reads the burst words from `index` up to `stop` into `bursts` (when not
 // null) and adds them to `sum`; stops early at a line end or the end of
 // the text. Returns the index reached, or -1 for a bad group.
-inline int64_t readBursts(const char*& p, const char* end, uint64_t index, uint64_t stop,
+inline int64_t readBursts(const char*& pos, const char* end, uint64_t index, uint64_t stop,
                           uint16_t* bursts, uint64_t* sum) {
+  // In locals, so that the stores to `bursts` need not reload them.
+  const char* p = pos;
+  uint64_t total = 0;
   for (; index < stop; ++index) {
     uint32_t word;
-    int digits = -1;
-    if (end - p >= 6 && p[4] == ' ' && !isBlank(p[5])) {
+    if (end - p >= 6 && p[4] == ' ' && !isBlank(p[5]) &&
+        ((kHexDigits.value[static_cast<unsigned char>(p[0])] |
+          kHexDigits.value[static_cast<unsigned char>(p[1])] |
+          kHexDigits.value[static_cast<unsigned char>(p[2])] |
+          kHexDigits.value[static_cast<unsigned char>(p[3])]) >= 0)) {
       // The usual spelling: four digits, one space, the next group.
-      int d0 = hexDigit(p[0]);
-      int d1 = hexDigit(p[1]);
-      int d2 = hexDigit(p[2]);
-      int d3 = hexDigit(p[3]);
-      if ((d0 | d1 | d2 | d3) >= 0) digits = d0 << 12 | d1 << 8 | d2 << 4 | d3;
-    }
-    if (digits >= 0) {
-      word = static_cast<uint32_t>(digits);
+      word = static_cast<uint32_t>(hexDigit(p[0]) << 12 | hexDigit(p[1]) << 8 |
+                                   hexDigit(p[2]) << 4 | hexDigit(p[3]));
       p += 5;
     } else {
       if (p == end || isLineEnd(*p)) break;
-      if (!readGroup(p, end, &word)) return -1;
+      if (!readGroup(p, end, &word)) {
+        pos = p;
+        return -1;
+      }
     }
     if (bursts != nullptr) bursts[index - 4] = static_cast<uint16_t>(word);
-    *sum += word;
+    total += word;
   }
+  pos = p;
+  *sum += total;
   return static_cast<int64_t>(index);
 }
 

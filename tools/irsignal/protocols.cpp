@@ -621,7 +621,8 @@ uint32_t sourceValue(const Item& item, const Params& p) {
 struct Window {
   uint32_t lo = 0;
   uint32_t hi = UINT32_MAX;
-  bool holds(uint32_t d) const { return d >= lo && d <= hi; }
+  // One comparison and no branch: bits are read by the thousand.
+  bool holds(uint32_t d) const { return d - lo <= hi - lo; }
 };
 // What take() accepts for `us` at `percent` without merging.
 Window windowOf(uint32_t us, uint32_t percent) {
@@ -751,8 +752,7 @@ struct ComparedHalf {
   Window window;
 };
 struct ComparedBits {
-  ComparedHalf zero[2];
-  ComparedHalf one[2];
+  ComparedHalf bit[2][2];  // by the bit's value, then mark and space
 };
 
 ComparedHalf comparedHalf(uint32_t us) {
@@ -780,8 +780,27 @@ class Comparer {
     }
     flush();
     uint64_t total = 0;
+    if (ok_ && next_ + 2 * size_t{width} - 1 <= count_) {
+      // Every duration is there: no bounds to watch, and no branch on the
+      // bits' values.
+      bool ok = true;
+      for (uint8_t b = 0; b + 1 < width; ++b, next_ += 2) {
+        const ComparedHalf* bit = bits_->bit[(air >> b) & 1];
+        total += bit[0].us + bit[1].us;
+        ok &= bit[0].window.holds(actual_[next_]) & bit[1].window.holds(actual_[next_ + 1]);
+      }
+      const ComparedHalf* last = bits_->bit[(air >> (width - 1)) & 1];
+      total += last[0].us + last[1].us;
+      ok &= last[0].window.holds(actual_[next_++]);
+      pending_ = true;
+      pendingMark_ = false;
+      pendingUs_ = last[1].us;
+      pendingTag_ = kNormal;
+      ok_ = ok;
+      return total;
+    }
     for (uint8_t b = 0; b < width && ok_; ++b) {
-      const ComparedHalf* bit = (air >> b) & 1 ? bits_->one : bits_->zero;
+      const ComparedHalf* bit = bits_->bit[(air >> b) & 1];
       total += bit[0].us + bit[1].us;
       if (next_ >= count_ || !bit[0].window.holds(actual_[next_])) {
         ok_ = false;
@@ -882,11 +901,24 @@ constexpr uint32_t kWalkLeadInTolerancePercent = 40;
 // air (`mayMerge`): elsewhere only a field's last space that a space
 // follows. Bi-phase durations (`unit` not 0) are read as the nearest whole
 // number of half-bit units, as bi-phase receivers read them.
+// `us` in whole half-bit units of `unit` µs, rounded. The bi-phase
+// protocols' units are written out, so that the division is by a constant.
+inline uint32_t unitsOf(uint32_t us, uint32_t unit) {
+  switch (unit) {
+    case 889:
+      return (us + 444) / 889;
+    case 444:
+      return (us + 222) / 444;
+    default:
+      return (us + unit / 2) / unit;
+  }
+}
+
 bool take(Cursor& c, bool isMark, uint32_t us, uint32_t percent, bool mayMerge, uint32_t unit) {
   if (c.pos >= c.n || (c.pos % 2 == 0) != isMark) return false;
   if (unit != 0) {
-    uint32_t have = (c.d[c.pos] + unit / 2) / unit - c.used;
-    uint32_t want = (us + unit / 2) / unit;
+    uint32_t have = unitsOf(c.d[c.pos], unit) - c.used;
+    uint32_t want = unitsOf(us, unit);
     if (have == want) {
       ++c.pos;
       c.used = 0;
@@ -1076,8 +1108,8 @@ struct SpecTables {
       lone[i] = loneComplements(spec.repeat);
       bits[i] = timedBitsOf(spec);
       for (int half = 0; half < 2; ++half) {
-        compared[i].zero[half] = comparedHalf(bits[i].zero[half].us);
-        compared[i].one[half] = comparedHalf(bits[i].one[half].us);
+        compared[i].bit[0][half] = comparedHalf(bits[i].zero[half].us);
+        compared[i].bit[1][half] = comparedHalf(bits[i].one[half].us);
       }
       counts[i] = frameCountsOf(spec);
     }
@@ -1098,7 +1130,21 @@ bool readTimedField(Cursor& c, const TimedBits& t, uint8_t width, bool mergeLast
   size_t pos = c.pos;
   uint32_t used = c.used;
   uint32_t bits = 0;
-  for (uint8_t b = 0; b < width; ++b) {
+  uint8_t b = 0;
+  // The bits that cannot merge, where all their durations are there: each
+  // bit's value from comparisons alone, as its value cannot be guessed.
+  uint8_t plain = mergeLast ? static_cast<uint8_t>(width - 1) : width;
+  if (pos % 2 == 0 && used == 0 && pos + 2 * size_t{plain} <= c.n) {
+    for (; b < plain; ++b, pos += 2) {
+      uint32_t mark = d[pos];
+      uint32_t space = d[pos + 1];
+      bool zero = t.zero[0].window.holds(mark) & t.zero[1].window.holds(space);
+      bool one = t.one[0].window.holds(mark) & t.one[1].window.holds(space);
+      if (!(zero | one)) return false;
+      bits |= static_cast<uint32_t>(!zero) << b;
+    }
+  }
+  for (; b < width; ++b) {
     if (pos % 2 != 0 || pos + 1 >= c.n) return false;
     bool mayMerge = mergeLast && b + 1 == width;
     uint32_t mark = d[pos] - used;
@@ -1319,6 +1365,7 @@ bool decodeWith(const Spec& spec, const Parts& parts, FirstWalk* walk, Decoded* 
   result->message.params = p;
   result->onceIsFrame = !onceEmpty && headRepeats == 0;
   result->repeatIsRepeatFrame = !onceEmpty && tailRepeats == 1 && tailCut == spec.repeat.count;
+  result->onceEmpty = onceEmpty;
   result->extraFrames = headRepeats;
   result->repeatFrames = tailRepeats;
   result->repeatCut = onceEmpty ? headRepeats > 0 && headCut != spec.repeat.count
@@ -1328,8 +1375,8 @@ bool decodeWith(const Spec& spec, const Parts& parts, FirstWalk* walk, Decoded* 
 
 // Whether the parts hold nothing but repeat frames of `spec` (one at
 // least, no first frame). `*p` gets what they carry: their plain fields,
-// and the complemented ones that have no plain copy.
-bool onlyRepeatFrames(const Spec& spec, const Parts& parts, Params* p) {
+// and the complemented ones that have no plain copy; `*d` the frame counts.
+bool onlyRepeatFrames(const Spec& spec, const Parts& parts, Params* p, Decoded* d) {
   if (spec.repeat.items == spec.first.items || !carrierFits(spec, parts.carrierHz)) return false;
   const int index = static_cast<int>(spec.protocol);
   const SpecTables& tables = specTables();
@@ -1363,10 +1410,18 @@ bool onlyRepeatFrames(const Spec& spec, const Parts& parts, Params* p) {
     Cursor r{parts.repeat, parts.repeatCount, 0, 0};
     if (!walkRepeats(spec, r, &tailRepeats, &tailCut)) return false;
   }
-  return inRange(spec.protocol, *p) &&
-         partMatches(spec, *p, head, headCount, false, headRepeats, headCut) &&
-         (!tail ||
-          partMatches(spec, *p, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut));
+  if (!inRange(spec.protocol, *p) ||
+      !partMatches(spec, *p, head, headCount, false, headRepeats, headCut) ||
+      (tail &&
+       !partMatches(spec, *p, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
+    return false;
+  }
+  d->onceEmpty = parts.onceCount == 0;
+  d->extraFrames = headRepeats;
+  d->repeatFrames = tailRepeats;
+  d->repeatCut =
+      d->onceEmpty ? headCut != spec.repeat.count : tailRepeats > 0 && tailCut != spec.repeat.count;
+  return true;
 }
 
 // Whether a protocol's repeat frame sends each of its parameters whole.
@@ -1408,19 +1463,64 @@ static_assert(sizeof kDecodeOrder / sizeof kDecodeOrder[0] == kProtocolCount - 1
 const Protocol kRepeatFrameOrder[] = {Protocol::kNec1, Protocol::kNecx1, Protocol::kAiwa,
                                       Protocol::kJvc,  Protocol::kSharp, Protocol::kDenon};
 
+// What decode() asks of a protocol before it tries it, in decode order and
+// in one place: the first two durations, then the carrier. decodeWith()
+// asks the same again, and the counts.
+struct Gate {
+  Window first;
+  Window second;
+  uint32_t carrierBelow;
+  uint32_t carrierFrom;
+  Protocol protocol;
+};
+struct Gates {
+  Gate gate[kProtocolCount - 1];
+  Gates() {
+    const SpecTables& tables = specTables();
+    for (int i = 0; i < kProtocolCount - 1; ++i) {
+      Protocol protocol = kDecodeOrder[i];
+      const Spec& spec = specOf(protocol);
+      const FrameStart& start = tables.first[static_cast<int>(protocol)];
+      gate[i] = Gate{start.first, start.second, spec.carrierBelow, spec.carrierFrom, protocol};
+    }
+  }
+};
+
+// Whether a part that opens with `d0` and `d1` can open any protocol's
+// first frame or repeat frame: when it cannot, decode() claims nothing and
+// finds no near miss, whatever follows.
+bool anyFrameStarts(uint32_t d0, uint32_t d1) {
+  const SpecTables& tables = specTables();
+  for (int i = 1; i < kProtocolCount; ++i) {
+    for (const FrameStart* start : {&tables.first[i], &tables.repeat[i]}) {
+      if (start->first.holds(d0) && start->second.holds(d1)) return true;
+    }
+  }
+  return false;
+}
+
 Decoded decodeParts(const Parts& parts) {
+  static const Gates gates;
   Decoded nearest;
+  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
+  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
+  if (headCount < 2) return nearest;  // no frame of any protocol is that short
   FirstWalk walk;
   Protocol nearMiss = Protocol::kUnknown;
-  for (Protocol protocol : kDecodeOrder) {
+  for (const Gate& gate : gates.gate) {
+    if (!gate.first.holds(head[0]) || !gate.second.holds(head[1]) ||
+        (gate.carrierBelow != 0 && parts.carrierHz >= gate.carrierBelow) ||
+        (gate.carrierFrom != 0 && parts.carrierHz < gate.carrierFrom)) {
+      continue;
+    }
     Protocol miss = Protocol::kUnknown;
-    if (decodeWith(specOf(protocol), parts, &walk, &nearest, &miss)) return nearest;
+    if (decodeWith(specOf(gate.protocol), parts, &walk, &nearest, &miss)) return nearest;
     if (nearMiss == Protocol::kUnknown) nearMiss = miss;
   }
   nearest.nearMiss = nearMiss;
   for (Protocol protocol : kRepeatFrameOrder) {
     Params carried;
-    if (!onlyRepeatFrames(specOf(protocol), parts, &carried)) continue;
+    if (!onlyRepeatFrames(specOf(protocol), parts, &carried, &nearest)) continue;
     nearest.repeatFramesOf = protocol;
     nearest.repeatParamsWhole = repeatCarriesParams(protocol);
     if (nearest.repeatParamsWhole) nearest.repeatParams = carried;
@@ -1460,6 +1560,12 @@ bool protocolFromName(std::string_view name, Protocol* protocol) {
     }
   }
   return false;
+}
+
+bool repeatFrameIsFrame(Protocol protocol) {
+  if (protocol == Protocol::kUnknown || static_cast<int>(protocol) >= kProtocolCount) return false;
+  const Spec& spec = specOf(protocol);
+  return spec.repeat.items == spec.first.items;
 }
 
 uint32_t defaultSubdevice(Protocol protocol, uint32_t device) {
@@ -1532,6 +1638,11 @@ Decoded decodeBursts(const ProntoCode& code, const uint16_t* bursts) {
   uint32_t onStack[kOnStack];
   std::vector<uint32_t> onHeap;
   size_t count = 2 * (size_t{code.onceCount} + code.repeatCount);
+  // Most codes that no protocol names show it in their first two durations.
+  uint32_t firstTwo[2];
+  if (count < 2) return Decoded();
+  prontoMicrosOf(bursts, 2, code.carrierWord, firstTwo);
+  if (!anyFrameStarts(firstTwo[0], firstTwo[1])) return Decoded();
   uint32_t* micros = onStack;
   if (count > kOnStack) {
     onHeap.resize(count);

@@ -134,6 +134,10 @@ const ProtocolInfo& protocolInfo(Protocol protocol);
 // false when there is none.
 bool protocolFromName(std::string_view name, Protocol* protocol);
 
+// Whether a protocol's repeat frame is its first frame: the whole frame is
+// sent again while a key is held (NEC2, RC5, Sony...). False for kUnknown.
+bool repeatFrameIsFrame(Protocol protocol);
+
 // The subdevice a protocol sends when none is given: 255 - D for the NEC
 // forms (NEC1, NEC2, their -f16 forms, NECx1, NECx2, Pioneer), 0 otherwise.
 uint32_t defaultSubdevice(Protocol protocol, uint32_t device);
@@ -178,8 +182,10 @@ struct Decoded {
   // one repeat frame: the signal is what encode() renders, within tolerance.
   bool onceIsFrame = false;
   bool repeatIsRepeatFrame = false;
-  // Repeat frames found after the first frame in the once part; when the
-  // once part is empty, after the first frame in the repeat part.
+  // The once part is empty: the repeat part holds the first frame.
+  bool onceEmpty = false;
+  // Repeat frames found after the first frame in the once part, or in the
+  // repeat part when the once part is empty.
   uint32_t extraFrames = 0;
   // Repeat frames in the repeat part when the once part is not empty.
   uint32_t repeatFrames = 0;
@@ -193,7 +199,9 @@ struct Decoded {
   // whose repeat frame is not its first frame (NEC1, NECx1, Aiwa, JVC,
   // Sharp, Denon; NEC1-f16 sends NEC1's): that protocol. The repeat frames
   // of JVC, Sharp and Denon send every parameter whole (repeatParamsWhole,
-  // the values in repeatParams); the others send none or part of one.
+  // the values in repeatParams); the others send none or part of one. The
+  // counts above then tell the repeat frames of the once part (extraFrames;
+  // of the repeat part when the once part is empty) and of the repeat part.
   Protocol repeatFramesOf = Protocol::kUnknown;
   bool repeatParamsWhole = false;
   Params repeatParams;
