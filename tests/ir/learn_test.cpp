@@ -45,8 +45,10 @@ class Learn : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sim_.loaded());
-    queue_ = "learn_queue_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt";
+    // One queue per case, named by suite and case: cases may run side by
+    // side, and two suites here have a case of the same name.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    queue_ = std::string("learn_queue_") + test->test_suite_name() + "_" + test->name() + ".txt";
     std::remove(queue_.c_str());
     sim_.set("LEARN_QUEUE", queue_.c_str());
     sim_.set("LEARN_DELAY_MS", "0");
