@@ -1,15 +1,18 @@
-// Fuzz target: irhost's file check against the plug-in itself. For any
-// bytes, the check finds no problem exactly when LoadRemotes followed by
-// SaveRemotes gives back those bytes, with the two spellings the check
-// accepts as the same: LF for CR LF, and one byte 0x1A at the very end.
+// Fuzz target: irhost's reading of a remote file against the plug-in
+// itself. For any bytes, the check finds no problem exactly when LoadRemotes
+// followed by SaveRemotes gives back those bytes, with the two spellings the
+// check accepts as the same: LF for CR LF, and one byte 0x1A at the very
+// end; and the file model that irhost lists holds what LoadRemotes made.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "memory_files.h"
 #include "remote_file_check.h"
+#include "stored_remotes.h"
 #include "support/canonical_dump.h"
 #include "tarvex_irorvel.h"
 
@@ -62,6 +65,47 @@ void steerTowardsTheVerdictsEdge(size_t problems, bool comesBack) {
   }
 }
 
+// The model in the canonical dump of a loaded list (with device numbers)
+// and of the settings a load leaves.
+std::string dumpModel(const StoredRemotes& model) {
+  std::string out;
+  std::vector<uint32_t> devices = model.deviceNumbers();
+  for (size_t i = 0; i < model.remotes.size(); ++i) {
+    const StoredRemote& r = model.remotes[i];
+    out += escapedBytes(r.name) + " " + std::to_string(r.number1) + " " +
+           std::to_string(r.number2) + " dev " + std::to_string(static_cast<int32_t>(devices[i])) +
+           "\n";
+    for (const StoredCommand& c : r.commands) {
+      out += " " + escapedBytes(c.name) + "=";
+      for (const std::string& code : c.codes) out += "[" + escapedBytes(code) + "]";
+      out += "\n";
+    }
+  }
+  return out + "settings device " + std::to_string(model.openedDevice()) + " repeat " +
+         std::to_string(model.repeatCount) + "\n";
+}
+
+// The model of the bytes against the list LoadRemotes made of them. A
+// load without a list is one whose last block names no transceiver (the
+// fake driver opens every other), and a file without remotes sets nothing.
+void checkModel(const std::string& input, const RemoteRecord* list) {
+  StoredRemotes model = readStoredRemotes(input);
+  if (model.remotes.empty()) {
+    if (list != nullptr) fuzzFail("the model holds no remote where the load made some");
+    return;
+  }
+  if (list == nullptr) {
+    if (model.openedDevice() <= 8) fuzzFail("the load failed where the model opens a transceiver");
+    return;
+  }
+  std::string expected = dumpList(list) + dumpSettings();
+  std::string got = dumpModel(model);
+  if (got != expected) {
+    fprintf(stderr, "load:\n%s\nmodel:\n%s\n", expected.c_str(), got.c_str());
+    fuzzFail("the file model differs from what LoadRemotes made");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -74,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FileScan scan = scanRemoteFile(input);
 
   RemoteRecord* list = loadBytes(data, size);  // null: no remotes, or the load failed
+  checkModel(input, list);
   if (SaveRemotes(list, kSavedPath) != 0) fuzzFail("SaveRemotes failed on memory files");
   FreeRemotes(&list);
   std::string expected = inSavedSpelling(input);

@@ -50,12 +50,16 @@ bool nextToken(const char** cursor, const char* end, const char** token, size_t*
   return true;
 }
 
+// A code is most of its line: memchr finds its end many bytes at a time.
 size_t codeText(const char* from, const char* end, const char** text) {
   while (from < end && (*from == kCarriageReturn || *from == kLineFeed)) ++from;
-  const char* stop = from;
-  while (stop < end && *stop != kCarriageReturn && *stop != kLineFeed) ++stop;
+  size_t length = static_cast<size_t>(end - from);
+  const char* stop = static_cast<const char*>(memchr(from, kCarriageReturn, length));
+  if (stop != nullptr) length = static_cast<size_t>(stop - from);
+  stop = static_cast<const char*>(memchr(from, kLineFeed, length));
+  if (stop != nullptr) length = static_cast<size_t>(stop - from);
   *text = from;
-  return static_cast<size_t>(stop - from);
+  return length;
 }
 
 bool readNumber(const char* text, const char* end, uint32_t* value, const char** stop) {

@@ -3,9 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "platform/platform.h"
 #include "support/os_fake.h"
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 using ::testing::ElementsAre;
 
@@ -45,3 +52,35 @@ TEST(Trace, LongLineIsCutNotQuitWhenNoMemoryCanBeHad) {
   EXPECT_EQ(os.trace[0].rfind("LoadRemotes: ppp", 0), 0u);
   EXPECT_EQ(os.quitRequests, 0);
 }
+
+#if !defined(_WIN32)
+// A host switches the Linux trace on and off between calls with the
+// environment; each text looks at the switch as it is then.
+TEST(Trace, LinuxSwitchIsReadForEveryText) {
+  FILE* sink = std::tmpfile();
+  ASSERT_NE(sink, nullptr);
+  std::fflush(stderr);
+  int saved = dup(STDERR_FILENO);
+  ASSERT_GE(saved, 0);
+  dup2(fileno(sink), STDERR_FILENO);
+  const OsTable& os = osDefaultTable();
+  setenv("TARVEX_TRACE", "1", 1);
+  os.debugOutput("on ");
+  unsetenv("TARVEX_TRACE");
+  os.debugOutput("off ");
+  setenv("TARVEX_TRACE", "", 1);
+  os.debugOutput("empty ");
+  setenv("TARVEX_TRACE", "1", 1);
+  os.debugOutput("on again");
+  unsetenv("TARVEX_TRACE");
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+
+  std::rewind(sink);
+  char text[64] = {};
+  size_t n = std::fread(text, 1, sizeof text - 1, sink);
+  std::fclose(sink);
+  EXPECT_EQ(std::string(text, n), "on on again");
+}
+#endif

@@ -81,7 +81,7 @@ test_list_with_trace_shows_the_plugin_at_work() {
   irhost list living-room.remotes --trace
   expect_rc 0
   expect_err "LoadRemotes: living-room.remotes"
-  expect_err "GetDevNo(TV)=2"
+  expect_err "SetDevNo(TV,2)"
   expect_err "FreeRemotes:"
 }
 
@@ -99,10 +99,29 @@ test_list_of_a_file_without_remotes_says_so() {
   expect_err "empty.remotes holds no remote"
 }
 
-test_list_says_when_the_last_block_s_transceiver_does_not_open() {
-  TARVEX_SIM_DEVICES=Tarvex irhost list living-room.remotes
+test_list_shows_the_file_and_says_which_transceiver_does_not_open() {
+  # The simulator's default offers Tarvex only, as the setting "Tarvex" does.
+  for devices in Tarvex default; do
+    if [ "$devices" = default ]; then
+      unset TARVEX_SIM_DEVICES
+      irhost list living-room.remotes
+      export TARVEX_SIM_DEVICES="Tarvex,Tarvex-2"
+    else
+      TARVEX_SIM_DEVICES=$devices irhost list living-room.remotes
+    fi
+    expect_rc 5
+    expect_out "3. TV  numbers 0 0, device number 2 (Tarvex-2)"
+    expect_out "    4. InputHDMI1   1 code"
+    expect_err "living-room.remotes did not load: the transceiver of its last remote block does not open: Error: Unable to connect"
+    expect_err "the last block (TV, line 17) has DeviceNumber 2: the plug-in opens the transceiver Tarvex-2"
+    expect_err "this file uses TARVEX_SIM_DEVICES=Tarvex,Tarvex-2"
+  done
+  printf 'Fan 0 0\r\nSpeed 0000 006D 0000 0001 0156 0055\r\n\r\nTV 0 0\r\nDeviceNumber 9\r\n\r\n' >nine.remotes
+  irhost list nine.remotes
   expect_rc 5
-  expect_err "living-room.remotes did not load: the transceiver of its last remote block does not open: Error: "
+  expect_out "1. Fan  numbers 0 0, device number none (the first transceiver, Tarvex)"
+  expect_out "2. TV  numbers 0 0, device number 9 (no transceiver: outside 1 to 8)"
+  expect_err "nine.remotes did not load: its last remote block (TV, line 4) has DeviceNumber 9, which names no transceiver"
 }
 
 # --- play --------------------------------------------------------------------

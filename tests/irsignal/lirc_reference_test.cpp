@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "irsignal/irsimsend.h"
 #include "irsignal/lirc.h"
 #include "irsignal/lirc_writer.h"
 #include "irsignal/signal_print.h"
@@ -30,112 +31,6 @@ std::string readFile(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-bool haveIrsimsend() {
-#ifdef _WIN32
-  return false;
-#else
-  return std::system("command -v irsimsend >/dev/null 2>&1") == 0;
-#endif
-}
-
-fs::path remotesFolder() {
-  const char* folder = std::getenv("TARVEX_LIRC_REMOTES");
-  return folder != nullptr ? folder : "/usr/share/lirc/remotes";
-}
-
-// Runs irsimsend in a folder of its own (its log too), one remote at a time.
-class Irsimsend {
- public:
-  Irsimsend() {
-    folder_ =
-        fs::temp_directory_path() / ("tarvex-irsimsend-" + std::to_string(std::random_device()()));
-    fs::create_directories(folder_);
-  }
-  ~Irsimsend() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
-  // Sends each of `keys` of the remote in `conf` as one press of `frames`
-  // frames (the first and frames - 1 repeats). Returns the durations in
-  // order, pulse first, a run of one kind merged; empty when irsimsend
-  // sends nothing (or only spaces, which is no signal).
-  Durations send(const std::string& conf, const std::vector<std::string>& keys, int frames) {
-    writeFile(folder_ / "remote.conf", conf);
-    std::string list;
-    for (const std::string& key : keys) list += key + "\n";
-    writeFile(folder_ / "keys.txt", list);
-    fs::remove(folder_ / "simsend.out");
-    std::string command = "cd '" + folder_.string() + "' && XDG_CACHE_HOME='" + folder_.string() +
-                          "' irsimsend -c " + std::to_string(frames) +
-                          " -l keys.txt remote.conf >/dev/null 2>&1";
-    if (std::system(command.c_str()) == -1) return Durations();
-    std::ifstream out(folder_ / "simsend.out");
-    Durations durations;
-    bool lastIsPulse = false;
-    bool anyPulse = false;
-    std::string kind;
-    long long length;
-    while (out >> kind >> length) {
-      bool isPulse = kind == "pulse";
-      anyPulse = anyPulse || isPulse;
-      uint32_t value = static_cast<uint32_t>(length);
-      if (!durations.empty() && isPulse == lastIsPulse) {
-        durations.back() += value;
-      } else if (durations.empty() && !isPulse) {
-        continue;
-      } else {
-        durations.push_back(value);
-      }
-      lastIsPulse = isPulse;
-    }
-    return anyPulse ? durations : Durations();
-  }
-
- private:
-  fs::path folder_;
-};
-
-// The lines `first` to `last` of `text` (1-based), counted as the reader
-// counts them.
-std::string linesOf(const std::string& text, int first, int last) {
-  std::string result;
-  int line = 1;
-  size_t start = 0;
-  while (start < text.size() && line <= last) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    if (line >= first) result.append(text, start, end - start).append("\n");
-    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
-    start = end + 1;
-    ++line;
-  }
-  return result;
-}
-
-std::string show(const Durations& durations, size_t from, size_t count) {
-  std::string text;
-  for (size_t i = from; i < durations.size() && i < from + count; ++i) {
-    text += (i % 2 == 0 ? " +" : " -") + std::to_string(durations[i]);
-  }
-  return text;
-}
-
-// The first index where the two differ by more than `tolerance`, or -1.
-long firstDifference(const Durations& ours, const Durations& lirc, uint32_t tolerance) {
-  size_t common = std::min(ours.size(), lirc.size());
-  for (size_t i = 0; i < common; ++i) {
-    uint32_t diff = ours[i] > lirc[i] ? ours[i] - lirc[i] : lirc[i] - ours[i];
-    if (diff > tolerance) return static_cast<long>(i);
-  }
-  return ours.size() == lirc.size() ? -1 : static_cast<long>(common);
 }
 
 uint32_t carrierPeriodUs(const LircRemote& remote) {
@@ -243,7 +138,7 @@ void printTally(const char* what, const Tally& tally) {
 
 TEST(LircReference, EveryCompatRemoteRendersAsIrsimsendSendsIt) {
   if (!haveIrsimsend()) GTEST_SKIP() << "irsimsend (Debian's lirc) is not installed";
-  fs::path folder = remotesFolder();
+  fs::path folder = lircRemotesFolder();
   if (!fs::is_directory(folder)) {
     GTEST_SKIP() << folder << " is missing: lirc-compat-remotes is not installed";
   }
@@ -277,7 +172,7 @@ bool isRepeatedRepeat(const Durations& once, const Durations& repeat) {
 
 TEST(LircReference, ExportedCompatRemotesAreSentAsTheyWereRead) {
   if (!haveIrsimsend()) GTEST_SKIP() << "irsimsend (Debian's lirc) is not installed";
-  fs::path folder = remotesFolder();
+  fs::path folder = lircRemotesFolder();
   if (!fs::is_directory(folder)) {
     GTEST_SKIP() << folder << " is missing: lirc-compat-remotes is not installed";
   }

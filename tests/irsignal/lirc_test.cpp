@@ -201,6 +201,7 @@ TEST(LircRead, ReadsEveryRemoteOfAFileAsPeopleWriteIt) {
       "    MUTE   13\r\n"
       "    VOL+   015\r\n"
       "    POWER  0x0F\r\n"
+      "    mute   14\r\n"
       "  end codes\r\n"
       "end remote\r\n"
       "\r\n"
@@ -212,7 +213,7 @@ TEST(LircRead, ReadsEveryRemoteOfAFileAsPeopleWriteIt) {
   const LircRemote& first = file.remotes[0];
   EXPECT_EQ(first.name, "First");
   EXPECT_EQ(first.line, 2);
-  EXPECT_EQ(first.endLine, 15);
+  EXPECT_EQ(first.endLine, 16);
   EXPECT_EQ(first.flags, kLircSpaceEnc | kLircConstLength);
   EXPECT_EQ(first.one.pulse, 500u);
   EXPECT_EQ(first.zero.space, 500u);  // octal, as LIRC reads a leading 0
@@ -229,8 +230,11 @@ TEST(LircRead, ReadsEveryRemoteOfAFileAsPeopleWriteIt) {
   EXPECT_THAT(notes,
               ElementsAre("line 13: remote First: key POWER: defined again: the first definition "
                           "counts, as in LIRC",
-                          "line 17: remote First: a remote of this name is already on line 2",
-                          "line 27: text outside any remote ignored"));
+                          // LIRC finds "mute" as MUTE: the same key.
+                          "line 14: remote First: key mute: defined again: the first definition "
+                          "counts, as in LIRC",
+                          "line 18: remote First: a remote of this name is already on line 2",
+                          "line 28: text outside any remote ignored"));
 }
 
 TEST(LircRead, ReportsFormatErrorsWithTheirLineAndSkipsTheRemote) {

@@ -133,6 +133,7 @@ TEST(LircWriter, MakesNamesFitAndLeavesOutWhatLircRefuses) {
   std::string text = writeLirc({{"Living room",
                                  {{"Vol up", signal(38000, ok, ok)},
                                   {"Vol_up", signal(38000, ok, ok)},
+                                  {"VOL_UP", signal(38000, ok, ok)},
                                   {"#1", signal(38000, ok, ok)},
                                   {"", signal(38000, ok, ok)},
                                   {"Zero", signal(38000, {500, 0, 500, 30000}, {})},
@@ -143,11 +144,13 @@ TEST(LircWriter, MakesNamesFitAndLeavesOutWhatLircRefuses) {
   std::map<std::string, Signal> keys = readBack(text);
   std::vector<std::string> names;
   for (const auto& [name, unused] : keys) names.push_back(name);
-  EXPECT_THAT(names, ElementsAre("Living_room Vol_up", "Living_room Vol_up_2", "Living_room _#1",
-                                 "Living_room unnamed"));
+  // LIRC finds keys in any letter case: VOL_UP would send Vol_up's code.
+  EXPECT_THAT(names, ElementsAre("Living_room VOL_UP_3", "Living_room Vol_up",
+                                 "Living_room Vol_up_2", "Living_room _#1", "Living_room unnamed"));
   EXPECT_THAT(describe(notes),
               ElementsAre("line 0: remote Living room: key Vol up: written as Vol_up",
                           "line 0: remote Living room: key Vol_up: written as Vol_up_2",
+                          "line 0: remote Living room: key VOL_UP: written as VOL_UP_3",
                           "line 0: remote Living room: key #1: written as _#1",
                           "line 0: remote Living room: a key without a name written as unnamed",
                           "line 0: remote Living room: key Zero: not written: a duration of 0, "

@@ -88,6 +88,7 @@ TEST(ReadPronto, GivesTheHeaderTheSumAndTheBurstWords) {
   EXPECT_EQ(code.onceCount, 1u);
   EXPECT_EQ(code.repeatCount, 1u);
   EXPECT_EQ(code.periods, 0x40u + 0x20 + 0x20 + 0xC6A);
+  EXPECT_EQ(code.oncePeriods, 0x40u + 0x20);
   EXPECT_THAT(bursts, ElementsAre(0x40, 0x20, 0x20, 0xC6A));
   EXPECT_EQ(irsignal::readPronto(text, std::strlen(text), &code, bursts, 3),
             ProntoError::kBufferTooSmall);

@@ -1,5 +1,6 @@
 // irhost's commands: each drives the plug-in through its exports the way a
-// host application does and says in plain words what came of it.
+// host application does, or reads a remote file with the plug-in's own
+// rules, and says in plain words what came of it. One file per command.
 #ifndef TARVEX_TOOLS_IRHOST_COMMANDS_H_
 #define TARVEX_TOOLS_IRHOST_COMMANDS_H_
 
@@ -19,6 +20,7 @@ enum ExitCode {
   kExitNothingLearned = 8,  // learn: no code within the time limit, or the learn failed
 };
 
+// The options every command takes.
 struct GlobalOptions {
   std::string plugin;  // the module to load; empty: the one beside the tool
   bool trace = false;  // show the plug-in's trace as it happens

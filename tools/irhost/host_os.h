@@ -42,11 +42,19 @@ bool removeFile(const std::string& path);
 // Whether standard output is a terminal (for the live learn countdown).
 bool stdoutIsTerminal();
 
-// Where the tool writes its own messages while the trace is being read
-// (on POSIX the trace takes over standard error).
+// Where the tool writes its own messages: the standard error the tool was
+// started with (on POSIX the trace channel takes over standard error while
+// it is read).
 FILE* messages();
 
-// The plug-in's debug trace channel, read on a thread of its own.
+// Keeps the plug-in's trace from costing anything while no channel reads
+// it. On POSIX this clears TARVEX_TRACE, the switch the plug-in looks at for
+// every text; on Windows nothing needs doing, as no reader is attached.
+void quietPluginTrace();
+
+// The plug-in's debug trace channel, read on a thread of its own while it
+// is started. It may be started and stopped again, between calls into the
+// plug-in.
 class TraceChannel {
  public:
   TraceChannel() = default;
@@ -54,8 +62,8 @@ class TraceChannel {
   TraceChannel& operator=(const TraceChannel&) = delete;
   ~TraceChannel();
 
-  // Starts reading before the plug-in is loaded; `sink` receives every
-  // piece of trace text of this process, in order, on the reader thread.
+  // Starts reading; `sink` receives every piece of trace text of this
+  // process, in order, on the reader thread, until stop().
   // False with a reason in `error` when the channel cannot be read.
   // `warning` receives a note when the channel is shared with another
   // reader, which may then take some of the lines.
@@ -63,7 +71,9 @@ class TraceChannel {
              std::string* warning);
   // Writes `text` into the channel behind everything traced so far.
   void write(const std::string& text);
-  // Stops reading; what was written before has reached the sink.
+  // Stops reading, after what was written before has reached the sink on
+  // POSIX (on Windows a mark written before tells that). Does nothing when
+  // the channel is not started.
   void stop();
 
  private:

@@ -1,7 +1,8 @@
 // irhost's system calls on Linux and other POSIX systems. The plug-in writes
-// its trace to standard error while TARVEX_TRACE is set, so the trace
-// channel sets it and puts a pipe in place of standard error; the tool's own
-// messages go to the original standard error meanwhile.
+// its trace to standard error while TARVEX_TRACE is set, and looks at the
+// switch for every text; so the trace channel sets it and puts a pipe in
+// place of standard error while it is read, and clears it again after. The
+// tool's own messages go to the original standard error.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -18,7 +19,7 @@
 namespace host {
 
 namespace {
-FILE* messageStream = nullptr;
+constexpr char kTraceSwitch[] = "TARVEX_TRACE";
 }  // namespace
 
 void* openModule(const std::string& path, std::string* error) {
@@ -59,8 +60,8 @@ bool getEnv(const char* name, std::string* value) {
 
 std::string newTempFile(const char* stem) {
   const char* dir = getenv("TMPDIR");
-  std::string pattern = std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/" +
-                        stem + "-XXXXXX";
+  std::string pattern =
+      std::string(dir != nullptr && dir[0] != '\0' ? dir : "/tmp") + "/" + stem + "-XXXXXX";
   int fd = mkstemp(&pattern[0]);
   if (fd < 0) return "";
   close(fd);
@@ -76,7 +77,22 @@ bool removeFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 bool stdoutIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
-FILE* messages() { return messageStream != nullptr ? messageStream : stderr; }
+// A stream of its own on a copy of the first standard error, made at the
+// first call (before the channel has ever taken standard error over: the
+// channel asks for it as it starts).
+FILE* messages() {
+  static FILE* const stream = [] {
+    int fd = dup(STDERR_FILENO);
+    FILE* f = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (f == nullptr) return stderr;
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+  }();
+  return stream;
+}
+
+void quietPluginTrace() { unsetenv(kTraceSwitch); }
 
 struct TraceChannel::State {
   int savedStderr = -1;  // the original standard error
@@ -88,6 +104,8 @@ TraceChannel::~TraceChannel() { stop(); }
 
 bool TraceChannel::start(std::function<void(const char*, size_t)> sink, std::string* error,
                          std::string*) {
+  if (state_ != nullptr) return true;
+  messages();
   int ends[2];
   if (pipe(ends) != 0) {
     *error = std::string("cannot make a pipe for the trace: ") + strerror(errno);
@@ -105,11 +123,7 @@ bool TraceChannel::start(std::function<void(const char*, size_t)> sink, std::str
   close(ends[1]);
   fcntl(saved, F_SETFD, FD_CLOEXEC);
   fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-  messageStream = fdopen(dup(saved), "w");
-  if (messageStream != nullptr) setvbuf(messageStream, nullptr, _IONBF, 0);
-
-  // The plug-in reads the switch once, at its first trace line.
-  setenv("TARVEX_TRACE", "1", 1);
+  setenv(kTraceSwitch, "1", 1);
 
   state_ = new State;
   state_->savedStderr = saved;
@@ -141,6 +155,7 @@ void TraceChannel::write(const std::string& text) {
 
 void TraceChannel::stop() {
   if (state_ == nullptr) return;
+  unsetenv(kTraceSwitch);
   fflush(stderr);
   // Putting standard error back closes the pipe's last writing end, so the
   // reader drains the pipe and ends.

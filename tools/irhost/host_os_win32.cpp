@@ -3,13 +3,11 @@
 // a debug-output reader through the named shared block "DBWIN_BUFFER" and
 // the events "DBWIN_BUFFER_READY" and "DBWIN_DATA_READY", as debug viewers
 // read it. The trace channel is such a reader, kept to this process's texts.
-#include <windows.h>
-
 #include <io.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <windows.h>
 
-#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -93,12 +91,14 @@ bool stdoutIsTerminal() {
 
 FILE* messages() { return stderr; }
 
+void quietPluginTrace() {}
+
 struct TraceChannel::State {
   HANDLE bufferReady = nullptr;  // set by the reader: the block may be written
   HANDLE dataReady = nullptr;    // set by a writer: the block holds a text
+  HANDLE stopping = nullptr;     // set by stop(): the reader ends
   HANDLE mapping = nullptr;
   const char* view = nullptr;
-  std::atomic<bool> stopping{false};
   std::thread reader;
 };
 
@@ -106,7 +106,9 @@ TraceChannel::~TraceChannel() { stop(); }
 
 bool TraceChannel::start(std::function<void(const char*, size_t)> sink, std::string* error,
                          std::string* warning) {
+  if (state_ != nullptr) return true;
   State* s = new State;
+  s->stopping = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   s->bufferReady = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_BUFFER_READY");
   bool shared = s->bufferReady != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
   s->dataReady = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_DATA_READY");
@@ -115,26 +117,27 @@ bool TraceChannel::start(std::function<void(const char*, size_t)> sink, std::str
   if (s->mapping != nullptr) {
     s->view = static_cast<const char*>(MapViewOfFile(s->mapping, FILE_MAP_READ, 0, 0, 0));
   }
-  if (s->bufferReady == nullptr || s->dataReady == nullptr || s->view == nullptr) {
+  if (s->stopping == nullptr || s->bufferReady == nullptr || s->dataReady == nullptr ||
+      s->view == nullptr) {
     *error = "cannot read the debug output channel: " + systemMessage(GetLastError());
     state_ = s;
     stop();
     return false;
   }
   if (shared) {
-    *warning = "another debug-output reader is running (a debug viewer, or a second irhost); "
-               "it may take some of the trace lines";
+    *warning =
+        "another debug-output reader is running (a debug viewer, or a second irhost); "
+        "it may take some of the trace lines";
   }
   state_ = s;
   DWORD self = GetCurrentProcessId();
   s->reader = std::thread([s, sink, self] {
     SetEvent(s->bufferReady);
+    HANDLE events[2] = {s->stopping, s->dataReady};
     for (;;) {
-      // Short waits, so that the reader notices the stop even when another
-      // reader has taken the last text.
-      DWORD wait = WaitForSingleObject(s->dataReady, 100);
-      if (s->stopping.load()) break;
-      if (wait != WAIT_OBJECT_0) continue;
+      // The stop comes first when both are set.
+      DWORD wait = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+      if (wait != WAIT_OBJECT_0 + 1) break;
       DWORD pid = 0;
       std::memcpy(&pid, s->view, sizeof pid);
       if (pid == self) {
@@ -154,9 +157,10 @@ void TraceChannel::write(const std::string& text) {
 void TraceChannel::stop() {
   if (state_ == nullptr) return;
   if (state_->reader.joinable()) {
-    state_->stopping.store(true);
+    SetEvent(state_->stopping);
     state_->reader.join();
   }
+  if (state_->stopping != nullptr) CloseHandle(state_->stopping);
   if (state_->view != nullptr) UnmapViewOfFile(state_->view);
   if (state_->mapping != nullptr) CloseHandle(state_->mapping);
   if (state_->dataReady != nullptr) CloseHandle(state_->dataReady);

@@ -1,7 +1,8 @@
 // irhost: tries the Tarvex infrared plug-in without its host application.
 // It loads the plug-in module by its file and drives it through its exports
-// as a host does: show its answers, list a remote file, send a command, learn
-// a button into a file, and check a file for lines that will not survive.
+// as a host does, and reads remote files with the plug-in's own rules. This
+// file is the command line: one row per command in kCommands, each with the
+// function that declares its arguments and the one that runs it.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,94 @@ const char kExitCodes[] =
     "  7  a code was not sent\n"
     "  8  nothing learned (no code within the time limit, or the learn failed)\n";
 
+// What the command line sets, for every command.
+struct Arguments {
+  GlobalOptions options;
+  std::string file;
+  std::string remote;
+  std::string command;
+  int32_t repeats = 1;
+  bool force = false;
+};
+
+// One command: its name, a function that adds it to the command line with
+// its arguments, and one that runs it.
+struct Command {
+  const char* name;
+  CLI::App* (*declare)(CLI::App& app, Arguments& arguments);
+  int (*run)(const Arguments& arguments);
+};
+
+CLI::App* declareInfo(CLI::App& app, Arguments&) {
+  return app.add_subcommand(
+      "info",
+      "Show the plug-in's device name and capability answers, and whether the transceiver opens");
+}
+
+CLI::App* declareList(CLI::App& app, Arguments& arguments) {
+  CLI::App* list = app.add_subcommand(
+      "list",
+      "List the remotes of a remote file as the plug-in reads them: numbers, device number, "
+      "repeat count, commands and their codes; then load it as a host does");
+  list->add_option("FILE", arguments.file, "The remote file")->required();
+  return list;
+}
+
+CLI::App* declarePlay(CLI::App& app, Arguments& arguments) {
+  CLI::App* play = app.add_subcommand("play", "Send a command of a remote and show what went out");
+  play->add_option("FILE", arguments.file, "The remote file")->required();
+  play->add_option("REMOTE", arguments.remote, "The remote's name")->required();
+  play->add_option("COMMAND", arguments.command, "The command's name (letter case counts)")
+      ->required();
+  play->add_option("--repeats", arguments.repeats,
+                   "The repeat count the host asks for; the plug-in sends at least 4, and a "
+                   "RepeatCount of 1 to 63 in the file wins")
+      ->type_name("N")
+      ->capture_default_str();
+  return play;
+}
+
+CLI::App* declareLearn(CLI::App& app, Arguments& arguments) {
+  CLI::App* learn = app.add_subcommand(
+      "learn",
+      "Learn a button as a new command of a remote (made when new) and save it to the file; "
+      "the plug-in waits about 10 s for the code");
+  learn->add_option("FILE", arguments.file, "The remote file (made when missing)")->required();
+  learn->add_option("REMOTE", arguments.remote, "The remote's name")->required();
+  learn->add_option("COMMAND", arguments.command, "The new command's name")->required();
+  learn->add_flag("--force", arguments.force,
+                  "Save even when the file holds lines that do not come back as written");
+  return learn;
+}
+
+CLI::App* declareCheck(CLI::App& app, Arguments& arguments) {
+  CLI::App* check = app.add_subcommand(
+      "check",
+      "Report, by line, what a remote file holds that the plug-in will not give back as "
+      "written when it loads and saves the file (LF and CR LF line ends count as the same, "
+      "and so does a byte 0x1A at the very end)");
+  check->add_option("FILE", arguments.file, "The remote file")->required();
+  return check;
+}
+
+const Command kCommands[] = {
+    {"info", declareInfo, [](const Arguments& a) { return runInfo(a.options); }},
+    {"list", declareList, [](const Arguments& a) { return runList(a.options, a.file); }},
+    {"play", declarePlay,
+     [](const Arguments& a) { return runPlay(a.options, a.file, a.remote, a.command, a.repeats); }},
+    {"learn", declareLearn,
+     [](const Arguments& a) { return runLearn(a.options, a.file, a.remote, a.command, a.force); }},
+    {"check", declareCheck, [](const Arguments& a) { return runCheck(a.file); }},
+};
+
+std::string commandNames() {
+  std::string names;
+  for (const Command& command : kCommands) {
+    names += (names.empty() ? "" : ", ") + std::string(command.name);
+  }
+  return names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,57 +125,17 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.fallthrough();
 
-  GlobalOptions options;
-  app.add_option("--plugin", options.plugin,
+  Arguments arguments;
+  app.add_option("--plugin", arguments.options.plugin,
                  "The plug-in module to load (default: the one beside irhost)")
       ->type_name("PATH");
-  app.add_flag("--trace", options.trace, "Show the plug-in's debug trace as it happens");
+  app.add_flag("--trace", arguments.options.trace, "Show the plug-in's debug trace as it happens");
 
-  std::string file;
-  std::string remote;
-  std::string command;
-  int32_t repeats = 1;
-  bool force = false;
-
-  CLI::App* info =
-      app.add_subcommand("info",
-                         "Show the plug-in's device name and capability answers, and whether the "
-                         "transceiver opens");
-
-  CLI::App* list = app.add_subcommand(
-      "list",
-      "List the remotes of a remote file as the plug-in reads them: numbers, device "
-      "number, repeat count, commands and their codes");
-  list->add_option("FILE", file, "The remote file")->required();
-
-  CLI::App* play = app.add_subcommand("play", "Send a command of a remote and show what went out");
-  play->add_option("FILE", file, "The remote file")->required();
-  play->add_option("REMOTE", remote, "The remote's name")->required();
-  play->add_option("COMMAND", command, "The command's name (letter case counts)")->required();
-  play->add_option("--repeats", repeats,
-                   "The repeat count the host asks for; the plug-in sends at least 4, and a "
-                   "RepeatCount of 1 to 63 in the file wins")
-      ->type_name("N")
-      ->capture_default_str();
-
-  CLI::App* learn = app.add_subcommand(
-      "learn",
-      "Learn a button as a new command of a remote (made when new) and save it to "
-      "the file; the plug-in waits about 10 s for the code");
-  learn->add_option("FILE", file, "The remote file (made when missing)")->required();
-  learn->add_option("REMOTE", remote, "The remote's name")->required();
-  learn->add_option("COMMAND", command, "The new command's name")->required();
-  learn->add_flag("--force", force,
-                  "Save even when the file holds lines that do not come back as written");
-
-  CLI::App* check = app.add_subcommand(
-      "check",
-      "Report, by line, what a remote file holds that the plug-in will not give back "
-      "as written when it loads and saves the file (LF and CR LF line ends count as "
-      "the same, and so does a byte 0x1A at the very end)");
-  check->add_option("FILE", file, "The remote file")->required();
-
-  for (CLI::App* sub : {info, list, play, learn, check}) sub->footer(kExitCodes);
+  std::vector<CLI::App*> declared;
+  for (const Command& command : kCommands) {
+    declared.push_back(command.declare(app, arguments));
+    declared.back()->footer(kExitCodes);
+  }
 
   if (argc <= 1) {
     std::fputs(app.help().c_str(), stderr);
@@ -98,18 +147,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> rest = app.remaining();
     if (app.get_subcommands().empty() && !rest.empty() && rest[0][0] != '-') {
       std::fprintf(stderr,
-                   "irhost: no command named %s (the commands: info, list, play, learn, "
-                   "check)\nRun with --help for more information.\n",
-                   rest[0].c_str());
+                   "irhost: no command named %s (the commands: %s)\n"
+                   "Run with --help for more information.\n",
+                   rest[0].c_str(), commandNames().c_str());
       return kExitUsage;
     }
     int code = app.exit(e);
     return code == 0 ? kExitOk : kExitUsage;
   }
-
-  if (info->parsed()) return runInfo(options);
-  if (list->parsed()) return runList(options, file);
-  if (play->parsed()) return runPlay(options, file, remote, command, repeats);
-  if (learn->parsed()) return runLearn(options, file, remote, command, force);
-  return runCheck(file);
+  for (size_t i = 0; i < declared.size(); ++i) {
+    if (declared[i]->parsed()) return kCommands[i].run(arguments);
+  }
+  return kExitUsage;
 }

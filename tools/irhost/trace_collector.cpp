@@ -1,45 +1,46 @@
 // Separating the tool's marks from the trace text, which may arrive in
-// pieces of any size.
+// pieces of any size; the text between marks goes on to the echo and the
+// reader as it comes.
 #include "trace_collector.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 void TraceCollector::feed(const char* data, size_t size) {
   std::lock_guard<std::mutex> lock(mutex_);
-  pending_.append(data, size);
-  std::string text;
   bool sawMark = false;
-  for (;;) {
-    size_t open = pending_.find(kMarkByte);
-    if (open == std::string::npos) {
-      text += pending_;
-      pending_.clear();
-      break;
+  const char* end = data + size;
+  while (data < end) {
+    const char* markByte = static_cast<const char*>(std::memchr(data, kMarkByte, end - data));
+    if (inMark_) {
+      // The digits of a mark, up to its closing byte.
+      const char* stop = markByte != nullptr ? markByte : end;
+      if (mark_.size() < kMarkMaxBytes) mark_.append(data, stop - data);
+      if (markByte == nullptr) break;
+      uint64_t id = std::strtoull(mark_.c_str(), nullptr, 10);
+      if (id > lastMark_) lastMark_ = id;
+      sawMark = true;
+      inMark_ = false;
+      mark_.clear();
+      data = markByte + 1;
+      continue;
     }
-    text.append(pending_, 0, open);
-    size_t close = pending_.find(kMarkByte, open + 1);
-    if (close == std::string::npos) {
-      pending_.erase(0, open);  // the rest of this mark is still on its way
-      break;
+    const char* stop = markByte != nullptr ? markByte : end;
+    size_t text = static_cast<size_t>(stop - data);
+    if (text > 0) {
+      reader_.feed(data, text);
+      if (echo_ != nullptr) {
+        std::fwrite(data, 1, text, echo_);
+        std::fflush(echo_);
+        midLine_ = data[text - 1] != '\n';
+      }
     }
-    uint64_t id = std::strtoull(pending_.substr(open + 1, close - open - 1).c_str(), nullptr, 10);
-    if (id > lastMark_) lastMark_ = id;
-    sawMark = true;
-    pending_.erase(0, close + 1);
-  }
-  collected_ += text;
-  if (echo_ != nullptr && !text.empty()) {
-    std::fwrite(text.data(), 1, text.size(), echo_);
-    std::fflush(echo_);
-    midLine_ = text.back() != '\n';
+    if (markByte == nullptr) break;
+    inMark_ = true;
+    data = markByte + 1;
   }
   if (sawMark) markSeen_.notify_all();
-}
-
-void TraceCollector::setEcho(FILE* echo) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  echo_ = echo;
 }
 
 std::string TraceCollector::newMark(uint64_t* id) {
@@ -54,16 +55,17 @@ bool TraceCollector::waitForMark(uint64_t id, int timeoutMs) {
                             [&] { return lastMark_ >= id; });
 }
 
+TraceFindings TraceCollector::takeFindings() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reader_.finish();
+  TraceFindings findings = reader_.findings();
+  reader_.clearFindings();
+  return findings;
+}
+
 bool TraceCollector::endShownLine() {
   std::lock_guard<std::mutex> lock(mutex_);
   bool mid = echo_ != nullptr && midLine_;
   midLine_ = false;
   return mid;
-}
-
-std::string TraceCollector::take() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::string text;
-  text.swap(collected_);
-  return text;
 }

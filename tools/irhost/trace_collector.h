@@ -1,8 +1,8 @@
-// Collects the plug-in's debug trace as it arrives from the platform's
-// channel (a reader thread feeds it), shows it to the user when asked, and
-// hands the text of one stretch of calls to the tool. Marks that the tool
-// writes into the same channel tell it when everything traced before a
-// point has arrived.
+// Takes the plug-in's debug trace as it arrives from the platform's channel
+// (a reader thread feeds it), shows it to the user when asked, and reads it
+// with the trace reader as it goes; nothing of the text is kept. Marks that
+// the tool writes into the same channel tell it when everything traced
+// before a point has arrived.
 #ifndef TARVEX_TOOLS_IRHOST_TRACE_COLLECTOR_H_
 #define TARVEX_TOOLS_IRHOST_TRACE_COLLECTOR_H_
 
@@ -12,14 +12,13 @@
 #include <mutex>
 #include <string>
 
+#include "trace_reader.h"
+
 class TraceCollector {
  public:
   // `echo` receives the trace as it arrives (marks left out); null shows
   // nothing. The stream is not closed.
   explicit TraceCollector(FILE* echo) : echo_(echo) {}
-
-  // Changes where the trace is shown from now on.
-  void setEcho(FILE* echo);
 
   // Takes the next piece of the channel. Any thread; pieces arrive in order.
   void feed(const char* data, size_t size);
@@ -32,8 +31,9 @@ class TraceCollector {
   // `timeoutMs` milliseconds. False when it did not come in time.
   bool waitForMark(uint64_t id, int timeoutMs);
 
-  // The trace collected since the previous call, marks left out.
-  std::string take();
+  // What the trace told since the previous call. The stretch ends here: a
+  // line without a line end so far is read as it stands.
+  TraceFindings takeFindings();
 
   // Whether the trace shown so far stops inside a line (the plug-in writes
   // some texts without a line end). True once: the caller then ends that
@@ -42,12 +42,14 @@ class TraceCollector {
 
  private:
   static constexpr char kMarkByte = '\x1f';  // never part of a trace line
+  static constexpr size_t kMarkMaxBytes = 24;
 
   FILE* echo_;
   std::mutex mutex_;
   std::condition_variable markSeen_;
-  std::string pending_;    // a piece that may hold the start of a mark
-  std::string collected_;  // trace not yet taken
+  TraceReader reader_;
+  std::string mark_;       // a mark whose rest is still on its way
+  bool inMark_ = false;    // mark_ holds the start of a mark
   uint64_t lastMark_ = 0;  // the highest mark that has come through
   uint64_t nextMark_ = 0;  // the highest mark handed out
   bool midLine_ = false;   // the shown trace does not end with a line end

@@ -5,6 +5,7 @@
 #include "irsignal/lirc.h"
 
 #include <algorithm>
+#include <cctype>
 #include <unordered_set>
 #include <utility>
 
@@ -489,9 +490,12 @@ class Reader {
   }
 
   // True when the key is new to the remote; otherwise warns (the first
-  // definition counts, as in LIRC).
+  // definition counts, as in LIRC). LIRC finds a key by its name in any
+  // letter case, so "UP" after "Up" is the same key.
   bool newKey(std::string_view name) {
-    if (keyNames_.insert(std::string(name)).second) return true;
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (keyNames_.insert(folded).second) return true;
     note(LircNote::kWarning, "defined again: the first definition counts, as in LIRC",
          std::string(name));
     return false;
@@ -591,7 +595,7 @@ class Reader {
   std::vector<std::string_view> words_;
   LircRemote remote_;
   std::unordered_set<std::string> seenFields_;
-  std::unordered_set<std::string> keyNames_;
+  std::unordered_set<std::string> keyNames_;  // in lower case
   uint32_t toggleBit_ = 0;
   bool sawCodes_ = false;
   bool sawRawCodes_ = false;

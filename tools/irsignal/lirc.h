@@ -100,7 +100,8 @@ struct LircFile {
 // ended by LF or CR LF, comments from a '#' that starts a word to the end
 // of the line, keywords and field names in any case, numbers in decimal,
 // 0x hex and (with a leading 0) octal as LIRC does. A key defined twice
-// keeps its first definition, as in LIRC.
+// (its name in any letter case, as LIRC finds keys) keeps its first
+// definition, as in LIRC.
 LircFile parseLirc(std::string_view text);
 
 // Empty when the remote can be rendered; otherwise why not, one sentence.

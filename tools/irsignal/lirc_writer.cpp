@@ -4,6 +4,7 @@
 #include "irsignal/lirc_writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string_view>
 #include <unordered_set>
@@ -26,13 +27,19 @@ std::string fitName(std::string_view name) {
   return fit;
 }
 
-// `base`, or `base` with "_2", "_3", ... added: the first not yet in
-// `used`, which then holds it.
+// `base`, or `base` with "_2", "_3", ... added: the first whose lower-case
+// form is not yet in `used`, which then holds that form.
 std::string uniqueName(const std::string& base, std::unordered_set<std::string>* used) {
-  if (used->insert(base).second) return base;
+  // LIRC finds keys and remotes by name in any letter case: "UP" is taken
+  // once "Up" is.
+  auto fold = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+  };
+  if (used->insert(fold(base)).second) return base;
   for (size_t n = 2;; ++n) {
     std::string candidate = base + "_" + std::to_string(n);
-    if (used->insert(candidate).second) return candidate;
+    if (used->insert(fold(candidate)).second) return candidate;
   }
 }
 

@@ -40,7 +40,8 @@ struct LircExportRemote {
 //   their own, named after the first with "_2", "_3", ... added.
 // Names are made fit for LIRC: blanks and control characters become '_',
 // a leading '#' gets a '_' before it, an empty name becomes "unnamed", and
-// a name already used in its remote (or, for remotes, in the file) gets
+// a name already used in its remote (or, for remotes, in the file), in any
+// letter case since LIRC finds names so, gets
 // "_2", "_3", ... added. A key that cannot be written (no durations, a
 // duration of 0, which LIRC refuses, one over 2147483647 us, or durations
 // not in mark and space pairs) is left out. Every such change is a note in `*notes` (optional),

@@ -15,12 +15,22 @@ constexpr uint64_t kPsPerSecond = 1000000000000ull;
 constexpr uint64_t kPsPerMicro = 1000000;
 constexpr uint32_t kMaxWord = 0xFFFF;
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each byte as a hex digit, -1 for a byte that is none: one
+// look-up per digit, as listings and converters read codes by the thousand.
+struct HexDigits {
+  int8_t value[256];
+  constexpr HexDigits() : value() {
+    for (int c = 0; c < 256; ++c) value[c] = -1;
+    for (int d = 0; d < 10; ++d) value['0' + d] = static_cast<int8_t>(d);
+    for (int d = 0; d < 6; ++d) {
+      value['a' + d] = static_cast<int8_t>(10 + d);
+      value['A' + d] = static_cast<int8_t>(10 + d);
+    }
+  }
+};
+constexpr HexDigits kHexDigits;
+
+int hexDigit(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -59,18 +69,19 @@ ProntoError readPronto(const char* text, size_t length, ProntoCode* code, uint16
   while (p < end && (isBlank(*p) || isLineEnd(*p))) ++p;
   if (p == end) return ProntoError::kEmpty;
 
-  ProntoCode c = {0, 0, 0, 0};
+  ProntoCode c = {0, 0, 0, 0, 0};
   uint64_t index = 0;
   uint64_t expected = 0;  // total groups, known after the fourth
+  uint64_t onceEnd = 0;   // the groups up to the end of the once part
   while (p < end && !isLineEnd(*p)) {
     // One group of exactly four hex digits, then blanks or the end of the code.
     if (end - p < 4) return ProntoError::kBadGroup;
-    uint32_t word = 0;
-    for (int i = 0; i < 4; ++i) {
-      int d = hexDigit(p[i]);
-      if (d < 0) return ProntoError::kBadGroup;
-      word = word * 16 + static_cast<uint32_t>(d);
-    }
+    int d0 = hexDigit(p[0]);
+    int d1 = hexDigit(p[1]);
+    int d2 = hexDigit(p[2]);
+    int d3 = hexDigit(p[3]);
+    if ((d0 | d1 | d2 | d3) < 0) return ProntoError::kBadGroup;
+    uint32_t word = static_cast<uint32_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
     p += 4;
     if (p < end && !isBlank(*p) && !isLineEnd(*p)) return ProntoError::kBadGroup;
 
@@ -89,12 +100,14 @@ ProntoError readPronto(const char* text, size_t length, ProntoCode* code, uint16
         c.repeatCount = word;
         if (c.onceCount + c.repeatCount == 0) return ProntoError::kNoBursts;
         expected = 4 + 2 * (static_cast<uint64_t>(c.onceCount) + c.repeatCount);
+        onceEnd = 4 + 2 * static_cast<uint64_t>(c.onceCount);
         if (bursts != nullptr && expected - 4 > capacity) return ProntoError::kBufferTooSmall;
         break;
       default:
         if (index >= expected) return ProntoError::kWrongLength;
         if (bursts != nullptr) bursts[index - 4] = static_cast<uint16_t>(word);
         c.periods += word;
+        if (index < onceEnd) c.oncePeriods += word;
         break;
     }
     ++index;

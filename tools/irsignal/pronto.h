@@ -36,6 +36,7 @@ struct ProntoCode {
   uint32_t onceCount;    // burst pairs sent once
   uint32_t repeatCount;  // burst pairs of the repeat part
   uint64_t periods;      // sum of all burst words, once part and repeat part
+  uint64_t oncePeriods;  // sum of the once part's burst words
 };
 
 // Checks the `length` bytes at `text` as one learned code and decodes it.

@@ -1,10 +1,11 @@
 // The platform layer on Linux and other POSIX systems. Modules are shared
 // objects ("tarvexdrv" loads libtarvexdrv.so), looked for first in the
 // folder of the program or module that holds this code, the way Windows
-// looks in the program's folder first, then by the dynamic loader's search. The debug channel is standard error, and only while the
-// environment variable TARVEX_TRACE is set to a non-empty value, the way a
-// debugger shows debug output only when one is attached. The message box
-// writes its caption and text to standard error and returns at once.
+// looks in the program's folder first, then by the dynamic loader's search.
+// The debug channel is standard error, and only while the environment
+// variable TARVEX_TRACE is set to a non-empty value, the way debug output
+// reaches a debugger only while one is attached. The message box writes its
+// caption and text to standard error and returns at once.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -88,8 +89,13 @@ void closeThread(OsThread* thread) {
   thread->handle = 0;
 }
 
+// The switch is looked at for every text, as Windows looks for a debug
+// reader at every OutputDebugStringA: a host may set and clear it between
+// calls (irhost does, to read the trace of one call only). A text that finds
+// it clear costs a look-up of the environment and nothing else. Setting it
+// while another thread is inside the module is the host's race to avoid.
 void debugOutput(const char* text) {
-  static const char* const sink = getenv("TARVEX_TRACE");
+  const char* sink = getenv("TARVEX_TRACE");
   if (sink == nullptr || sink[0] == '\0') return;
   fputs(text, stderr);
   fflush(stderr);

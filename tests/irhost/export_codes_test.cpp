@@ -1,0 +1,95 @@
+// Export to the three formats, and export then import: each format gives
+// the codes back as far as it can hold them, and says where it cannot.
+#include "export_codes.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "export_round_trip.h"
+#include "support/test_files.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+const char kFile[] =
+    "Den 0 0\n"
+    "Power 0000 006D 0001 0000 0022 0BB8\n"
+    "Scene 0000 006D 0001 0000 0011 0BB8\n"
+    " 0 0 0000 006D 0001 0000 0044 0BB8\n"
+    "Scene_2 0000 006D 0001 0000 0033 0BB8\n"
+    "Learning\n"
+    "Macro power;mute\n"
+    "\n"
+    "Lamp 0 0\n"
+    "On 0000 006D 0001 0000 0022 0BB8\n"
+    "\n";
+
+TEST(ExportCodes, SaysWhyThereIsNothingToWrite) {
+  StoredRemotes file = readStoredRemotes(kFile);
+  EXPECT_EQ(exportCodes(file, "den.remotes", "Attic", ExportFormat::kLirc).error,
+            "den.remotes has no remote Attic");
+  EXPECT_EQ(exportCodes(readStoredRemotes(""), "empty.remotes", "", ExportFormat::kLirc).error,
+            "empty.remotes has no remotes");
+  EXPECT_EQ(exportCodes(file, "den.remotes", "", ExportFormat::kFlipper).error,
+            "a Flipper .ir file holds one remote, and den.remotes has 2 (Den, Lamp): choose one "
+            "with --remote");
+  EXPECT_THAT(exportCodes(file, "den.remotes", "", ExportFormat::kPronto).error,
+              HasSubstr("a Pronto list holds one remote"));
+  ExportFormat format;
+  EXPECT_TRUE(exportFormatFromName("flipper", &format));
+  EXPECT_EQ(format, ExportFormat::kFlipper);
+  EXPECT_FALSE(exportFormatFromName("csv", &format));
+}
+
+TEST(ExportCodes, WritesFurtherCodesAsCommandsOfTheirOwnAndLeavesOutWhatIsNoCode) {
+  ExportResult result =
+      exportCodes(readStoredRemotes(kFile), "den.remotes", "Den", ExportFormat::kPronto);
+  ASSERT_EQ(result.error, "");
+  EXPECT_EQ(result.text,
+            "Power 0000 006D 0001 0000 0022 0BB8\n"
+            "Scene 0000 006D 0001 0000 0011 0BB8\n"
+            "Scene_3 0000 006D 0001 0000 0044 0BB8\n"
+            "Scene_2 0000 006D 0001 0000 0033 0BB8\n");
+  EXPECT_THAT(
+      result.notes,
+      ElementsAre("Den Scene: code 2 of 2 is written as Scene_3", "Den Learning: no code: left out",
+                  "Den Macro: the code is not a Pronto learned code (a group is not "
+                  "four hex digits): left out"));
+  EXPECT_EQ(exportSummary(result, ExportFormat::kPronto),
+            "Exported 1 remote, 4 codes (Pronto list); 2 left out");
+}
+
+TEST(ExportCodes, NotesWhatALircdConfCannotHoldOncePerRemote) {
+  ExportResult result =
+      exportCodes(readStoredRemotes(kFile), "den.remotes", "", ExportFormat::kLirc);
+  EXPECT_EQ(result.remotes, 2u);
+  EXPECT_EQ(result.codes, 5u);
+  EXPECT_THAT(result.notes,
+              ::testing::Contains("Den (4 keys: Power, Scene, Scene_3, ...): no repeat part: LIRC "
+                                  "sends the once part again while the key is held"));
+}
+
+// Export then import of a hand-written file and of the project's example,
+// in every format.
+TEST(ExportCodes, ExportThenImportGivesTheCodesBackInEveryFormat) {
+  std::vector<std::pair<std::string, std::string>> files = {{"den.remotes", kFile}};
+  std::string example = sourceFile("examples/living-room.remotes");
+  if (!example.empty()) files.emplace_back("living-room.remotes", readFile(example));
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    StoredRemotes file = readStoredRemotes(bytes);
+    for (ExportFormat format :
+         {ExportFormat::kLirc, ExportFormat::kFlipper, ExportFormat::kPronto}) {
+      expectRoundTrip(file, format);
+    }
+  }
+  if (example.empty()) GTEST_SKIP() << "TARVEX_SOURCE_DIR is not set: the example was left out";
+}
+
+}  // namespace

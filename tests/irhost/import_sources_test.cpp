@@ -1,0 +1,277 @@
+// Reading import sources: each format by its content, names fitted and made
+// unique with a note, what is skipped named with its file and line, and
+// the codes as the remote file keeps them.
+#include "import_sources.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "name_rules.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::vector<std::string> notesOf(const ImportedSources& sources) {
+  std::vector<std::string> lines;
+  for (const ImportNote& note : sources.notes) lines.push_back(describeImportNote(note));
+  return lines;
+}
+
+std::vector<std::string> commandsOf(const ImportedRemote& remote) {
+  std::vector<std::string> names;
+  for (const ImportedCommand& command : remote.commands) names.push_back(command.name);
+  return names;
+}
+
+TEST(NameRules, MakeAnyNameOneWordThatTheRemoteFileKeeps) {
+  struct Case {
+    const char* given;
+    const char* remote;
+    const char* command;
+  } cases[] = {
+      {"Power", "Power", "Power"},
+      {"Vol Up", "Vol_Up", "Vol_Up"},
+      {"  Input \t HDMI 1 \r\n", "Input_HDMI_1", "Input_HDMI_1"},
+      {"a\x1a"
+       "b\x01\x7f"
+       "c",
+       "a_b_c", "a_b_c"},
+      {"", kUnnamed, kUnnamed},
+      {" \t ", kUnnamed, kUnnamed},
+      {"Lautst\xc3\xa4rke+", "Lautst\xc3\xa4rke+", "Lautst\xc3\xa4rke+"},
+      {"DeviceNumber", "DeviceNumber", "_DeviceNumber"},
+      {"repeatcountUp", "repeatcountUp", "_repeatcountUp"},
+      {"Device Number", "Device_Number", "Device_Number"},
+      {"_DeviceNumber", "_DeviceNumber", "_DeviceNumber"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(fitRemoteName(c.given), c.remote);
+    EXPECT_EQ(fitCommandName(c.given), c.command);
+  }
+  EXPECT_EQ(remoteNameProblem("Den"), "");
+  EXPECT_NE(remoteNameProblem("Living Room"), "");
+  EXPECT_NE(remoteNameProblem(""), "");
+}
+
+TEST(NameRules, LaterRepeatsOfANameTakeTheFirstSuffixNoOtherNameHas) {
+  // "Power_2" of the source keeps its name; the second "Power" moves on.
+  std::vector<std::string> given = {"Power", "Power", "Power_2", "Power", "Mute"};
+  UniqueNames unique(given);
+  std::vector<std::string> taken;
+  for (const std::string& name : given) taken.push_back(unique.take(name));
+  EXPECT_THAT(taken, ElementsAre("Power", "Power_3", "Power_2", "Power_4", "Mute"));
+}
+
+// Two remotes of one name, an encoded and a raw one, as people write them.
+const char kLirc[] =
+    "# Hand-written for the tests\n"
+    "begin remote\n"
+    "  name  Fan\n"
+    "  bits           16\n"
+    "  flags SPACE_ENC|CONST_LENGTH\n"
+    "  header       9000  4500\n"
+    "  one           560  1690\n"
+    "  zero          560   560\n"
+    "  ptrail        560\n"
+    "  repeat       9000  2250\n"
+    "  pre_data_bits   16\n"
+    "  pre_data       0x10EF\n"
+    "  gap          108000\n"
+    "  begin codes\n"
+    "    KEY_POWER   0x00FF   # the big button\n"
+    "    KEY_SPEED   0x807F\n"
+    "  end codes\n"
+    "end remote\n"
+    "\n"
+    "begin remote\n"
+    "  name Fan\n"
+    "  flags RAW_CODES\n"
+    "  gap 40000\n"
+    "  begin raw_codes\n"
+    "    name KEY_LIGHT\n"
+    "      900 450 900 450 900\n"
+    "  end raw_codes\n"
+    "end remote\n"
+    "\n"
+    "begin remote\n"
+    "  name Odd\n"
+    "  flags SPACE_ENC|GRAY\n"
+    "  bits 8\n"
+    "  one 500 1500\n"
+    "  zero 500 500\n"
+    "  gap 50000\n"
+    "  begin codes\n"
+    "    KEY_1 0x01\n"
+    "  end codes\n"
+    "end remote\n";
+
+TEST(SourceReader, ReadsEveryRemoteOfALircdConfWithItsKeysAsProntoCodes) {
+  for (const std::string& text : {std::string(kLirc), crlf(kLirc)}) {
+    SourceReader reader;
+    SourceCount count = reader.add("conf/fan.conf", text);
+    EXPECT_EQ(progressLine(count), "conf/fan.conf: lircd.conf, 2 remotes, 3 codes, 1 skipped");
+    ImportedSources sources = reader.finish();
+    ASSERT_THAT(sources.errors, IsEmpty());
+    ASSERT_EQ(sources.remotes.size(), 2u);
+    EXPECT_EQ(sources.remotes[0].name, "Fan");
+    EXPECT_THAT(commandsOf(sources.remotes[0]), ElementsAre("KEY_POWER", "KEY_SPEED"));
+    EXPECT_EQ(sources.remotes[1].name, "Fan_2");
+    EXPECT_EQ(sources.remotes[1].line, 20);
+    // LIRC sends the raw code and its gap, and the same again for a repeat.
+    EXPECT_EQ(sources.remotes[1].commands[0].code,
+              "0000 006D 0003 0003 0022 0011 0022 0011 0022 05F1 "
+              "0022 0011 0022 0011 0022 05F1");
+    EXPECT_EQ(sources.remotes[1].commands[0].line, 25);
+    // The reader's own notes, and what the import does about them.
+    EXPECT_THAT(notesOf(sources),
+                ElementsAre("conf/fan.conf:20: remote Fan: a remote of this name is already on "
+                            "line 2",
+                            "conf/fan.conf:20: remote Fan is imported as Fan_2: an earlier "
+                            "source remote has that name",
+                            "conf/fan.conf:30: remote Odd: not imported (1 key): line 32: unknown "
+                            "flag \"GRAY\"",
+                            "conf/fan.conf:32: remote Odd: unknown flag \"GRAY\""));
+    EXPECT_EQ(totalLine(sources), "1 file: 2 remotes, 3 codes; 1 skipped, 1 renamed");
+  }
+}
+
+const char kFlipper[] =
+    "Filetype: IR signals file\n"
+    "Version: 1\n"
+    "# \n"
+    "name: Power\n"
+    "type: parsed\n"
+    "protocol: NEC\n"
+    "address: 04 00 00 00\n"
+    "command: 08 00 00 00\n"
+    "# \n"
+    "name: Vol up\n"
+    "type: raw\n"
+    "frequency: 38000\n"
+    "duty_cycle: 0.330000\n"
+    "data: 9000 4500 560 560 560 1690 560\n"
+    "# \n"
+    "name: Power\n"
+    "type: parsed\n"
+    "protocol: Samsung32\n"
+    "address: 07 00 00 00\n"
+    "command: 02 00 00 00\n"
+    "# \n"
+    "name: DeviceNumber1\n"
+    "type: raw\n"
+    "frequency: 38000\n"
+    "duty_cycle: 0.33\n"
+    "data: 500 500 500 5000000\n"
+    "# \n"
+    "name: Broken\n"
+    "type: parsed\n"
+    "protocol: Nope\n"
+    "address: 00 00 00 00\n"
+    "command: 00 00 00 00\n";
+
+TEST(SourceReader, ReadsAFlipperFileAsOneRemoteNamedAfterTheFile) {
+  SourceReader reader;
+  SourceCount count = reader.add("some/dir/Living Room TV.ir", crlf(kFlipper));
+  EXPECT_EQ(progressLine(count),
+            "some/dir/Living Room TV.ir: Flipper .ir, 1 remote, 4 codes, 1 skipped");
+  ImportedSources sources = reader.finish();
+  ASSERT_EQ(sources.remotes.size(), 1u);
+  const ImportedRemote& remote = sources.remotes[0];
+  EXPECT_EQ(remote.name, "Living_Room_TV");
+  EXPECT_THAT(commandsOf(remote), ElementsAre("Power", "Vol_up", "Power_2", "_DeviceNumber1"));
+  // NEC D=4 F=8: the frame once, the repeat frame for each repeat, at the
+  // protocol's carrier; the raw signal's odd end gets its 100 ms space.
+  EXPECT_THAT(remote.commands[0].code, ::testing::StartsWith("0000 006C 0022 0002 015A 00AD"));
+  EXPECT_EQ(remote.commands[1].code, "0000 006D 0004 0000 0156 00AB 0015 0015 0015 0040 0015 0EDB");
+  EXPECT_EQ(remote.commands[3].code, "0000 006D 0002 0000 0013 0013 0013 FFFF");
+  EXPECT_THAT(
+      notesOf(sources),
+      ElementsAre(
+          "some/dir/Living Room TV.ir:10: command \"Vol up\" is imported as Vol_up: a name in "
+          "the remote file is one word without blanks",
+          "some/dir/Living Room TV.ir:16: a second command Power in remote Living_Room_TV is "
+          "imported as Power_2",
+          "some/dir/Living Room TV.ir:22: \"DeviceNumber1\": a duration of 5000000 us is longer "
+          "than a Pronto code holds at 38000 Hz: cut to 1723296 us",
+          "some/dir/Living Room TV.ir:22: command \"DeviceNumber1\" is imported as "
+          "_DeviceNumber1: the remote file would read a line beginning with that name as a "
+          "setting",
+          ::testing::StartsWith("some/dir/Living Room TV.ir:30: \"Broken\" is skipped: ")));
+}
+
+TEST(SourceReader, ReadsAProntoListAndSkipsCodesThatAreNotLearnedCodes) {
+  SourceReader reader;
+  SourceCount count = reader.add("projector.txt",
+                                 "// projector, from the manual\n"
+                                 "Power 0000 006d 0001 0000 0022 0bb8\n"
+                                 "Mute: 5000 0000 0000 0001 0001 0002\n"
+                                 "0000  006D 0001 0000 0022 0BB8\n");
+  EXPECT_EQ(progressLine(count), "projector.txt: Pronto list, 1 remote, 2 codes, 1 skipped");
+  ImportedSources sources = reader.finish();
+  ASSERT_EQ(sources.remotes.size(), 1u);
+  EXPECT_EQ(sources.remotes[0].name, "projector");
+  EXPECT_THAT(commandsOf(sources.remotes[0]), ElementsAre("Power", "3"));
+  // Codes are kept in one spelling: upper case, one space between words.
+  EXPECT_EQ(sources.remotes[0].commands[0].code, "0000 006D 0001 0000 0022 0BB8");
+  EXPECT_EQ(sources.remotes[0].commands[1].code, "0000 006D 0001 0000 0022 0BB8");
+  EXPECT_THAT(notesOf(sources),
+              ElementsAre("projector.txt:3: \"Mute\" is skipped: the first group is not 0000 "
+                          "(not a learned code)"));
+}
+
+TEST(SourceReader, FindsAListWhoseFirstCodeComesAfterLongText) {
+  // Detection asks a long source's first lines first, then all of it.
+  std::string notes;
+  while (notes.size() < 100 * 1024) notes += "# a note on the codes below, far too long\n";
+  SourceReader reader;
+  SourceCount count = reader.add("late.txt", notes + "Power 0000 006D 0001 0000 0022 0BB8\n");
+  EXPECT_EQ(count.format, irsignal::SourceFormat::kProntoList);
+  EXPECT_EQ(count.codes, 1u);
+}
+
+TEST(SourceReader, RefusesASourceOfNoKnownFormatOrAnotherFlipperKind) {
+  SourceReader reader;
+  EXPECT_TRUE(reader.add("notes.txt", "Power is the red button\n").failed);
+  EXPECT_TRUE(reader.add("remote.sub", "Filetype: Flipper SubGhz Key File\nVersion: 1\n").failed);
+  ImportedSources sources = reader.finish();
+  EXPECT_THAT(sources.remotes, IsEmpty());
+  ASSERT_EQ(sources.errors.size(), 2u);
+  EXPECT_EQ(describeImportNote(sources.errors[0]),
+            "notes.txt: not a lircd.conf, a Flipper .ir file or a Pronto list that can be read");
+  EXPECT_EQ(progressLine(sources.sources[0]), "notes.txt: not read");
+}
+
+TEST(SourceReader, PutsEveryCommandOfEverySourceIntoTheRemoteNamedByTheOption) {
+  SourceReader reader("Den");
+  reader.add("fan.conf", kLirc);
+  reader.add("tv.ir", kFlipper);
+  reader.add("extra.txt", "Power 0000 006D 0001 0000 0022 0BB8\n");
+  ImportedSources sources = reader.finish();
+  ASSERT_EQ(sources.remotes.size(), 1u);
+  EXPECT_EQ(sources.remotes[0].name, "Den");
+  EXPECT_THAT(commandsOf(sources.remotes[0]),
+              ElementsAre("KEY_POWER", "KEY_SPEED", "KEY_LIGHT", "Power", "Vol_up", "Power_2",
+                          "_DeviceNumber1", "Power_3"));
+  std::vector<std::string> notes = notesOf(sources);
+  EXPECT_THAT(notes, ::testing::Contains("fan.conf:2: remote Fan goes into Den"));
+  EXPECT_THAT(notes, ::testing::Contains("extra.txt:1: a second command Power in remote Den is "
+                                         "imported as Power_3"));
+  EXPECT_EQ(totalLine(sources), "3 files: 1 remote, 8 codes; 2 skipped, 4 renamed");
+}
+
+}  // namespace

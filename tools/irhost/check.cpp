@@ -1,0 +1,50 @@
+// irhost check: what a remote file holds that will not come back as written
+// when the plug-in loads it and saves it again, line by line. Needs no
+// plug-in: the check reads and writes with the file's own rules.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "commands.h"
+#include "console.h"
+#include "host_os.h"
+#include "remote_file_check.h"
+
+int runCheck(const std::string& file) {
+  if (!host::fileExists(file)) {
+    message("irhost: no such file: %s\n", file.c_str());
+    return kExitFile;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::string content;
+  if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in || in.bad()) {
+    message("irhost: cannot read %s\n", file.c_str());
+    return kExitFile;
+  }
+  FileScan scan = scanRemoteFile(content);
+  for (const FileProblem& p : scan.problems) {
+    std::printf("%s:%d: %s\n", file.c_str(), p.line, p.text.c_str());
+  }
+  for (const FileProblem& p : scan.notes) {
+    std::printf("%s:%d: note: %s\n", file.c_str(), p.line, p.text.c_str());
+  }
+  size_t remotes = scan.remotes.size();
+  size_t notes = scan.notes.size();
+  if (scan.problems.empty()) {
+    std::printf(
+        "%s: %zu %s; every line comes back as written (a save ends each line with "
+        "CR LF)%s\n",
+        file.c_str(), remotes, plural(remotes, "remote", "remotes"),
+        notes == 0   ? ""
+        : notes == 1 ? "; 1 note above"
+                     : "; notes above");
+    std::fflush(stdout);
+    return kExitOk;
+  }
+  std::printf("%s: %zu %s: what the file holds does not all come back as written\n", file.c_str(),
+              scan.problems.size(), plural(scan.problems.size(), "problem", "problems"));
+  std::fflush(stdout);
+  return kExitProblems;
+}

@@ -1,0 +1,30 @@
+// The tool's own words: messages (errors and notes) on the messages stream,
+// which is standard error, and the small wording helpers the commands share.
+#ifndef TARVEX_TOOLS_IRHOST_CONSOLE_H_
+#define TARVEX_TOOLS_IRHOST_CONSOLE_H_
+
+#include <cstddef>
+#include <cstdio>  // defines __MINGW_PRINTF_FORMAT with MinGW
+
+#if defined(__MINGW32__)
+#define IRHOST_PRINTF __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)))
+#elif defined(__GNUC__)
+#define IRHOST_PRINTF __attribute__((format(printf, 1, 2)))
+#else
+#define IRHOST_PRINTF
+#endif
+
+// Writes one of the tool's messages, printf-style; the format ends it with a
+// line end. Comes after all of the trace shown so far, on a line of its own.
+void message(const char* format, ...) IRHOST_PRINTF;
+
+// Called before each message while the trace is being shown, to let what
+// the plug-in traced so far through and to end a line it left open. Null
+// clears it.
+void setBeforeMessage(void (*hook)(void* context), void* context);
+
+inline const char* plural(size_t n, const char* one, const char* many) {
+  return n == 1 ? one : many;
+}
+
+#endif  // TARVEX_TOOLS_IRHOST_CONSOLE_H_

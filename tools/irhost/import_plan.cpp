@@ -1,0 +1,209 @@
+// The import's decisions, its staging file and the file it expects the save
+// to write, all from the file read through the format module.
+#include "import_plan.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "name_rules.h"
+#include "remote_file_check.h"
+#include "remotefile/format.h"
+#include "stored_remotes.h"
+
+namespace {
+
+constexpr char kEndBlockName[] = "irhost-import-end";
+
+std::string counted(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The staging file: a block per staged remote with its device number and
+// commands, then the end block with the repeat count and no transceiver.
+std::string stagingText(const ImportPlan& plan, uint32_t repeatCount) {
+  StoredRemotes staging;
+  for (const PlannedRemote& remote : plan.remotes) {
+    if (!remote.staged()) continue;
+    StoredRemote& block = staging.remotes.emplace_back();
+    block.name = remote.name;
+    block.device = remote.device;
+    for (const PlannedCommand& command : remote.commands) {
+      block.commands.push_back({command.name, {command.code}, 0});
+    }
+  }
+  staging.remotes.emplace_back().name = plan.endBlockName;
+  staging.repeatCount = repeatCount;
+  return writeStoredRemotes(staging);
+}
+
+// The file after the plan: the file's remotes with their changes, the new
+// ones after them; every remote of a staged name with the staged device
+// number (the plug-in's table is keyed by name).
+std::string expectedText(const ImportPlan& plan, StoredRemotes file) {
+  for (const PlannedRemote& remote : plan.remotes) {
+    if (!remote.staged()) continue;
+    std::vector<StoredCommand> commands;
+    for (const PlannedCommand& command : remote.commands) {
+      commands.push_back({command.name, {command.code}, 0});
+    }
+    if (remote.action == RemoteAction::kAdd) {
+      StoredRemote& added = file.remotes.emplace_back();
+      added.name = remote.name;
+      added.commands = std::move(commands);
+    } else if (remote.action == RemoteAction::kReplace) {
+      file.remotes[remote.existing].commands = std::move(commands);
+    } else {
+      // Into the file's remote: a command of a name it has takes the codes
+      // of the first of that name; the others go after its commands.
+      std::vector<StoredCommand>& target = file.remotes[remote.existing].commands;
+      std::unordered_map<std::string, size_t> first;
+      for (size_t i = target.size(); i-- > 0;) first[target[i].name] = i;
+      for (StoredCommand& command : commands) {
+        auto found = first.find(command.name);
+        if (found != first.end()) {
+          target[found->second].codes = std::move(command.codes);
+        } else {
+          target.push_back(std::move(command));
+        }
+      }
+    }
+    for (StoredRemote& block : file.remotes) {
+      if (block.name == remote.name) block.device = remote.device;
+    }
+  }
+  return writeStoredRemotes(file);
+}
+
+}  // namespace
+
+ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
+                      const ImportedSources& imported, const ImportOptions& options) {
+  ImportPlan plan;
+  auto refuse = [&plan](PlanRefusal why, std::string text) {
+    plan.refusal = why;
+    plan.errors.push_back(std::move(text));
+    return plan;
+  };
+  if (options.device != 0 && !isWrittenDeviceNumber(options.device)) {
+    return refuse(PlanRefusal::kBadOption, "--device takes a device number from 1 to 8, not " +
+                                               std::to_string(options.device));
+  }
+  if (!options.remote.empty()) {
+    std::string problem = remoteNameProblem(options.remote);
+    if (!problem.empty()) {
+      return refuse(PlanRefusal::kBadOption, problem + ": \"" + options.remote + "\"");
+    }
+  }
+  if (!imported.errors.empty()) {
+    plan.refusal = PlanRefusal::kSourceErrors;
+    for (const ImportNote& error : imported.errors)
+      plan.errors.push_back(describeImportNote(error));
+    plan.errors.push_back("nothing imported: a source above cannot be read");
+    return plan;
+  }
+  // Saving rewrites the whole file: what would not come back is lost.
+  FileScan scan = scanRemoteFile(std::string(fileBytes));
+  if (!scan.problems.empty()) {
+    std::string lost = fileName + ": " + counted(scan.problems.size(), "line", "lines") +
+                       " that would not come back as written";
+    if (!options.force) {
+      plan.refusal = PlanRefusal::kFileProblems;
+      for (const FileProblem& p : scan.problems) {
+        plan.errors.push_back(fileName + ":" + std::to_string(p.line) + ": " + p.text);
+      }
+      plan.errors.push_back("importing rewrites " + fileName +
+                            ", and the lines above would not come back as written; nothing "
+                            "imported (fix them, or pass --force)");
+      return plan;
+    }
+    plan.notes.push_back({fileName, 0,
+                          "--force: the save rewrites the problems of " +
+                              counted(scan.problems.size(), "line", "lines") +
+                              " as a load and a save give them back"});
+  }
+
+  StoredRemotes file = readStoredRemotes(fileBytes);
+  plan.existingRemotes = file.remotes.size();
+  UniqueNames taken;
+  for (const StoredRemote& remote : file.remotes) taken.hold(remote.name);
+
+  for (const ImportedRemote& source : imported.remotes) {
+    PlannedRemote& remote = plan.remotes.emplace_back();
+    remote.name = source.name;
+    taken.hold(source.name);
+    remote.existing = file.find(source.name);
+    uint32_t device = static_cast<uint32_t>(options.device);
+    if (remote.existing < 0) {
+      remote.action = RemoteAction::kAdd;
+    } else if (!options.remote.empty()) {
+      remote.action = RemoteAction::kMerge;
+    } else if (options.replace) {
+      remote.action = RemoteAction::kReplace;
+    } else {
+      remote.action = RemoteAction::kKeep;
+      remote.keptOut = source.commands.size();
+      plan.commandsKeptOut += remote.keptOut;
+      plan.notes.push_back({source.file, source.line,
+                            "remote " + source.name + " is not imported: " + fileName +
+                                " has a remote " + source.name +
+                                " already (--replace replaces its commands; --remote " +
+                                source.name + " adds to them)"});
+      continue;
+    }
+    if (remote.action != RemoteAction::kAdd && options.device == 0) {
+      device = file.deviceOf(source.name);  // as the file has it
+    }
+    remote.device = device;
+
+    std::unordered_set<std::string> targetNames;
+    if (remote.action == RemoteAction::kMerge) {
+      for (const StoredCommand& old : file.remotes[remote.existing].commands) {
+        targetNames.insert(old.name);
+      }
+    }
+    for (const ImportedCommand& command : source.commands) {
+      bool clash = targetNames.count(command.name) != 0;
+      if (clash && !options.replace) {
+        ++remote.keptOut;
+        ++plan.commandsKeptOut;
+        plan.notes.push_back({command.file, command.line,
+                              "command " + command.name + " is not imported: remote " +
+                                  source.name + " of " + fileName +
+                                  " has it already (--replace "
+                                  "replaces its code)"});
+        continue;
+      }
+      remote.commands.push_back({command.name, command.code, clash});
+      ++(clash ? plan.commandsReplaced : plan.commandsAdded);
+    }
+    if (remote.staged() && remote.action == RemoteAction::kAdd) ++plan.remotesAdded;
+    if (remote.staged() && remote.action == RemoteAction::kReplace) ++plan.remotesReplaced;
+  }
+
+  bool anyStaged = false;
+  for (const PlannedRemote& remote : plan.remotes) anyStaged = anyStaged || remote.staged();
+  if (!anyStaged) {
+    plan.expectedText = writeStoredRemotes(file);
+    return plan;
+  }
+  plan.endBlockName = taken.take(kEndBlockName);
+  plan.stagingText = stagingText(plan, file.repeatCount);
+  plan.expectedText = expectedText(plan, std::move(file));
+  return plan;
+}
+
+std::string planSummary(const ImportPlan& plan, const std::string& fileName) {
+  std::string line = "Imported into " + fileName + ": ";
+  std::string remotes = counted(plan.remotesAdded, "remote", "remotes") + " added";
+  if (plan.remotesReplaced > 0)
+    remotes += ", " + std::to_string(plan.remotesReplaced) + " replaced";
+  std::string commands = counted(plan.commandsAdded, "command", "commands") + " added";
+  if (plan.commandsReplaced > 0) {
+    commands += ", " + std::to_string(plan.commandsReplaced) + " replaced";
+  }
+  line += remotes + "; " + commands;
+  if (plan.commandsKeptOut > 0) {
+    line += "; " + std::to_string(plan.commandsKeptOut) + " kept out for a clash";
+  }
+  return line;
+}

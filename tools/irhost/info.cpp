@@ -1,0 +1,41 @@
+// irhost info: the plug-in's device name and capability answers, and
+// whether the transceiver "Tarvex" opens (the plug-in's failure text, read
+// from its trace, when it does not).
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+#include "session.h"
+
+int runInfo(const GlobalOptions& options) {
+  PluginSession session(options);
+  if (!session.open()) return kExitPlugin;
+  PluginApi& api = session.api;
+  api.InitDevice();
+  auto row = [](const char* label, const std::string& value) {
+    std::printf("%-24s %s\n", label, value.c_str());
+  };
+  auto yesNo = [](bool answer) { return std::string(answer ? "yes" : "no"); };
+  row("Plug-in:", session.path());
+  row("Device name:", api.DeviceName());
+  row("Needs carrier frequency:", yesNo(api.NeedCarrierFrequency()));
+  row("Needs bit rate:", yesNo(api.NeedBitrate()));
+  row("Can macro-tune:", yesNo(api.CanMacroTune()));
+  row("FindCarrierFrequency:", std::to_string(api.FindCarrierFrequency()));
+  row("FindBitRate:", std::to_string(api.FindBitRate()));
+  std::fflush(stdout);
+
+  if (!session.beginTrace()) return kExitPlugin;
+  bool opened = api.OpenDevice();
+  TraceFindings found = session.endTrace();
+  api.CloseDevice();
+  if (opened) {
+    row("Transceiver Tarvex:", "opens");
+    std::fflush(stdout);
+    return kExitOk;
+  }
+  const std::string& reason = found.openFailure;
+  row("Transceiver Tarvex:", "does not open" + (reason.empty() ? "" : ": " + reason));
+  std::fflush(stdout);
+  return kExitTransceiver;
+}

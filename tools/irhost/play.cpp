@@ -1,0 +1,104 @@
+// irhost play: sends one command of a remote file as a host does (open,
+// load, play, release, close) and shows what went out: the simulated
+// transceiver's transmit log lines of this run. The device number and the
+// repeat count come from the file; whether each code went out only the
+// plug-in's trace of the send tells.
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+#include "console.h"
+#include "host_os.h"
+#include "session.h"
+#include "stored_remotes.h"
+
+namespace {
+
+std::string remoteNames(const RemoteRecord* first) {
+  std::string names;
+  for (const RemoteRecord* r = first; r != nullptr; r = r->next) {
+    names += (names.empty() ? "" : ", ") + std::string(r->name);
+  }
+  return names;
+}
+
+std::string commandNames(const RemoteRecord* remote) {
+  std::string names;
+  for (const CommandRecord* c = remote->commands; c != nullptr; c = c->next) {
+    names += (names.empty() ? "" : ", ") + std::string(c->name);
+  }
+  return names.empty() ? "none" : names;
+}
+
+}  // namespace
+
+int runPlay(const GlobalOptions& options, const std::string& file, const std::string& remote,
+            const std::string& command, int32_t repeats) {
+  if (!host::fileExists(file)) {
+    message("irhost: no such file: %s\n", file.c_str());
+    return kExitFile;
+  }
+  // The remotes and settings only: a file's codes are the plug-in's to hold.
+  StoredRemotes model;
+  std::string error;
+  if (!readStoredRemotesFile(file, StoredDetail::kRemotes, &model, &error)) {
+    message("irhost: %s\n", error.c_str());
+    return kExitFile;
+  }
+  TransmitLog log;  // before the driver is loaded, which reads where to log
+
+  PluginSession session(options);
+  if (!session.open()) return kExitPlugin;
+  PluginApi& api = session.api;
+  LoadedRemotes list(&api);
+  if (!session.beginTrace()) return kExitPlugin;
+  bool opened = api.OpenDevice();
+  TraceFindings found = session.endTrace();
+  if (!opened) {
+    const std::string& reason = found.openFailure;
+    message("irhost: note: the transceiver Tarvex does not open%s%s\n", reason.empty() ? "" : ": ",
+            reason.c_str());
+  }
+  if (!loadRemoteFile(&session, file, model, &list)) return kExitFile;
+
+  RemoteRecord* target = findRemote(list.head, remote);
+  if (target == nullptr) {
+    message("irhost: %s has no remote named %s (its remotes: %s)\n", file.c_str(), remote.c_str(),
+            remoteNames(list.head).c_str());
+    return kExitNotFound;
+  }
+  CommandRecord* chosen = findCommandIn(target, command);
+  if (chosen == nullptr) {
+    message("irhost: the remote %s has no command named %s (its commands: %s)\n", remote.c_str(),
+            command.c_str(), commandNames(target).c_str());
+    return kExitNotFound;
+  }
+  size_t codes = codeCount(chosen);
+
+  if (!session.beginTrace()) return kExitPlugin;
+  api.PlayCommand(target, command.c_str(), repeats);
+  found = session.endTrace();
+
+  std::string sent = log.added();
+  std::fwrite(sent.data(), 1, sent.size(), stdout);
+  std::fflush(stdout);
+  // The plug-in keeps device numbers as signed numbers.
+  int32_t device = static_cast<int32_t>(model.deviceOf(remote));
+  std::string through = transceiverName(device);
+  if (through.empty()) through = "no transceiver";
+  std::string number =
+      device == 0 ? "no device number set" : "device number " + std::to_string(device);
+  size_t failed = static_cast<size_t>(found.sendFailures);
+  if (failed > 0) {
+    message("irhost: %zu of %zu %s of %s %s %s not sent: the driver refused %s (%s, %s)%s\n",
+            failed, codes, plural(codes, "code", "codes"), remote.c_str(), command.c_str(),
+            plural(failed, "was", "were"), plural(failed, "it", "them"), through.c_str(),
+            number.c_str(), found.closedSlot ? "; that transceiver is not open" : "");
+    return kExitSendFailed;
+  }
+  std::printf("Sent %s %s: %zu %s through %s (%s), repeat count %d\n", remote.c_str(),
+              command.c_str(), codes, plural(codes, "code", "codes"), through.c_str(),
+              number.c_str(), static_cast<int>(repeatsSent(model.repeatCount, repeats)));
+  std::fflush(stdout);
+  return kExitOk;
+}

@@ -1,0 +1,85 @@
+// A remote file as the plug-in reads it, as plain data: its remotes in file
+// order with their commands and code texts, each block's device number and
+// the repeat count a load leaves. Read with the format module's own walk and
+// written with its own block writer, so list can show a file, import can
+// plan a save and export can read a file without the plug-in, and all agree
+// with it exactly.
+#ifndef TARVEX_TOOLS_IRHOST_STORED_REMOTES_H_
+#define TARVEX_TOOLS_IRHOST_STORED_REMOTES_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct StoredCommand {
+  std::string name;
+  std::vector<std::string> codes;  // in order; may be empty
+  int line = 0;                    // 1-based line of the command
+};
+
+struct StoredRemote {
+  std::string name;
+  uint32_t number1 = 0;
+  uint32_t number2 = 0;
+  uint32_t device = 0;  // the block's device number as read, 0 when it sets none
+  std::vector<StoredCommand> commands;
+  int line = 0;  // of the header
+};
+
+struct StoredRemotes {
+  std::vector<StoredRemote> remotes;  // every block, in file order
+  // The last block's repeat count, 0 when it sets none: the one count that
+  // a load leaves for all remotes and that a save writes into every block.
+  uint32_t repeatCount = 0;
+
+  // The device number the plug-in keeps for `name` after a load: its table
+  // is keyed by name, so the last block of that name sets it. 0 for a name
+  // that no block has.
+  uint32_t deviceOf(const std::string& name) const;
+  // The index of the first remote called `name` (the one `play` and
+  // `learn` find), or -1.
+  long find(const std::string& name) const;
+  // deviceOf() of every remote, in order, found in one pass.
+  std::vector<uint32_t> deviceNumbers() const;
+  // The last block's device number: a load opens that transceiver and
+  // fails when it does not open. 0 when the file has no remotes or the last
+  // block sets none.
+  uint32_t openedDevice() const { return remotes.empty() ? 0 : remotes.back().device; }
+};
+
+// How much of the file a read keeps: the remotes alone (with their numbers
+// and device numbers, no commands), or their commands and codes as well.
+enum class StoredDetail { kRemotes, kCommands };
+
+// Reads the bytes of a remote file by the plug-in's reading rules. Never
+// fails: any bytes give a list, empty for an empty file.
+StoredRemotes readStoredRemotes(std::string_view bytes,
+                                StoredDetail detail = StoredDetail::kCommands);
+
+// Reads the remote file at `path` the same way, in pieces: a file of any
+// size costs the buffer of its longest line and what `detail` keeps. False
+// when it cannot be opened or read, with the reason in `error`; a missing
+// file is such an error (LoadRemotes would create it).
+bool readStoredRemotesFile(const std::string& path, StoredDetail detail, StoredRemotes* remotes,
+                           std::string* error);
+
+// The bytes SaveRemotes writes for `remotes` once they are loaded: every
+// block with the device number deviceOf() gives for its name (written when
+// 1 to 8) and the repeat count (written into every block when 1 to 63),
+// each line ended with CR LF. readStoredRemotes of the result gives the
+// same remotes.
+std::string writeStoredRemotes(const StoredRemotes& remotes);
+
+// What the plug-in does with a loaded file's settings.
+
+// The repeat count PlayCommand sends with when the host asks for
+// `requested`: the file's RepeatCount of 1 to 63 wins; without one, the
+// host's, but at least 4; one of 64 or more leaves the host's as it is.
+int32_t repeatsSent(uint32_t fileRepeatCount, int32_t requested);
+
+// The transceiver a device number sends through: "Tarvex" for 0 (none set)
+// and 1, "Tarvex-2" to "Tarvex-8" for 2 to 8; empty for any other number.
+std::string transceiverName(int64_t deviceNumber);
+
+#endif  // TARVEX_TOOLS_IRHOST_STORED_REMOTES_H_
