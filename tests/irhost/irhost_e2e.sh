@@ -377,9 +377,9 @@ test_encode_refuses_what_the_protocol_cannot_send() {
 test_list_shows_the_message_each_code_sends() {
   irhost list living-room.remotes
   expect_rc 0
-  expect_out "    1. Power       1 code   38029 Hz, 107.5 ms + 108.0 ms repeating  NEC1 D=122 S=133 F=29"
-  expect_out "    2. Play   1 code   39857 Hz, 45.1 ms repeating             Sony12 D=26 F=26"
-  expect_out "    1. Power        1 code   38029 Hz, 107.5 ms + 108.0 ms repeating  NEC1 D=4 S=251 F=8"
+  expect_out "    1. Power       1 code   38029 Hz, 107.5 ms + 108.0 ms repeating   NEC1 D=122 S=133 F=29"
+  expect_out "    2. Play   1 code   39857 Hz, 45.1 ms repeating               Sony12 D=26 F=26"
+  expect_out "    1. Power        1 code   38029 Hz, 107.5 ms + 108.0 ms repeating   NEC1 D=4 S=251 F=8"
 }
 
 test_check_notes_commands_that_send_the_same_message() {

@@ -34,9 +34,10 @@ std::string deviceText(int32_t device) {
   return std::to_string(device) + " (" + name + ")";
 }
 
-// The width the timing column is filled to: most codes' timing fits
-// ("38029 Hz, 107.5 ms + 108.0 ms repeating" is 39 characters), so the
-// protocol column after it lines up without a second pass over the codes.
+// The width the timing column is filled to, before the two blanks that
+// part it from the protocol column: most codes' timing fits ("38029 Hz,
+// 107.5 ms + 108.0 ms repeating" is 39 characters), so the protocol column
+// lines up without a second pass over the codes.
 constexpr size_t kTimingWidth = 40;
 
 // Appends a code's timing and the protocol message it sends, read in one
@@ -50,9 +51,8 @@ void appendCode(std::string* line, const std::string& code) {
   }
   size_t start = line->size();
   appendTiming(line, timing);
-  line->append(
-      std::max<size_t>(2, start + kTimingWidth - std::min(line->size(), start + kTimingWidth)),
-      ' ');
+  size_t width = line->size() - start;
+  line->append((width < kTimingWidth ? kTimingWidth - width : 0) + 2, ' ');
   appendListColumn(line, decoded);
 }
 
