@@ -108,7 +108,11 @@ int runImport(const GlobalOptions& options, const std::vector<std::string>& sour
   }
   ImportPlan plan = planImport(file, bytes, imported, importOptions);
   if (plan.refusal != PlanRefusal::kNone) {
-    for (const std::string& error : plan.errors) message("%s\n", error.c_str());
+    // The lines of the file or the sources first, then the sentence that
+    // sums them up.
+    for (size_t i = 0; i < plan.errors.size(); ++i) {
+      message("%s%s\n", i + 1 == plan.errors.size() ? "irhost: " : "", plan.errors[i].c_str());
+    }
     return plan.refusal == PlanRefusal::kFileProblems ? kExitProblems : kExitUsage;
   }
   for (const ImportNote& note : plan.notes) message("%s\n", describeImportNote(note).c_str());
@@ -132,7 +136,10 @@ int runImport(const GlobalOptions& options, const std::vector<std::string>& sour
   LoadedRemotes staged(&api);
   if (plan.existingRemotes > 0) {
     StoredRemotes model = readStoredRemotes(bytes, StoredDetail::kRemotes);
-    if (!loadRemoteFile(&session, file, model, &list)) return kExitFile;
+    if (!loadRemoteFile(&session, file, model, &list)) {
+      message("irhost: nothing imported; %s is left as it was\n", file.c_str());
+      return kExitFile;
+    }
   }
   if (!loadStaged(api, plan, &staged)) return kExitFile;
   std::string error;
