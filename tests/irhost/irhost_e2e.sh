@@ -439,16 +439,16 @@ test_a_lirc_export_is_sent_by_irsimsend_as_the_codes_say() {
     return
   fi
   irhost import Projector.txt --into living-room.remotes
-  irhost export living-room.remotes --remote Projector --format lirc -o projector.conf
+  irhost export living-room.remotes --remote Projector --format lirc -o exported.conf
   expect_rc 0
-  irhost export living-room.remotes --remote Projector --format pronto -o projector.txt
+  irhost export living-room.remotes --remote Projector --format pronto -o exported.txt
   expect_rc 0
   local line key sent want period keys=0
   while read -r line; do
     key=${line%% *}
     keys=$((keys + 1))
     rm -f simsend.out
-    XDG_CACHE_HOME=$PWD irsimsend -c 1 -k "$key" projector.conf >/dev/null 2>&1
+    XDG_CACHE_HOME=$PWD irsimsend -c 1 -k "$key" exported.conf >/dev/null 2>&1
     # what irsimsend sent, the gap after the last pulse left out
     sent=$(awk '$1 == "pulse" || $1 == "space" {print $2}' simsend.out 2>/dev/null | sed '$d')
     want=$(pronto_once "$line")
@@ -461,7 +461,7 @@ test_a_lirc_export_is_sent_by_irsimsend_as_the_codes_say() {
     paste <(echo "$sent") <(echo "$want") |
       awk -v p="$period" '{ d = $1 - $2; if (d < 0) d = -d; if (d > p) bad = 1 } END { exit bad }' ||
       fail "$key: irsimsend's durations differ from the code's by more than a carrier period"
-  done < <(tr -d '\r' <projector.txt)
+  done < <(tr -d '\r' <exported.txt)
   [ "$keys" = 7 ] || fail "$keys keys exported, not 7"
 }
 
