@@ -147,15 +147,15 @@ int runImport(const GlobalOptions& options, const std::vector<std::string>& sour
     message("irhost: %s: %s; nothing imported\n", file.c_str(), error.c_str());
     return kExitFile;
   }
-  int32_t saved = api.SaveRemotes(list.head, file.c_str());
-
-  // The save's result does not tell every failure: read the file back.
-  std::string written;
-  if (saved != 0) {
+  // A save replaces the file in one step: when it fails, the file is as
+  // it was.
+  if (api.SaveRemotes(list.head, file.c_str()) != 0) {
     message("irhost: saving %s failed; it is left as it was and nothing is imported\n",
             file.c_str());
     return kExitFile;
   }
+  // The save's result does not tell every failure: read the file back.
+  std::string written;
   if (!readFile(file, &written) || written != plan.expectedText) {
     message("irhost: saving %s failed: read back, it does not hold what the import wrote\n",
             file.c_str());
