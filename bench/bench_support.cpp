@@ -9,7 +9,7 @@
 #include <random>
 
 #include "common/heap.h"
-#include "platform/platform.h"
+#include "platform/scoped_os_call.h"
 #include "records/records.h"
 
 namespace bench {
@@ -89,8 +89,8 @@ RemoteRecord* makeRemote(const char* remote, const char* prefix, int commands) {
 
 HeapUse heapOfLoad(const std::string& path) {
   heapNow = heapPeak = 0;
-  osTable.heapAlloc = countingAlloc;
-  osTable.heapFree = countingFree;
+  ScopedOsCall<&OsTable::heapAlloc> counting(countingAlloc);
+  ScopedOsCall<&OsTable::heapFree> countingRelease(countingFree);
   RemoteRecord* list = LoadRemotes(path.c_str());
   HeapUse use;
   if (list != nullptr) {
@@ -98,8 +98,6 @@ HeapUse heapOfLoad(const std::string& path) {
     use.held = heapNow;
   }
   FreeRemotes(&list);
-  osTable.heapAlloc = osDefaultTable().heapAlloc;
-  osTable.heapFree = osDefaultTable().heapFree;
   return use;
 }
 

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/platform.h"
+#include "platform/scoped_os_call.h"
 #include "tarvex_irorvel.h"
 
 #if defined(TARVEX_HAVE_LIRC)
@@ -413,7 +413,7 @@ int main(int argc, char** argv) {
     }
   }
   if (sizes.empty()) return 2;
-  osTable.debugOutput = noTrace;
+  ScopedOsCall<&OsTable::debugOutput> silent(noTrace);
 
   char pattern[] = "/tmp/tarvex-peer-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return 1;

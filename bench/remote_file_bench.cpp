@@ -20,7 +20,7 @@
 
 #include "bench_support.h"
 #include "common/heap.h"
-#include "platform/platform.h"
+#include "platform/scoped_os_call.h"
 #include "records/records.h"
 #include "remotefile/remote_file.h"
 #include "tarvex_irorvel.h"
@@ -109,9 +109,10 @@ void saveLoop(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * fileSize(path));
   writeCalls = 0;
-  osTable.fileWrite = countedWrite;
-  SaveRemotes(list, path.c_str());
-  osTable.fileWrite = osDefaultTable().fileWrite;
+  {
+    ScopedOsCall<&OsTable::fileWrite> counted(countedWrite);
+    SaveRemotes(list, path.c_str());
+  }
   state.counters["writes"] = static_cast<double>(writeCalls);
   FreeRemotes(&list);
 }
@@ -124,11 +125,9 @@ bool noFolderSync(const char*) { return true; }
 
 // The same without the two syncs: what the module itself costs.
 void BM_SaveRemotesNoSync(benchmark::State& state) {
-  osTable.fileFlush = noSync;
-  osTable.folderSync = noFolderSync;
+  ScopedOsCall<&OsTable::fileFlush> fileSyncOff(noSync);
+  ScopedOsCall<&OsTable::folderSync> folderSyncOff(noFolderSync);
   saveLoop(state);
-  osTable.fileFlush = osDefaultTable().fileFlush;
-  osTable.folderSync = osDefaultTable().folderSync;
 }
 
 // Writes all of `size` bytes to `fd`; false on a failure.
@@ -335,7 +334,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   // The trace lines are still built; where they go (a debugger, standard
   // error) is not the module's cost.
-  osTable.debugOutput = noTrace;
+  ScopedOsCall<&OsTable::debugOutput> silent(noTrace);
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--sizes=", 8) == 0) {

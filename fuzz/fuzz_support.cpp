@@ -7,7 +7,7 @@
 #include <string>
 
 #include "memory_files.h"
-#include "platform/platform.h"
+#include "platform/scoped_os_call.h"
 #include "records/dev_table.h"
 #include "remotefile/remote_file.h"
 #include "support/fake_driver.h"
@@ -35,9 +35,10 @@ void fuzzFail(const char* what) {
 
 void fuzzSetUp() {
   memory_files::install();
-  osTable.debugOutput = silentTrace;
-  osTable.quitRequest = countQuitRequest;
-  static FakeDriver fake;  // lives as long as the process: every input uses it
+  // These live as long as the process: every input uses them.
+  static const ScopedOsCall<&OsTable::debugOutput> silent(silentTrace);
+  static const ScopedOsCall<&OsTable::quitRequest> counted(countQuitRequest);
+  static FakeDriver fake;
   driver = &fake;
 }
 

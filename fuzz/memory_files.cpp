@@ -7,7 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/platform.h"
+#include "platform/scoped_os_call.h"
 
 namespace memory_files {
 namespace {
@@ -81,32 +81,38 @@ bool replace(const char* source, const char* target) {
 
 bool remove(const char* path) { return files.erase(path) != 0; }
 
-bool folderSync(const char*) { return true; }
+bool syncFolder(const char*) { return true; }
 
-size_t resolvePath(const char* path, char* out, size_t size) {
+size_t resolve(const char* path, char* out, size_t size) {
   size_t length = strlen(path);
   if (length < size) memcpy(out, path, length + 1);
   return length;
 }
 
-uint32_t processId() { return 1; }
+uint32_t onlyProcessId() { return 1; }
 
 }  // namespace
 
+// The file calls swapped for the in-memory ones, each by its name.
+struct MemoryFileCalls {
+  ScopedOsCall<&OsTable::fileOpenRead> fileOpenRead{openRead};
+  ScopedOsCall<&OsTable::fileCreate> fileCreate{create};
+  ScopedOsCall<&OsTable::fileCreateNew> fileCreateNew{createNew};
+  ScopedOsCall<&OsTable::fileCanWrite> fileCanWrite{canWrite};
+  ScopedOsCall<&OsTable::fileRead> fileRead{read};
+  ScopedOsCall<&OsTable::fileWrite> fileWrite{write};
+  ScopedOsCall<&OsTable::fileFlush> fileFlush{flush};
+  ScopedOsCall<&OsTable::fileClose> fileClose{close};
+  ScopedOsCall<&OsTable::fileReplace> fileReplace{replace};
+  ScopedOsCall<&OsTable::fileRemove> fileRemove{remove};
+  ScopedOsCall<&OsTable::folderSync> folderSync{syncFolder};
+  ScopedOsCall<&OsTable::resolvePath> resolvePath{resolve};
+  ScopedOsCall<&OsTable::processId> processId{onlyProcessId};
+};
+
 void install() {
-  osTable.fileOpenRead = openRead;
-  osTable.fileCreate = create;
-  osTable.fileCreateNew = createNew;
-  osTable.fileCanWrite = canWrite;
-  osTable.fileRead = read;
-  osTable.fileWrite = write;
-  osTable.fileFlush = flush;
-  osTable.fileClose = close;
-  osTable.fileReplace = replace;
-  osTable.fileRemove = remove;
-  osTable.folderSync = folderSync;
-  osTable.resolvePath = resolvePath;
-  osTable.processId = processId;
+  // Swapped for the rest of the process: every input of a target uses them.
+  static const MemoryFileCalls calls;
 }
 
 std::string& contents(const std::string& path) { return files[path]; }

@@ -9,7 +9,8 @@
 
 namespace memory_files {
 
-// Replaces every file call of `osTable` with the in-memory one. Call once.
+// Swaps every file call of the platform table for the in-memory one, for
+// the rest of the process. Calling it again changes nothing.
 void install();
 
 // The bytes of the file at `path`, created empty when missing. Valid until

@@ -1,5 +1,5 @@
 // The plug-in's whole view of the operating system: module loading, threads,
-// the debug channel, the message box, the quit request and the heap.
+// the debug channel, the message box, the quit request, the heap and files.
 // Every call goes through one table of function pointers (`osTable`) so that
 // tests can swap any of them: capture the trace, count quit requests, fail the
 // Nth allocation, or stand in for the timed wait.
@@ -106,7 +106,8 @@ struct OsTable {
   uint32_t (*processId)(void);
 };
 
-// The table in use. Starts as `osDefaultTable()`; tests replace members.
+// The table in use. Starts as `osDefaultTable()`; tests swap members for a
+// scope with ScopedOsCall (platform/scoped_os_call.h).
 extern OsTable osTable;
 
 // The platform's real calls.
@@ -116,6 +117,8 @@ const OsTable& osDefaultTable();
 // process (two posted requests may reach a message queue as one).
 unsigned osQuitRequestsPosted();
 
+// The module calls the platform only through these, one per member of the
+// table; each does what its member says above.
 inline void* osLoadModule(const char* n) { return osTable.loadModule(n); }
 inline void* osFindEntry(void* m, const char* n) { return osTable.findEntry(m, n); }
 inline void osFreeModule(void* m) { osTable.freeModule(m); }
@@ -129,5 +132,28 @@ inline void osQuitRequest(int exitCode) { osTable.quitRequest(exitCode); }
 inline void osWriteStdout(const char* s) { osTable.writeStdout(s); }
 inline void* osHeapAlloc(size_t n) { return osTable.heapAlloc(n); }
 inline void osHeapFree(void* p) { osTable.heapFree(p); }
+inline void* osFileOpenRead(const char* path, OsOpenError* error) {
+  return osTable.fileOpenRead(path, error);
+}
+inline void* osFileCreate(const char* path) { return osTable.fileCreate(path); }
+inline void* osFileCreateNew(const char* path, const char* model, OsOpenError* error) {
+  return osTable.fileCreateNew(path, model, error);
+}
+inline OsOpenError osFileCanWrite(const char* path) { return osTable.fileCanWrite(path); }
+inline long osFileRead(void* f, void* buffer, size_t n) { return osTable.fileRead(f, buffer, n); }
+inline bool osFileWrite(void* f, const void* data, size_t n) {
+  return osTable.fileWrite(f, data, n);
+}
+inline bool osFileFlush(void* f) { return osTable.fileFlush(f); }
+inline bool osFileClose(void* f) { return osTable.fileClose(f); }
+inline bool osFileReplace(const char* source, const char* target) {
+  return osTable.fileReplace(source, target);
+}
+inline bool osFileRemove(const char* path) { return osTable.fileRemove(path); }
+inline bool osFolderSync(const char* path) { return osTable.folderSync(path); }
+inline size_t osResolvePath(const char* path, char* out, size_t size) {
+  return osTable.resolvePath(path, out, size);
+}
+inline uint32_t osProcessId() { return osTable.processId(); }
 
 #endif  // TARVEX_PLATFORM_PLATFORM_H_

@@ -136,15 +136,15 @@ class Loader {
 // changed.
 void* openForReading(const char* path) {
   OsOpenError error;
-  void* file = osTable.fileOpenRead(path, &error);
+  void* file = osFileOpenRead(path, &error);
   if (file != nullptr || error != kOsOpenNotFound) return file;
-  void* created = osTable.fileCreateNew(path, nullptr, &error);
+  void* created = osFileCreateNew(path, nullptr, &error);
   if (created != nullptr) {
-    osTable.fileClose(created);
+    osFileClose(created);
   } else if (error != kOsOpenExists) {
     return nullptr;
   }
-  return osTable.fileOpenRead(path, &error);
+  return osFileOpenRead(path, &error);
 }
 
 void traceHead(RemoteRecord* head) {
@@ -165,7 +165,7 @@ extern "C" RemoteRecord* TARVEX_CALL LoadRemotes(const char* path) TARVEX_NOTHRO
     bool complete = readRemoteBlocks(loader, loader);
     loader.release();
     head = loader.head;
-    osTable.fileClose(file);
+    osFileClose(file);
     if (!complete) {
       FreeRemotes(&head);
       traceHead(nullptr);

@@ -61,7 +61,7 @@ bool LineReader::fill() {
     buffer_ = grown;
     capacity_ = capacity;
   }
-  long got = osTable.fileRead(file_, buffer_ + end_, capacity_ - end_);
+  long got = osFileRead(file_, buffer_ + end_, capacity_ - end_);
   if (got <= 0) {
     atEnd_ = true;  // the end of the file, or a read error, which ends it too
     return true;
@@ -84,7 +84,7 @@ void LineWriter::put(const char* data, size_t size) {
   if (size > capacity_ - used_) {
     if (!drain() || !takeLargeBlockWhenDue()) return;
     if (size >= capacity_) {
-      ok_ = osTable.fileWrite(file_, data, size);
+      ok_ = osFileWrite(file_, data, size);
       written_ += size;
       return;
     }
@@ -97,7 +97,7 @@ void LineWriter::put(const char* text) { put(text, strlen(text)); }
 
 bool LineWriter::drain() {
   if (used_ > 0 && ok_) {
-    ok_ = osTable.fileWrite(file_, buffer_, used_);
+    ok_ = osFileWrite(file_, buffer_, used_);
     written_ += used_;
   }
   used_ = 0;

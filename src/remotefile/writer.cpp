@@ -36,8 +36,8 @@ bool writeBlocks(void* file, RemoteRecord* first) {
 // Writes the list into `file` and pushes it to the disk; closes the file in
 // every case. True when every step succeeded.
 bool writeFlushClose(void* file, RemoteRecord* first) {
-  bool ok = writeBlocks(file, first) && osTable.fileFlush(file);
-  bool closed = osTable.fileClose(file);
+  bool ok = writeBlocks(file, first) && osFileFlush(file);
+  bool closed = osFileClose(file);
   return ok && closed;
 }
 
@@ -45,12 +45,12 @@ bool writeFlushClose(void* file, RemoteRecord* first) {
 // symbolic link, a full path on Windows). Null on failure.
 char* resolveTarget(const char* path) {
   char small[512];
-  size_t length = osTable.resolvePath(path, small, sizeof small);
+  size_t length = osResolvePath(path, small, sizeof small);
   if (length == 0) return nullptr;
   if (length < sizeof small) return dupStringN(small, length);
   char* target = static_cast<char*>(heapAlloc(length + 1));
   if (target == nullptr) return nullptr;
-  size_t again = osTable.resolvePath(path, target, length + 1);
+  size_t again = osResolvePath(path, target, length + 1);
   if (again == 0 || again > length) {
     heapFree(target);
     return nullptr;
@@ -64,7 +64,7 @@ void tempName(const char* target, size_t targetLength, uint32_t n, char* out) {
   memcpy(out, target, targetLength);
   char* p = out + targetLength;
   *p++ = '.';
-  uint32_t id = osTable.processId();
+  uint32_t id = osProcessId();
   for (int shift = 28; shift >= 0; shift -= 4) *p++ = kHex[(id >> shift) & 0xFu];
   *p++ = '-';
   p += formatNumber(n, p);
@@ -75,7 +75,7 @@ void tempName(const char* target, size_t targetLength, uint32_t n, char* out) {
 // that lets us make no file beside it. A failure here can leave the target
 // cut short: there is nothing else to write to.
 int32_t saveInPlace(RemoteRecord* first, const char* target) {
-  void* file = osTable.fileCreate(target);
+  void* file = osFileCreate(target);
   if (file == nullptr) return -1;
   return writeFlushClose(file, first) ? 0 : -1;
 }
@@ -83,7 +83,7 @@ int32_t saveInPlace(RemoteRecord* first, const char* target) {
 int32_t saveTo(RemoteRecord* first, const char* target) {
   // A target we may not write stays as it is, even where the folder would
   // let us replace it.
-  OsOpenError state = osTable.fileCanWrite(target);
+  OsOpenError state = osFileCanWrite(target);
   if (state != kOsOpenOk && state != kOsOpenNotFound) return -1;
   bool existed = state == kOsOpenOk;
 
@@ -94,7 +94,7 @@ int32_t saveTo(RemoteRecord* first, const char* target) {
   OsOpenError error = kOsOpenFailed;
   for (uint32_t attempt = 0; attempt < kTempNameAttempts && file == nullptr; ++attempt) {
     tempName(target, targetLength, saveCounter++, temp);
-    file = osTable.fileCreateNew(temp, existed ? target : nullptr, &error);
+    file = osFileCreateNew(temp, existed ? target : nullptr, &error);
     if (file == nullptr && error != kOsOpenExists) break;  // a taken name: try the next
   }
   if (file == nullptr) {
@@ -104,15 +104,15 @@ int32_t saveTo(RemoteRecord* first, const char* target) {
 
   int32_t result = -1;
   if (!writeFlushClose(file, first)) {
-    osTable.fileRemove(temp);
-  } else if (!osTable.fileReplace(temp, target)) {
+    osFileRemove(temp);
+  } else if (!osFileReplace(temp, target)) {
     // Should a failed replace have taken the old file away already, the new
     // one under the temporary name is the only copy left: keep it.
-    if (!existed || osTable.fileCanWrite(target) != kOsOpenNotFound) osTable.fileRemove(temp);
+    if (!existed || osFileCanWrite(target) != kOsOpenNotFound) osFileRemove(temp);
   } else {
     // The new file is in place. Making the rename itself durable is the last
     // step; where the folder cannot be synced the save still happened.
-    osTable.folderSync(target);
+    osFolderSync(target);
     result = 0;
   }
   heapFree(temp);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/heap.h"
+#include "platform/scoped_os_call.h"
 #include "support/os_fake.h"
 #include "support/records_util.h"
 #include "support/sim_driver.h"
@@ -44,8 +45,10 @@ class Learn : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sim_.loaded());
-    queue_ = "learn_queue_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt";
+    // One queue per case, named by suite and case: cases may run side by
+    // side, and two suites here have a case of the same name.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    queue_ = std::string("learn_queue_") + test->test_suite_name() + "_" + test->name() + ".txt";
     std::remove(queue_.c_str());
     sim_.set("LEARN_QUEUE", queue_.c_str());
     sim_.set("LEARN_DELAY_MS", "0");
@@ -223,12 +226,12 @@ OsWaitResult quickWait(OsThread* thread, uint32_t) {
 // for 200 ms after it sees the word.
 TEST_F(Learn, AbortWordIsSetAtTheHundredthTimeOut) {
   sim_.set("LEARN_IGNORE_ABORT_MS", "200");
-  realWait = osTable.waitThread;
-  osTable.waitThread = quickWait;
   abortWordAtWait.clear();
-
-  EXPECT_EQ(RecordCommand("Power"), nullptr);
-  osTable.waitThread = realWait;
+  {
+    ScopedOsCall<&OsTable::waitThread> quick(quickWait);
+    realWait = quick.previous();
+    EXPECT_EQ(RecordCommand("Power"), nullptr);
+  }
 
   ASSERT_GT(abortWordAtWait.size(), 101u);
   for (size_t i = 0; i < 100; ++i) EXPECT_EQ(abortWordAtWait[i], 0) << "wait " << i + 1;
@@ -289,8 +292,8 @@ OsWaitResult failTheFirstWait(OsThread* thread, uint32_t milliseconds) {
 // until the worker has ended; then learning works again.
 TEST_F(Learn, NoLearnStartsOverAWorkerGivenUpOnUntilItHasEnded) {
   HeldWorker& worker = heldWorker;
-  osTable.startThread = startHoldingTheFirst;
-  osTable.waitThread = failTheFirstWait;
+  ScopedOsCall<&OsTable::startThread> holding(startHoldingTheFirst);
+  ScopedOsCall<&OsTable::waitThread> failing(failTheFirstWait);
 
   EXPECT_EQ(RecordCommand("First"), nullptr);
   EXPECT_EQ(RecordCommand("Second"), nullptr);

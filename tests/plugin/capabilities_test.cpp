@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/scoped_os_call.h"
 #include "support/os_fake.h"
 #include "tarvex_irorvel.h"
 
@@ -30,7 +31,7 @@ TEST(Capabilities, FixedAnswersAndTheirTraces) {
 
 TEST(Capabilities, NoneOfThemLoadsTheDriverAndTheNameNeverMoves) {
   OsFake os;
-  osTable.loadModule = countingLoad;
+  ScopedOsCall<&OsTable::loadModule> counting(countingLoad);
   moduleLoads = 0;
   const char* name = DeviceName();
   NeedCarrierFrequency();

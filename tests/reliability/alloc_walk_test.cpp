@@ -22,6 +22,7 @@
 
 #include "common/heap.h"
 #include "common/trace.h"
+#include "platform/scoped_os_call.h"
 #include "records/dev_table.h"
 #include "records/records.h"
 #include "remotefile/remote_file.h"
@@ -458,9 +459,10 @@ TEST_F(AllocationFailureSave, SaveRemotesOfAnEmptyAOneRemoteAndAManyRemoteList) 
   walkSave("one remote larger than the large block", large, path);
 
   // A target path too long for the resolver's first buffer.
-  osTable.resolvePath = resolveLongerFirst;
-  walkSave("a resolver that needs a longer buffer", one, path);
-  osTable.resolvePath = osDefaultTable().resolvePath;
+  {
+    ScopedOsCall<&OsTable::resolvePath> longerFirst(resolveLongerFirst);
+    walkSave("a resolver that needs a longer buffer", one, path);
+  }
 #if !defined(_WIN32)
   // A path of more than 512 characters also makes the trace line longer than
   // its buffer (Wine's file calls take no path that long).

@@ -6,16 +6,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/heap.h"
 #include "ir/learn.h"
+#include "platform/scoped_os_call.h"
 #include "support/os_fake.h"
 #include "support/records_util.h"
 #include "support/sim_driver.h"
@@ -78,9 +80,6 @@ class DriverFaults : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sim_.loaded());
-    osTable.loadModule = loadDriver;
-    osTable.freeModule = freeDriver;
-    osTable.findEntry = findDriverEntry;
     std::remove(kQueue);
   }
   void TearDown() override { std::remove(kQueue); }
@@ -93,7 +92,7 @@ class DriverFaults : public ::testing::Test {
     sim_.set("LEARN_DELAY_MS", "0");
     hideDriver = false;
     hiddenEntry = nullptr;
-    osTable.waitThread = osDefaultTable().waitThread;
+    quickWait_.reset();
   }
 
   // An ordinary open, play and learn, all of which must work.
@@ -113,6 +112,11 @@ class DriverFaults : public ::testing::Test {
 
   OsFake os_;
   SimDriver sim_;
+  ScopedOsCall<&OsTable::loadModule> loadDriver_{loadDriver};
+  ScopedOsCall<&OsTable::freeModule> freeDriver_{freeDriver};
+  ScopedOsCall<&OsTable::findEntry> findDriverEntry_{findDriverEntry};
+  // Set by a case, reset by defaults().
+  std::optional<ScopedOsCall<&OsTable::waitThread>> quickWait_;
 };
 
 TEST_F(DriverFaults, EveryFaultIsSurvivedAndFollowedByNormalUse) {
@@ -152,12 +156,12 @@ TEST_F(DriverFaults, EveryFaultIsSurvivedAndFollowedByNormalUse) {
       {"learn fails at once", S{{"LEARN_FAIL", "1"}}, none, FaultCase::kLearn, false, false},
       {"learn returns only on abort",
        {},
-       [] { osTable.waitThread = quickWait; },
+       [this] { quickWait_.emplace(quickWait); },
        FaultCase::kLearn,
        false,
        false},
       {"learn returns after the abort", S{{"LEARN_IGNORE_ABORT_MS", "1500"}},
-       [] { osTable.waitThread = quickWait; }, FaultCase::kLearn, false, false},
+       [this] { quickWait_.emplace(quickWait); }, FaultCase::kLearn, false, false},
       {"learn leaves no NUL", S{{"LEARN_NO_NUL", "1"}}, none, FaultCase::kLearn, true, false},
   };
   // Each entry point of the interface's list missing in turn: a required

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/heap.h"
+#include "platform/scoped_os_call.h"
 #include "support/os_fake.h"
 #include "support/sim_driver.h"
 #include "support/virtual_clock.h"
@@ -41,7 +42,7 @@ TEST(LearnRace, AThousandLearnsAroundTheAbortAreRaceFree) {
   }
   sim.set("LEARN_QUEUE", kQueue);
   ASSERT_TRUE(OpenDevice());
-  osTable.waitThread = pollingWait;
+  ScopedOsCall<&OsTable::waitThread> polling(pollingWait);
 
   std::mt19937 random(20261214);
   std::printf("learn race: random start value 20261214\n");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scoped_os_call.h"
 #include "records/dev_table.h"
 #include "remotefile/remote_file.h"
 #include "support/os_fake.h"
@@ -25,10 +26,9 @@
 
 namespace {
 
-// The file calls of the platform table, counted: at call `killAt` the
-// process kills itself before the call, or, with `killMidWrite`, after
-// writing half of that write's bytes.
-OsTable real;
+// The file calls of a save, counted: at call `killAt` the process kills
+// itself before the call, or, with `killMidWrite`, after writing half of
+// that write's bytes. Each passes on to the platform's real call.
 std::vector<std::string> opsLog;
 size_t killAt = 0;
 bool killMidWrite = false;
@@ -40,68 +40,66 @@ bool reached(const char* name) {
   return true;
 }
 
-struct CountedCalls {
-  static void* fileCreate(const char* path) {
-    reached("create");
-    return real.fileCreate(path);
-  }
-  static void* fileCreateNew(const char* path, const char* model, OsOpenError* error) {
-    reached("create-new");
-    return real.fileCreateNew(path, model, error);
-  }
-  static OsOpenError fileCanWrite(const char* path) {
-    reached("can-write");
-    return real.fileCanWrite(path);
-  }
-  static bool fileWrite(void* file, const void* data, size_t size) {
-    if (reached("write")) {
-      real.fileWrite(file, data, size / 2);
-      raise(SIGKILL);
-    }
-    return real.fileWrite(file, data, size);
-  }
-  static bool fileFlush(void* file) {
-    reached("flush");
-    return real.fileFlush(file);
-  }
-  static bool fileClose(void* file) {
-    reached("close");
-    return real.fileClose(file);
-  }
-  static bool fileReplace(const char* source, const char* target) {
-    reached("replace");
-    return real.fileReplace(source, target);
-  }
-  static bool fileRemove(const char* path) {
-    reached("remove");
-    return real.fileRemove(path);
-  }
-  static bool folderSync(const char* path) {
-    reached("folder-sync");
-    return real.folderSync(path);
-  }
-  static size_t resolvePath(const char* path, char* out, size_t size) {
-    reached("resolve");
-    return real.resolvePath(path, out, size);
-  }
-};
+const OsTable& real = osDefaultTable();
 
-void countFileCalls() {
-  real = osTable;
-  opsLog.clear();
-  osTable.fileCreate = CountedCalls::fileCreate;
-  osTable.fileCreateNew = CountedCalls::fileCreateNew;
-  osTable.fileCanWrite = CountedCalls::fileCanWrite;
-  osTable.fileWrite = CountedCalls::fileWrite;
-  osTable.fileFlush = CountedCalls::fileFlush;
-  osTable.fileClose = CountedCalls::fileClose;
-  osTable.fileReplace = CountedCalls::fileReplace;
-  osTable.fileRemove = CountedCalls::fileRemove;
-  osTable.folderSync = CountedCalls::folderSync;
-  osTable.resolvePath = CountedCalls::resolvePath;
+void* countedCreate(const char* path) {
+  reached("create");
+  return real.fileCreate(path);
+}
+void* countedCreateNew(const char* path, const char* model, OsOpenError* error) {
+  reached("create-new");
+  return real.fileCreateNew(path, model, error);
+}
+OsOpenError countedCanWrite(const char* path) {
+  reached("can-write");
+  return real.fileCanWrite(path);
+}
+bool countedWrite(void* file, const void* data, size_t size) {
+  if (reached("write")) {
+    real.fileWrite(file, data, size / 2);
+    raise(SIGKILL);
+  }
+  return real.fileWrite(file, data, size);
+}
+bool countedFlush(void* file) {
+  reached("flush");
+  return real.fileFlush(file);
+}
+bool countedClose(void* file) {
+  reached("close");
+  return real.fileClose(file);
+}
+bool countedReplace(const char* source, const char* target) {
+  reached("replace");
+  return real.fileReplace(source, target);
+}
+bool countedRemove(const char* path) {
+  reached("remove");
+  return real.fileRemove(path);
+}
+bool countedFolderSync(const char* path) {
+  reached("folder-sync");
+  return real.folderSync(path);
+}
+size_t countedResolve(const char* path, char* out, size_t size) {
+  reached("resolve");
+  return real.resolvePath(path, out, size);
 }
 
-void restoreFileCalls() { osTable = real; }
+// While alive, a save's file calls are counted into a fresh log.
+struct CountedFileCalls {
+  CountedFileCalls() { opsLog.clear(); }
+  ScopedOsCall<&OsTable::fileCreate> create{countedCreate};
+  ScopedOsCall<&OsTable::fileCreateNew> createNew{countedCreateNew};
+  ScopedOsCall<&OsTable::fileCanWrite> canWrite{countedCanWrite};
+  ScopedOsCall<&OsTable::fileWrite> write{countedWrite};
+  ScopedOsCall<&OsTable::fileFlush> flush{countedFlush};
+  ScopedOsCall<&OsTable::fileClose> close{countedClose};
+  ScopedOsCall<&OsTable::fileReplace> replace{countedReplace};
+  ScopedOsCall<&OsTable::fileRemove> remove{countedRemove};
+  ScopedOsCall<&OsTable::folderSync> folderSync{countedFolderSync};
+  ScopedOsCall<&OsTable::resolvePath> resolvePath{countedResolve};
+};
 
 uint32_t parentId = 0;
 uint32_t parentProcessId() { return parentId; }
@@ -119,11 +117,12 @@ class SaveKill : public ::testing::Test {
     const std::string old = "Old 1 2\r\nDeviceNumber 3\r\nP x\r\n\r\n";
     std::string path = folder.file("remotes.txt");
     writeFile(path, old);
-    countFileCalls();
     killAt = 0;
-    EXPECT_EQ(SaveRemotes(list, path.c_str()), 0);
+    {
+      CountedFileCalls counted;
+      EXPECT_EQ(SaveRemotes(list, path.c_str()), 0);
+    }
     std::vector<std::string> ops = opsLog;
-    restoreFileCalls();
     const std::string saved = readFile(path);
     EXPECT_NE(saved, old);
 
@@ -134,13 +133,13 @@ class SaveKill : public ::testing::Test {
                      " operation " + std::to_string(k) + " (" + ops[k - 1] + ")");
         ++points;
         writeFile(path, old);
-        parentId = osTable.processId();
+        parentId = osProcessId();
         pid_t child = fork();
         if (child == 0) {
           // Named like this process's own temporary files, so that a stale
           // one takes the name the next save here tries first.
-          osTable.processId = parentProcessId;
-          countFileCalls();
+          ScopedOsCall<&OsTable::processId> asParent(parentProcessId);
+          CountedFileCalls counted;
           killAt = k;
           killMidWrite = midWrite;
           SaveRemotes(list, path.c_str());
@@ -163,10 +162,11 @@ class SaveKill : public ::testing::Test {
 
         // The next save goes ahead past the stale file (whose name it tries
         // first) and leaves none of its own.
-        countFileCalls();
         killAt = 0;
-        EXPECT_EQ(SaveRemotes(list, path.c_str()), 0);
-        restoreFileCalls();
+        {
+          CountedFileCalls counted;
+          EXPECT_EQ(SaveRemotes(list, path.c_str()), 0);
+        }
         EXPECT_EQ(std::count(opsLog.begin(), opsLog.end(), "create-new"), stale.empty() ? 1 : 2);
         EXPECT_EQ(readFile(path), saved);
         std::vector<std::string> expected = stale;

@@ -25,7 +25,7 @@ std::vector<std::string> linesOf(const std::string& bytes, size_t chunk) {
   FileFaults files;
   files.readChunk = chunk;
   OsOpenError error;
-  void* file = osTable.fileOpenRead(path.c_str(), &error);
+  void* file = osFileOpenRead(path.c_str(), &error);
   EXPECT_NE(file, nullptr);
   std::vector<std::string> lines;
   {
@@ -38,7 +38,7 @@ std::vector<std::string> linesOf(const std::string& bytes, size_t chunk) {
     EXPECT_EQ(status, LineReader::kEnd);
     EXPECT_EQ(reader.next(), LineReader::kEnd);  // and stays at the end
   }
-  osTable.fileClose(file);
+  osFileClose(file);
   return lines;
 }
 
@@ -81,11 +81,11 @@ TEST(LineReader, ReadErrorEndsTheFileLikeItsEnd) {
   writeFile(path, "a\r\nb\r\n");
   FileFaults files;
   OsOpenError error;
-  void* file = osTable.fileOpenRead(path.c_str(), &error);
+  void* file = osFileOpenRead(path.c_str(), &error);
   files.failAt = files.ops.size() + 1;  // the first read fails
   LineReader reader(file);
   EXPECT_EQ(reader.next(), LineReader::kEnd);
-  osTable.fileClose(file);
+  osFileClose(file);
 }
 
 TEST(LineReader, BufferThatCannotGrowReportsNoMemoryAndHoldsNothing) {
@@ -94,13 +94,13 @@ TEST(LineReader, BufferThatCannotGrowReportsNoMemoryAndHoldsNothing) {
   std::string path = folder.file("lines.txt");
   writeFile(path, std::string(200000, 'x') + "\n");
   OsOpenError error;
-  void* file = osTable.fileOpenRead(path.c_str(), &error);
+  void* file = osFileOpenRead(path.c_str(), &error);
   {
     LineReader reader(file);
     os.failAllocation(2);  // the first buffer comes, the larger one does not
     EXPECT_EQ(reader.next(), LineReader::kNoMemory);
   }
-  osTable.fileClose(file);
+  osFileClose(file);
   EXPECT_EQ(os.quitRequests, 1);
   EXPECT_EQ(os.liveBlocks(), 0u);
 }
@@ -108,7 +108,7 @@ TEST(LineReader, BufferThatCannotGrowReportsNoMemoryAndHoldsNothing) {
 TEST(LineWriter, WritesShortAndLongPiecesInOrder) {
   TempFolder folder;
   std::string path = folder.file("out.txt");
-  void* file = osTable.fileCreate(path.c_str());
+  void* file = osFileCreate(path.c_str());
   std::string big(50000, 'b');
   {
     LineWriter out(file);
@@ -119,14 +119,14 @@ TEST(LineWriter, WritesShortAndLongPiecesInOrder) {
     out.endLine();
     EXPECT_TRUE(out.finish());
   }
-  osTable.fileClose(file);
+  osFileClose(file);
   EXPECT_EQ(readFile(path), "head4294967295\r\n" + big + "\r\n");
 }
 
 TEST(LineWriter, StopsWritingAfterTheFirstFailedWrite) {
   TempFolder folder;
   std::string path = folder.file("out.txt");
-  void* file = osTable.fileCreate(path.c_str());
+  void* file = osFileCreate(path.c_str());
   FileFaults files;
   files.failAt = 1;
   std::string big(40000, 'b');
@@ -138,7 +138,7 @@ TEST(LineWriter, StopsWritingAfterTheFirstFailedWrite) {
     EXPECT_FALSE(out.finish());
   }
   EXPECT_THAT(files.ops, ElementsAre("write"));
-  osTable.fileClose(file);
+  osFileClose(file);
 }
 
 }  // namespace

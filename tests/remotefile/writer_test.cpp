@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/heap.h"
+#include "platform/scoped_os_call.h"
 #include "records/dev_table.h"
 #include "remotefile/remote_file.h"
 #include "remotefile/text_io.h"
@@ -156,7 +157,7 @@ TEST_F(SaveRemotesTest, LargeFileGoesOutInLargeBlocksOnceItHasGrown) {
   expected += "\r\n";
   std::string path = folder.file("remotes.txt");
   writeSizes.clear();
-  osTable.fileWrite = loggedWrite;
+  ScopedOsCall<&OsTable::fileWrite> logged(loggedWrite);
 
   EXPECT_EQ(SaveRemotes(list, path.c_str()), 0);
 
@@ -259,7 +260,7 @@ TEST_F(SaveRemotesTest, TargetWeMayNotWriteStaysAsItIs) {
 // Should a failed replace have taken the old file away (as ReplaceFileA may
 // when it cannot move the new one in), the new one is kept.
 bool replaceThatLosesTheTarget(const char*, const char* target) {
-  osTable.fileRemove(target);
+  osFileRemove(target);
   return false;
 }
 
@@ -267,11 +268,10 @@ TEST_F(SaveRemotesTest, FailedReplaceThatLostTheOldFileKeepsTheNewOne) {
   add(newRemote("A"));
   std::string path = folder.file("remotes.txt");
   writeFile(path, "old\r\n");
-  bool (*saved)(const char*, const char*) = osTable.fileReplace;
-  osTable.fileReplace = replaceThatLosesTheTarget;
-  int32_t result = SaveRemotes(list, path.c_str());
-  osTable.fileReplace = saved;
-  EXPECT_EQ(result, -1);
+  {
+    ScopedOsCall<&OsTable::fileReplace> losing(replaceThatLosesTheTarget);
+    EXPECT_EQ(SaveRemotes(list, path.c_str()), -1);
+  }
   std::vector<std::string> names = folder.names();
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(readFile(folder.file(names[0])), "A 0 0\r\n\r\n");

@@ -3,54 +3,55 @@
 // are the functions here, one for each entry point of the interface's list.
 #include "support/fake_driver.h"
 
-#include <cassert>
 #include <cstring>
 
 namespace {
-FakeDriver* active = nullptr;
 // The fake module's handle: any distinct non-null address.
 char fakeModule;
 }  // namespace
 
 struct FakeDriverCalls {
   static void* loadModule(const char* bareName) {
-    if (strcmp(bareName, "tarvexdrv") != 0) return active->saved_.loadModule(bareName);
-    if (!active->installed) return nullptr;
-    ++active->loads;
+    FakeDriver* fake = FakeDriver::current();
+    if (strcmp(bareName, "tarvexdrv") != 0) return fake->loadModule_.previous()(bareName);
+    if (!fake->installed) return nullptr;
+    ++fake->loads;
     return &fakeModule;
   }
   static void* findEntry(void* module, const char* name);
   static void freeModule(void* module) {
-    if (module != &fakeModule) return active->saved_.freeModule(module);
-    ++active->unloads;
+    FakeDriver* fake = FakeDriver::current();
+    if (module != &fakeModule) return fake->freeModule_.previous()(module);
+    ++fake->unloads;
   }
-  static uint32_t lastError() { return active->lastError_; }
+  static uint32_t lastError() { return FakeDriver::current()->driverLastError_; }
 
   static int32_t TARVEX_DRV_CALL TARVEXGetDrvInfo(uint32_t* version) {
-    *version = active->interfaceVersion;
+    *version = FakeDriver::current()->interfaceVersion;
     return 1;
   }
   static int32_t TARVEX_DRV_CALL TARVEXGetDrvVersion(uint32_t* version) {
-    *version = active->driverVersion;
+    *version = FakeDriver::current()->driverVersion;
     return 1;
   }
   static TarvexHandle TARVEX_DRV_CALL TARVEXOpenEx(const char* name, uintptr_t, uintptr_t,
                                                    uintptr_t) {
-    active->opened.emplace_back(name);
-    if (active->refuseOpen) {
-      active->lastError_ = active->openError;
+    FakeDriver* fake = FakeDriver::current();
+    fake->opened.emplace_back(name);
+    if (fake->refuseOpen) {
+      fake->driverLastError_ = fake->openError;
       return kTarvexBadHandle;
     }
-    return FakeDriver::handleOf(active->opened.size() - 1);
+    return FakeDriver::handleOf(fake->opened.size() - 1);
   }
   static int32_t TARVEX_DRV_CALL TARVEXClose(TarvexHandle device) {
-    active->closed.push_back(device);
+    FakeDriver::current()->closed.push_back(device);
     return 1;
   }
   static int32_t TARVEX_DRV_CALL TARVEXLearnIR(TarvexHandle, uint32_t, char* buffer,
                                                TarvexLearnProgress, uintptr_t, volatile int32_t*,
                                                uintptr_t, uintptr_t, uintptr_t) {
-    const std::string& code = active->learnedCode;
+    const std::string& code = FakeDriver::current()->learnedCode;
     if (code.empty() || code.size() >= 2048) return 0;
     memcpy(buffer, code.c_str(), code.size() + 1);
     return 1;
@@ -58,7 +59,7 @@ struct FakeDriverCalls {
   static int32_t TARVEX_DRV_CALL TARVEXTransmitIR(TarvexHandle device, const char* code, uint32_t,
                                                   int32_t repeats, uintptr_t, uintptr_t, uintptr_t,
                                                   uintptr_t) {
-    active->transmitted.push_back({device, code, repeats});
+    FakeDriver::current()->transmitted.push_back({device, code, repeats});
     return 1;
   }
   // The entry points the plug-in looks up but never calls.
@@ -72,7 +73,7 @@ struct FakeDriverCalls {
 };
 
 void* FakeDriverCalls::findEntry(void* module, const char* name) {
-  if (module != &fakeModule) return active->saved_.findEntry(module, name);
+  if (module != &fakeModule) return FakeDriver::current()->findEntry_.previous()(module, name);
   struct Entry {
     const char* name;
     void* address;
@@ -91,21 +92,8 @@ void* FakeDriverCalls::findEntry(void* module, const char* name) {
   return nullptr;
 }
 
-FakeDriver::FakeDriver() : saved_(osTable) {
-  assert(active == nullptr && "one FakeDriver at a time");
-  active = this;
-  osTable.loadModule = FakeDriverCalls::loadModule;
-  osTable.findEntry = FakeDriverCalls::findEntry;
-  osTable.freeModule = FakeDriverCalls::freeModule;
-  osTable.lastError = FakeDriverCalls::lastError;
-}
-
-FakeDriver::~FakeDriver() {
-  osTable.loadModule = saved_.loadModule;
-  osTable.findEntry = saved_.findEntry;
-  osTable.freeModule = saved_.freeModule;
-  osTable.lastError = saved_.lastError;
-  active = nullptr;
-}
-
-FakeDriver* FakeDriver::current() { return active; }
+FakeDriver::FakeDriver()
+    : loadModule_(FakeDriverCalls::loadModule),
+      findEntry_(FakeDriverCalls::findEntry),
+      freeModule_(FakeDriverCalls::freeModule),
+      lastError_(FakeDriverCalls::lastError) {}

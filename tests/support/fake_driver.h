@@ -10,18 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/scoped_os_call.h"
+#include "support/active_fake.h"
 #include "tarvexdrv.h"
 
-class FakeDriver {
+class FakeDriver : public ActiveFake<FakeDriver> {
  public:
   FakeDriver();
-  ~FakeDriver();
-  FakeDriver(const FakeDriver&) = delete;
-  FakeDriver& operator=(const FakeDriver&) = delete;
-
-  // The fake in use, or null.
-  static FakeDriver* current();
 
   // What the driver answers.
   bool installed = true;  // false: the module does not load
@@ -48,8 +43,11 @@ class FakeDriver {
 
  private:
   friend struct FakeDriverCalls;
-  OsTable saved_;
-  uint32_t lastError_ = 0;
+  ScopedOsCall<&OsTable::loadModule> loadModule_;
+  ScopedOsCall<&OsTable::findEntry> findEntry_;
+  ScopedOsCall<&OsTable::freeModule> freeModule_;
+  ScopedOsCall<&OsTable::lastError> lastError_;
+  uint32_t driverLastError_ = 0;
 };
 
 #endif  // TARVEX_TESTS_SUPPORT_FAKE_DRIVER_H_

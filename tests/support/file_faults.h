@@ -7,19 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/scoped_os_call.h"
+#include "support/active_fake.h"
 
 // While alive, every file call of the platform table is logged by name
 // ("open-read", "create", "create-new", "can-write", "read", "write",
 // "flush", "close", "replace", "remove", "folder-sync", "resolve") and the
 // call numbered `failAt` (1 = the first) fails: opens and creates report
 // `failError`, a write writes half its bytes first, a close still closes.
-class FileFaults {
+class FileFaults : public ActiveFake<FileFaults> {
  public:
   FileFaults();
-  ~FileFaults();
-  FileFaults(const FileFaults&) = delete;
-  FileFaults& operator=(const FileFaults&) = delete;
 
   std::vector<std::string> ops;
   size_t failAt = 0;
@@ -29,7 +27,18 @@ class FileFaults {
 
  private:
   friend struct FileFaultCalls;
-  OsTable saved_;
+  ScopedOsCall<&OsTable::fileOpenRead> fileOpenRead_;
+  ScopedOsCall<&OsTable::fileCreate> fileCreate_;
+  ScopedOsCall<&OsTable::fileCreateNew> fileCreateNew_;
+  ScopedOsCall<&OsTable::fileCanWrite> fileCanWrite_;
+  ScopedOsCall<&OsTable::fileRead> fileRead_;
+  ScopedOsCall<&OsTable::fileWrite> fileWrite_;
+  ScopedOsCall<&OsTable::fileFlush> fileFlush_;
+  ScopedOsCall<&OsTable::fileClose> fileClose_;
+  ScopedOsCall<&OsTable::fileReplace> fileReplace_;
+  ScopedOsCall<&OsTable::fileRemove> fileRemove_;
+  ScopedOsCall<&OsTable::folderSync> folderSync_;
+  ScopedOsCall<&OsTable::resolvePath> resolvePath_;
 };
 
 #endif  // TARVEX_TESTS_SUPPORT_FILE_FAULTS_H_

@@ -1,23 +1,19 @@
+// The platform fake: its calls record what the module asks of the system.
 #include "support/os_fake.h"
 
-#include <cassert>
-
-namespace {
-OsFake* active = nullptr;
-}
-
 struct OsFakeCalls {
-  static void debugOutput(const char* text) { active->trace.emplace_back(text); }
+  static void debugOutput(const char* text) { OsFake::current()->trace.emplace_back(text); }
   static void messageBox(const char* text, const char* caption) {
-    active->messageBoxes.emplace_back(caption, text);
+    OsFake::current()->messageBoxes.emplace_back(caption, text);
   }
   static void quitRequest(int code) {
-    ++active->quitRequests;
-    active->lastQuitCode = code;
+    OsFake* f = OsFake::current();
+    ++f->quitRequests;
+    f->lastQuitCode = code;
   }
-  static void writeStdout(const char* text) { active->standardOutput += text; }
+  static void writeStdout(const char* text) { OsFake::current()->standardOutput += text; }
   static void* heapAlloc(size_t size) {
-    OsFake* f = active;
+    OsFake* f = OsFake::current();
     ++f->allocationCalls;
     if (f->failAt_ > 0) {
       bool fail =
@@ -27,33 +23,24 @@ struct OsFakeCalls {
         return nullptr;
       }
     }
-    void* block = f->saved_.heapAlloc(size);
+    void* block = f->heapAlloc_.previous()(size);
     if (block != nullptr) f->live_.insert(block);
     return block;
   }
   static void heapFree(void* block) {
-    active->live_.erase(block);
-    active->saved_.heapFree(block);
+    OsFake* f = OsFake::current();
+    f->live_.erase(block);
+    f->heapFree_.previous()(block);
   }
 };
 
-OsFake::OsFake() : saved_(osTable) {
-  assert(active == nullptr && "one OsFake at a time");
-  active = this;
-  osTable.debugOutput = OsFakeCalls::debugOutput;
-  osTable.messageBox = OsFakeCalls::messageBox;
-  osTable.quitRequest = OsFakeCalls::quitRequest;
-  osTable.writeStdout = OsFakeCalls::writeStdout;
-  osTable.heapAlloc = OsFakeCalls::heapAlloc;
-  osTable.heapFree = OsFakeCalls::heapFree;
-}
-
-OsFake::~OsFake() {
-  osTable = saved_;
-  active = nullptr;
-}
-
-OsFake* OsFake::current() { return active; }
+OsFake::OsFake()
+    : debugOutput_(OsFakeCalls::debugOutput),
+      messageBox_(OsFakeCalls::messageBox),
+      quitRequest_(OsFakeCalls::quitRequest),
+      writeStdout_(OsFakeCalls::writeStdout),
+      heapAlloc_(OsFakeCalls::heapAlloc),
+      heapFree_(OsFakeCalls::heapFree) {}
 
 std::string OsFake::traceText() const {
   std::string all;

@@ -2,7 +2,7 @@
 // module's trace lines, message boxes, quit requests and standard output are
 // recorded here instead of reaching the system, heap blocks are counted, and
 // any allocation can be made to fail. Everything else stays real unless a
-// test replaces more members of `osTable` itself (they are restored too).
+// test swaps more calls with guards of its own (platform/scoped_os_call.h).
 #ifndef TARVEX_TESTS_SUPPORT_OS_FAKE_H_
 #define TARVEX_TESTS_SUPPORT_OS_FAKE_H_
 
@@ -12,17 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/scoped_os_call.h"
+#include "support/active_fake.h"
 
-class OsFake {
+class OsFake : public ActiveFake<OsFake> {
  public:
   OsFake();
-  ~OsFake();
-  OsFake(const OsFake&) = delete;
-  OsFake& operator=(const OsFake&) = delete;
-
-  // The fake in use, or null.
-  static OsFake* current();
 
   // Every text written to the debug channel, one entry per call.
   std::vector<std::string> trace;
@@ -50,7 +45,12 @@ class OsFake {
 
  private:
   friend struct OsFakeCalls;
-  OsTable saved_;
+  ScopedOsCall<&OsTable::debugOutput> debugOutput_;
+  ScopedOsCall<&OsTable::messageBox> messageBox_;
+  ScopedOsCall<&OsTable::quitRequest> quitRequest_;
+  ScopedOsCall<&OsTable::writeStdout> writeStdout_;
+  ScopedOsCall<&OsTable::heapAlloc> heapAlloc_;
+  ScopedOsCall<&OsTable::heapFree> heapFree_;
   std::set<void*> live_;
   long failAt_ = 0;
   bool failPersistent_ = false;

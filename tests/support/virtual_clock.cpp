@@ -95,8 +95,7 @@ OsWaitResult clockWait(OsThread* thread, uint32_t milliseconds) {
 
 }  // namespace
 
-VirtualClock::VirtualClock(const SimDriver& sim, Mode mode)
-    : sim_(sim), mode_(mode), savedWait_(osTable.waitThread) {
+VirtualClock::VirtualClock(const SimDriver& sim, Mode mode) : sim_(sim) {
   {
     std::lock_guard<std::mutex> lock(clockState.mutex);
     assert(clockState.running == Running::kOff && "one VirtualClock at a time");
@@ -104,9 +103,9 @@ VirtualClock::VirtualClock(const SimDriver& sim, Mode mode)
     clockState.now = 0;
     clockState.driverAsleep = false;
     clockState.actions.clear();
-    clockState.realWait = savedWait_;
+    clockState.realWait = osTable.waitThread;
   }
-  if (mode == kPluginWaits) osTable.waitThread = clockWait;
+  if (mode == kPluginWaits) pluginWait_.emplace(clockWait);
   sim_.entry<void (*)(uint64_t(*)(void), void (*)(uint32_t))>("tarvexSimUseClock")(clockNow,
                                                                                    clockSleep);
 }
@@ -114,7 +113,7 @@ VirtualClock::VirtualClock(const SimDriver& sim, Mode mode)
 VirtualClock::~VirtualClock() {
   sim_.entry<void (*)(uint64_t(*)(void), void (*)(uint32_t))>("tarvexSimUseClock")(nullptr,
                                                                                    nullptr);
-  if (mode_ == kPluginWaits) osTable.waitThread = savedWait_;
+  pluginWait_.reset();
   std::lock_guard<std::mutex> lock(clockState.mutex);
   clockState.running = Running::kOff;
   clockState.actions.clear();

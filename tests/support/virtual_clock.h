@@ -20,8 +20,9 @@
 #include <stdint.h>
 
 #include <functional>
+#include <optional>
 
-#include "platform/platform.h"
+#include "platform/scoped_os_call.h"
 #include "support/sim_driver.h"
 
 class VirtualClock {
@@ -47,8 +48,7 @@ class VirtualClock {
 
  private:
   const SimDriver& sim_;
-  Mode mode_;
-  OsWaitResult (*savedWait_)(OsThread*, uint32_t);
+  std::optional<ScopedOsCall<&OsTable::waitThread>> pluginWait_;  // kPluginWaits only
 };
 
 #endif  // TARVEX_TESTS_SUPPORT_VIRTUAL_CLOCK_H_

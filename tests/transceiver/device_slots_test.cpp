@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/scoped_os_call.h"
 #include "support/os_fake.h"
 #include "tarvex_irorvel.h"
 #include "transceiver/driver_binding.h"
@@ -82,8 +83,6 @@ class DeviceSlots : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(sim.loaded()) << "the simulated driver is built beside this test";
     useDriverFile(kDriverModuleName);
-    osTable.loadModule = loadDriver;  // restored by the OsFake
-    osTable.freeModule = freeDriver;
   }
 
   void TearDown() override {
@@ -101,6 +100,8 @@ class DeviceSlots : public ::testing::Test {
 
   OsFake os;
   SimDriver sim;
+  ScopedOsCall<&OsTable::loadModule> loadDriver_{loadDriver};
+  ScopedOsCall<&OsTable::freeModule> freeDriver_{freeDriver};
 };
 
 TEST_F(DeviceSlots, OpenDeviceOpensTarvexIntoSlotZeroOnceAndCloseDeviceUndoesIt) {

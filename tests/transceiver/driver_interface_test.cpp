@@ -15,6 +15,7 @@
 
 #include "common/heap.h"
 #include "ir/learn.h"
+#include "platform/scoped_os_call.h"
 #include "support/os_fake.h"
 #include "support/recording_driver.h"
 #include "support/records_util.h"
@@ -90,8 +91,6 @@ class DriverInterface : public ::testing::Test {
         osDefaultTable().findEntry(module_, "forgetRecordedCalls"));
     ASSERT_TRUE(recordedCall_ != nullptr && forget != nullptr);
     forget();
-    osTable.loadModule = loadRecorder;  // restored by the OsFake
-    osTable.startThread = startOverPattern;
   }
   void TearDown() override {
     CloseDevice();
@@ -108,6 +107,8 @@ class DriverInterface : public ::testing::Test {
   }
 
   OsFake os_;
+  ScopedOsCall<&OsTable::loadModule> loadRecorder_{loadRecorder};
+  ScopedOsCall<&OsTable::startThread> startOverPattern_{startOverPattern};
   void* module_ = nullptr;
   RecordedCallFn recordedCall_ = nullptr;
 };

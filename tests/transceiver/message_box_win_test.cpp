@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/scoped_os_call.h"
 #include "support/os_fake.h"
 #include "transceiver/device_slots.h"
 #include "transceiver/driver_binding.h"
@@ -44,7 +45,7 @@ TEST(VersionMessageBox, ShowsTheErrorAndOpenReturnsOnlyAfterItIsClosed) {
   ASSERT_TRUE(sim.loaded());
   sim.set("DRIVER_VERSION", "2639");
   OsFake os;  // the trace is captured; the message box stays the real one
-  osTable.messageBox = osDefaultTable().messageBox;
+  ScopedOsCall<&OsTable::messageBox> realBox(osDefaultTable().messageBox);
 
   std::atomic<bool> openReturned{false};
   std::atomic<bool> closing{false};

@@ -31,7 +31,7 @@ const char kOnceRepeatCode[] = "0000 0073 0001 0001 0156 00AB 0015 0E57";
 
 std::string tempPath(const std::string& name) {
   return (std::filesystem::temp_directory_path() /
-          ("tarvexdrv-test-" + std::to_string(osTable.processId()) + "-" + name))
+          ("tarvexdrv-test-" + std::to_string(osProcessId()) + "-" + name))
       .string();
 }
 

@@ -267,21 +267,41 @@ size_t resolvePath(const char* path, char* out, size_t size) {
 
 uint32_t processId() { return static_cast<uint32_t>(getpid()); }
 
+// Each call by its member's name: two members of one type cannot trade
+// places unseen, and a member left out draws a warning.
+constexpr OsTable kPlatformCalls = {
+    .loadModule = loadModule,
+    .findEntry = findEntry,
+    .freeModule = freeModule,
+    .lastError = lastError,
+    .startThread = startThread,
+    .waitThread = waitThread,
+    .closeThread = closeThread,
+    .debugOutput = debugOutput,
+    .messageBox = messageBox,
+    .quitRequest = quitRequest,
+    .writeStdout = writeStdout,
+    .heapAlloc = heapAlloc,
+    .heapFree = heapFree,
+    .fileOpenRead = fileOpenRead,
+    .fileCreate = fileCreate,
+    .fileCreateNew = fileCreateNew,
+    .fileCanWrite = fileCanWrite,
+    .fileRead = fileRead,
+    .fileWrite = fileWrite,
+    .fileFlush = fileFlush,
+    .fileClose = fileClose,
+    .fileReplace = fileReplace,
+    .fileRemove = fileRemove,
+    .folderSync = folderSync,
+    .resolvePath = resolvePath,
+    .processId = processId,
+};
+
 }  // namespace
 
-#define TARVEX_OS_DEFAULTS                                                               \
-  {                                                                                      \
-    loadModule, findEntry, freeModule, lastError, startThread, waitThread, closeThread,  \
-        debugOutput, messageBox, quitRequest, writeStdout, heapAlloc, heapFree,          \
-        fileOpenRead, fileCreate, fileCreateNew, fileCanWrite, fileRead, fileWrite,       \
-        fileFlush, fileClose, fileReplace, fileRemove, folderSync, resolvePath, processId \
-  }
+OsTable osTable = kPlatformCalls;
 
-OsTable osTable = TARVEX_OS_DEFAULTS;
-
-const OsTable& osDefaultTable() {
-  static const OsTable defaults = TARVEX_OS_DEFAULTS;
-  return defaults;
-}
+const OsTable& osDefaultTable() { return kPlatformCalls; }
 
 unsigned osQuitRequestsPosted() { return quitRequests.load(); }
