@@ -3,15 +3,26 @@
 // names fitted, and the plan with its staging file and expected file made
 // against the example remote file. Counters give codes per second (target:
 // 100 000 natively); all of Debian's lirc-compat-remotes in one import,
-// read from disk, is one iteration (target: under a second). Built by the
-// native preset: build/native/bin/import_bench.
+// read from disk, is one iteration. The same import as a user runs it, the
+// irhost process beside this one into a copy of the example file, is timed
+// whole (target: under a second), and the run ends with that figure. Built
+// by the native preset: build/native/bin/import_bench.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -61,9 +72,9 @@ void runImport(benchmark::State& state,
       benchmark::Counter(static_cast<double>(codes), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Every file of lirc-compat-remotes, read from disk in each iteration, in
-// one import.
-void BM_ImportAllLircCompatRemotes(benchmark::State& state) {
+// Every lircd.conf of lirc-compat-remotes, in a steady order; empty when it
+// is not installed.
+std::vector<fs::path> lircCompatFiles() {
   const char* folder = std::getenv("TARVEX_LIRC_REMOTES");
   fs::path root = folder != nullptr ? folder : "/usr/share/lirc/remotes";
   std::vector<fs::path> files;
@@ -71,6 +82,14 @@ void BM_ImportAllLircCompatRemotes(benchmark::State& state) {
   for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; ++it) {
     if (it->path().filename().string().rfind("lircd.conf", 0) == 0) files.push_back(it->path());
   }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// Every file of lirc-compat-remotes, read from disk in each iteration, in
+// one import.
+void BM_ImportAllLircCompatRemotes(benchmark::State& state) {
+  std::vector<fs::path> files = lircCompatFiles();
   if (files.empty()) {
     state.SkipWithError("lirc-compat-remotes is not installed (/usr/share/lirc/remotes)");
     return;
@@ -159,6 +178,123 @@ void BM_ImportLargeFlipperFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportLargeFlipperFile)->Unit(benchmark::kMillisecond);
 
+// The folder of this program, where the build puts irhost, the plug-in and
+// the simulated transceiver too.
+fs::path ownFolder() {
+  std::error_code error;
+  return fs::read_symlink("/proc/self/exe", error).parent_path();
+}
+
+// Runs `argv` with its output thrown away and waits for it. The seconds it
+// took on the clock; `cpu` gets its user and system time. -1 when it could
+// not be run or did not exit with 0.
+double timeProcess(const std::vector<std::string>& argv, double* cpu) {
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = -1;
+  int spawned = posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return -1;
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// `irhost import` of every lircd.conf of lirc-compat-remotes into a fresh
+// copy of the example remote file, the whole process: start, the sources
+// read, the plug-in loaded, the file and the staged remotes loaded, the
+// save, the file read back. Wall time per process; its cpu time a counter.
+void BM_IrhostImportAllLircCompatRemotes(benchmark::State& state) {
+  std::vector<fs::path> files = lircCompatFiles();
+  if (files.empty()) {
+    state.SkipWithError("lirc-compat-remotes is not installed (/usr/share/lirc/remotes)");
+    return;
+  }
+  fs::path irhost = ownFolder() / "irhost";
+  fs::path target = fs::temp_directory_path() / ("import-bench-" + std::to_string(getpid()));
+  std::vector<std::string> argv = {irhost.string(), "import"};
+  for (const fs::path& file : files) argv.push_back(file.string());
+  argv.insert(argv.end(), {"--into", target.string()});
+  // The example file's last block sends through Tarvex-2.
+  setenv("TARVEX_SIM_DEVICES", "Tarvex,Tarvex-2", 1);
+  double cpuTotal = 0;
+  for (auto _ : state) {
+    {
+      std::ofstream copy(target, std::ios::binary);
+      copy << exampleFile();
+    }
+    double cpu = 0;
+    double seconds = timeProcess(argv, &cpu);
+    if (seconds < 0) {
+      state.SkipWithError(("irhost import failed: " + irhost.string()).c_str());
+      break;
+    }
+    state.SetIterationTime(seconds);
+    cpuTotal += cpu;
+  }
+  std::error_code ignored;
+  fs::remove(target, ignored);
+  state.counters["files"] = static_cast<double>(files.size());
+  state.counters["cpu_ms"] = benchmark::Counter(cpuTotal * 1e3, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_IrhostImportAllLircCompatRemotes)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Prints the usual table, then the whole-process import against its
+// target of one second, beside the same import short of the plug-in.
+class TargetReporter : public benchmark::ConsoleReporter {
+ public:
+  TargetReporter() : ConsoleReporter(OO_Tabular) {}  // plain text: no colours in logs
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      std::string name = run.run_name.function_name;
+      // A repetition's median wins over single runs.
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      bool median = run.run_type == Run::RT_Aggregate;
+      if (!median && medians_.count(name) != 0) continue;
+      if (median) medians_.insert(name);
+      ms_[name] = run.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    auto whole = ms_.find("BM_IrhostImportAllLircCompatRemotes");
+    if (whole == ms_.end()) return;
+    std::printf(
+        "\nirhost import of all of lirc-compat-remotes into the example file, one process:\n"
+        "  %.1f ms against the target of 1000 ms (%.3f of it)\n",
+        whole->second, whole->second / 1000.0);
+    auto inProcess = ms_.find("BM_ImportAllLircCompatRemotes");
+    if (inProcess != ms_.end()) {
+      std::printf("  of which the import short of the plug-in, in process: %.1f ms\n",
+                  inProcess->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> ms_;  // milliseconds, by benchmark
+  std::set<std::string> medians_;     // those whose figure is a median
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TargetReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

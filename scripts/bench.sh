@@ -2,16 +2,18 @@
 # Builds the native benchmarks and runs them: first the remote file's (load
 # and save against a plain read and write of the same file and against the
 # atomic-replace floor, growth, heap against file size), then the peer
-# benchmark (irhost and the plug-in against LIRC on the same real codes).
-# Each ends with the ratios of its run. Installs Debian's lirc and
+# benchmark (irhost and the plug-in against LIRC on the same real codes),
+# then irhost's import (codes per second, and all of lirc-compat-remotes in
+# one irhost process against its target of a second). Each ends with the
+# ratios or the figures of its run. Installs Debian's lirc and
 # liblirc-dev for the peer when they are missing; without them the peer's
 # side is skipped, and the run says so.
 #
-# Usage: scripts/bench.sh [--sizes=1000,10000,100000] [--runs=N] [--only=file|peer]
+# Usage: scripts/bench.sh [--sizes=1000,10000,100000] [--runs=N] [--only=file|peer|import]
 #                         [remote-file benchmark arguments...]
-#   --sizes  the numbers of commands of the files (both benchmarks)
+#   --sizes  the numbers of commands of the files (file and peer benchmarks)
 #   --runs   interleaved runs per measurement (default 5)
-#   --only   run one of the two benchmarks
+#   --only   run one of the three benchmarks
 # Other arguments go to the remote file's benchmark (for example
 # --benchmark_filter=Load).
 set -euo pipefail
@@ -25,8 +27,8 @@ for arg in "$@"; do
   case "$arg" in
     --sizes=*) sizes=$arg ;;
     --runs=*) runs=${arg#--runs=} ;;
-    --only=file | --only=peer) only=${arg#--only=} ;;
-    --only=*) echo "bench: --only takes file or peer" >&2; exit 2 ;;
+    --only=file | --only=peer | --only=import) only=${arg#--only=} ;;
+    --only=*) echo "bench: --only takes file, peer or import" >&2; exit 2 ;;
     *) extra+=("$arg") ;;
   esac
 done
@@ -50,21 +52,32 @@ install_lirc() {
     echo "bench: ${need[*]} cannot be installed here: the peer runs without LIRC"
   fi
 }
-if [ "$only" != file ] && command -v dpkg-query >/dev/null; then install_lirc; fi
+if { [ -z "$only" ] || [ "$only" = peer ]; } && command -v dpkg-query >/dev/null; then
+  install_lirc
+fi
 
 cmake --preset native >/dev/null
 targets=()
-[ "$only" != peer ] && targets+=(remotefile_bench)
-[ "$only" != file ] && targets+=(peer_bench)
+runs_bench() { [ -z "$only" ] || [ "$only" = "$1" ]; }
+runs_bench file && targets+=(remotefile_bench)
+runs_bench peer && targets+=(peer_bench)
+runs_bench import && targets+=(import_bench)
 cmake --build --preset native -j "$(nproc)" --target "${targets[@]}"
 
-if [ "$only" != peer ]; then
+if runs_bench file; then
   # Repeated and interleaved, so that the ratios are of medians.
   build/native/bin/remotefile_bench ${sizes:+"$sizes"} \
     --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
     --benchmark_min_time=0.2 --benchmark_display_aggregates_only=true ${extra[@]+"${extra[@]}"}
 fi
-if [ "$only" != file ]; then
+if runs_bench peer; then
   echo
   build/native/bin/peer_bench ${sizes:+"$sizes"} --runs="$runs"
+fi
+if runs_bench import; then
+  # Without lirc-compat-remotes (scripts/setup.sh installs it) the runs of
+  # it say that they are skipped.
+  echo
+  build/native/bin/import_bench --benchmark_repetitions="$runs" \
+    --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true
 fi

@@ -32,15 +32,33 @@ const char kFile[] =
 
 TEST(ExportCodes, SaysWhyThereIsNothingToWrite) {
   StoredRemotes file = readStoredRemotes(kFile);
-  EXPECT_EQ(exportCodes(file, "den.remotes", "Attic", ExportFormat::kLirc).error,
-            "den.remotes has no remote Attic");
-  EXPECT_EQ(exportCodes(readStoredRemotes(""), "empty.remotes", "", ExportFormat::kLirc).error,
-            "empty.remotes has no remotes");
-  EXPECT_EQ(exportCodes(file, "den.remotes", "", ExportFormat::kFlipper).error,
-            "a Flipper .ir file holds one remote, and den.remotes has 2 (Den, Lamp): choose one "
-            "with --remote");
-  EXPECT_THAT(exportCodes(file, "den.remotes", "", ExportFormat::kPronto).error,
-              HasSubstr("a Pronto list holds one remote"));
+  StoredRemotes empty = readStoredRemotes("");
+  struct Case {
+    const StoredRemotes* file;
+    const char* remote;
+    ExportFormat format;
+    ExportRefusal refusal;
+    const char* error;
+  } cases[] = {
+      {&file, "Attic", ExportFormat::kLirc, ExportRefusal::kNoSuchRemote,
+       "den.remotes has no remote Attic"},
+      {&empty, "", ExportFormat::kLirc, ExportRefusal::kNoRemotes, "den.remotes has no remotes"},
+      {&file, "", ExportFormat::kFlipper, ExportRefusal::kChooseARemote,
+       "a Flipper .ir file holds one remote, and den.remotes has 2 (Den, Lamp): choose one "
+       "with --remote"},
+      {&file, "", ExportFormat::kPronto, ExportRefusal::kChooseARemote,
+       "a Pronto list holds one remote, and den.remotes has 2 (Den, Lamp): choose one with "
+       "--remote"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    ExportResult result = exportCodes(*c.file, "den.remotes", c.remote, c.format);
+    EXPECT_EQ(result.refusal, c.refusal);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.text, "");
+  }
+  EXPECT_EQ(exportCodes(file, "den.remotes", "Lamp", ExportFormat::kPronto).refusal,
+            ExportRefusal::kNone);
   ExportFormat format;
   EXPECT_TRUE(exportFormatFromName("flipper", &format));
   EXPECT_EQ(format, ExportFormat::kFlipper);

@@ -124,7 +124,13 @@ class ImportPlanTest : public ::testing::Test {
   TempFolder folder;
 };
 
-TEST_F(ImportPlanTest, NewRemotesFollowTheFileWithItsRepeatCountAndTheGivenDeviceNumber) {
+// The file's blocks before its last one, and its last one (TV).
+const std::string kFileHead = kFile.substr(0, kFile.find("TV 7 4"));
+const std::string kFileLast = kFile.substr(kFile.find("TV 7 4"));
+
+// A load opens the transceiver of the file's last block: new remotes go
+// before it, so that an import leaves TV on the transceiver it had.
+TEST_F(ImportPlanTest, NewRemotesGoBeforeTheLastBlockWithTheRepeatCountAndTheGivenDeviceNumber) {
   ImportedSources sources = importedOf({{"Fan", {{"Power", kCodeD}, {"Speed", kCodeC}}}});
   for (int32_t device : {0, 3}) {
     SCOPED_TRACE("--device " + std::to_string(device));
@@ -139,9 +145,20 @@ TEST_F(ImportPlanTest, NewRemotesFollowTheFileWithItsRepeatCountAndTheGivenDevic
                                     (device == 3 ? "DeviceNumber 3\r\n" : "") +
                                     "RepeatCount 5\r\nPower " + kCodeD + "\r\nSpeed " + kCodeC +
                                     "\r\n\r\nirhost-import-end 0 0\r\nRepeatCount 5\r\n\r\n");
-    std::string expected = kFile + "Fan 0 0\r\n" + (device == 3 ? "DeviceNumber 3\r\n" : "") +
-                           "RepeatCount 5\r\nPower " + kCodeD + "\r\nSpeed " + kCodeC + "\r\n\r\n";
+    std::string expected = kFileHead + "Fan 0 0\r\n" + (device == 3 ? "DeviceNumber 3\r\n" : "") +
+                           "RepeatCount 5\r\nPower " + kCodeD + "\r\nSpeed " + kCodeC + "\r\n\r\n" +
+                           kFileLast;
     EXPECT_EQ(plan.expectedText, expected);
+    // Nothing opens Tarvex-3 as long as the last block names Tarvex-2.
+    if (device == 3) {
+      EXPECT_THAT(notesOf(plan),
+                  ElementsAre("remotes.txt: --device 3: a load of remotes.txt does not open "
+                              "Tarvex-3, so the imported remotes cannot send through it: the "
+                              "plug-in opens Tarvex, and as it loads a file the transceiver that "
+                              "the file's last block (TV) names (Tarvex-2)"));
+    } else {
+      EXPECT_THAT(plan.notes, IsEmpty());
+    }
     EXPECT_EQ(runImport(kFile, plan), expected);
     EXPECT_EQ(planSummary(plan, "remotes.txt"),
               "Imported into remotes.txt: 1 remote added; 2 commands added");
@@ -165,8 +182,8 @@ TEST_F(ImportPlanTest, ARemoteWhoseNameTheFileHasIsKeptOutUnlessReplaced) {
   EXPECT_THAT(actionsOf(replaced), ElementsAre(RemoteAction::kReplace, RemoteAction::kAdd));
   std::string tv =
       std::string("TV 7 4\r\nDeviceNumber 2\r\nRepeatCount 5\r\nPower ") + kCodeD + "\r\n\r\n";
-  EXPECT_EQ(replaced.expectedText, kFile.substr(0, kFile.find("TV 7 4")) + tv +
-                                       "Fan 0 0\r\nRepeatCount 5\r\nPower " + kCodeD + "\r\n\r\n");
+  EXPECT_EQ(replaced.expectedText,
+            kFileHead + "Fan 0 0\r\nRepeatCount 5\r\nPower " + kCodeD + "\r\n\r\n" + tv);
   EXPECT_EQ(runImport(kFile, replaced), replaced.expectedText);
 
   // With --device, the replaced remote takes that number too.
@@ -239,6 +256,7 @@ TEST_F(ImportPlanTest, AMissingOrEmptyFileGetsTheImportedRemotesAlone) {
   std::string expected = std::string("Fan 0 0\r\nDeviceNumber 2\r\nPower ") + kCodeD +
                          "\r\n\r\nLamp 0 0\r\nDeviceNumber 2\r\nOn " + kCodeA + "\r\n\r\n";
   EXPECT_EQ(plan.expectedText, expected);
+  EXPECT_THAT(plan.notes, IsEmpty());  // the last block opens Tarvex-2
   EXPECT_EQ(runImport(std::nullopt, plan), expected);
   EXPECT_EQ(runImport(std::string(), plan), expected);
 }
@@ -293,7 +311,12 @@ TEST_F(ImportPlanTest, TheExamplesImportCleanlyIntoTheExampleFile) {
   EXPECT_THAT(actionsOf(plan), ElementsAre(RemoteAction::kAdd, RemoteAction::kAdd,
                                            RemoteAction::kAdd, RemoteAction::kAdd));
   EXPECT_EQ(runImport(file, plan), plan.expectedText);
-  EXPECT_EQ(plan.expectedText.substr(0, file.size()), file);
+  // The file's blocks come back as they were, its last block (TV) last.
+  size_t last = file.find("TV 0 0");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(plan.expectedText.substr(0, last), file.substr(0, last));
+  EXPECT_EQ(plan.expectedText.substr(plan.expectedText.size() - (file.size() - last)),
+            file.substr(last));
 }
 
 TEST_F(ImportPlanTest, JoiningRefusesListsThatAreNotThePlannedOnesAndChangesNothing) {

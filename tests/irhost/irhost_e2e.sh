@@ -45,7 +45,9 @@ irhost_from() {
 }
 
 failures=()
+skipped=""
 fail() { failures+=("$*"); }
+skip() { skipped="$*"; }
 expect_rc() { [ "$rc" = "$1" ] || fail "exit code $rc, expected $1"; }
 expect_out() { grep -qF -- "$1" <<<"$out" || fail "stdout lacks [$1]"; }
 expect_err() { grep -qF -- "$1" <<<"$err" || fail "stderr lacks [$1]"; }
@@ -391,6 +393,187 @@ test_check_notes_commands_that_send_the_same_message() {
   expect_out "every line comes back as written"
 }
 
+# --- import and export -------------------------------------------------------
+
+test_import_of_each_example_checks_lists_and_plays() {
+  # source, the remotes it brings, a command of the first to send
+  while read -r source remotes command; do
+    cp living-room.remotes into.remotes
+    irhost import "$source" --into into.remotes
+    expect_rc 0
+    expect_out "$source: "
+    expect_out "Imported into into.remotes: "
+    irhost check into.remotes
+    expect_rc 0
+    irhost list into.remotes
+    expect_rc 0
+    for remote in ${remotes//,/ }; do
+      expect_out "$remote  numbers 0 0, device number none (the first transceiver, Tarvex)"
+    done
+    irhost play into.remotes "${remotes%%,*}" "$command"
+    expect_rc 0
+    expect_count "tarvexdrv: sent to Tarvex " "$out" 1
+  done <<'EOF'
+fan-and-lamp.lircd.conf Fan,Lamp KEY_POWER
+Soundbar.ir Soundbar Power
+Projector.txt Projector Power
+EOF
+  # The file's last block stays last: a load still opens TV's Tarvex-2.
+  irhost list into.remotes
+  expect_out "3. Projector  numbers 0 0"
+  expect_out "4. TV  numbers 0 0, device number 2 (Tarvex-2)"
+  irhost play into.remotes TV Power
+  expect_rc 0
+  expect_count "tarvexdrv: sent to Tarvex-2 " "$out" 1
+}
+
+test_import_refuses_a_taken_name_and_replaces_it_when_asked() {
+  irhost import Soundbar.ir --into living-room.remotes
+  expect_rc 0
+  cp living-room.remotes before.remotes
+  cp Projector.txt Soundbar.txt  # another remote Soundbar
+  irhost import Soundbar.txt --into living-room.remotes
+  expect_rc 6
+  expect_err "remote Soundbar is not imported: living-room.remotes has a remote Soundbar already"
+  expect_out "Nothing imported; living-room.remotes is left as it was"
+  cmp -s before.remotes living-room.remotes || fail "the refused import changed the file"
+  irhost import Soundbar.txt --into living-room.remotes --replace
+  expect_rc 0
+  expect_out "Imported into living-room.remotes: 0 remotes added, 1 replaced; 7 commands added"
+  irhost list living-room.remotes
+  expect_out "living-room.remotes: 4 remotes"
+  expect_out ". Source "
+  expect_no_out "Night_mode"
+}
+
+test_import_with_device_gives_the_remote_its_device_number() {
+  irhost import Projector.txt --into living-room.remotes --device 2
+  expect_rc 0
+  [ "$(tr -d '\r' <living-room.remotes | grep -A1 '^Projector 0 0$' | tail -n 1)" = "DeviceNumber 2" ] ||
+    fail "the Projector block lacks its DeviceNumber 2 line"
+  irhost play living-room.remotes Projector Menu
+  expect_rc 0
+  expect_count "tarvexdrv: sent to Tarvex-2 " "$out" 1
+  # No load of this file opens Tarvex-3: said, and imported all the same.
+  irhost import Soundbar.ir --into living-room.remotes --device 3
+  expect_rc 0
+  expect_err "--device 3: a load of living-room.remotes does not open Tarvex-3"
+}
+
+test_a_refused_import_leaves_the_file_byte_for_byte_as_it_was() {
+  printf 'TV 0 0\r\nPower\t0000 006D 0001 0000 0022 0BB8\r\n\r\n' >odd.remotes
+  cp odd.remotes odd-before.remotes
+  irhost import Soundbar.ir --into odd.remotes
+  expect_rc 1
+  expect_err "odd.remotes:2: a tab between the command's name and its code"
+  cmp -s odd-before.remotes odd.remotes || fail "refused for its lines: the file changed"
+
+  echo "not codes" >notes.txt
+  cp living-room.remotes before.remotes
+  # exit code | what stderr says | the environment | the arguments
+  while IFS='|' read -r code says env args; do
+    eval "$env irhost import $args --into living-room.remotes"
+    expect_rc "$code"
+    expect_err "$says"
+    cmp -s before.remotes living-room.remotes || fail "refused ($args): the file changed"
+  done <<'EOF'
+2|notes.txt: not a lircd.conf, a Flipper .ir file or a Pronto list||Soundbar.ir notes.txt
+2|irhost: cannot read missing.ir; nothing imported||Soundbar.ir missing.ir
+2|a remote name is one word without blanks||Soundbar.ir --remote 'Two Words'
+2|--device: Value 9 not in range||Soundbar.ir --device 9
+5|nothing imported; living-room.remotes is left as it was|TARVEX_SIM_DEVICES=Tarvex|Soundbar.ir
+EOF
+  irhost import Soundbar.ir missing.ir --into new.remotes
+  expect_rc 2
+  [ ! -e new.remotes ] || fail "a refused import made the file"
+}
+
+test_export_then_import_gives_back_the_same_codes() {
+  irhost import fan-and-lamp.lircd.conf Soundbar.ir Projector.txt --into living-room.remotes
+  expect_rc 0
+  # the format; the remote exported (none: every remote)
+  while read -r format remote; do
+    irhost export living-room.remotes ${remote:+--remote "$remote"} --format "$format" \
+      -o "first.$format"
+    expect_rc 0
+    expect_err "Exported "
+    irhost import "first.$format" --into "back-$format.remotes"
+    expect_rc 0
+    # a Flipper file or a Pronto list is one remote named after the file
+    irhost export "back-$format.remotes" ${remote:+--remote first} --format "$format" \
+      -o "again.$format"
+    expect_rc 0
+    cmp -s "first.$format" "again.$format" || fail "$format: the codes did not come back"
+  done <<'EOF'
+lirc
+flipper Soundbar
+pronto Receiver
+EOF
+}
+
+test_export_says_what_it_cannot_do() {
+  irhost export living-room.remotes --format flipper
+  expect_rc 2
+  expect_err "a Flipper .ir file holds one remote, and living-room.remotes has 3 (Receiver, Player, TV): choose one with --remote"
+  irhost export living-room.remotes --remote Amplifier --format pronto
+  expect_rc 6
+  expect_err "living-room.remotes has no remote Amplifier"
+  irhost export living-room.remotes --format csv
+  expect_rc 2
+  irhost export nothing.remotes --format lirc
+  expect_rc 5
+  expect_err "no such file: nothing.remotes"
+  irhost export living-room.remotes --remote Receiver --format pronto
+  expect_rc 0
+  expect_count " 0000 006D " "$out" 6
+  expect_err "note: Receiver WatchTV: code 2 of 2 is written as WatchTV_2"
+}
+
+# The durations of the once part of a "NAME CODE" line's Pronto learned
+# code in microseconds, a line each and its last space left out; then
+# "period P", its carrier period.
+pronto_once() {
+  awk 'function hex(s, n, i) {
+         for (i = 1; i <= length(s); ++i) n = n * 16 + index("0123456789abcdef", substr(tolower(s), i, 1)) - 1
+         return n
+       }
+       { unit = hex($3) * 0.241246; n = 2 * hex($4)
+         for (i = 6; i < 5 + n; ++i) printf "%d\n", hex($i) * unit + 0.5
+         printf "period %d\n", unit + 1 }' <<<"$1"
+}
+
+test_a_lirc_export_is_sent_by_irsimsend_as_the_codes_say() {
+  if ! command -v irsimsend >/dev/null; then
+    skip "irsimsend (Debian's lirc) is not installed"
+    return
+  fi
+  irhost import Projector.txt --into living-room.remotes
+  irhost export living-room.remotes --remote Projector --format lirc -o exported.conf
+  expect_rc 0
+  irhost export living-room.remotes --remote Projector --format pronto -o exported.txt
+  expect_rc 0
+  local line key sent want period keys=0
+  while read -r line; do
+    key=${line%% *}
+    keys=$((keys + 1))
+    rm -f simsend.out
+    XDG_CACHE_HOME=$PWD irsimsend -c 1 -k "$key" exported.conf >/dev/null 2>&1
+    # what irsimsend sent, the gap after the last pulse left out
+    sent=$(awk '$1 == "pulse" || $1 == "space" {print $2}' simsend.out 2>/dev/null | sed '$d')
+    want=$(pronto_once "$line")
+    period=$(tail -n 1 <<<"$want" | cut -d' ' -f2)
+    want=$(sed '$d' <<<"$want")
+    if [ "$(wc -l <<<"$sent")" != "$(wc -l <<<"$want")" ]; then
+      fail "$key: irsimsend sent $(wc -l <<<"$sent") durations, the code has $(wc -l <<<"$want")"
+      continue
+    fi
+    paste <(echo "$sent") <(echo "$want") |
+      awk -v p="$period" '{ d = $1 - $2; if (d < 0) d = -d; if (d > p) bad = 1 } END { exit bad }' ||
+      fail "$key: irsimsend's durations differ from the code's by more than a carrier period"
+  done < <(tr -d '\r' <exported.txt)
+  [ "$keys" = 7 ] || fail "$keys keys exported, not 7"
+}
+
 # --- arguments ---------------------------------------------------------------
 
 test_bad_arguments_give_a_clear_message_and_exit_code_2() {
@@ -425,12 +608,17 @@ failed=0
 for test in $(declare -F | awk '$3 ~ /^test_/ {print $3}'); do
   dir="$top/$test"
   mkdir -p "$dir"
-  cp "$examples/living-room.remotes" "$examples/learn-queue.txt" "$dir/"
+  cp "$examples/living-room.remotes" "$examples/learn-queue.txt" "$examples/fan-and-lamp.lircd.conf" \
+     "$examples/Soundbar.ir" "$examples/Projector.txt" "$dir/"
   cd "$dir"
   failures=()
+  skipped=""
   "$test"
   cd "$top"
-  if [ "${#failures[@]}" = 0 ]; then
+  if [ "${#failures[@]}" = 0 ] && [ -n "$skipped" ]; then
+    passed=$((passed + 1))
+    echo "skipped $test: $skipped"
+  elif [ "${#failures[@]}" = 0 ]; then
     passed=$((passed + 1))
     echo "ok      $test"
   else

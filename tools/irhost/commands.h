@@ -16,7 +16,7 @@ enum ExitCode {
   kExitPlugin = 3,          // the plug-in module or its trace channel cannot be used
   kExitTransceiver = 4,     // the transceiver does not open
   kExitFile = 5,            // the remote file is missing, does not load, or was not saved
-  kExitNotFound = 6,        // no such remote or command; or learn: the command exists
+  kExitNotFound = 6,        // no such remote or command; learn, import: it exists already
   kExitSendFailed = 7,      // a code was not sent
   kExitNothingLearned = 8,  // learn: no code within the time limit, or the learn failed
 };
@@ -34,6 +34,13 @@ int runPlay(const GlobalOptions& options, const std::string& file, const std::st
 int runLearn(const GlobalOptions& options, const std::string& file, const std::string& remote,
              const std::string& command, bool force);
 int runCheck(const std::string& file);
+// `device` 0: none given. `remote` "": none given.
+int runImport(const GlobalOptions& options, const std::vector<std::string>& sources,
+              const std::string& file, const std::string& remote, int32_t device, bool replace,
+              bool force);
+// `remote` "": every remote (lirc) or the file's one; `output` "": standard output.
+int runExport(const std::string& file, const std::string& remote, const std::string& format,
+              const std::string& output);
 
 // decode: `codes` as the command line gave them ("-" alone, or nothing
 // while standard input is not a terminal: one code per line of standard

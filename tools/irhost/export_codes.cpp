@@ -115,6 +115,7 @@ ExportResult exportCodes(const StoredRemotes& file, const std::string& fileName,
   if (!remote.empty()) {
     long found = file.find(remote);
     if (found < 0) {
+      result.refusal = ExportRefusal::kNoSuchRemote;
       result.error = fileName + " has no remote " + remote;
       return result;
     }
@@ -123,12 +124,14 @@ ExportResult exportCodes(const StoredRemotes& file, const std::string& fileName,
     for (const StoredRemote& r : file.remotes) chosen.push_back(&r);
   }
   if (chosen.empty()) {
+    result.refusal = ExportRefusal::kNoRemotes;
     result.error = fileName + " has no remotes";
     return result;
   }
   if (format != ExportFormat::kLirc && chosen.size() > 1) {
     std::string names;
     for (const StoredRemote* r : chosen) names += (names.empty() ? "" : ", ") + r->name;
+    result.refusal = ExportRefusal::kChooseARemote;
     result.error =
         std::string(format == ExportFormat::kFlipper ? "a Flipper .ir file" : "a Pronto list") +
         " holds one remote, and " + fileName + " has " + std::to_string(chosen.size()) + " (" +

@@ -22,8 +22,17 @@ enum class ExportFormat {
 // The format called `name` ("lirc", "flipper", "pronto"); false for another.
 bool exportFormatFromName(std::string_view name, ExportFormat* format);
 
+// Why an export has nothing to write.
+enum class ExportRefusal {
+  kNone,
+  kNoRemotes,      // the file holds no remote
+  kNoSuchRemote,   // the file has no remote of the name asked for
+  kChooseARemote,  // a one-remote format, and the file has several: --remote is needed
+};
+
 struct ExportResult {
-  std::string error;               // set: nothing to write, and why
+  ExportRefusal refusal = ExportRefusal::kNone;
+  std::string error;               // set with a refusal: nothing to write, and why
   std::string text;                // the file's text (LF line ends)
   std::vector<std::string> notes;  // "REMOTE COMMAND: what happened to it"
   size_t remotes = 0;              // remotes written

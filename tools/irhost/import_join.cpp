@@ -1,7 +1,9 @@
 // Joining staged records into the loaded list: first every name and count
-// is checked against the plan, then the records are relinked.
+// is checked against the plan, then the records are relinked, the new
+// remotes before the file's last one.
 #include "import_join.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -70,8 +72,18 @@ bool joinImport(const ImportPlan& plan, const ListCalls& calls, RemoteRecord** f
     return fail("the staging file did not load as planned (its last block)");
   }
 
-  // The new remotes leave the staged list; the others stay in it, to be
-  // released after the save with what they take out of the file's list.
+  // The new remotes leave the staged list and go before the file's last
+  // remote, which is taken off and put back after them; the others stay in
+  // it, to be released after the save with what they take out of the file's
+  // list.
+  bool adds = std::any_of(steps.begin(), steps.end(), [](const Step& step) {
+    return step.planned->action == RemoteAction::kAdd;
+  });
+  RemoteRecord* last = nullptr;
+  if (adds && !fileRemotes.empty()) {
+    last = fileRemotes.back();
+    (fileRemotes.size() == 1 ? *file : fileRemotes[fileRemotes.size() - 2]->next) = nullptr;
+  }
   RemoteRecord** link = staged;
   for (const Step& step : steps) {
     const PlannedRemote& planned = *step.planned;
@@ -113,5 +125,6 @@ bool joinImport(const ImportPlan& plan, const ListCalls& calls, RemoteRecord** f
       command = next;
     }
   }
+  if (last != nullptr) calls.addRemote(last, file);
   return true;
 }

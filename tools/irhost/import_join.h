@@ -21,16 +21,17 @@ struct ListCalls {
 
 // Moves the staged records into `*file` as `plan` says. `*file` is the list
 // LoadRemotes gave for the remote file (null for a file without remotes)
-// and `*staged` the one it gave for plan.stagingText. New remotes are
-// appended to `*file`; a replaced remote takes the staged commands and
-// leaves its old ones to the staged record; merged commands are appended,
-// or give their codes to the first command of their name and take its old
-// codes back to the staged remote. Both lists are checked against the plan first: when they
-// do not match it (another file, a changed file), returns false with the
-// reason in `error` and changes nothing. Afterwards `*file` is the list to
-// save and `*staged` what to release with FreeRemotes after the save (not
-// before: releasing a remote takes its name's device number out of the
-// plug-in's table).
+// and `*staged` the one it gave for plan.stagingText. New remotes go before
+// the last remote of `*file`, which stays last (AddRemote appends: the last
+// remote is taken off and appended after them); a replaced remote takes the
+// staged commands and leaves its old ones to the staged record; merged
+// commands are appended, or give their codes to the first command of their
+// name and take its old codes back to the staged remote. Both lists are
+// checked against the plan first: when they do not match it (another file,
+// a changed file), returns false with the reason in `error` and changes
+// nothing. Afterwards `*file` is the list to save and `*staged` what to
+// release with FreeRemotes after the save (not before: releasing a remote
+// takes its name's device number out of the plug-in's table).
 bool joinImport(const ImportPlan& plan, const ListCalls& calls, RemoteRecord** file,
                 RemoteRecord** staged, std::string* error);
 

@@ -37,9 +37,12 @@ std::string stagingText(const ImportPlan& plan, uint32_t repeatCount) {
 }
 
 // The file after the plan: the file's remotes with their changes, the new
-// ones after them; every remote of a staged name with the staged device
-// number (the plug-in's table is keyed by name).
+// ones before the file's last block, which stays last (a load opens the
+// transceiver that the last block names: an import must not change which);
+// every remote of a staged name with the staged device number (the
+// plug-in's table is keyed by name).
 std::string expectedText(const ImportPlan& plan, StoredRemotes file) {
+  std::vector<StoredRemote> added;
   for (const PlannedRemote& remote : plan.remotes) {
     if (!remote.staged()) continue;
     std::vector<StoredCommand> commands;
@@ -47,10 +50,13 @@ std::string expectedText(const ImportPlan& plan, StoredRemotes file) {
       commands.push_back({command.name, {command.code}, 0});
     }
     if (remote.action == RemoteAction::kAdd) {
-      StoredRemote& added = file.remotes.emplace_back();
-      added.name = remote.name;
-      added.commands = std::move(commands);
-    } else if (remote.action == RemoteAction::kReplace) {
+      StoredRemote& block = added.emplace_back();
+      block.name = remote.name;
+      block.device = remote.device;
+      block.commands = std::move(commands);
+      continue;
+    }
+    if (remote.action == RemoteAction::kReplace) {
       file.remotes[remote.existing].commands = std::move(commands);
     } else {
       // Into the file's remote: a command of a name it has takes the codes
@@ -71,7 +77,30 @@ std::string expectedText(const ImportPlan& plan, StoredRemotes file) {
       if (block.name == remote.name) block.device = remote.device;
     }
   }
+  auto at = file.remotes.empty() ? file.remotes.end() : file.remotes.end() - 1;
+  file.remotes.insert(at, std::make_move_iterator(added.begin()),
+                      std::make_move_iterator(added.end()));
   return writeStoredRemotes(file);
+}
+
+// The device number that a load of the file opens after the plan: its last
+// block's, by the table the plug-in keeps by name. `lastName` gets that
+// block's name ("" when the file will have none).
+uint32_t openedAfter(const ImportPlan& plan, const StoredRemotes& file, std::string* lastName) {
+  const std::string* last = nullptr;
+  if (!file.remotes.empty()) {
+    last = &file.remotes.back().name;
+  } else {
+    for (const PlannedRemote& remote : plan.remotes) {
+      if (remote.staged()) last = &remote.name;
+    }
+  }
+  if (last == nullptr) return 0;
+  *lastName = *last;
+  for (const PlannedRemote& remote : plan.remotes) {
+    if (remote.staged() && remote.name == *last) return remote.device;
+  }
+  return file.deviceOf(*last);
 }
 
 }  // namespace
@@ -188,6 +217,20 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
   }
   plan.endBlockName = taken.take(kEndBlockName);
   plan.stagingText = stagingText(plan, file.repeatCount);
+  // The plug-in opens the first transceiver (OpenDevice) and, as it loads a
+  // file, the one its last block names; no other.
+  std::string last;
+  uint32_t opened = openedAfter(plan, file, &last);
+  if (options.device > 1 && static_cast<uint32_t>(options.device) != opened) {
+    plan.notes.push_back(
+        {fileName, 0,
+         "--device " + std::to_string(options.device) + ": a load of " + fileName +
+             " does not open " + transceiverName(options.device) +
+             ", so the imported remotes cannot send through it: the plug-in opens Tarvex, and "
+             "as it loads a file the transceiver that the file's last block (" +
+             last + ") names (" + (opened > 1 ? transceiverName(opened) : std::string("none")) +
+             ")"});
+  }
   plan.expectedText = expectedText(plan, std::move(file));
   return plan;
 }

@@ -40,7 +40,7 @@ enum class PlanRefusal {
 };
 
 enum class RemoteAction {
-  kAdd,      // a new remote, after the file's remotes
+  kAdd,      // a new remote, before the file's last remote (which stays last)
   kReplace,  // --replace: takes the commands of the file's remote of its name
   kMerge,    // --remote names a remote of the file: its commands go into that one
   kKeep,     // its name is taken and there is no --replace: nothing of it is imported
@@ -91,6 +91,9 @@ struct ImportPlan {
 // device number of every remote the import writes into; without it a new
 // remote has none (the first transceiver). Of a name used twice in the
 // file, the first remote is the one meant, as `play` and `learn` find it.
+// New remotes go before the file's last remote: a load opens the
+// transceiver that the last block names, and an import leaves that as it
+// was (a note says so where --device names a transceiver no load opens).
 // With --remote, `imported` is what a SourceReader given that name read.
 ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
                       const ImportedSources& imported, const ImportOptions& options);

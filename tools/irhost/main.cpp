@@ -16,13 +16,15 @@ namespace {
 const char kExitCodes[] =
     "Exit codes:\n"
     "  0  done\n"
-    "  1  check found lines that do not come back as written (learn: refused for them)\n"
-    "  2  bad arguments (decode: a text that is not a Pronto code; encode: a value out of\n"
-    "     the protocol's range)\n"
+    "  1  check found lines that do not come back as written (learn, import: refused for them)\n"
+    "  2  bad arguments (import: a source that cannot be read; export: --remote is needed;\n"
+    "     decode: a text that is not a Pronto code; encode: a value out of the protocol's\n"
+    "     range)\n"
     "  3  the plug-in module cannot be loaded, or its trace cannot be read\n"
     "  4  the transceiver does not open\n"
-    "  5  the remote file is missing, does not load, or was not saved\n"
-    "  6  no such remote or command (learn: the command exists already)\n"
+    "  5  the remote file is missing, does not load, or was not saved (export: OUT not written)\n"
+    "  6  no such remote or command (learn: the command exists already; import: every\n"
+    "     imported remote or command exists already, and nothing was imported)\n"
     "  7  a code was not sent\n"
     "  8  nothing learned (no code within the time limit, or the learn failed)\n";
 
@@ -34,6 +36,11 @@ struct Arguments {
   std::string command;
   int32_t repeats = 1;
   bool force = false;
+  std::vector<std::string> sources;
+  int32_t device = 0;
+  bool replace = false;
+  std::string format;
+  std::string output;
   std::vector<std::string> codes;  // decode
   std::string protocol;            // encode
   std::vector<std::string> numbers;
@@ -145,6 +152,57 @@ CLI::App* declareEncode(CLI::App& app, Arguments& arguments) {
   return encode;
 }
 
+CLI::App* declareImport(CLI::App& app, Arguments& arguments) {
+  CLI::App* import = app.add_subcommand(
+      "import",
+      "Import the codes of LIRC lircd.conf files, Flipper Zero .ir files and Pronto lists "
+      "(each recognised by its content) into a remote file, saved once through the plug-in; "
+      "a name the file has already is kept, unless --replace");
+  import->add_option("SOURCE", arguments.sources, "The files to import")->required();
+  import->add_option("--into", arguments.file, "The remote file (made when missing)")
+      ->type_name("FILE")
+      ->required();
+  import
+      ->add_option("--remote", arguments.remote,
+                   "Put every imported command into this one remote (added to it when the file "
+                   "has it)")
+      ->type_name("NAME");
+  import
+      ->add_option("--device", arguments.device,
+                   "The device number of every remote the import writes into: the transceiver "
+                   "Tarvex (1) or Tarvex-2 to Tarvex-8")
+      ->type_name("N")
+      ->check(CLI::Range(1, 8));
+  import->add_flag("--replace", arguments.replace,
+                   "An imported remote replaces the commands of the file's remote of its name "
+                   "(with --remote: an imported command replaces the code of its name)");
+  import->add_flag("--force", arguments.force,
+                   "Save even when the file holds lines that do not come back as written");
+  return import;
+}
+
+CLI::App* declareExport(CLI::App& app, Arguments& arguments) {
+  CLI::App* exporter = app.add_subcommand(
+      "export",
+      "Write the codes of a remote file as a LIRC lircd.conf (raw codes), a Flipper Zero .ir "
+      "file or a Pronto list; what a format cannot hold is said in notes");
+  exporter->add_option("FILE", arguments.file, "The remote file")->required();
+  exporter
+      ->add_option("--remote", arguments.remote,
+                   "The remote to export (needed for flipper and pronto when the file has "
+                   "several; lirc: every remote without it)")
+      ->type_name("NAME");
+  exporter->add_option("--format", arguments.format, "The format to write")
+      ->type_name("lirc|flipper|pronto")
+      ->required();
+  exporter
+      ->add_option("-o,--output", arguments.output,
+                   "The file to write (default: standard "
+                   "output)")
+      ->type_name("OUT");
+  return exporter;
+}
+
 const Command kCommands[] = {
     {"info", declareInfo, [](const Arguments& a) { return runInfo(a.options); }},
     {"list", declareList, [](const Arguments& a) { return runList(a.options, a.file); }},
@@ -156,6 +214,12 @@ const Command kCommands[] = {
     {"decode", declareDecode, [](const Arguments& a) { return runDecode(a.codes); }},
     {"encode", declareEncode,
      [](const Arguments& a) { return runEncode(a.protocol, a.numbers, a.encode); }},
+    {"import", declareImport,
+     [](const Arguments& a) {
+       return runImport(a.options, a.sources, a.file, a.remote, a.device, a.replace, a.force);
+     }},
+    {"export", declareExport,
+     [](const Arguments& a) { return runExport(a.file, a.remote, a.format, a.output); }},
 };
 
 std::string commandNames() {

@@ -1,0 +1,71 @@
+// irhost export: writes the codes of a remote file as a LIRC lircd.conf, a
+// Flipper Zero .ir file or a Pronto list, for the IR systems people have
+// besides the plug-in. Needs no plug-in: the file is read with the plug-in's
+// own reading rules. What a format cannot hold is said in notes.
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+#include "console.h"
+#include "export_codes.h"
+#include "host_os.h"
+#include "stored_remotes.h"
+
+namespace {
+
+// Writes `text` to `path`, or to standard output when `path` is empty.
+// False when it could not all be written.
+bool writeOut(const std::string& path, const std::string& text) {
+  if (path.empty()) {
+    bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fflush(stdout) == 0 && written;
+  }
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  return std::fclose(out) == 0 && written;
+}
+
+int exitCodeOf(ExportRefusal refusal) {
+  switch (refusal) {
+    case ExportRefusal::kNoSuchRemote:
+      return kExitNotFound;
+    case ExportRefusal::kChooseARemote:
+      return kExitUsage;
+    default:
+      return kExitFile;
+  }
+}
+
+}  // namespace
+
+int runExport(const std::string& file, const std::string& remote, const std::string& formatName,
+              const std::string& output) {
+  ExportFormat format;
+  if (!exportFormatFromName(formatName, &format)) {
+    message("irhost: --format takes lirc, flipper or pronto, not \"%s\"\n", formatName.c_str());
+    return kExitUsage;
+  }
+  if (!host::fileExists(file)) {
+    message("irhost: no such file: %s\n", file.c_str());
+    return kExitFile;
+  }
+  StoredRemotes model;
+  std::string error;
+  if (!readStoredRemotesFile(file, StoredDetail::kCommands, &model, &error)) {
+    message("irhost: %s\n", error.c_str());
+    return kExitFile;
+  }
+  ExportResult result = exportCodes(model, file, remote, format);
+  if (result.refusal != ExportRefusal::kNone) {
+    message("irhost: %s; nothing exported\n", result.error.c_str());
+    return exitCodeOf(result.refusal);
+  }
+  for (const std::string& note : result.notes) message("note: %s\n", note.c_str());
+  if (!writeOut(output, result.text)) {
+    message("irhost: cannot write %s\n", output.empty() ? "to standard output" : output.c_str());
+    return kExitFile;
+  }
+  message("%s\n", exportSummary(result, format).c_str());
+  return kExitOk;
+}
