@@ -1,8 +1,9 @@
 // Fuzz target: the protocol decoder on any bytes. The first byte picks how
 // the rest is read: as Pronto text, as raw durations, or as a protocol and
 // its parameters. Nothing may crash or read out of bounds; a named signal
-// must be named alike when its message is rendered again; and every message
-// built from the bytes must decode to a message that renders the same.
+// must be named alike when its message is rendered again; Pronto text read
+// once must get the answer its signal gets; and every message built from
+// the bytes must decode to a message that renders the same.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,15 @@ void checkNamed(const irsignal::Decoded& decoded) {
     fail("a rendered message is not exact", decoded.message);
 }
 
+// Whether two answers agree in everything they say.
+bool sameAnswer(const irsignal::Decoded& a, const irsignal::Decoded& b) {
+  return a.message == b.message && a.onceIsFrame == b.onceIsFrame && a.onceEmpty == b.onceEmpty &&
+         a.repeatIsRepeatFrame == b.repeatIsRepeatFrame && a.extraFrames == b.extraFrames &&
+         a.repeatFrames == b.repeatFrames && a.repeatCut == b.repeatCut &&
+         a.nearMiss == b.nearMiss && a.repeatFramesOf == b.repeatFramesOf &&
+         a.repeatParamsWhole == b.repeatParamsWhole && a.repeatParams == b.repeatParams;
+}
+
 uint32_t take(const uint8_t*& p, const uint8_t* end, int bytes) {
   uint32_t v = 0;
   for (int i = 0; i < bytes && p < end; ++i) v |= uint32_t{*p++} << (8 * i);
@@ -46,10 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* p = data + 1;
   const uint8_t* end = data + size;
   switch (data[0] % 3) {
-    case 0: {  // Pronto text
+    case 0: {  // Pronto text: read once, as a signal would be read
       irsignal::Decoded decoded;
       std::string_view text(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
-      if (irsignal::decodePronto(text, &decoded)) checkNamed(decoded);
+      if (!irsignal::decodePronto(text, &decoded)) break;
+      checkNamed(decoded);
+      irsignal::Signal signal;
+      if (!irsignal::prontoToSignal(text, &signal))
+        fail("decodePronto reads a text prontoToSignal refuses", decoded.message);
+      if (!sameAnswer(decoded, irsignal::decode(signal))) {
+        fail("decodePronto answers otherwise than decode() of the signal", decoded.message);
+      }
       break;
     }
     case 1: {  // durations: carrier, split point, scale, then 16-bit values

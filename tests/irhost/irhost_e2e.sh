@@ -34,6 +34,16 @@ irhost() {
   err=$(tr -d '\r' <err.txt)
 }
 
+# The same with standard input from the file $1.
+irhost_from() {
+  local input=$1
+  shift
+  "${tool[@]}" "$@" >out.txt 2>err.txt <"$input"
+  rc=$?
+  out=$(tr -d '\r' <out.txt)
+  err=$(tr -d '\r' <err.txt)
+}
+
 failures=()
 skipped=""
 fail() { failures+=("$*"); }
@@ -282,6 +292,105 @@ test_check_reports_each_kind_of_problem_by_line() {
   expect_out "odd.remotes:8: RepeatCount 99 is outside 1 to 63"
   expect_out "odd.remotes:10: note: the remote name \"TV\" is used twice (first at line 6)"
   expect_out "odd.remotes: 6 problems"
+}
+
+# --- decode and encode -------------------------------------------------------
+
+test_encode_and_decode_give_back_the_message() {
+  # protocol and arguments | what decode says of the code
+  local cases=(
+    "NEC1 4 8|NEC1 D=4 S=251 F=8 (once: the frame; repeat: the repeat frame)"
+    "rc5 3 12 -T 1|RC5 D=3 F=12 T=1 (once: the frame; repeat: the frame)"
+    "Sony20 1 2 3|Sony20 D=1 S=2 F=3 (once: the frame; repeat: the frame)"
+    "kaseikyo 1 2 3 -E 4 -M 3 -N 1|Kaseikyo D=1 S=2 F=3 E=4 M=3 N=1"
+    "RC6-6-20 200 9 0x7F --toggle 1|RC6-6-20 D=200 S=9 F=127 T=1"
+    "samsung36 1 2 3 -E 5|Samsung36 D=1 S=2 F=3 E=5"
+    "SIRC15 200 50|Sony15 D=200 F=50"
+    "Samsung32 7 2|NECx2 D=7 S=7 F=2"
+  )
+  : >codes.txt
+  local expected=() entry
+  for entry in "${cases[@]}"; do
+    # shellcheck disable=SC2086
+    irhost encode ${entry%%|*}
+    expect_rc 0
+    echo "$out" >>codes.txt
+    expected+=("${entry#*|}")
+    irhost decode "$out"
+    expect_rc 0
+    expect_out "${entry#*|}"
+  done
+  irhost_from codes.txt decode
+  expect_rc 0
+  [ "$(wc -l <<<"$out")" = "${#cases[@]}" ] || fail "not one line per code: $out"
+  for entry in "${expected[@]}"; do expect_out "$entry"; done
+  # Two codes as bare words: cut by their pair counts.
+  # shellcheck disable=SC2046
+  irhost decode $(head -n 2 codes.txt)
+  expect_rc 0
+  expect_count "NEC1 D=4 S=251 F=8" "$out" 1
+  expect_count "RC5 D=3 F=12 T=1" "$out" 1
+}
+
+test_decode_says_what_codes_hold_and_refuses_what_is_no_code() {
+  printf '%s\n' \
+    "0000 006D 0022 0000 0156 00AB 0015 0015" \
+    "" \
+    "0000 006D 0000 0002 0156 0056 0015 0E4A" \
+    "no code" >codes.txt
+  grep -o '0000 006D 0022 0002 .*' living-room.remotes | sed -n 1p >>codes.txt
+  irhost_from codes.txt decode -
+  expect_rc 2
+  [ "$(wc -l <<<"$out")" = 4 ] || fail "not one line per code: $out"
+  expect_out "not a Pronto code: the number of groups does not match the pair counts"
+  expect_out "NEC1 repeat frames alone, without the parameters (once: nothing; repeat: the repeat frame)"
+  expect_out "not a Pronto code: a group is not four hex digits"
+  expect_out "NEC1 D=122 S=133 F=29 (once: the frame; repeat: the repeat frame)"
+  expect_err "irhost: 2 of 4 texts are not a Pronto learned code"
+  irhost decode
+  expect_rc 2
+  expect_err "irhost: no code to decode on standard input"
+}
+
+test_encode_refuses_what_the_protocol_cannot_send() {
+  irhost encode NEC1 4 300
+  expect_rc 2
+  expect_err "irhost: F=300 is out of NEC1's range (D 0..255, S 0..255, F 0..255)"
+  irhost encode RC5 4 1 2
+  expect_rc 2
+  expect_err "irhost: RC5 takes D F (D 0..31, F 0..127, T 0..1)"
+  irhost encode Sony20 1 2
+  expect_rc 2
+  expect_err "irhost: Sony20 takes D S F"
+  irhost encode NEC1 4 8 -T 1
+  expect_rc 2
+  expect_err "irhost: NEC1 has no T"
+  irhost encode Kaseikyo 1 2 3
+  expect_rc 2
+  expect_err "irhost: Kaseikyo needs its vendor bytes: -M and -N"
+  irhost encode NECext 1 2
+  expect_rc 2
+  expect_err "irhost: no protocol named NECext (the protocols: NEC1, NEC2,"
+  irhost encode NEC1 four 8
+  expect_rc 2
+  expect_err "irhost: D \"four\" is not a number"
+}
+
+test_list_shows_the_message_each_code_sends() {
+  irhost list living-room.remotes
+  expect_rc 0
+  expect_out "    1. Power       1 code   38029 Hz, 107.5 ms + 108.0 ms repeating   NEC1 D=122 S=133 F=29"
+  expect_out "    2. Play   1 code   39857 Hz, 45.1 ms repeating               Sony12 D=26 F=26"
+  expect_out "    1. Power        1 code   38029 Hz, 107.5 ms + 108.0 ms repeating   NEC1 D=4 S=251 F=8"
+}
+
+test_check_notes_commands_that_send_the_same_message() {
+  irhost encode NEC1 4 8
+  printf 'Amp 0 0\r\nOn %s\r\nPower %s\r\n\r\n' "$out" "$out" >>living-room.remotes
+  irhost check living-room.remotes
+  expect_rc 0
+  expect_out "living-room.remotes:26: note: the command \"Power\" sends what \"On\" (line 25) sends: NEC1 D=4 S=251 F=8"
+  expect_out "every line comes back as written"
 }
 
 # --- import and export -------------------------------------------------------

@@ -219,6 +219,57 @@ TEST(ProtocolDecode, ReadsCapturesThatHoldSeveralFramesInTheOncePart) {
   }
 }
 
+// A capture can hold nothing but repeat frames (a key held before the
+// capture began): no protocol claims it, and it is named as repeat frames
+// of the protocol they belong to, with what they carry.
+TEST(ProtocolDecode, NamesCodesOfRepeatFramesAlone) {
+  auto repeatOf = [](Message m) {
+    Signal s;
+    EXPECT_TRUE(irsignal::encode(m, &s));
+    return s;
+  };
+  Signal nec = repeatOf({Protocol::kNec1, params(4, 251, 8)});
+  Signal necx = repeatOf({Protocol::kNecx1, params(7, 7, 2)});
+  Signal jvc = repeatOf({Protocol::kJvc, params(3, 0, 9)});
+  Signal sharp = repeatOf({Protocol::kSharp, params(1, 0, 2)});
+  Signal brokenDitto = nec;
+  brokenDitto.repeat[0] = 4000;  // a lead-in mark that no repeat frame has
+  struct Case {
+    const char* what;
+    Signal signal;
+    Protocol protocol;
+    bool whole;
+    Params carried;
+    uint32_t onceFrames, repeatFrames;
+  };
+  const Case cases[] = {
+      {"NEC dittos", {38000, 0, nec.repeat, nec.repeat}, Protocol::kNec1, false, {}, 1, 1},
+      {"NECx1 repeats", {38000, 0, {}, necx.repeat}, Protocol::kNecx1, false, {}, 1, 0},
+      {"JVC repeats", {38000, 0, {}, jvc.repeat}, Protocol::kJvc, true, params(3, 0, 9), 1, 0},
+      {"Sharp repeats",
+       {38000, 0, sharp.repeat, sharp.repeat},
+       Protocol::kSharp,
+       true,
+       params(1, 0, 2),
+       1,
+       1},
+      {"a broken ditto", {38000, 0, {}, brokenDitto.repeat}, Protocol::kUnknown, false, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Decoded d = irsignal::decode(c.signal);
+    EXPECT_EQ(d.message.protocol, Protocol::kUnknown);
+    EXPECT_EQ(d.repeatFramesOf, c.protocol);
+    if (c.protocol == Protocol::kUnknown) continue;
+    EXPECT_EQ(d.repeatParamsWhole, c.whole);
+    if (c.whole) {
+      EXPECT_EQ(d.repeatParams, c.carried);
+    }
+    EXPECT_EQ(d.extraFrames, c.onceFrames);
+    EXPECT_EQ(d.repeatFrames, c.repeatFrames);
+  }
+}
+
 TEST(ProtocolDecode, NamesNoCodeWithABrokenCheckOrAForeignDuration) {
   auto damaged = [](Message m, size_t index, uint32_t newValue) {
     Signal s;

@@ -1,6 +1,8 @@
 // irhost check: what a remote file holds that will not come back as written
-// when the plug-in loads it and saves it again, line by line. Needs no
-// plug-in: the check reads and writes with the file's own rules.
+// when the plug-in loads it and saves it again, line by line, and notes on
+// what may surprise (commands that send the same message among them). Needs
+// no plug-in: the check reads and writes with the file's own rules.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -10,6 +12,8 @@
 #include "console.h"
 #include "host_os.h"
 #include "remote_file_check.h"
+#include "same_messages.h"
+#include "stored_remotes.h"
 
 int runCheck(const std::string& file) {
   if (!host::fileExists(file)) {
@@ -24,6 +28,11 @@ int runCheck(const std::string& file) {
     return kExitFile;
   }
   FileScan scan = scanRemoteFile(content);
+  // What the codes send is no matter of the round trip: notes only.
+  std::vector<FileProblem> same = sameMessageNotes(readStoredRemotes(content));
+  scan.notes.insert(scan.notes.end(), same.begin(), same.end());
+  std::stable_sort(scan.notes.begin(), scan.notes.end(),
+                   [](const FileProblem& a, const FileProblem& b) { return a.line < b.line; });
   for (const FileProblem& p : scan.problems) {
     std::printf("%s:%d: %s\n", file.c_str(), p.line, p.text.c_str());
   }

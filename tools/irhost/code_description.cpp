@@ -1,13 +1,29 @@
 // Code texts for people: the shared reader's header and sums, turned into a
-// carrier frequency and lengths. A listing describes every code of a file,
-// so a code is read once, without allocating, and the numbers are written
-// without printf's exact decimal expansion (the same text all the same).
+// carrier frequency and lengths, and its burst words into what the code
+// decodes to. A listing describes every code of a file, so a code is read
+// once, without allocating, and the numbers are written without printf's
+// exact decimal expansion (the same text all the same).
 #include "code_description.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "fixed_text.h"
 #include "irsignal/pronto.h"
+
+namespace {
+
+void timingOf(const irsignal::ProntoCode& code, CodeTiming* timing) {
+  uint64_t repeatCycles = code.periods - code.oncePeriods;
+  double periodUs = code.carrierWord * kProntoClockUs;
+  timing->carrierHz = 1e6 / periodUs;
+  timing->onceBursts = static_cast<int>(code.onceCount);
+  timing->repeatBursts = static_cast<int>(code.repeatCount);
+  timing->onceMs = static_cast<double>(code.oncePeriods) * periodUs / 1000.0;
+  timing->repeatMs = static_cast<double>(repeatCycles) * periodUs / 1000.0;
+}
+
+}  // namespace
 
 bool measureCode(const std::string& text, CodeTiming* timing) {
   // The reader adds up the once part as it goes: one pass tells it all.
@@ -16,13 +32,28 @@ bool measureCode(const std::string& text, CodeTiming* timing) {
       irsignal::ProntoError::kNone) {
     return false;
   }
-  uint64_t repeatCycles = code.periods - code.oncePeriods;
-  double periodUs = code.carrierWord * kProntoClockUs;
-  timing->carrierHz = 1e6 / periodUs;
-  timing->onceBursts = static_cast<int>(code.onceCount);
-  timing->repeatBursts = static_cast<int>(code.repeatCount);
-  timing->onceMs = static_cast<double>(code.oncePeriods) * periodUs / 1000.0;
-  timing->repeatMs = static_cast<double>(repeatCycles) * periodUs / 1000.0;
+  timingOf(code, timing);
+  return true;
+}
+
+bool readCode(const std::string& text, CodeTiming* timing, irsignal::Decoded* decoded) {
+  constexpr size_t kOnStack = 512;
+  uint16_t onStack[kOnStack];
+  std::vector<uint16_t> onHeap;
+  uint16_t* bursts = onStack;
+  irsignal::ProntoCode code;
+  irsignal::ProntoError error =
+      irsignal::readPronto(text.data(), text.size(), &code, bursts, kOnStack);
+  if (error == irsignal::ProntoError::kBufferTooSmall &&
+      irsignal::readPronto(text.data(), text.size(), &code, nullptr, 0) ==
+          irsignal::ProntoError::kNone) {
+    onHeap.resize(2 * (size_t{code.onceCount} + code.repeatCount));
+    bursts = onHeap.data();
+    error = irsignal::readPronto(text.data(), text.size(), &code, bursts, onHeap.size());
+  }
+  if (error != irsignal::ProntoError::kNone) return false;
+  timingOf(code, timing);
+  *decoded = irsignal::decodeBursts(code, bursts);
   return true;
 }
 
@@ -31,21 +62,29 @@ std::string describeCode(const std::string& text) {
   if (!measureCode(text, &code)) {
     return "not in Pronto hex (" + std::to_string(text.size()) + " characters)";
   }
+  return timingText(code);
+}
+
+void appendTiming(std::string* line, const CodeTiming& code) {
+  appendFixed(line, code.carrierHz, 0);
+  line->append(" Hz, ");
+  if (code.repeatBursts == 0) {
+    appendFixed(line, code.onceMs, 1);
+    line->append(" ms");
+  } else if (code.onceBursts == 0) {
+    appendFixed(line, code.repeatMs, 1);
+    line->append(" ms repeating");
+  } else {
+    appendFixed(line, code.onceMs, 1);
+    line->append(" ms + ");
+    appendFixed(line, code.repeatMs, 1);
+    line->append(" ms repeating");
+  }
+}
+
+std::string timingText(const CodeTiming& code) {
   std::string line;
   line.reserve(48);
-  appendFixed(&line, code.carrierHz, 0);
-  line += " Hz, ";
-  if (code.repeatBursts == 0) {
-    appendFixed(&line, code.onceMs, 1);
-    line += " ms";
-  } else if (code.onceBursts == 0) {
-    appendFixed(&line, code.repeatMs, 1);
-    line += " ms repeating";
-  } else {
-    appendFixed(&line, code.onceMs, 1);
-    line += " ms + ";
-    appendFixed(&line, code.repeatMs, 1);
-    line += " ms repeating";
-  }
+  appendTiming(&line, code);
   return line;
 }

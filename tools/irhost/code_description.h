@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "irsignal/protocols.h"
+
 // The timing of a learned (raw, modulated) Pronto hex code.
 struct CodeTiming {
   double carrierHz = 0;  // 1e6 / (frequency word x 0.241246)
@@ -24,9 +26,18 @@ constexpr double kProntoClockUs = 0.241246;
 // refuses (a code without burst pairs among them).
 bool measureCode(const std::string& text, CodeTiming* timing);
 
-// One line for people: "38029 Hz, 67.6 ms" with the repeating part added
-// when there is one ("38029 Hz, 9.0 ms + 108.0 ms repeating"), or
-// "not in Pronto hex (N characters)".
+// Reads `text` once for both its timing and what it decodes to. Returns
+// false, leaving both unchanged, for any text the reader refuses. A code of
+// up to 256 burst pairs costs no allocation.
+bool readCode(const std::string& text, CodeTiming* timing, irsignal::Decoded* decoded);
+
+// The timing for people: "38029 Hz, 67.6 ms" with the repeating part added
+// when there is one ("38029 Hz, 9.0 ms + 108.0 ms repeating").
+std::string timingText(const CodeTiming& timing);
+// The same, appended to `line`.
+void appendTiming(std::string* line, const CodeTiming& timing);
+
+// timingText() of a code's text, or "not in Pronto hex (N characters)".
 std::string describeCode(const std::string& text);
 
 #endif  // TARVEX_TOOLS_IRHOST_CODE_DESCRIPTION_H_

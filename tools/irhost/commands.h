@@ -12,7 +12,7 @@
 enum ExitCode {
   kExitOk = 0,
   kExitProblems = 1,        // check found lines that do not come back as written
-  kExitUsage = 2,           // bad arguments
+  kExitUsage = 2,           // bad arguments (decode: a text that is not a Pronto code)
   kExitPlugin = 3,          // the plug-in module or its trace channel cannot be used
   kExitTransceiver = 4,     // the transceiver does not open
   kExitFile = 5,            // the remote file is missing, does not load, or was not saved
@@ -41,6 +41,22 @@ int runImport(const GlobalOptions& options, const std::vector<std::string>& sour
 // `remote` "": every remote (lirc) or the file's one; `output` "": standard output.
 int runExport(const std::string& file, const std::string& remote, const std::string& format,
               const std::string& output);
+
+// decode: `codes` as the command line gave them ("-" alone, or nothing
+// while standard input is not a terminal: one code per line of standard
+// input).
+int runDecode(const std::vector<std::string>& codes);
+
+// encode's options, as given ("" where not given): the toggle and the
+// extra field, and Kaseikyo's vendor bytes.
+struct EncodeOptions {
+  std::string toggle;
+  std::string extra;
+  std::string vendorM;
+  std::string vendorN;
+};
+int runEncode(const std::string& protocol, const std::vector<std::string>& numbers,
+              const EncodeOptions& options);
 
 // Whether `name` survives the remote file as a remote's or command's name:
 // one non-empty token; a command's also does not begin with a keyword.

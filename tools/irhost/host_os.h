@@ -41,6 +41,9 @@ bool removeFile(const std::string& path);
 
 // Whether standard output is a terminal (for the live learn countdown).
 bool stdoutIsTerminal();
+// Whether standard input is a terminal (decode reads codes from it when it
+// is not and no code is given).
+bool stdinIsTerminal();
 
 // Where the tool writes its own messages: the standard error the tool was
 // started with (on POSIX the trace channel takes over standard error while

@@ -1,14 +1,16 @@
 // irhost list: a remote file as the plug-in reads it (remotes, their numbers
-// and device numbers, the repeat count in effect, commands and codes), read
-// with the file's own rules; then the file loaded as a host loads it, which
-// tells whether the transceiver of its last block opens. The listing comes
-// first, so a file shows even where it does not load.
+// and device numbers, the repeat count in effect, commands, and codes with
+// the protocol message each sends), read with the file's own rules; then
+// the file loaded as a host loads it, which tells whether the transceiver of
+// its last block opens. The listing comes first, so a file shows even where
+// it does not load.
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "code_description.h"
+#include "code_protocol.h"
 #include "commands.h"
 #include "console.h"
 #include "host_os.h"
@@ -32,42 +34,108 @@ std::string deviceText(int32_t device) {
   return std::to_string(device) + " (" + name + ")";
 }
 
-void printRemote(size_t index, const StoredRemote& remote, int32_t device) {
-  std::printf("\n%zu. %s  numbers %lu %lu, device number %s\n", index, remote.name.c_str(),
-              static_cast<unsigned long>(remote.number1),
-              static_cast<unsigned long>(remote.number2), deviceText(device).c_str());
-  if (remote.commands.empty()) {
-    std::printf("   no commands\n");
+// The width the timing column is filled to, before the two blanks that
+// part it from the protocol column: most codes' timing fits ("38029 Hz,
+// 107.5 ms + 108.0 ms repeating" is 39 characters), so the protocol column
+// lines up without a second pass over the codes.
+constexpr size_t kTimingWidth = 40;
+
+// Appends a code's timing and the protocol message it sends, read in one
+// pass; for text that is not Pronto hex, says so.
+void appendCode(std::string* line, const std::string& code) {
+  CodeTiming timing;
+  irsignal::Decoded decoded;
+  if (!readCode(code, &timing, &decoded)) {
+    line->append(describeCode(code));
     return;
   }
-  size_t width = 0;
-  for (const StoredCommand& command : remote.commands) width = std::max(width, command.name.size());
-  size_t number = 0;
-  std::string line;
-  for (const StoredCommand& command : remote.commands) {
-    size_t codes = command.codes.size();
-    char head[64];
-    std::snprintf(head, sizeof head, "   %2zu. ", ++number);
-    line = head;
-    size_t nameStart = line.size();
-    line += command.name;
-    line.resize(std::max(line.size(), nameStart + width), ' ');
-    std::snprintf(head, sizeof head, "  %zu %-5s  ", codes, plural(codes, "code", "codes"));
-    line += head;
-    if (codes == 0) {
-      std::printf("%s\n", line.c_str());
-      continue;
+  size_t start = line->size();
+  appendTiming(line, timing);
+  size_t width = line->size() - start;
+  line->append((width < kTimingWidth ? kTimingWidth - width : 0) + 2, ' ');
+  appendListColumn(line, decoded);
+}
+
+// A file's commands as the listing writes them, gathered in one read of
+// the file: a remote's device number is known only once the last block of
+// its name is read, and the width of its names at the end of its block.
+// Each command keeps its name and the texts of its codes in one buffer.
+class Listing {
+ public:
+  void add(size_t block, const StoredCommand& command) {
+    Entry entry{block, text_.size(), command.name.size(), command.codes.size()};
+    text_ += command.name;
+    for (const std::string& code : command.codes) {
+      appendCode(&text_, code);
+      text_ += '\n';
     }
-    // Further codes go under the first one.
-    size_t indent = line.size();
-    for (size_t k = 0; k < codes; ++k) {
-      if (k > 0) line.assign(indent, ' ');
-      line += describeCode(command.codes[k]);
-      line += '\n';
-      std::fwrite(line.data(), 1, line.size(), stdout);
+    entries_.push_back(entry);
+    if (widths_.size() <= block) widths_.resize(block + 1, 0);
+    widths_[block] = std::max(widths_[block], command.name.size());
+  }
+
+  // Prints every remote of `model` and its commands.
+  void print(const StoredRemotes& model) const {
+    std::vector<uint32_t> devices = model.deviceNumbers();
+    size_t next = 0;
+    std::string line;
+    for (size_t block = 0; block < model.remotes.size(); ++block) {
+      const StoredRemote& remote = model.remotes[block];
+      std::printf("\n%zu. %s  numbers %lu %lu, device number %s\n", block + 1, remote.name.c_str(),
+                  static_cast<unsigned long>(remote.number1),
+                  static_cast<unsigned long>(remote.number2),
+                  // The plug-in keeps device numbers as signed numbers.
+                  deviceText(static_cast<int32_t>(devices[block])).c_str());
+      if (next == entries_.size() || entries_[next].block != block) {
+        std::printf("   no commands\n");
+        continue;
+      }
+      size_t number = 0;
+      for (; next < entries_.size() && entries_[next].block == block; ++next) {
+        printEntry(++number, entries_[next], widths_[block], &line);
+      }
     }
   }
-}
+
+ private:
+  struct Entry {
+    size_t block;
+    size_t start;  // of the name in text_; the codes' lines follow it
+    size_t nameLength;
+    size_t codes;
+  };
+
+  // "   %2zu. NAME  %zu %-5s  " and the first code, further codes under it;
+  // without printf, as a listing writes one per command.
+  void printEntry(size_t number, const Entry& entry, size_t width, std::string* line) const {
+    line->assign(number < 10 ? "    " : "   ");
+    line->append(std::to_string(number));
+    line->append(". ");
+    size_t nameStart = line->size();
+    line->append(text_, entry.start, entry.nameLength);
+    line->resize(nameStart + width, ' ');
+    line->append("  ");
+    line->append(std::to_string(entry.codes));
+    line->append(entry.codes == 1 ? " code   " : " codes  ");
+    size_t indent = line->size();
+    size_t at = entry.start + entry.nameLength;
+    for (size_t k = 0; k < entry.codes; ++k) {
+      if (k > 0) line->assign(indent, ' ');
+      size_t end = text_.find('\n', at) + 1;
+      line->append(text_, at, end - at);
+      at = end;
+      std::fwrite(line->data(), 1, line->size(), stdout);
+    }
+    if (entry.codes == 0) {
+      *line += '\n';
+      std::fwrite(line->data(), 1, line->size(), stdout);
+    }
+  }
+
+  std::string text_;
+  std::vector<Entry> entries_;
+  std::vector<size_t> widths_;  // the longest command name of each block
+};
 
 }  // namespace
 
@@ -76,9 +144,13 @@ int runList(const GlobalOptions& options, const std::string& file) {
     message("irhost: no such file: %s\n", file.c_str());
     return kExitFile;
   }
+  // One read: the remotes, and each command's lines as it comes.
   StoredRemotes model;
+  Listing listing;
   std::string error;
-  if (!readStoredRemotesFile(file, StoredDetail::kCommands, &model, &error)) {
+  if (!visitStoredRemotesFile(
+          file, [&listing](size_t block, const StoredCommand& c) { listing.add(block, c); }, &model,
+          &error)) {
     message("irhost: %s\n", error.c_str());
     return kExitFile;
   }
@@ -86,18 +158,12 @@ int runList(const GlobalOptions& options, const std::string& file) {
     message("irhost: %s holds no remote\n", file.c_str());
     return kExitFile;
   }
-
   size_t remotes = model.remotes.size();
   std::printf("%s: %zu %s, repeat count %s\n", file.c_str(), remotes,
               plural(remotes, "remote", "remotes"), repeatCountText(model.repeatCount).c_str());
-  std::vector<uint32_t> devices = model.deviceNumbers();
-  for (size_t i = 0; i < remotes; ++i) {
-    // The plug-in keeps device numbers as signed numbers.
-    printRemote(i + 1, model.remotes[i], static_cast<int32_t>(devices[i]));
-  }
+  listing.print(model);
   std::fflush(stdout);
-  // What is left to say needs no commands.
-  for (StoredRemote& remote : model.remotes) std::vector<StoredCommand>().swap(remote.commands);
+  listing = Listing();  // what is left to do needs none of it
 
   PluginSession session(options);
   if (!session.open()) return kExitPlugin;

@@ -17,7 +17,9 @@ const char kExitCodes[] =
     "Exit codes:\n"
     "  0  done\n"
     "  1  check found lines that do not come back as written (learn, import: refused for them)\n"
-    "  2  bad arguments (import: a source that cannot be read; export: --remote is needed)\n"
+    "  2  bad arguments (import: a source that cannot be read; export: --remote is needed;\n"
+    "     decode: a text that is not a Pronto code; encode: a value out of the protocol's\n"
+    "     range)\n"
     "  3  the plug-in module cannot be loaded, or its trace cannot be read\n"
     "  4  the transceiver does not open\n"
     "  5  the remote file is missing, does not load, or was not saved (export: OUT not written)\n"
@@ -39,6 +41,10 @@ struct Arguments {
   bool replace = false;
   std::string format;
   std::string output;
+  std::vector<std::string> codes;  // decode
+  std::string protocol;            // encode
+  std::vector<std::string> numbers;
+  EncodeOptions encode;
 };
 
 // One command: its name, a function that adds it to the command line with
@@ -101,6 +107,51 @@ CLI::App* declareCheck(CLI::App& app, Arguments& arguments) {
   return check;
 }
 
+CLI::App* declareDecode(CLI::App& app, Arguments& arguments) {
+  CLI::App* decode = app.add_subcommand(
+      "decode",
+      "Say which protocol message each Pronto learned code sends (protocol, D S F and T or E), "
+      "and whether its once and repeat parts are the protocol's frame and repeat frame");
+  decode
+      ->add_option("CODE", arguments.codes,
+                   "Codes in Pronto hex: one quoted argument per code, or the words of the "
+                   "codes as separate arguments (cut into codes by their pair counts); - or "
+                   "nothing: one code per line of standard input")
+      ->allow_extra_args();
+  return decode;
+}
+
+CLI::App* declareEncode(CLI::App& app, Arguments& arguments) {
+  CLI::App* encode = app.add_subcommand(
+      "encode", "Write the Pronto learned code of a protocol message (decode reads it back)");
+  encode
+      ->add_option("PROTOCOL", arguments.protocol,
+                   "The protocol: NEC1, NEC2, NEC1-f16, NEC2-f16, NECx1, NECx2, Aiwa, Pioneer, "
+                   "RC5, RC5x, RC6, RC6-6-20, MCE, Sony12, Sony15, Sony20, JVC, Kaseikyo, "
+                   "Panasonic, Sharp, Denon, RCA, RCA-38, Samsung36, Mitsubishi (any letter "
+                   "case), or the Flipper's NEC, NEC42, Samsung32, SIRC, SIRC15, SIRC20")
+      ->required();
+  encode
+      ->add_option("D [S] F", arguments.numbers,
+                   "Device, subdevice (where the protocol has one; the NEC forms and Pioneer "
+                   "send 255 - D without it) and function, decimal or 0x hex")
+      ->required();
+  encode
+      ->add_option("-T,--toggle", arguments.encode.toggle,
+                   "The toggle (RC5, RC5x, RC6, "
+                   "RC6-6-20, MCE); 0 without it")
+      ->type_name("T");
+  encode
+      ->add_option("-E,--extra", arguments.encode.extra,
+                   "The extra field (Kaseikyo, Samsung36); 0 without it")
+      ->type_name("E");
+  encode->add_option("-M", arguments.encode.vendorM, "Kaseikyo's first vendor byte")
+      ->type_name("M");
+  encode->add_option("-N", arguments.encode.vendorN, "Kaseikyo's second vendor byte")
+      ->type_name("N");
+  return encode;
+}
+
 CLI::App* declareImport(CLI::App& app, Arguments& arguments) {
   CLI::App* import = app.add_subcommand(
       "import",
@@ -160,6 +211,9 @@ const Command kCommands[] = {
     {"learn", declareLearn,
      [](const Arguments& a) { return runLearn(a.options, a.file, a.remote, a.command, a.force); }},
     {"check", declareCheck, [](const Arguments& a) { return runCheck(a.file); }},
+    {"decode", declareDecode, [](const Arguments& a) { return runDecode(a.codes); }},
+    {"encode", declareEncode,
+     [](const Arguments& a) { return runEncode(a.protocol, a.numbers, a.encode); }},
     {"import", declareImport,
      [](const Arguments& a) {
        return runImport(a.options, a.sources, a.file, a.remote, a.device, a.replace, a.force);

@@ -174,6 +174,55 @@ class StoredBuilder {
   StoredRemotes result_;
 };
 
+// The walk's handler for a visit: the remotes as a read of kRemotes detail
+// builds them, and one command at a time in a command object that is
+// reused (its strings keep their room), so that a command costs no
+// allocation once the first few have been read.
+template <class Lines>
+class CommandVisitor {
+ public:
+  CommandVisitor(const Lines& lines, const std::function<void(size_t, const StoredCommand&)>& visit)
+      : lines_(lines), builder_(lines, StoredDetail::kRemotes), visit_(visit) {}
+
+  StoredRemotes finish() { return builder_.finish(); }
+
+  bool header(const HeaderFields& header) {
+    ++blocks_;
+    return builder_.header(header);
+  }
+  void setting(Setting setting, bool read, uint32_t value) {
+    builder_.setting(setting, read, value);
+  }
+  bool command(const CommandFields& fields) {
+    builder_.command(fields);
+    command_.name.assign(fields.name, fields.nameLength);
+    command_.line = lines_.number();
+    codes_ = 0;
+    if (fields.codeLength > 0) code(fields.code, fields.codeLength);
+    return true;
+  }
+  bool code(const char* text, size_t length) {
+    if (codes_ == command_.codes.size()) command_.codes.emplace_back();
+    command_.codes[codes_++].assign(text, length);
+    return true;
+  }
+  bool endCommand() {
+    if (command_.codes.size() > codes_) command_.codes.resize(codes_);
+    visit_(blocks_ - 1, command_);
+    return true;
+  }
+  void skipped(SkippedLine) {}
+  bool endBlock(bool) { return true; }
+
+ private:
+  const Lines& lines_;
+  StoredBuilder<Lines> builder_;
+  const std::function<void(size_t, const StoredCommand&)>& visit_;
+  size_t blocks_ = 0;
+  size_t codes_ = 0;
+  StoredCommand command_;
+};
+
 template <class Lines>
 StoredRemotes readLines(Lines& lines, StoredDetail detail) {
   StoredBuilder<Lines> builder(lines, detail);
@@ -229,6 +278,24 @@ bool readStoredRemotesFile(const std::string& path, StoredDetail detail, StoredR
   }
   FileLines lines(file);
   *remotes = readLines(lines, detail);
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) *error = "cannot read " + path;
+  return !failed;
+}
+
+bool visitStoredRemotesFile(const std::string& path,
+                            const std::function<void(size_t, const StoredCommand&)>& visit,
+                            StoredRemotes* remotes, std::string* error) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  FileLines lines(file);
+  CommandVisitor<FileLines> visitor(lines, visit);
+  readRemoteBlocks(lines, visitor);
+  *remotes = visitor.finish();
   bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) *error = "cannot read " + path;

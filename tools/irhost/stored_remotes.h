@@ -7,7 +7,9 @@
 #ifndef TARVEX_TOOLS_IRHOST_STORED_REMOTES_H_
 #define TARVEX_TOOLS_IRHOST_STORED_REMOTES_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +65,16 @@ StoredRemotes readStoredRemotes(std::string_view bytes,
 // file is such an error (LoadRemotes would create it).
 bool readStoredRemotesFile(const std::string& path, StoredDetail detail, StoredRemotes* remotes,
                            std::string* error);
+
+// Reads the remote file at `path` as readStoredRemotesFile does with
+// kRemotes detail, and hands each command to `visit` as soon as its last
+// code is read, with the index of its block in file order: the file is
+// read once, and no command is kept, so that a file of any size costs one
+// command at a time. The command is lent for the call. False when the file
+// cannot be opened or read, with the reason in `error`.
+bool visitStoredRemotesFile(const std::string& path,
+                            const std::function<void(size_t, const StoredCommand&)>& visit,
+                            StoredRemotes* remotes, std::string* error);
 
 // The bytes SaveRemotes writes for `remotes` once they are loaded: every
 // block with the device number deviceOf() gives for its name (written when

@@ -62,6 +62,64 @@ const char* prontoErrorText(ProntoError error) {
   return "unknown error";
 }
 
+namespace {
+
+// Reads one group at `p`: four hex digits, then a blank, a line end or the
+// end of the text. False (a bad group) otherwise; on success `p` is past
+// the digits and any blanks after them.
+inline bool readGroup(const char*& p, const char* end, uint32_t* word) {
+  if (end - p < 4) return false;
+  int d0 = hexDigit(p[0]);
+  int d1 = hexDigit(p[1]);
+  int d2 = hexDigit(p[2]);
+  int d3 = hexDigit(p[3]);
+  if ((d0 | d1 | d2 | d3) < 0) return false;
+  *word = static_cast<uint32_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
+  p += 4;
+  if (p == end) return true;
+  if (!isBlank(*p)) return isLineEnd(*p);
+  do {
+    ++p;
+  } while (p < end && isBlank(*p));
+  return true;
+}
+
+// Reads the burst words from `index` up to `stop` into `bursts` (when not
+// null) and adds them to `sum`; stops early at a line end or the end of
+// the text. Returns the index reached, or -1 for a bad group.
+inline int64_t readBursts(const char*& pos, const char* end, uint64_t index, uint64_t stop,
+                          uint16_t* bursts, uint64_t* sum) {
+  // In locals, so that the stores to `bursts` need not reload them.
+  const char* p = pos;
+  uint64_t total = 0;
+  for (; index < stop; ++index) {
+    uint32_t word;
+    if (end - p >= 6 && p[4] == ' ' && !isBlank(p[5]) &&
+        ((kHexDigits.value[static_cast<unsigned char>(p[0])] |
+          kHexDigits.value[static_cast<unsigned char>(p[1])] |
+          kHexDigits.value[static_cast<unsigned char>(p[2])] |
+          kHexDigits.value[static_cast<unsigned char>(p[3])]) >= 0)) {
+      // The usual spelling: four digits, one space, the next group.
+      word = static_cast<uint32_t>(hexDigit(p[0]) << 12 | hexDigit(p[1]) << 8 |
+                                   hexDigit(p[2]) << 4 | hexDigit(p[3]));
+      p += 5;
+    } else {
+      if (p == end || isLineEnd(*p)) break;
+      if (!readGroup(p, end, &word)) {
+        pos = p;
+        return -1;
+      }
+    }
+    if (bursts != nullptr) bursts[index - 4] = static_cast<uint16_t>(word);
+    total += word;
+  }
+  pos = p;
+  *sum += total;
+  return static_cast<int64_t>(index);
+}
+
+}  // namespace
+
 ProntoError readPronto(const char* text, size_t length, ProntoCode* code, uint16_t* bursts,
                        size_t capacity) noexcept {
   const char* p = text;
@@ -69,22 +127,13 @@ ProntoError readPronto(const char* text, size_t length, ProntoCode* code, uint16
   while (p < end && (isBlank(*p) || isLineEnd(*p))) ++p;
   if (p == end) return ProntoError::kEmpty;
 
+  // The header: 0000, the carrier word and the two pair counts.
   ProntoCode c = {0, 0, 0, 0, 0};
   uint64_t index = 0;
   uint64_t expected = 0;  // total groups, known after the fourth
-  uint64_t onceEnd = 0;   // the groups up to the end of the once part
-  while (p < end && !isLineEnd(*p)) {
-    // One group of exactly four hex digits, then blanks or the end of the code.
-    if (end - p < 4) return ProntoError::kBadGroup;
-    int d0 = hexDigit(p[0]);
-    int d1 = hexDigit(p[1]);
-    int d2 = hexDigit(p[2]);
-    int d3 = hexDigit(p[3]);
-    if ((d0 | d1 | d2 | d3) < 0) return ProntoError::kBadGroup;
-    uint32_t word = static_cast<uint32_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
-    p += 4;
-    if (p < end && !isBlank(*p) && !isLineEnd(*p)) return ProntoError::kBadGroup;
-
+  for (; index < 4 && p < end && !isLineEnd(*p); ++index) {
+    uint32_t word;
+    if (!readGroup(p, end, &word)) return ProntoError::kBadGroup;
     switch (index) {
       case 0:
         if (word != 0) return ProntoError::kNotLearned;
@@ -96,22 +145,30 @@ ProntoError readPronto(const char* text, size_t length, ProntoCode* code, uint16
       case 2:
         c.onceCount = word;
         break;
-      case 3:
+      default:
         c.repeatCount = word;
         if (c.onceCount + c.repeatCount == 0) return ProntoError::kNoBursts;
         expected = 4 + 2 * (static_cast<uint64_t>(c.onceCount) + c.repeatCount);
-        onceEnd = 4 + 2 * static_cast<uint64_t>(c.onceCount);
         if (bursts != nullptr && expected - 4 > capacity) return ProntoError::kBufferTooSmall;
         break;
-      default:
-        if (index >= expected) return ProntoError::kWrongLength;
-        if (bursts != nullptr) bursts[index - 4] = static_cast<uint16_t>(word);
-        c.periods += word;
-        if (index < onceEnd) c.oncePeriods += word;
-        break;
     }
-    ++index;
-    while (p < end && isBlank(*p)) ++p;
+  }
+
+  // The bursts, the once part's first; then a group too many is an error
+  // of its own kind unless it is no group at all.
+  if (index == 4) {
+    uint64_t onceEnd = 4 + 2 * static_cast<uint64_t>(c.onceCount);
+    int64_t reached = readBursts(p, end, index, onceEnd, bursts, &c.oncePeriods);
+    c.periods = c.oncePeriods;
+    if (reached >= 0 && static_cast<uint64_t>(reached) == onceEnd) {
+      reached = readBursts(p, end, onceEnd, expected, bursts, &c.periods);
+    }
+    if (reached < 0) return ProntoError::kBadGroup;
+    index = static_cast<uint64_t>(reached);
+    if (index == expected && p < end && !isLineEnd(*p)) {
+      uint32_t word;
+      return readGroup(p, end, &word) ? ProntoError::kWrongLength : ProntoError::kBadGroup;
+    }
   }
   while (p < end && (isBlank(*p) || isLineEnd(*p))) ++p;
   if (p != end) return ProntoError::kBadGroup;  // more text after a line end
@@ -141,6 +198,13 @@ uint32_t prontoPeriods(uint32_t micros, uint32_t word) {
 uint32_t prontoMicros(uint32_t periods, uint32_t word) {
   return static_cast<uint32_t>(
       roundedDiv(static_cast<uint64_t>(periods) * word * kProntoUnitPs, kPsPerMicro));
+}
+
+void prontoMicrosOf(const uint16_t* periods, size_t count, uint32_t word, uint32_t* micros) {
+  const uint64_t periodPs = word * kProntoUnitPs;
+  for (size_t i = 0; i < count; ++i) {
+    micros[i] = static_cast<uint32_t>(roundedDiv(periods[i] * periodPs, kPsPerMicro));
+  }
 }
 
 bool prontoToSignal(std::string_view text, Signal* signal, std::string* error) {

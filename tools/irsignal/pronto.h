@@ -65,6 +65,10 @@ uint32_t prontoCarrierHz(uint32_t word);
 uint32_t prontoPeriods(uint32_t micros, uint32_t word);
 uint32_t prontoMicros(uint32_t periods, uint32_t word);
 
+// prontoMicros() of each of the `count` burst words at `periods`, into
+// `micros`: the same numbers, in one call.
+void prontoMicrosOf(const uint16_t* periods, size_t count, uint32_t word, uint32_t* micros);
+
 // Reads a learned code into a Signal: the carrier from the word, the once
 // and repeat parts from the bursts, duty cycle unknown (0). On failure
 // returns false, leaves `signal` unchanged and, when `error` is not null,

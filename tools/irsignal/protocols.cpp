@@ -5,6 +5,7 @@
 // duration to match.
 #include "irsignal/protocols.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -616,11 +617,53 @@ uint32_t sourceValue(const Item& item, const Params& p) {
   return item.invert ? ~v : v;
 }
 
+// A range of durations, in µs.
+struct Window {
+  uint32_t lo = 0;
+  uint32_t hi = UINT32_MAX;
+  // One comparison and no branch: bits are read by the thousand.
+  bool holds(uint32_t d) const { return d - lo <= hi - lo; }
+};
+// What take() accepts for `us` at `percent` without merging.
+Window windowOf(uint32_t us, uint32_t percent) {
+  uint32_t tolerance = static_cast<uint32_t>(uint64_t{us} * percent / 100);
+  if (tolerance < 100) tolerance = 100;
+  Window w;
+  w.lo = us > tolerance ? us - tolerance : 0;
+  w.hi = us + tolerance;
+  return w;
+}
+
+// The low `width` bits set; width 1 to 31.
+constexpr uint32_t widthMask(uint8_t width) { return (1u << width) - 1; }
+
+// The byte `b` with its bits in reverse order.
+struct ReversedBytes {
+  uint8_t value[256];
+  constexpr ReversedBytes() : value() {
+    for (int b = 0; b < 256; ++b) {
+      for (int k = 0; k < 8; ++k) value[b] |= static_cast<uint8_t>(((b >> k) & 1) << (7 - k));
+    }
+  }
+};
+constexpr ReversedBytes kReversedBytes;
+
+// The low `width` bits of `bits` in reverse order (bit 0 becomes bit
+// width - 1): a field sent most significant bit first, in air order.
+uint32_t reversed(uint32_t bits, uint8_t width) {
+  uint32_t r = uint32_t{kReversedBytes.value[bits & 0xFF]} << 24 |
+               uint32_t{kReversedBytes.value[(bits >> 8) & 0xFF]} << 16 |
+               uint32_t{kReversedBytes.value[(bits >> 16) & 0xFF]} << 8 |
+               kReversedBytes.value[bits >> 24];
+  return r >> (32 - width);
+}
+
 // How the comparison treats a duration.
 enum Tag : uint8_t { kNormal = 0, kLeadIn = 1, kGap = 2 };
 
 // Plays one frame into `sink` (put(isMark, µs, tag)); the sink merges
-// neighbours of the same kind, as they merge on the air.
+// neighbours of the same kind, as they merge on the air. Stops early once
+// the sink has failed().
 template <class Sink>
 void emitFrame(const Spec& spec, Frame frame, const Params& p, Sink& sink) {
   uint64_t elapsed = 0;  // since the frame's start or its last ^
@@ -628,7 +671,7 @@ void emitFrame(const Spec& spec, Frame frame, const Params& p, Sink& sink) {
     sink.put(isMark, static_cast<uint32_t>(us), tag);
     elapsed += us;
   };
-  for (uint8_t i = 0; i < frame.count; ++i) {
+  for (uint8_t i = 0; i < frame.count && !sink.failed(); ++i) {
     const Item& item = frame.items[i];
     Tag tag = spec.leadIn && i < 2 ? kLeadIn : kNormal;
     uint64_t amount = item.micros ? item.amount : static_cast<uint64_t>(item.amount) * spec.unit;
@@ -644,25 +687,39 @@ void emitFrame(const Spec& spec, Frame frame, const Params& p, Sink& sink) {
         elapsed = 0;
         break;
       case Item::kBits: {
-        uint32_t value = sourceValue(item, p);
-        uint32_t scale = item.wide ? 2 * spec.unit : spec.unit;
-        for (uint8_t b = 0; b < item.width; ++b) {
-          int bitIndex = item.shift + (spec.msb ? item.width - 1 - b : b);
-          const int8_t* pattern = (value >> bitIndex) & 1 ? spec.one : spec.zero;
-          for (int half = 0; half < 2; ++half) {
-            int8_t u = pattern[half];
-            put(u > 0, static_cast<uint64_t>(u > 0 ? u : -u) * scale, kNormal);
-          }
-        }
+        uint32_t field = (sourceValue(item, p) >> item.shift) & widthMask(item.width);
+        uint32_t air = spec.msb ? reversed(field, item.width) : field;
+        elapsed += sink.putBits(spec, air, item.width, item.wide ? 2 * spec.unit : spec.unit);
         break;
       }
     }
   }
 }
 
+// Plays `width` bits (the first in bit 0 of `air`) half by half into
+// `sink`; returns the µs they last.
+template <class Sink>
+uint64_t putHalfBits(Sink& sink, const Spec& spec, uint32_t air, uint8_t width, uint32_t scale) {
+  uint64_t total = 0;
+  for (uint8_t b = 0; b < width; ++b) {
+    const int8_t* pattern = (air >> b) & 1 ? spec.one : spec.zero;
+    for (int half = 0; half < 2; ++half) {
+      int8_t u = pattern[half];
+      uint32_t us = static_cast<uint32_t>(u > 0 ? u : -u) * scale;
+      sink.put(u > 0, us, kNormal);
+      total += us;
+    }
+  }
+  return total;
+}
+
 // Collects durations into a vector.
 struct VectorSink {
   Durations* out;
+  bool failed() const { return false; }
+  uint64_t putBits(const Spec& spec, uint32_t air, uint8_t width, uint32_t scale) {
+    return putHalfBits(*this, spec, air, width, scale);
+  }
   void put(bool isMark, uint32_t us, Tag) {
     bool lastIsMark = out->size() % 2 == 1;
     if (!out->empty() && lastIsMark == isMark) {
@@ -673,10 +730,94 @@ struct VectorSink {
   }
 };
 
-// Compares what the engine plays with a part's actual durations.
+// Counts the durations a frame plays as.
+struct CountingSink {
+  size_t count = 0;
+  bool lastIsMark = false;
+  bool failed() const { return false; }
+  uint64_t putBits(const Spec& spec, uint32_t air, uint8_t width, uint32_t scale) {
+    return putHalfBits(*this, spec, air, width, scale);
+  }
+  void put(bool isMark, uint32_t, Tag) {
+    if (count == 0 || lastIsMark != isMark) ++count;
+    lastIsMark = isMark;
+  }
+};
+
+// The two bits of a protocol that is not bi-phase as the comparison takes
+// them: each a mark and a space, their lengths and the windows within which
+// a duration matches them (±25 % or ±100 µs).
+struct ComparedHalf {
+  uint32_t us;
+  Window window;
+};
+struct ComparedBits {
+  ComparedHalf bit[2][2];  // by the bit's value, then mark and space
+};
+
+ComparedHalf comparedHalf(uint32_t us) {
+  uint32_t tolerance = us / 4 > 100 ? us / 4 : 100;
+  ComparedHalf half{us, Window()};
+  half.window.lo = us > tolerance ? us - tolerance : 0;
+  half.window.hi = us + tolerance;
+  return half;
+}
+
+// Compares what the engine plays with a part's actual durations. `bits`,
+// where not null, are the protocol's bits (a mark and then a space each),
+// compared without the general bookkeeping.
 class Comparer {
  public:
-  Comparer(const uint32_t* actual, size_t count) : actual_(actual), count_(count) {}
+  Comparer(const uint32_t* actual, size_t count, const ComparedBits* bits = nullptr)
+      : actual_(actual), count_(count), bits_(bits) {}
+
+  // A field's bits, each a mark and a space that merge with nothing before
+  // them, compared as put() would compare them; the last space is kept
+  // back, as put() keeps it, for a space after it to merge with.
+  uint64_t putBits(const Spec& spec, uint32_t air, uint8_t width, uint32_t scale) {
+    if (bits_ == nullptr || scale != spec.unit || (pending_ && pendingMark_)) {
+      return putHalfBits(*this, spec, air, width, scale);
+    }
+    flush();
+    uint64_t total = 0;
+    if (ok_ && next_ + 2 * size_t{width} - 1 <= count_) {
+      // Every duration is there: no bounds to watch, and no branch on the
+      // bits' values.
+      bool ok = true;
+      for (uint8_t b = 0; b + 1 < width; ++b, next_ += 2) {
+        const ComparedHalf* bit = bits_->bit[(air >> b) & 1];
+        total += bit[0].us + bit[1].us;
+        ok &= bit[0].window.holds(actual_[next_]) & bit[1].window.holds(actual_[next_ + 1]);
+      }
+      const ComparedHalf* last = bits_->bit[(air >> (width - 1)) & 1];
+      total += last[0].us + last[1].us;
+      ok &= last[0].window.holds(actual_[next_++]);
+      pending_ = true;
+      pendingMark_ = false;
+      pendingUs_ = last[1].us;
+      pendingTag_ = kNormal;
+      ok_ = ok;
+      return total;
+    }
+    for (uint8_t b = 0; b < width && ok_; ++b) {
+      const ComparedHalf* bit = bits_->bit[(air >> b) & 1];
+      total += bit[0].us + bit[1].us;
+      if (next_ >= count_ || !bit[0].window.holds(actual_[next_])) {
+        ok_ = false;
+        break;
+      }
+      ++next_;
+      if (b + 1 == width) {
+        pending_ = true;
+        pendingMark_ = false;
+        pendingUs_ = bit[1].us;
+        pendingTag_ = kNormal;
+      } else if (next_ >= count_ || !bit[1].window.holds(actual_[next_++])) {
+        ok_ = false;
+      }
+    }
+    return total;
+  }
 
   void put(bool isMark, uint32_t us, Tag tag) {
     if (pending_ && pendingMark_ == isMark) {
@@ -690,6 +831,9 @@ class Comparer {
     pendingUs_ = us;
     pendingTag_ = tag;
   }
+
+  // A duration did not match: nothing that follows can mend that.
+  bool failed() const { return !ok_; }
 
   // True when every duration matched and none is left over.
   bool finish() {
@@ -729,6 +873,7 @@ class Comparer {
 
   const uint32_t* actual_;
   size_t count_;
+  const ComparedBits* bits_;
   size_t next_ = 0;
   bool ok_ = true;
   bool pending_ = false;
@@ -756,11 +901,24 @@ constexpr uint32_t kWalkLeadInTolerancePercent = 40;
 // air (`mayMerge`): elsewhere only a field's last space that a space
 // follows. Bi-phase durations (`unit` not 0) are read as the nearest whole
 // number of half-bit units, as bi-phase receivers read them.
+// `us` in whole half-bit units of `unit` µs, rounded. The bi-phase
+// protocols' units are written out, so that the division is by a constant.
+inline uint32_t unitsOf(uint32_t us, uint32_t unit) {
+  switch (unit) {
+    case 889:
+      return (us + 444) / 889;
+    case 444:
+      return (us + 222) / 444;
+    default:
+      return (us + unit / 2) / unit;
+  }
+}
+
 bool take(Cursor& c, bool isMark, uint32_t us, uint32_t percent, bool mayMerge, uint32_t unit) {
   if (c.pos >= c.n || (c.pos % 2 == 0) != isMark) return false;
   if (unit != 0) {
-    uint32_t have = (c.d[c.pos] + unit / 2) / unit - c.used;
-    uint32_t want = (us + unit / 2) / unit;
+    uint32_t have = unitsOf(c.d[c.pos], unit) - c.used;
+    uint32_t want = unitsOf(us, unit);
     if (have == want) {
       ++c.pos;
       c.used = 0;
@@ -805,12 +963,222 @@ bool takeBit(const Spec& spec, Cursor& c, const int8_t* pattern, uint32_t scale,
   return true;
 }
 
-// Walks one frame over the cursor, storing fields into `p` when `store`.
+// The bit of a field's source in a set of sources (D..N).
+constexpr uint8_t sourceBit(Src src) { return static_cast<uint8_t>(1u << static_cast<int>(src)); }
+
+// The sources of the frame's complemented fields that it sends no plain
+// copy of: a walk of a repeat frame on its own reads them from the
+// complement (NECx1's ~D:1).
+uint8_t loneComplements(Frame frame) {
+  uint8_t plain = 0, complemented = 0;
+  for (uint8_t i = 0; i < frame.count; ++i) {
+    const Item& item = frame.items[i];
+    if (item.kind != Item::kBits || item.src > Src::kN) continue;
+    if (item.store) {
+      plain |= sourceBit(item.src);
+    } else if (item.invert) {
+      complemented |= sourceBit(item.src);
+    }
+  }
+  return static_cast<uint8_t>(complemented & ~plain);
+}
+
+// The durations a walk's first takes accept, worked out once per frame so
+// that decode() passes over a protocol whose frame cannot start the part
+// without walking it. A window never refuses what the walk would accept.
+struct FrameStart {
+  Window first;   // the first duration (a mark)
+  Window second;  // the second (a space), where the frame opens with a mark and a space
+};
+
+FrameStart frameStartOf(const Spec& spec, Frame frame) {
+  FrameStart start;
+  if (frame.count < 3) return start;
+  const Item& first = frame.items[0];
+  const Item& second = frame.items[1];
+  auto amountOf = [&spec](const Item& item) {
+    return item.micros ? item.amount : item.amount * spec.unit;
+  };
+  if (first.kind == Item::kMark) {
+    if (spec.leadIn) {
+      start.first = windowOf(amountOf(first), kWalkLeadInTolerancePercent);
+      if (second.kind == Item::kSpace) {
+        start.second = windowOf(amountOf(second), kWalkLeadInTolerancePercent);
+      }
+    } else if (spec.biphase && second.kind == Item::kBits && !second.wide) {
+      // Read in half-bit units: the mark's own, and at most one more from
+      // a bit that opens with a mark half.
+      uint32_t units = first.amount;
+      start.first.lo = units * spec.unit - spec.unit / 2;
+      start.first.hi = (units + 2) * spec.unit - spec.unit / 2 - 1;
+    }
+  } else if (first.kind == Item::kBits && !spec.biphase && spec.zero[0] > 0 && spec.one[0] > 0) {
+    uint32_t scale = first.wide ? 2 * spec.unit : spec.unit;
+    Window zero = windowOf(static_cast<uint32_t>(spec.zero[0]) * scale, kWalkTolerancePercent);
+    Window one = windowOf(static_cast<uint32_t>(spec.one[0]) * scale, kWalkTolerancePercent);
+    start.first.lo = zero.lo < one.lo ? zero.lo : one.lo;
+    start.first.hi = zero.hi > one.hi ? zero.hi : one.hi;
+  }
+  return start;
+}
+
+// A half of a bit of a protocol that is not bi-phase (a mark or a space
+// of fixed length), with the window take() accepts for it.
+struct TimedHalf {
+  bool isMark;
+  uint32_t us;
+  Window window;
+};
+struct TimedBits {
+  TimedHalf zero[2];
+  TimedHalf one[2];
+  bool markThenSpace;  // both bits are a mark and then a space
+};
+
+TimedBits timedBitsOf(const Spec& spec) {
+  TimedBits bits;
+  for (int half = 0; half < 2; ++half) {
+    for (int value = 0; value < 2; ++value) {
+      int8_t u = (value == 0 ? spec.zero : spec.one)[half];
+      uint32_t us = static_cast<uint32_t>(u > 0 ? u : -u) * spec.unit;
+      (value == 0 ? bits.zero : bits.one)[half] =
+          TimedHalf{u > 0, us, windowOf(us, kWalkTolerancePercent)};
+    }
+  }
+  bits.markThenSpace =
+      bits.zero[0].isMark && !bits.zero[1].isMark && bits.one[0].isMark && !bits.one[1].isMark;
+  return bits;
+}
+
+// How many durations a protocol's frames play as, where that does not
+// depend on the message: in protocols that are not bi-phase every bit is a
+// mark and a space, and only a bit's space and a space after it merge. A
+// part can be the first frame and repeat frames (the last one perhaps cut)
+// only when its count adds up so; the comparison demands as much, and so
+// does the walk, which takes one duration for each that the frames play.
+struct FrameCounts {
+  uint32_t first = 0;  // 0: the count depends on the message (bi-phase)
+  uint32_t repeat = 0;
+  uint32_t cut = 0;  // a repeat frame cut at its inner frame end; 0: none
+};
+
+uint32_t playedCount(const Spec& spec, Frame frame) {
+  CountingSink sink;
+  emitFrame(spec, frame, Params(), sink);
+  return static_cast<uint32_t>(sink.count);
+}
+
+FrameCounts frameCountsOf(const Spec& spec) {
+  FrameCounts counts;
+  if (spec.biphase) return counts;
+  counts.first = playedCount(spec, spec.first);
+  counts.repeat = playedCount(spec, spec.repeat);
+  for (uint8_t i = 0; i + 1 < spec.repeat.count; ++i) {
+    if (spec.repeat.items[i].kind == Item::kEndAt) {
+      counts.cut = playedCount(spec, Frame{spec.repeat.items, static_cast<uint8_t>(i + 1)});
+    }
+  }
+  return counts;
+}
+
+// Whether `n` durations can be `lead` durations (a first frame, or none)
+// followed by repeat frames, the last one perhaps cut; always true where
+// the counts are not fixed.
+bool countFits(const FrameCounts& counts, size_t n, uint32_t lead) {
+  if (counts.repeat == 0) return true;
+  if (n < lead) return false;
+  n -= lead;
+  if (n % counts.repeat == 0) return true;
+  return counts.cut != 0 && n >= counts.cut && (n - counts.cut) % counts.repeat == 0;
+}
+
+// What the walk of each protocol's frames needs worked out, made once.
+struct SpecTables {
+  FrameStart first[kProtocolCount];
+  FrameStart repeat[kProtocolCount];
+  uint8_t lone[kProtocolCount];  // loneComplements of each repeat frame
+  TimedBits bits[kProtocolCount];
+  ComparedBits compared[kProtocolCount];  // for protocols whose bits are timed
+  FrameCounts counts[kProtocolCount];
+  SpecTables() {
+    for (int i = 1; i < kProtocolCount; ++i) {
+      const Spec& spec = kSpecs[i - 1];
+      first[i] = frameStartOf(spec, spec.first);
+      repeat[i] = frameStartOf(spec, spec.repeat);
+      lone[i] = loneComplements(spec.repeat);
+      bits[i] = timedBitsOf(spec);
+      for (int half = 0; half < 2; ++half) {
+        compared[i].bit[0][half] = comparedHalf(bits[i].zero[half].us);
+        compared[i].bit[1][half] = comparedHalf(bits[i].one[half].us);
+      }
+      counts[i] = frameCountsOf(spec);
+    }
+  }
+};
+const SpecTables& specTables() {
+  static const SpecTables tables;
+  return tables;
+}
+
+// Reads `width` bits of a protocol that is not bi-phase (each a mark and a
+// space) into `*air`, the first bit in bit 0; the last bit's space may run
+// into the space after it when `mergeLast`. Each bit is what takeBit()
+// makes of it (0 where both fit), from the windows worked out beforehand;
+// false when a bit fits neither, the cursor then unchanged.
+bool readTimedField(Cursor& c, const TimedBits& t, uint8_t width, bool mergeLast, uint32_t* air) {
+  const uint32_t* d = c.d;
+  size_t pos = c.pos;
+  uint32_t used = c.used;
+  uint32_t bits = 0;
+  uint8_t b = 0;
+  // The bits that cannot merge, where all their durations are there: each
+  // bit's value from comparisons alone, as its value cannot be guessed.
+  uint8_t plain = mergeLast ? static_cast<uint8_t>(width - 1) : width;
+  if (pos % 2 == 0 && used == 0 && pos + 2 * size_t{plain} <= c.n) {
+    for (; b < plain; ++b, pos += 2) {
+      uint32_t mark = d[pos];
+      uint32_t space = d[pos + 1];
+      bool zero = t.zero[0].window.holds(mark) & t.zero[1].window.holds(space);
+      bool one = t.one[0].window.holds(mark) & t.one[1].window.holds(space);
+      if (!(zero | one)) return false;
+      bits |= static_cast<uint32_t>(!zero) << b;
+    }
+  }
+  for (; b < width; ++b) {
+    if (pos % 2 != 0 || pos + 1 >= c.n) return false;
+    bool mayMerge = mergeLast && b + 1 == width;
+    uint32_t mark = d[pos] - used;
+    uint32_t space = d[pos + 1];
+    int found = -1;
+    for (int bit = 0; bit < 2 && found < 0; ++bit) {
+      const TimedHalf* pattern = bit == 0 ? t.zero : t.one;
+      if (!pattern[0].window.holds(mark)) continue;
+      if (pattern[1].window.holds(space)) {
+        pos += 2;
+        used = 0;
+        found = bit;
+      } else if (mayMerge && space > pattern[1].window.hi) {
+        pos += 1;
+        used = pattern[1].us;
+        found = bit;
+      }
+    }
+    if (found < 0) return false;
+    bits |= static_cast<uint32_t>(found) << b;
+  }
+  c.pos = pos;
+  c.used = used;
+  *air = bits;
+  return true;
+}
+
+// Walks one frame over the cursor, storing fields into `p` when `store`
+// (and the complemented fields of the sources in `lone` too, inverted).
 // When `cut` is not null the part may end at a frame end inside the list
 // (a repeat of two frames of which a capture holds the first): `*cut` is
 // then the number of items walked, else the frame's whole count.
 bool walkFrame(const Spec& spec, Frame frame, Cursor& c, Params* p, bool store,
-               uint8_t* cut = nullptr) {
+               uint8_t* cut = nullptr, uint8_t lone = 0) {
   if (cut != nullptr) *cut = frame.count;
   for (uint8_t i = 0; i < frame.count; ++i) {
     const Item& item = frame.items[i];
@@ -838,19 +1206,27 @@ bool walkFrame(const Spec& spec, Frame frame, Cursor& c, Params* p, bool store,
         bool spaceFollows =
             next != nullptr && (next->kind == Item::kSpace || next->kind == Item::kEndAt);
         uint32_t scale = item.wide ? 2 * spec.unit : spec.unit;
-        for (uint8_t b = 0; b < item.width; ++b) {
-          bool mayMerge = spaceFollows && b + 1 == item.width;
-          Cursor saved = c;
-          uint32_t bit = 0;
-          if (!takeBit(spec, c, spec.zero, scale, mayMerge)) {
-            c = saved;
-            if (!takeBit(spec, c, spec.one, scale, mayMerge)) return false;
-            bit = 1;
+        const TimedBits& timedBits = specTables().bits[static_cast<int>(spec.protocol)];
+        bool timed = !spec.biphase && !item.wide && timedBits.markThenSpace;
+        uint32_t air = 0;  // the first bit in bit 0
+        if (timed) {
+          if (!readTimedField(c, timedBits, item.width, spaceFollows, &air)) return false;
+        } else {
+          for (uint8_t b = 0; b < item.width; ++b) {
+            bool mayMerge = spaceFollows && b + 1 == item.width;
+            Cursor saved = c;
+            if (!takeBit(spec, c, spec.zero, scale, mayMerge)) {
+              c = saved;
+              if (!takeBit(spec, c, spec.one, scale, mayMerge)) return false;
+              air |= 1u << b;
+            }
           }
-          if (store && item.store) {
-            int bitIndex = item.shift + (spec.msb ? item.width - 1 - b : b);
-            paramRef(*p, item.src) |= (bit ^ (item.invert ? 1u : 0u)) << bitIndex;
-          }
+        }
+        if (store && (item.store ||
+                      (item.invert && item.src <= Src::kN && (lone & sourceBit(item.src)) != 0))) {
+          uint32_t field = spec.msb ? reversed(air, item.width) : air;
+          if (item.invert) field ^= widthMask(item.width);
+          paramRef(*p, item.src) |= field << item.shift;
         }
         break;
       }
@@ -871,13 +1247,32 @@ bool carrierFits(const Spec& spec, uint32_t hz) {
   return true;
 }
 
+// A signal's two parts as the engine reads them: plain arrays, so that a
+// code read from Pronto words needs no Signal.
+struct Parts {
+  uint32_t carrierHz;
+  const uint32_t* once;
+  size_t onceCount;
+  const uint32_t* repeat;
+  size_t repeatCount;
+};
+
+// Whether a part can begin with a frame that starts so.
+bool startsLike(const FrameStart& start, const uint32_t* d, size_t n) {
+  return n >= 2 && start.first.holds(d[0]) && start.second.holds(d[1]);
+}
+
 // Renders the first frame (when `firstFrame`) and `repeats` repeat frames,
-// the last one cut to `lastCut` items, and compares them with `part`.
-bool partMatches(const Spec& spec, const Params& p, const Durations& part, bool firstFrame,
+// the last one cut to `lastCut` items, and compares them with the `n`
+// durations at `part`.
+bool partMatches(const Spec& spec, const Params& p, const uint32_t* part, size_t n, bool firstFrame,
                  uint32_t repeats, uint8_t lastCut) {
-  Comparer comparer(part.data(), part.size());
+  const SpecTables& tables = specTables();
+  const int index = static_cast<int>(spec.protocol);
+  bool timed = !spec.biphase && tables.bits[index].markThenSpace;
+  Comparer comparer(part, n, timed ? &tables.compared[index] : nullptr);
   if (firstFrame) emitFrame(spec, spec.first, p, comparer);
-  for (uint32_t i = 0; i < repeats; ++i) {
+  for (uint32_t i = 0; i < repeats && !comparer.failed(); ++i) {
     Frame repeat = spec.repeat;
     if (i + 1 == repeats) repeat.count = lastCut;
     emitFrame(spec, repeat, p, comparer);
@@ -897,45 +1292,157 @@ bool walkRepeats(const Spec& spec, Cursor& c, uint32_t* count, uint8_t* lastCut)
   return true;
 }
 
-Decoded decodeWith(const Spec& spec, const Signal& signal) {
-  Decoded result;
-  if (!carrierFits(spec, signal.carrierHz)) return result;
-  const bool onceEmpty = signal.once.empty();
-  const Durations& head = onceEmpty ? signal.repeat : signal.once;
-  if (head.empty()) return result;
+// The walk of a first frame over a part, kept while decode() tries the
+// protocols in turn: protocols whose first frames and timing are the same
+// (NEC1, NEC2 and Pioneer; the two -f16 forms; RCA and RCA-38) read the same
+// fields from it, so it is walked once for them.
+struct FirstWalk {
+  const Spec* spec = nullptr;  // whose walk it is; null for none
+  bool fits = false;
+  Params params;
+  Cursor after{nullptr, 0, 0, 0};
+};
+
+bool walkAlike(const Spec& a, const Spec& b) {
+  return a.first.items == b.first.items && a.first.count == b.first.count && a.unit == b.unit &&
+         a.msb == b.msb && a.biphase == b.biphase && a.leadIn == b.leadIn &&
+         a.zero[0] == b.zero[0] && a.zero[1] == b.zero[1] && a.one[0] == b.one[0] &&
+         a.one[1] == b.one[1];
+}
+
+// Decodes as `spec` alone: true, with `*result` filled in, when it claims
+// the parts; false otherwise, with `*nearMiss` set to the protocol when the
+// structure fits but the rest does not (left alone otherwise). `walk` (may
+// be null) keeps the first frame's walk for the next protocol.
+bool decodeWith(const Spec& spec, const Parts& parts, FirstWalk* walk, Decoded* result,
+                Protocol* nearMiss) {
+  if (!carrierFits(spec, parts.carrierHz)) return false;
+  const bool onceEmpty = parts.onceCount == 0;
+  const uint32_t* head = onceEmpty ? parts.repeat : parts.once;
+  size_t headCount = onceEmpty ? parts.repeatCount : parts.onceCount;
+  const SpecTables& tables = specTables();
+  const int index = static_cast<int>(spec.protocol);
+  const FrameCounts& counts = tables.counts[index];
+  if (!startsLike(tables.first[index], head, headCount) ||
+      !countFits(counts, headCount, counts.first) ||
+      (!onceEmpty && !countFits(counts, parts.repeatCount, 0))) {
+    return false;
+  }
 
   // Read the fields from the first frame; then only the structure.
-  Params p;
-  Cursor c{head.data(), head.size(), 0, 0};
-  if (!walkFrame(spec, spec.first, c, &p, true)) return result;
+  FirstWalk own;
+  if (walk == nullptr) walk = &own;
+  if (walk->spec == nullptr || !walkAlike(*walk->spec, spec)) {
+    walk->spec = &spec;
+    walk->params = Params();
+    walk->after = Cursor{head, headCount, 0, 0};
+    walk->fits = walkFrame(spec, spec.first, walk->after, &walk->params, true);
+  }
+  if (!walk->fits) return false;
+  const Params& p = walk->params;
+  Cursor c = walk->after;
   uint32_t headRepeats = 0;
   uint8_t headCut = 0;
-  if (!walkRepeats(spec, c, &headRepeats, &headCut)) return result;
+  if (!walkRepeats(spec, c, &headRepeats, &headCut)) return false;
   uint32_t tailRepeats = 0;
-  uint8_t tailCut = 0;
-  if (!onceEmpty && !signal.repeat.empty()) {
-    Cursor r{signal.repeat.data(), signal.repeat.size(), 0, 0};
-    if (!walkRepeats(spec, r, &tailRepeats, &tailCut)) return result;
+  uint8_t tailCut = spec.repeat.count;
+  if (!onceEmpty && parts.repeatCount != 0) {
+    Cursor r{parts.repeat, parts.repeatCount, 0, 0};
+    if (!walkRepeats(spec, r, &tailRepeats, &tailCut)) return false;
   }
 
   // The structure fits; now the message must render to these durations.
-  result.nearMiss = spec.protocol;
-  if (!inRange(spec.protocol, p)) return result;
-  if (!partMatches(spec, p, head, true, headRepeats, headCut)) return result;
-  if (tailRepeats > 0 && !partMatches(spec, p, signal.repeat, false, tailRepeats, tailCut)) {
-    return result;
+  if (!inRange(spec.protocol, p) ||
+      !partMatches(spec, p, head, headCount, true, headRepeats, headCut) ||
+      (tailRepeats > 0 &&
+       !partMatches(spec, p, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
+    *nearMiss = spec.protocol;
+    return false;
   }
-  if (spec.leavesToOther != nullptr && spec.leavesToOther(p)) {
-    result.nearMiss = Protocol::kUnknown;
-    return result;
+  if (spec.leavesToOther != nullptr && spec.leavesToOther(p)) return false;
+  *result = Decoded();
+  result->message.protocol = spec.protocol;
+  result->message.params = p;
+  result->onceIsFrame = !onceEmpty && headRepeats == 0;
+  result->repeatIsRepeatFrame = !onceEmpty && tailRepeats == 1 && tailCut == spec.repeat.count;
+  result->onceEmpty = onceEmpty;
+  result->extraFrames = headRepeats;
+  result->repeatFrames = tailRepeats;
+  result->repeatCut = onceEmpty ? headRepeats > 0 && headCut != spec.repeat.count
+                                : tailRepeats > 0 && tailCut != spec.repeat.count;
+  return true;
+}
+
+// Whether the parts hold nothing but repeat frames of `spec` (one at
+// least, no first frame). `*p` gets what they carry: their plain fields,
+// and the complemented ones that have no plain copy; `*d` the frame counts.
+bool onlyRepeatFrames(const Spec& spec, const Parts& parts, Params* p, Decoded* d) {
+  if (spec.repeat.items == spec.first.items || !carrierFits(spec, parts.carrierHz)) return false;
+  const int index = static_cast<int>(spec.protocol);
+  const SpecTables& tables = specTables();
+  const FrameStart& start = tables.repeat[index];
+  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
+  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
+  if (!startsLike(start, head, headCount) || !countFits(tables.counts[index], headCount, 0) ||
+      (parts.onceCount != 0 && !countFits(tables.counts[index], parts.repeatCount, 0))) {
+    return false;
   }
-  result.nearMiss = Protocol::kUnknown;
-  result.message.protocol = spec.protocol;
-  result.message.params = p;
-  result.onceIsFrame = !onceEmpty && headRepeats == 0;
-  result.repeatIsRepeatFrame = !onceEmpty && tailRepeats == 1 && tailCut == spec.repeat.count;
-  result.extraFrames = headRepeats;
-  return result;
+
+  *p = Params();
+  Cursor c{head, headCount, 0, 0};
+  uint8_t firstCut = 0;
+  if (!walkFrame(spec, spec.repeat, c, p, true, &firstCut, specTables().lone[index])) {
+    return false;
+  }
+  uint32_t headRepeats = 0;
+  uint8_t headCut = firstCut;
+  if (c.pos < c.n) {
+    if (firstCut != spec.repeat.count || !walkRepeats(spec, c, &headRepeats, &headCut)) {
+      return false;
+    }
+  }
+  ++headRepeats;
+  uint32_t tailRepeats = 0;
+  uint8_t tailCut = spec.repeat.count;
+  bool tail = parts.onceCount != 0 && parts.repeatCount != 0;
+  if (tail) {
+    if (!startsLike(start, parts.repeat, parts.repeatCount)) return false;
+    Cursor r{parts.repeat, parts.repeatCount, 0, 0};
+    if (!walkRepeats(spec, r, &tailRepeats, &tailCut)) return false;
+  }
+  if (!inRange(spec.protocol, *p) ||
+      !partMatches(spec, *p, head, headCount, false, headRepeats, headCut) ||
+      (tail &&
+       !partMatches(spec, *p, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
+    return false;
+  }
+  d->onceEmpty = parts.onceCount == 0;
+  d->extraFrames = headRepeats;
+  d->repeatFrames = tailRepeats;
+  d->repeatCut =
+      d->onceEmpty ? headCut != spec.repeat.count : tailRepeats > 0 && tailCut != spec.repeat.count;
+  return true;
+}
+
+// Whether a protocol's repeat frame sends each of its parameters whole.
+bool repeatCarriesParams(Protocol protocol) {
+  const Spec& spec = specOf(protocol);
+  const ProtocolInfo& info = kInfo[static_cast<int>(protocol)];
+  const Src sources[] = {Src::kD, Src::kS, Src::kF, Src::kT, Src::kE, Src::kM, Src::kN};
+  for (int k = 0; k < 7; ++k) {
+    if ((info.params & (1u << k)) == 0) continue;
+    Params maxima = info.maxima;
+    uint32_t max = paramRef(maxima, sources[k]);
+    uint32_t carried = 0;
+    for (uint8_t i = 0; i < spec.repeat.count; ++i) {
+      const Item& item = spec.repeat.items[i];
+      if (item.kind == Item::kBits && item.store && item.src == sources[k]) {
+        carried |= ((1u << item.width) - 1) << item.shift;
+      }
+    }
+    if ((max & ~carried) != 0) return false;
+  }
+  return true;
 }
 
 // The order in which decode() lets protocols claim a signal.
@@ -949,6 +1456,83 @@ const Protocol kDecodeOrder[] = {
     Protocol::kMitsubishi};
 static_assert(sizeof kDecodeOrder / sizeof kDecodeOrder[0] == kProtocolCount - 1,
               "every protocol has its turn");
+
+// The protocols whose repeat frame is not the first frame, in the order in
+// which they may claim a signal of repeat frames alone. NEC1-f16 sends
+// NEC1's repeat frame, so NEC1 names it.
+const Protocol kRepeatFrameOrder[] = {Protocol::kNec1, Protocol::kNecx1, Protocol::kAiwa,
+                                      Protocol::kJvc,  Protocol::kSharp, Protocol::kDenon};
+
+// What decode() asks of a protocol before it tries it, in decode order and
+// in one place: the first two durations, then the carrier. decodeWith()
+// asks the same again, and the counts.
+struct Gate {
+  Window first;
+  Window second;
+  uint32_t carrierBelow;
+  uint32_t carrierFrom;
+  Protocol protocol;
+};
+struct Gates {
+  Gate gate[kProtocolCount - 1];
+  Gates() {
+    const SpecTables& tables = specTables();
+    for (int i = 0; i < kProtocolCount - 1; ++i) {
+      Protocol protocol = kDecodeOrder[i];
+      const Spec& spec = specOf(protocol);
+      const FrameStart& start = tables.first[static_cast<int>(protocol)];
+      gate[i] = Gate{start.first, start.second, spec.carrierBelow, spec.carrierFrom, protocol};
+    }
+  }
+};
+
+// Whether a part that opens with `d0` and `d1` can open any protocol's
+// first frame or repeat frame: when it cannot, decode() claims nothing and
+// finds no near miss, whatever follows.
+bool anyFrameStarts(uint32_t d0, uint32_t d1) {
+  const SpecTables& tables = specTables();
+  for (int i = 1; i < kProtocolCount; ++i) {
+    for (const FrameStart* start : {&tables.first[i], &tables.repeat[i]}) {
+      if (start->first.holds(d0) && start->second.holds(d1)) return true;
+    }
+  }
+  return false;
+}
+
+Decoded decodeParts(const Parts& parts) {
+  static const Gates gates;
+  Decoded nearest;
+  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
+  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
+  if (headCount < 2) return nearest;  // no frame of any protocol is that short
+  FirstWalk walk;
+  Protocol nearMiss = Protocol::kUnknown;
+  for (const Gate& gate : gates.gate) {
+    if (!gate.first.holds(head[0]) || !gate.second.holds(head[1]) ||
+        (gate.carrierBelow != 0 && parts.carrierHz >= gate.carrierBelow) ||
+        (gate.carrierFrom != 0 && parts.carrierHz < gate.carrierFrom)) {
+      continue;
+    }
+    Protocol miss = Protocol::kUnknown;
+    if (decodeWith(specOf(gate.protocol), parts, &walk, &nearest, &miss)) return nearest;
+    if (nearMiss == Protocol::kUnknown) nearMiss = miss;
+  }
+  nearest.nearMiss = nearMiss;
+  for (Protocol protocol : kRepeatFrameOrder) {
+    Params carried;
+    if (!onlyRepeatFrames(specOf(protocol), parts, &carried, &nearest)) continue;
+    nearest.repeatFramesOf = protocol;
+    nearest.repeatParamsWhole = repeatCarriesParams(protocol);
+    if (nearest.repeatParamsWhole) nearest.repeatParams = carried;
+    break;
+  }
+  return nearest;
+}
+
+Parts partsOf(const Signal& signal) {
+  return Parts{signal.carrierHz, signal.once.data(), signal.once.size(), signal.repeat.data(),
+               signal.repeat.size()};
+}
 
 char foldName(char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
@@ -976,6 +1560,12 @@ bool protocolFromName(std::string_view name, Protocol* protocol) {
     }
   }
   return false;
+}
+
+bool repeatFrameIsFrame(Protocol protocol) {
+  if (protocol == Protocol::kUnknown || static_cast<int>(protocol) >= kProtocolCount) return false;
+  const Spec& spec = specOf(protocol);
+  return spec.repeat.items == spec.first.items;
 }
 
 uint32_t defaultSubdevice(Protocol protocol, uint32_t device) {
@@ -1035,23 +1625,56 @@ Decoded decodeAs(Protocol protocol, const Signal& signal) {
   if (protocol == Protocol::kUnknown || static_cast<int>(protocol) >= kProtocolCount) {
     return Decoded();
   }
-  return decodeWith(specOf(protocol), signal);
+  Decoded result;
+  decodeWith(specOf(protocol), partsOf(signal), nullptr, &result, &result.nearMiss);
+  return result;
 }
 
-Decoded decode(const Signal& signal) {
-  Decoded nearest;
-  for (Protocol protocol : kDecodeOrder) {
-    Decoded d = decodeWith(specOf(protocol), signal);
-    if (d.message.protocol != Protocol::kUnknown) return d;
-    if (nearest.nearMiss == Protocol::kUnknown) nearest.nearMiss = d.nearMiss;
+Decoded decode(const Signal& signal) { return decodeParts(partsOf(signal)); }
+
+Decoded decodeBursts(const ProntoCode& code, const uint16_t* bursts) {
+  // Short codes, nearly all, convert on the stack.
+  constexpr size_t kOnStack = 512;
+  uint32_t onStack[kOnStack];
+  std::vector<uint32_t> onHeap;
+  size_t count = 2 * (size_t{code.onceCount} + code.repeatCount);
+  // Most codes that no protocol names show it in their first two durations.
+  uint32_t firstTwo[2];
+  if (count < 2) return Decoded();
+  prontoMicrosOf(bursts, 2, code.carrierWord, firstTwo);
+  if (!anyFrameStarts(firstTwo[0], firstTwo[1])) return Decoded();
+  uint32_t* micros = onStack;
+  if (count > kOnStack) {
+    onHeap.resize(count);
+    micros = onHeap.data();
   }
-  return nearest;
+  prontoMicrosOf(bursts, count, code.carrierWord, micros);
+  size_t onceCount = 2 * size_t{code.onceCount};
+  return decodeParts(Parts{prontoCarrierHz(code.carrierWord), micros, onceCount, micros + onceCount,
+                           count - onceCount});
 }
 
 bool decodePronto(std::string_view text, Decoded* decoded, std::string* error) {
-  Signal signal;
-  if (!prontoToSignal(text, &signal, error)) return false;
-  *decoded = decode(signal);
+  constexpr size_t kOnStack = 512;
+  uint16_t onStack[kOnStack];
+  ProntoCode code;
+  ProntoError result = readPronto(text.data(), text.size(), &code, onStack, kOnStack);
+  if (result == ProntoError::kBufferTooSmall) {
+    // A long code: its counts first, then its words.
+    result = readPronto(text.data(), text.size(), &code, nullptr, 0);
+    std::vector<uint16_t> onHeap;
+    if (result == ProntoError::kNone) {
+      onHeap.resize(2 * (size_t{code.onceCount} + code.repeatCount));
+      result = readPronto(text.data(), text.size(), &code, onHeap.data(), onHeap.size());
+    }
+    if (result == ProntoError::kNone) *decoded = decodeBursts(code, onHeap.data());
+  } else if (result == ProntoError::kNone) {
+    *decoded = decodeBursts(code, onStack);
+  }
+  if (result != ProntoError::kNone) {
+    if (error != nullptr) *error = prontoErrorText(result);
+    return false;
+  }
   return true;
 }
 

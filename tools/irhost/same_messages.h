@@ -1,0 +1,20 @@
+// Commands of one remote that send the same protocol message: a learned
+// code saved twice under two names, or two keys of a remote that do the
+// same. check notes them; they are no problem of the file, which comes back
+// as written all the same.
+#ifndef TARVEX_TOOLS_IRHOST_SAME_MESSAGES_H_
+#define TARVEX_TOOLS_IRHOST_SAME_MESSAGES_H_
+
+#include <vector>
+
+#include "remote_file_check.h"
+#include "stored_remotes.h"
+
+// A note at each command whose codes all decode and send the messages an
+// earlier command of the same remote block sends, in the same order; a
+// toggle (T) that differs does not make another message, and the note says
+// so. Commands with a code that does not decode are left out. In line
+// order.
+std::vector<FileProblem> sameMessageNotes(const StoredRemotes& remotes);
+
+#endif  // TARVEX_TOOLS_IRHOST_SAME_MESSAGES_H_
