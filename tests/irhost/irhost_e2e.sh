@@ -4,7 +4,10 @@
 # Usage: irhost_e2e.sh EXAMPLES_DIR COMMAND...
 # where COMMAND runs irhost (for the Windows build: the Wine runner, then
 # irhost.exe). Each test runs in a fresh folder holding copies of the
-# examples; the closing line counts passed and failed tests.
+# examples; the closing line counts passed and failed tests. The cases that
+# wait out the real ten-second learn limit are listed in realclock_tests:
+# IRHOST_E2E_REALCLOCK=skip leaves them out, IRHOST_E2E_REALCLOCK=only runs
+# them alone.
 set -u
 examples=$(cd "$1" && pwd)
 shift
@@ -603,9 +606,20 @@ test_a_plugin_that_does_not_load_gives_exit_code_3() {
 
 # --- the run -----------------------------------------------------------------
 
+realclock_tests=" test_learn_time_out_leaves_the_file_as_it_was "
+case "${IRHOST_E2E_REALCLOCK:-}" in
+  "" | skip | only) ;;
+  *) echo "IRHOST_E2E_REALCLOCK is skip, only or unset, not ${IRHOST_E2E_REALCLOCK}" >&2; exit 2 ;;
+esac
+
 passed=0
 failed=0
 for test in $(declare -F | awk '$3 ~ /^test_/ {print $3}'); do
+  case "${IRHOST_E2E_REALCLOCK:-}:$realclock_tests" in
+    skip:*" $test "*) continue ;;
+    only:*" $test "*) ;;
+    only:*) continue ;;
+  esac
   dir="$top/$test"
   mkdir -p "$dir"
   cp "$examples/living-room.remotes" "$examples/learn-queue.txt" "$examples/fan-and-lamp.lircd.conf" \
