@@ -5,9 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 
+#include "bench_files.h"
 #include "common/heap.h"
 #include "platform/scoped_os_call.h"
 #include "records/records.h"
@@ -18,14 +18,7 @@ namespace {
 
 std::vector<std::string> readCodeTexts() {
   std::vector<std::string> codes;
-  const char* dir = std::getenv("TARVEX_SOURCE_DIR");
-  std::string root = dir != nullptr ? dir : TARVEX_DEFAULT_SOURCE_DIR;
-  std::ifstream in(root + "/../shared/ir-corpus/codes.tsv", std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t tab = line.rfind('\t');
-    if (tab != std::string::npos) codes.push_back(line.substr(tab + 1));
-  }
+  for (CorpusCode& code : corpusCodes()) codes.push_back(std::move(code.pronto));
   if (!codes.empty()) return codes;
   std::fprintf(stderr, "no IR corpus found: using made-up codes of the same mean length\n");
   std::mt19937 random(7);

@@ -23,11 +23,11 @@
 #include <map>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench_files.h"
 #include "import_plan.h"
 #include "import_sources.h"
 
@@ -35,17 +35,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-fs::path sourceDir() {
-  const char* dir = std::getenv("TARVEX_SOURCE_DIR");
-  return dir != nullptr ? dir : TARVEX_DEFAULT_SOURCE_DIR;
-}
+using bench::lircCompatFiles;
+using bench::readFile;
+using bench::sourceDir;
 
 const std::string& exampleFile() {
   static const std::string text = readFile(sourceDir() / "examples" / "living-room.remotes");
@@ -70,20 +62,6 @@ void runImport(benchmark::State& state,
   state.counters["codes"] = static_cast<double>(codes);
   state.counters["codes/s"] =
       benchmark::Counter(static_cast<double>(codes), benchmark::Counter::kIsIterationInvariantRate);
-}
-
-// Every lircd.conf of lirc-compat-remotes, in a steady order; empty when it
-// is not installed.
-std::vector<fs::path> lircCompatFiles() {
-  const char* folder = std::getenv("TARVEX_LIRC_REMOTES");
-  fs::path root = folder != nullptr ? folder : "/usr/share/lirc/remotes";
-  std::vector<fs::path> files;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; ++it) {
-    if (it->path().filename().string().rfind("lircd.conf", 0) == 0) files.push_back(it->path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 // Every file of lirc-compat-remotes, read from disk in each iteration, in
@@ -111,7 +89,7 @@ BENCHMARK(BM_ImportAllLircCompatRemotes)->Unit(benchmark::kMillisecond);
 void BM_ImportFlipperCorpus(benchmark::State& state) {
   std::vector<std::pair<std::string, std::string>> sources;
   std::error_code error;
-  fs::path dir = sourceDir() / ".." / "shared" / "ir-corpus" / "flipper";
+  fs::path dir = bench::flipperCorpusDir();
   for (fs::directory_iterator it(dir, error), end; !error && it != end; ++it) {
     if (it->path().extension() == ".ir")
       sources.emplace_back(it->path().string(), readFile(it->path()));
@@ -127,16 +105,9 @@ BENCHMARK(BM_ImportFlipperCorpus)->Unit(benchmark::kMillisecond);
 // The corpus's real codes (their lengths up to 4 800 characters) as one
 // Pronto list.
 void BM_ImportCorpusAsProntoList(benchmark::State& state) {
-  std::istringstream lines(readFile(sourceDir() / ".." / "shared" / "ir-corpus" / "codes.tsv"));
-  std::string line, list;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string source, button, carrier, code;
-    std::getline(fields, source, '\t');
-    std::getline(fields, button, '\t');
-    std::getline(fields, carrier, '\t');
-    std::getline(fields, code);
-    if (!code.empty()) list += button + " " + code + "\n";
+  std::string list;
+  for (const bench::CorpusCode& code : bench::corpusCodes()) {
+    list += code.button + " " + code.pronto + "\n";
   }
   if (list.empty()) {
     state.SkipWithError("../shared/ir-corpus/codes.tsv is not there");

@@ -5,11 +5,10 @@
 // Without the corpus the codes are rendered from every protocol instead.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
 
@@ -19,15 +18,7 @@ namespace {
 const std::vector<std::string>& corpusTexts() {
   static const std::vector<std::string> texts = [] {
     std::vector<std::string> out;
-    const char* dir = std::getenv("TARVEX_SOURCE_DIR");
-    std::string root = dir != nullptr ? dir : TARVEX_DEFAULT_SOURCE_DIR;
-    std::ifstream in(root + "/../shared/ir-corpus/codes.tsv", std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-      size_t tab = 0;
-      for (int i = 0; i < 3 && tab != std::string::npos; ++i) tab = line.find('\t', tab + 1);
-      if (tab != std::string::npos) out.push_back(line.substr(tab + 1));
-    }
+    for (bench::CorpusCode& code : bench::corpusCodes()) out.push_back(std::move(code.pronto));
     if (out.empty()) {
       for (int p = 1; p < irsignal::kProtocolCount; ++p) {
         for (uint32_t f = 0; f < 100; ++f) {

@@ -6,14 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "irsignal/lirc.h"
 #include "irsignal/pronto_list.h"
 
@@ -21,27 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<fs::path> compatFiles() {
-  const char* folder = std::getenv("TARVEX_LIRC_REMOTES");
-  fs::path root = folder != nullptr ? folder : "/usr/share/lirc/remotes";
-  std::vector<fs::path> files;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; ++it) {
-    if (it->path().filename().string().rfind("lircd.conf", 0) == 0) files.push_back(it->path());
-  }
-  return files;
-}
+using bench::lircCompatFiles;
+using bench::readFile;
 
 // Reads, parses and renders every file of lirc-compat-remotes.
 void BM_LircCompatRemotesFromDisk(benchmark::State& state) {
-  std::vector<fs::path> files = compatFiles();
+  std::vector<fs::path> files = lircCompatFiles();
   if (files.empty()) {
     state.SkipWithError("lirc-compat-remotes is not installed (/usr/share/lirc/remotes)");
     return;

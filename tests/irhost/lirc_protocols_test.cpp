@@ -11,9 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,19 +19,13 @@
 #include "irsignal/irsimsend.h"
 #include "irsignal/lirc.h"
 #include "irsignal/protocols.h"
+#include "irsignal/test_corpus.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using irsignal::LircRemote;
 using irsignal::Protocol;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool near(uint32_t value, uint32_t nominal) {
   return value * 100 >= nominal * 80 && value * 100 <= nominal * 120;
@@ -131,18 +123,12 @@ TEST(LircCompatRemotes, PlainNecRc5AndRc6KeysDecodeToWhatTheirBitsSay) {
   if (!fs::is_directory(folder)) {
     GTEST_SKIP() << folder << " is missing: lirc-compat-remotes is not installed";
   }
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file() && entry.path().filename() != "README") {
-      files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
+  std::vector<fs::path> files = irsignal::lircCompatFiles(/*everyDefinition=*/true);
 
   std::map<std::string, Tally> tallies;
   int imports = 0;  // every key imported, plain or not
   for (const fs::path& path : files) {
-    std::string text = readFile(path);
+    std::string text = irsignal_test::readWholeFile(path.string());
     SourceReader reader;
     if (reader.add(path.string(), text).format != irsignal::SourceFormat::kLircConf) continue;
     ImportedSources imported = reader.finish();

@@ -125,13 +125,7 @@ TEST(TransferRealData, EveryCompatRemoteKeyImportsAsIrsimsendSendsIt) {
   if (!fs::is_directory(folder)) {
     GTEST_SKIP() << folder << " is missing: lirc-compat-remotes is not installed";
   }
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file() && entry.path().filename().string().rfind("lircd.conf", 0) == 0) {
-      files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
+  std::vector<fs::path> files = irsignal::lircCompatFiles();
   irsignal::Irsimsend lirc;
   LircTally tally;
   for (const fs::path& path : files) {

@@ -32,6 +32,21 @@ fs::path lircRemotesFolder() {
   return folder != nullptr ? folder : "/usr/share/lirc/remotes";
 }
 
+std::vector<fs::path> lircCompatFiles(bool everyDefinition) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(lircRemotesFolder(), error), end; !error && it != end;
+       it.increment(error)) {
+    if (!it->is_regular_file()) continue;
+    std::string name = it->path().filename().string();
+    if (everyDefinition ? name != "README" : name.rfind("lircd.conf", 0) == 0) {
+      files.push_back(it->path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 Irsimsend::Irsimsend() {
   folder_ =
       fs::temp_directory_path() / ("tarvex-irsimsend-" + std::to_string(std::random_device()()));

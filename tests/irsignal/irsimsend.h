@@ -21,6 +21,12 @@ bool haveIrsimsend();
 // The folder of Debian's lirc-compat-remotes (TARVEX_LIRC_REMOTES overrides).
 std::filesystem::path lircRemotesFolder();
 
+// The files of that folder and the folders below it, sorted: those named
+// lircd.conf* (the remote definitions), or with `everyDefinition` every
+// file but the README, the few definitions named otherwise among them.
+// Empty when the folder is missing.
+std::vector<std::filesystem::path> lircCompatFiles(bool everyDefinition = false);
+
 // Runs irsimsend in a folder of its own (its log too), one remote at a time.
 class Irsimsend {
  public:

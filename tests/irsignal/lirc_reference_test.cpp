@@ -9,10 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,18 +18,12 @@
 #include "irsignal/lirc.h"
 #include "irsignal/lirc_writer.h"
 #include "irsignal/signal_print.h"
+#include "irsignal/test_corpus.h"
 
 namespace irsignal {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 uint32_t carrierPeriodUs(const LircRemote& remote) {
   return remote.frequency == 0 ? 0 : (1000000 + remote.frequency - 1) / remote.frequency;
@@ -142,18 +134,13 @@ TEST(LircReference, EveryCompatRemoteRendersAsIrsimsendSendsIt) {
   if (!fs::is_directory(folder)) {
     GTEST_SKIP() << folder << " is missing: lirc-compat-remotes is not installed";
   }
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file() && entry.path().filename().string().rfind("lircd.conf", 0) == 0) {
-      files.push_back(entry.path());
-    }
-  }
-  std::sort(files.begin(), files.end());
+  std::vector<fs::path> files = lircCompatFiles();
   ASSERT_FALSE(files.empty()) << "no lircd.conf files in " << folder;
   Irsimsend lirc;
   Tally tally;
   for (const fs::path& path : files) {
-    compareFile(fs::relative(path, folder).string(), readFile(path), &lirc, &tally);
+    compareFile(fs::relative(path, folder).string(), irsignal_test::readWholeFile(path.string()), &lirc,
+                &tally);
   }
   std::printf("%zu files in %s\n", files.size(), folder.string().c_str());
   printTally("lirc-compat-remotes", tally);
@@ -181,16 +168,15 @@ TEST(LircReference, ExportedCompatRemotesAreSentAsTheyWereRead) {
   int keys = 0;
   int keysBack = 0;
   std::vector<std::string> lengthened;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.path().filename().string().rfind("lircd.conf", 0) != 0) continue;
-    LircSignals read = readLirc(readFile(entry.path()));
+  for (const fs::path& path : lircCompatFiles()) {
+    LircSignals read = readLirc(irsignal_test::readWholeFile(path.string()));
     for (const LircRemoteSignals& remote : read.remotes) {
       if (remote.keys.empty()) continue;
       LircExportRemote exported{remote.name, {}};
       for (const LircKey& key : remote.keys) exported.keys.push_back({key.name, key.signal});
       std::vector<LircNote> notes;
       std::string text = writeLirc({exported}, &notes);
-      std::string source = "export of " + entry.path().string() + " " + remote.name;
+      std::string source = "export of " + path.string() + " " + remote.name;
       compareFile(source, text, &lirc, &tally);
       keys += static_cast<int>(remote.keys.size());
       // Where the keys share neither a final space nor a length in all, the

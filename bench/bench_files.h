@@ -1,0 +1,39 @@
+// The files the benchmarks read: the source tree, the shared corpus of real
+// infrared codes beside it, and Debian's lirc-compat-remotes. Native only.
+#ifndef TARVEX_BENCH_BENCH_FILES_H_
+#define TARVEX_BENCH_BENCH_FILES_H_
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The source tree: TARVEX_SOURCE_DIR, or the tree this was built from.
+std::filesystem::path sourceDir();
+
+// The whole content of a file; "" when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
+// One line of the corpus's codes.tsv.
+struct CorpusCode {
+  std::string source;
+  std::string button;
+  std::string carrier;
+  std::string pronto;
+};
+
+// Every line of ../shared/ir-corpus/codes.tsv beside the source tree; empty
+// when the corpus is not there.
+std::vector<CorpusCode> corpusCodes();
+
+// The shared corpus's folder of Flipper files.
+std::filesystem::path flipperCorpusDir();
+
+// Every lircd.conf* of lirc-compat-remotes (TARVEX_LIRC_REMOTES, or
+// /usr/share/lirc/remotes), sorted; empty when it is not installed.
+std::vector<std::filesystem::path> lircCompatFiles();
+
+}  // namespace bench
+
+#endif  // TARVEX_BENCH_BENCH_FILES_H_
