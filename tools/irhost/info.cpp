@@ -25,16 +25,15 @@ int runInfo(const GlobalOptions& options) {
   row("FindBitRate:", std::to_string(api.FindBitRate()));
   std::fflush(stdout);
 
-  if (!session.beginTrace()) return kExitPlugin;
-  bool opened = api.OpenDevice();
-  TraceFindings found = session.endTrace();
+  bool opened = false;
+  std::string reason;
+  if (!session.openDevice(&opened, &reason)) return kExitPlugin;
   api.CloseDevice();
   if (opened) {
     row("Transceiver Tarvex:", "opens");
     std::fflush(stdout);
     return kExitOk;
   }
-  const std::string& reason = found.openFailure;
   row("Transceiver Tarvex:", "does not open" + (reason.empty() ? "" : ": " + reason));
   std::fflush(stdout);
   return kExitTransceiver;

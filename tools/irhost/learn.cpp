@@ -164,11 +164,10 @@ int runLearn(const GlobalOptions& options, const std::string& file, const std::s
   if (!session.open()) return kExitPlugin;
   PluginApi& api = session.api;
   LoadedRemotes list(&api);
-  if (!session.beginTrace()) return kExitPlugin;
-  bool opened = api.OpenDevice();
-  TraceFindings found = session.endTrace();
+  bool opened = false;
+  std::string reason;
+  if (!session.openDevice(&opened, &reason)) return kExitPlugin;
   if (!opened) {
-    const std::string& reason = found.openFailure;
     message("irhost: the transceiver Tarvex does not open%s%s; nothing learned\n",
             reason.empty() ? "" : ": ", reason.c_str());
     return kExitTransceiver;

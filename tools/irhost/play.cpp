@@ -51,11 +51,10 @@ int runPlay(const GlobalOptions& options, const std::string& file, const std::st
   if (!session.open()) return kExitPlugin;
   PluginApi& api = session.api;
   LoadedRemotes list(&api);
-  if (!session.beginTrace()) return kExitPlugin;
-  bool opened = api.OpenDevice();
-  TraceFindings found = session.endTrace();
+  bool opened = false;
+  std::string reason;
+  if (!session.openDevice(&opened, &reason)) return kExitPlugin;
   if (!opened) {
-    const std::string& reason = found.openFailure;
     message("irhost: note: the transceiver Tarvex does not open%s%s\n", reason.empty() ? "" : ": ",
             reason.c_str());
   }
@@ -77,7 +76,7 @@ int runPlay(const GlobalOptions& options, const std::string& file, const std::st
 
   if (!session.beginTrace()) return kExitPlugin;
   api.PlayCommand(target, command.c_str(), repeats);
-  found = session.endTrace();
+  TraceFindings found = session.endTrace();
 
   std::string sent = log.added();
   std::fwrite(sent.data(), 1, sent.size(), stdout);

@@ -88,6 +88,13 @@ TraceFindings PluginSession::endTrace() {
   return findings;
 }
 
+bool PluginSession::openDevice(bool* opened, std::string* failure) {
+  if (!beginTrace()) return false;
+  *opened = api.OpenDevice();
+  *failure = endTrace().openFailure;
+  return true;
+}
+
 void PluginSession::settle() {
   uint64_t id = 0;
   channel_.write(trace_.newMark(&id));

@@ -32,6 +32,12 @@ class PluginSession {
   // What the trace of those calls told, once all of it has come through.
   TraceFindings endTrace();
 
+  // Opens the first transceiver (OpenDevice) and reads the trace of the
+  // open: on a failure, *failure is the reason it gave ("" when none).
+  // False when the trace cannot be read (kExitPlugin); else *opened says
+  // whether the transceiver opened.
+  bool openDevice(bool* opened, std::string* failure);
+
   const std::string& path() const { return path_; }
   // Whether the trace is read all along (--trace): then every call's trace
   // is there to read, and nothing needs doing twice to read it.
