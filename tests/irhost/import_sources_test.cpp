@@ -10,20 +10,12 @@
 #include <vector>
 
 #include "name_rules.h"
+#include "support/test_files.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 std::vector<std::string> notesOf(const ImportedSources& sources) {
   std::vector<std::string> lines;

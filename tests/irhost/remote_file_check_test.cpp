@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -21,15 +23,6 @@ std::vector<int> linesOf(const std::vector<FileProblem>& findings) {
   std::vector<int> lines;
   for (const FileProblem& p : findings) lines.push_back(p.line);
   return lines;
-}
-
-std::string crlf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
 }
 
 const char kClean[] =

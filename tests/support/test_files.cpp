@@ -66,6 +66,15 @@ bool fileExists(const std::string& path) {
   return fs::exists(fs::symlink_status(path, error));
 }
 
+std::string crlf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
 std::string sourceFile(const std::string& relative) {
   const char* dir = std::getenv("TARVEX_SOURCE_DIR");
   if (dir == nullptr || dir[0] == '\0') return "";

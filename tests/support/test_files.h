@@ -31,6 +31,9 @@ std::string readFile(const std::string& path, bool* ok = nullptr);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
 
+// `text` with every LF made CR LF, as the plug-in ends its lines.
+std::string crlf(const std::string& text);
+
 // A file of the source tree (via TARVEX_SOURCE_DIR), or "" when that is not
 // set.
 std::string sourceFile(const std::string& relative);
