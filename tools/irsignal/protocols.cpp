@@ -208,7 +208,9 @@ bool isPanasonicMessage(const Params& p) {
 constexpr uint32_t kNecPioneerSplitHz = 39200;
 constexpr uint32_t kRcaSplitHz = 48000;
 
-struct Spec {
+// How a protocol is sent: its time unit, bit order and bit patterns, its
+// frame and repeat frame, and what else tells it from its neighbours.
+struct Coding {
   Protocol protocol;
   uint32_t unit;  // µs
   bool msb;
@@ -224,7 +226,7 @@ struct Spec {
 };
 
 // The engine's table, in the order of the Protocol enum (kUnknown excluded).
-const Spec kSpecs[] = {
+const Coding kCodings[] = {
     {Protocol::kNec1,
      564,
      false,
@@ -526,7 +528,7 @@ const Spec kSpecs[] = {
      0,
      nullptr},
 };
-static_assert(sizeof kSpecs / sizeof kSpecs[0] == kProtocolCount - 1,
+static_assert(sizeof kCodings / sizeof kCodings[0] == kProtocolCount - 1,
               "one engine entry per protocol");
 
 constexpr uint8_t kDSF = kParamD | kParamS | kParamF;
@@ -568,7 +570,7 @@ const ProtocolInfo kInfo[] = {
 };
 static_assert(sizeof kInfo / sizeof kInfo[0] == kProtocolCount, "one entry per protocol");
 
-const Spec& specOf(Protocol protocol) { return kSpecs[static_cast<int>(protocol) - 1]; }
+const Coding& codingOf(Protocol protocol) { return kCodings[static_cast<int>(protocol) - 1]; }
 
 // The parameter a field reads from or stores into; `src` is one of D..N.
 uint32_t& paramRef(Params& p, Src src) {
@@ -665,7 +667,7 @@ enum Tag : uint8_t { kNormal = 0, kLeadIn = 1, kGap = 2 };
 // neighbours of the same kind, as they merge on the air. Stops early once
 // the sink has failed().
 template <class Sink>
-void emitFrame(const Spec& spec, Frame frame, const Params& p, Sink& sink) {
+void emitFrame(const Coding& coding, Frame frame, const Params& p, Sink& sink) {
   uint64_t elapsed = 0;  // since the frame's start or its last ^
   auto put = [&](bool isMark, uint64_t us, Tag tag) {
     sink.put(isMark, static_cast<uint32_t>(us), tag);
@@ -673,8 +675,8 @@ void emitFrame(const Spec& spec, Frame frame, const Params& p, Sink& sink) {
   };
   for (uint8_t i = 0; i < frame.count && !sink.failed(); ++i) {
     const Item& item = frame.items[i];
-    Tag tag = spec.leadIn && i < 2 ? kLeadIn : kNormal;
-    uint64_t amount = item.micros ? item.amount : static_cast<uint64_t>(item.amount) * spec.unit;
+    Tag tag = coding.leadIn && i < 2 ? kLeadIn : kNormal;
+    uint64_t amount = item.micros ? item.amount : static_cast<uint64_t>(item.amount) * coding.unit;
     switch (item.kind) {
       case Item::kMark:
         put(true, amount, tag);
@@ -683,13 +685,13 @@ void emitFrame(const Spec& spec, Frame frame, const Params& p, Sink& sink) {
         put(false, amount, i + 1 == frame.count ? kGap : tag);
         break;
       case Item::kEndAt:
-        put(false, item.amount > elapsed ? item.amount - elapsed : spec.unit, kGap);
+        put(false, item.amount > elapsed ? item.amount - elapsed : coding.unit, kGap);
         elapsed = 0;
         break;
       case Item::kBits: {
         uint32_t field = (sourceValue(item, p) >> item.shift) & widthMask(item.width);
-        uint32_t air = spec.msb ? reversed(field, item.width) : field;
-        elapsed += sink.putBits(spec, air, item.width, item.wide ? 2 * spec.unit : spec.unit);
+        uint32_t air = coding.msb ? reversed(field, item.width) : field;
+        elapsed += sink.putBits(coding, air, item.width, item.wide ? 2 * coding.unit : coding.unit);
         break;
       }
     }
@@ -699,10 +701,11 @@ void emitFrame(const Spec& spec, Frame frame, const Params& p, Sink& sink) {
 // Plays `width` bits (the first in bit 0 of `air`) half by half into
 // `sink`; returns the µs they last.
 template <class Sink>
-uint64_t putHalfBits(Sink& sink, const Spec& spec, uint32_t air, uint8_t width, uint32_t scale) {
+uint64_t putHalfBits(Sink& sink, const Coding& coding, uint32_t air, uint8_t width,
+                     uint32_t scale) {
   uint64_t total = 0;
   for (uint8_t b = 0; b < width; ++b) {
-    const int8_t* pattern = (air >> b) & 1 ? spec.one : spec.zero;
+    const int8_t* pattern = (air >> b) & 1 ? coding.one : coding.zero;
     for (int half = 0; half < 2; ++half) {
       int8_t u = pattern[half];
       uint32_t us = static_cast<uint32_t>(u > 0 ? u : -u) * scale;
@@ -717,8 +720,8 @@ uint64_t putHalfBits(Sink& sink, const Spec& spec, uint32_t air, uint8_t width, 
 struct VectorSink {
   Durations* out;
   bool failed() const { return false; }
-  uint64_t putBits(const Spec& spec, uint32_t air, uint8_t width, uint32_t scale) {
-    return putHalfBits(*this, spec, air, width, scale);
+  uint64_t putBits(const Coding& coding, uint32_t air, uint8_t width, uint32_t scale) {
+    return putHalfBits(*this, coding, air, width, scale);
   }
   void put(bool isMark, uint32_t us, Tag) {
     bool lastIsMark = out->size() % 2 == 1;
@@ -735,8 +738,8 @@ struct CountingSink {
   size_t count = 0;
   bool lastIsMark = false;
   bool failed() const { return false; }
-  uint64_t putBits(const Spec& spec, uint32_t air, uint8_t width, uint32_t scale) {
-    return putHalfBits(*this, spec, air, width, scale);
+  uint64_t putBits(const Coding& coding, uint32_t air, uint8_t width, uint32_t scale) {
+    return putHalfBits(*this, coding, air, width, scale);
   }
   void put(bool isMark, uint32_t, Tag) {
     if (count == 0 || lastIsMark != isMark) ++count;
@@ -774,9 +777,9 @@ class Comparer {
   // A field's bits, each a mark and a space that merge with nothing before
   // them, compared as put() would compare them; the last space is kept
   // back, as put() keeps it, for a space after it to merge with.
-  uint64_t putBits(const Spec& spec, uint32_t air, uint8_t width, uint32_t scale) {
-    if (bits_ == nullptr || scale != spec.unit || (pending_ && pendingMark_)) {
-      return putHalfBits(*this, spec, air, width, scale);
+  uint64_t putBits(const Coding& coding, uint32_t air, uint8_t width, uint32_t scale) {
+    if (bits_ == nullptr || scale != coding.unit || (pending_ && pendingMark_)) {
+      return putHalfBits(*this, coding, air, width, scale);
     }
     flush();
     uint64_t total = 0;
@@ -951,12 +954,13 @@ bool takeGap(Cursor& c) {
   return true;
 }
 
-bool takeBit(const Spec& spec, Cursor& c, const int8_t* pattern, uint32_t scale, bool mayMerge) {
+bool takeBit(const Coding& coding, Cursor& c, const int8_t* pattern, uint32_t scale,
+             bool mayMerge) {
   for (int half = 0; half < 2; ++half) {
     int8_t u = pattern[half];
     uint32_t us = static_cast<uint32_t>(u > 0 ? u : -u) * scale;
     bool merges = mayMerge && half == 1;
-    if (!take(c, u > 0, us, kWalkTolerancePercent, merges, spec.biphase ? spec.unit : 0)) {
+    if (!take(c, u > 0, us, kWalkTolerancePercent, merges, coding.biphase ? coding.unit : 0)) {
       return false;
     }
   }
@@ -991,31 +995,32 @@ struct FrameStart {
   Window second;  // the second (a space), where the frame opens with a mark and a space
 };
 
-FrameStart frameStartOf(const Spec& spec, Frame frame) {
+FrameStart frameStartOf(const Coding& coding, Frame frame) {
   FrameStart start;
   if (frame.count < 3) return start;
   const Item& first = frame.items[0];
   const Item& second = frame.items[1];
-  auto amountOf = [&spec](const Item& item) {
-    return item.micros ? item.amount : item.amount * spec.unit;
+  auto amountOf = [&coding](const Item& item) {
+    return item.micros ? item.amount : item.amount * coding.unit;
   };
   if (first.kind == Item::kMark) {
-    if (spec.leadIn) {
+    if (coding.leadIn) {
       start.first = windowOf(amountOf(first), kWalkLeadInTolerancePercent);
       if (second.kind == Item::kSpace) {
         start.second = windowOf(amountOf(second), kWalkLeadInTolerancePercent);
       }
-    } else if (spec.biphase && second.kind == Item::kBits && !second.wide) {
+    } else if (coding.biphase && second.kind == Item::kBits && !second.wide) {
       // Read in half-bit units: the mark's own, and at most one more from
       // a bit that opens with a mark half.
       uint32_t units = first.amount;
-      start.first.lo = units * spec.unit - spec.unit / 2;
-      start.first.hi = (units + 2) * spec.unit - spec.unit / 2 - 1;
+      start.first.lo = units * coding.unit - coding.unit / 2;
+      start.first.hi = (units + 2) * coding.unit - coding.unit / 2 - 1;
     }
-  } else if (first.kind == Item::kBits && !spec.biphase && spec.zero[0] > 0 && spec.one[0] > 0) {
-    uint32_t scale = first.wide ? 2 * spec.unit : spec.unit;
-    Window zero = windowOf(static_cast<uint32_t>(spec.zero[0]) * scale, kWalkTolerancePercent);
-    Window one = windowOf(static_cast<uint32_t>(spec.one[0]) * scale, kWalkTolerancePercent);
+  } else if (first.kind == Item::kBits && !coding.biphase && coding.zero[0] > 0 &&
+             coding.one[0] > 0) {
+    uint32_t scale = first.wide ? 2 * coding.unit : coding.unit;
+    Window zero = windowOf(static_cast<uint32_t>(coding.zero[0]) * scale, kWalkTolerancePercent);
+    Window one = windowOf(static_cast<uint32_t>(coding.one[0]) * scale, kWalkTolerancePercent);
     start.first.lo = zero.lo < one.lo ? zero.lo : one.lo;
     start.first.hi = zero.hi > one.hi ? zero.hi : one.hi;
   }
@@ -1035,12 +1040,12 @@ struct TimedBits {
   bool markThenSpace;  // both bits are a mark and then a space
 };
 
-TimedBits timedBitsOf(const Spec& spec) {
+TimedBits timedBitsOf(const Coding& coding) {
   TimedBits bits;
   for (int half = 0; half < 2; ++half) {
     for (int value = 0; value < 2; ++value) {
-      int8_t u = (value == 0 ? spec.zero : spec.one)[half];
-      uint32_t us = static_cast<uint32_t>(u > 0 ? u : -u) * spec.unit;
+      int8_t u = (value == 0 ? coding.zero : coding.one)[half];
+      uint32_t us = static_cast<uint32_t>(u > 0 ? u : -u) * coding.unit;
       (value == 0 ? bits.zero : bits.one)[half] =
           TimedHalf{u > 0, us, windowOf(us, kWalkTolerancePercent)};
     }
@@ -1062,20 +1067,20 @@ struct FrameCounts {
   uint32_t cut = 0;  // a repeat frame cut at its inner frame end; 0: none
 };
 
-uint32_t playedCount(const Spec& spec, Frame frame) {
+uint32_t playedCount(const Coding& coding, Frame frame) {
   CountingSink sink;
-  emitFrame(spec, frame, Params(), sink);
+  emitFrame(coding, frame, Params(), sink);
   return static_cast<uint32_t>(sink.count);
 }
 
-FrameCounts frameCountsOf(const Spec& spec) {
+FrameCounts frameCountsOf(const Coding& coding) {
   FrameCounts counts;
-  if (spec.biphase) return counts;
-  counts.first = playedCount(spec, spec.first);
-  counts.repeat = playedCount(spec, spec.repeat);
-  for (uint8_t i = 0; i + 1 < spec.repeat.count; ++i) {
-    if (spec.repeat.items[i].kind == Item::kEndAt) {
-      counts.cut = playedCount(spec, Frame{spec.repeat.items, static_cast<uint8_t>(i + 1)});
+  if (coding.biphase) return counts;
+  counts.first = playedCount(coding, coding.first);
+  counts.repeat = playedCount(coding, coding.repeat);
+  for (uint8_t i = 0; i + 1 < coding.repeat.count; ++i) {
+    if (coding.repeat.items[i].kind == Item::kEndAt) {
+      counts.cut = playedCount(coding, Frame{coding.repeat.items, static_cast<uint8_t>(i + 1)});
     }
   }
   return counts;
@@ -1102,16 +1107,16 @@ struct SpecTables {
   FrameCounts counts[kProtocolCount];
   SpecTables() {
     for (int i = 1; i < kProtocolCount; ++i) {
-      const Spec& spec = kSpecs[i - 1];
-      first[i] = frameStartOf(spec, spec.first);
-      repeat[i] = frameStartOf(spec, spec.repeat);
-      lone[i] = loneComplements(spec.repeat);
-      bits[i] = timedBitsOf(spec);
+      const Coding& coding = kCodings[i - 1];
+      first[i] = frameStartOf(coding, coding.first);
+      repeat[i] = frameStartOf(coding, coding.repeat);
+      lone[i] = loneComplements(coding.repeat);
+      bits[i] = timedBitsOf(coding);
       for (int half = 0; half < 2; ++half) {
         compared[i].bit[0][half] = comparedHalf(bits[i].zero[half].us);
         compared[i].bit[1][half] = comparedHalf(bits[i].one[half].us);
       }
-      counts[i] = frameCountsOf(spec);
+      counts[i] = frameCountsOf(coding);
     }
   }
 };
@@ -1177,16 +1182,16 @@ bool readTimedField(Cursor& c, const TimedBits& t, uint8_t width, bool mergeLast
 // When `cut` is not null the part may end at a frame end inside the list
 // (a repeat of two frames of which a capture holds the first): `*cut` is
 // then the number of items walked, else the frame's whole count.
-bool walkFrame(const Spec& spec, Frame frame, Cursor& c, Params* p, bool store,
+bool walkFrame(const Coding& coding, Frame frame, Cursor& c, Params* p, bool store,
                uint8_t* cut = nullptr, uint8_t lone = 0) {
   if (cut != nullptr) *cut = frame.count;
   for (uint8_t i = 0; i < frame.count; ++i) {
     const Item& item = frame.items[i];
     bool last = i + 1 == frame.count;
-    bool leadIn = spec.leadIn && i < 2;
+    bool leadIn = coding.leadIn && i < 2;
     uint32_t percent = leadIn ? kWalkLeadInTolerancePercent : kWalkTolerancePercent;
-    uint32_t halfBits = spec.biphase && !leadIn ? spec.unit : 0;
-    uint32_t amount = item.micros ? item.amount : item.amount * spec.unit;
+    uint32_t halfBits = coding.biphase && !leadIn ? coding.unit : 0;
+    uint32_t amount = item.micros ? item.amount : item.amount * coding.unit;
     switch (item.kind) {
       case Item::kMark:
         if (!take(c, true, amount, percent, false, halfBits)) return false;
@@ -1205,9 +1210,9 @@ bool walkFrame(const Spec& spec, Frame frame, Cursor& c, Params* p, bool store,
         const Item* next = last ? nullptr : &frame.items[i + 1];
         bool spaceFollows =
             next != nullptr && (next->kind == Item::kSpace || next->kind == Item::kEndAt);
-        uint32_t scale = item.wide ? 2 * spec.unit : spec.unit;
-        const TimedBits& timedBits = specTables().bits[static_cast<int>(spec.protocol)];
-        bool timed = !spec.biphase && !item.wide && timedBits.markThenSpace;
+        uint32_t scale = item.wide ? 2 * coding.unit : coding.unit;
+        const TimedBits& timedBits = specTables().bits[static_cast<int>(coding.protocol)];
+        bool timed = !coding.biphase && !item.wide && timedBits.markThenSpace;
         uint32_t air = 0;  // the first bit in bit 0
         if (timed) {
           if (!readTimedField(c, timedBits, item.width, spaceFollows, &air)) return false;
@@ -1215,16 +1220,16 @@ bool walkFrame(const Spec& spec, Frame frame, Cursor& c, Params* p, bool store,
           for (uint8_t b = 0; b < item.width; ++b) {
             bool mayMerge = spaceFollows && b + 1 == item.width;
             Cursor saved = c;
-            if (!takeBit(spec, c, spec.zero, scale, mayMerge)) {
+            if (!takeBit(coding, c, coding.zero, scale, mayMerge)) {
               c = saved;
-              if (!takeBit(spec, c, spec.one, scale, mayMerge)) return false;
+              if (!takeBit(coding, c, coding.one, scale, mayMerge)) return false;
               air |= 1u << b;
             }
           }
         }
         if (store && (item.store ||
                       (item.invert && item.src <= Src::kN && (lone & sourceBit(item.src)) != 0))) {
-          uint32_t field = spec.msb ? reversed(air, item.width) : air;
+          uint32_t field = coding.msb ? reversed(air, item.width) : air;
           if (item.invert) field ^= widthMask(item.width);
           paramRef(*p, item.src) |= field << item.shift;
         }
@@ -1241,9 +1246,9 @@ bool inRange(Protocol protocol, const Params& p) {
          p.n <= m.n;
 }
 
-bool carrierFits(const Spec& spec, uint32_t hz) {
-  if (spec.carrierBelow != 0 && hz >= spec.carrierBelow) return false;
-  if (spec.carrierFrom != 0 && hz < spec.carrierFrom) return false;
+bool carrierFits(const Coding& coding, uint32_t hz) {
+  if (coding.carrierBelow != 0 && hz >= coding.carrierBelow) return false;
+  if (coding.carrierFrom != 0 && hz < coding.carrierFrom) return false;
   return true;
 }
 
@@ -1265,28 +1270,28 @@ bool startsLike(const FrameStart& start, const uint32_t* d, size_t n) {
 // Renders the first frame (when `firstFrame`) and `repeats` repeat frames,
 // the last one cut to `lastCut` items, and compares them with the `n`
 // durations at `part`.
-bool partMatches(const Spec& spec, const Params& p, const uint32_t* part, size_t n, bool firstFrame,
-                 uint32_t repeats, uint8_t lastCut) {
+bool partMatches(const Coding& coding, const Params& p, const uint32_t* part, size_t n,
+                 bool firstFrame, uint32_t repeats, uint8_t lastCut) {
   const SpecTables& tables = specTables();
-  const int index = static_cast<int>(spec.protocol);
-  bool timed = !spec.biphase && tables.bits[index].markThenSpace;
+  const int index = static_cast<int>(coding.protocol);
+  bool timed = !coding.biphase && tables.bits[index].markThenSpace;
   Comparer comparer(part, n, timed ? &tables.compared[index] : nullptr);
-  if (firstFrame) emitFrame(spec, spec.first, p, comparer);
+  if (firstFrame) emitFrame(coding, coding.first, p, comparer);
   for (uint32_t i = 0; i < repeats && !comparer.failed(); ++i) {
-    Frame repeat = spec.repeat;
+    Frame repeat = coding.repeat;
     if (i + 1 == repeats) repeat.count = lastCut;
-    emitFrame(spec, repeat, p, comparer);
+    emitFrame(coding, repeat, p, comparer);
   }
   return comparer.finish();
 }
 
 // Walks repeat frames until the end of the part; false if one does not fit.
-bool walkRepeats(const Spec& spec, Cursor& c, uint32_t* count, uint8_t* lastCut) {
+bool walkRepeats(const Coding& coding, Cursor& c, uint32_t* count, uint8_t* lastCut) {
   *count = 0;
-  *lastCut = spec.repeat.count;
+  *lastCut = coding.repeat.count;
   while (c.pos < c.n) {
-    if (*lastCut != spec.repeat.count) return false;  // a cut frame ends the part
-    if (!walkFrame(spec, spec.repeat, c, nullptr, false, lastCut)) return false;
+    if (*lastCut != coding.repeat.count) return false;  // a cut frame ends the part
+    if (!walkFrame(coding, coding.repeat, c, nullptr, false, lastCut)) return false;
     ++*count;
   }
   return true;
@@ -1297,31 +1302,31 @@ bool walkRepeats(const Spec& spec, Cursor& c, uint32_t* count, uint8_t* lastCut)
 // (NEC1, NEC2 and Pioneer; the two -f16 forms; RCA and RCA-38) read the same
 // fields from it, so it is walked once for them.
 struct FirstWalk {
-  const Spec* spec = nullptr;  // whose walk it is; null for none
+  const Coding* coding = nullptr;  // whose walk it is; null for none
   bool fits = false;
   Params params;
   Cursor after{nullptr, 0, 0, 0};
 };
 
-bool walkAlike(const Spec& a, const Spec& b) {
+bool walkAlike(const Coding& a, const Coding& b) {
   return a.first.items == b.first.items && a.first.count == b.first.count && a.unit == b.unit &&
          a.msb == b.msb && a.biphase == b.biphase && a.leadIn == b.leadIn &&
          a.zero[0] == b.zero[0] && a.zero[1] == b.zero[1] && a.one[0] == b.one[0] &&
          a.one[1] == b.one[1];
 }
 
-// Decodes as `spec` alone: true, with `*result` filled in, when it claims
+// Decodes as `coding` alone: true, with `*result` filled in, when it claims
 // the parts; false otherwise, with `*nearMiss` set to the protocol when the
 // structure fits but the rest does not (left alone otherwise). `walk` (may
 // be null) keeps the first frame's walk for the next protocol.
-bool decodeWith(const Spec& spec, const Parts& parts, FirstWalk* walk, Decoded* result,
+bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
                 Protocol* nearMiss) {
-  if (!carrierFits(spec, parts.carrierHz)) return false;
+  if (!carrierFits(coding, parts.carrierHz)) return false;
   const bool onceEmpty = parts.onceCount == 0;
   const uint32_t* head = onceEmpty ? parts.repeat : parts.once;
   size_t headCount = onceEmpty ? parts.repeatCount : parts.onceCount;
   const SpecTables& tables = specTables();
-  const int index = static_cast<int>(spec.protocol);
+  const int index = static_cast<int>(coding.protocol);
   const FrameCounts& counts = tables.counts[index];
   if (!startsLike(tables.first[index], head, headCount) ||
       !countFits(counts, headCount, counts.first) ||
@@ -1332,53 +1337,54 @@ bool decodeWith(const Spec& spec, const Parts& parts, FirstWalk* walk, Decoded* 
   // Read the fields from the first frame; then only the structure.
   FirstWalk own;
   if (walk == nullptr) walk = &own;
-  if (walk->spec == nullptr || !walkAlike(*walk->spec, spec)) {
-    walk->spec = &spec;
+  if (walk->coding == nullptr || !walkAlike(*walk->coding, coding)) {
+    walk->coding = &coding;
     walk->params = Params();
     walk->after = Cursor{head, headCount, 0, 0};
-    walk->fits = walkFrame(spec, spec.first, walk->after, &walk->params, true);
+    walk->fits = walkFrame(coding, coding.first, walk->after, &walk->params, true);
   }
   if (!walk->fits) return false;
   const Params& p = walk->params;
   Cursor c = walk->after;
   uint32_t headRepeats = 0;
   uint8_t headCut = 0;
-  if (!walkRepeats(spec, c, &headRepeats, &headCut)) return false;
+  if (!walkRepeats(coding, c, &headRepeats, &headCut)) return false;
   uint32_t tailRepeats = 0;
-  uint8_t tailCut = spec.repeat.count;
+  uint8_t tailCut = coding.repeat.count;
   if (!onceEmpty && parts.repeatCount != 0) {
     Cursor r{parts.repeat, parts.repeatCount, 0, 0};
-    if (!walkRepeats(spec, r, &tailRepeats, &tailCut)) return false;
+    if (!walkRepeats(coding, r, &tailRepeats, &tailCut)) return false;
   }
 
   // The structure fits; now the message must render to these durations.
-  if (!inRange(spec.protocol, p) ||
-      !partMatches(spec, p, head, headCount, true, headRepeats, headCut) ||
+  if (!inRange(coding.protocol, p) ||
+      !partMatches(coding, p, head, headCount, true, headRepeats, headCut) ||
       (tailRepeats > 0 &&
-       !partMatches(spec, p, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
-    *nearMiss = spec.protocol;
+       !partMatches(coding, p, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
+    *nearMiss = coding.protocol;
     return false;
   }
-  if (spec.leavesToOther != nullptr && spec.leavesToOther(p)) return false;
+  if (coding.leavesToOther != nullptr && coding.leavesToOther(p)) return false;
   *result = Decoded();
-  result->message.protocol = spec.protocol;
+  result->message.protocol = coding.protocol;
   result->message.params = p;
   result->onceIsFrame = !onceEmpty && headRepeats == 0;
-  result->repeatIsRepeatFrame = !onceEmpty && tailRepeats == 1 && tailCut == spec.repeat.count;
+  result->repeatIsRepeatFrame = !onceEmpty && tailRepeats == 1 && tailCut == coding.repeat.count;
   result->onceEmpty = onceEmpty;
   result->extraFrames = headRepeats;
   result->repeatFrames = tailRepeats;
-  result->repeatCut = onceEmpty ? headRepeats > 0 && headCut != spec.repeat.count
-                                : tailRepeats > 0 && tailCut != spec.repeat.count;
+  result->repeatCut = onceEmpty ? headRepeats > 0 && headCut != coding.repeat.count
+                                : tailRepeats > 0 && tailCut != coding.repeat.count;
   return true;
 }
 
-// Whether the parts hold nothing but repeat frames of `spec` (one at
+// Whether the parts hold nothing but repeat frames of `coding` (one at
 // least, no first frame). `*p` gets what they carry: their plain fields,
 // and the complemented ones that have no plain copy; `*d` the frame counts.
-bool onlyRepeatFrames(const Spec& spec, const Parts& parts, Params* p, Decoded* d) {
-  if (spec.repeat.items == spec.first.items || !carrierFits(spec, parts.carrierHz)) return false;
-  const int index = static_cast<int>(spec.protocol);
+bool onlyRepeatFrames(const Coding& coding, const Parts& parts, Params* p, Decoded* d) {
+  if (coding.repeat.items == coding.first.items || !carrierFits(coding, parts.carrierHz))
+    return false;
+  const int index = static_cast<int>(coding.protocol);
   const SpecTables& tables = specTables();
   const FrameStart& start = tables.repeat[index];
   const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
@@ -1391,42 +1397,42 @@ bool onlyRepeatFrames(const Spec& spec, const Parts& parts, Params* p, Decoded* 
   *p = Params();
   Cursor c{head, headCount, 0, 0};
   uint8_t firstCut = 0;
-  if (!walkFrame(spec, spec.repeat, c, p, true, &firstCut, specTables().lone[index])) {
+  if (!walkFrame(coding, coding.repeat, c, p, true, &firstCut, specTables().lone[index])) {
     return false;
   }
   uint32_t headRepeats = 0;
   uint8_t headCut = firstCut;
   if (c.pos < c.n) {
-    if (firstCut != spec.repeat.count || !walkRepeats(spec, c, &headRepeats, &headCut)) {
+    if (firstCut != coding.repeat.count || !walkRepeats(coding, c, &headRepeats, &headCut)) {
       return false;
     }
   }
   ++headRepeats;
   uint32_t tailRepeats = 0;
-  uint8_t tailCut = spec.repeat.count;
+  uint8_t tailCut = coding.repeat.count;
   bool tail = parts.onceCount != 0 && parts.repeatCount != 0;
   if (tail) {
     if (!startsLike(start, parts.repeat, parts.repeatCount)) return false;
     Cursor r{parts.repeat, parts.repeatCount, 0, 0};
-    if (!walkRepeats(spec, r, &tailRepeats, &tailCut)) return false;
+    if (!walkRepeats(coding, r, &tailRepeats, &tailCut)) return false;
   }
-  if (!inRange(spec.protocol, *p) ||
-      !partMatches(spec, *p, head, headCount, false, headRepeats, headCut) ||
+  if (!inRange(coding.protocol, *p) ||
+      !partMatches(coding, *p, head, headCount, false, headRepeats, headCut) ||
       (tail &&
-       !partMatches(spec, *p, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
+       !partMatches(coding, *p, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
     return false;
   }
   d->onceEmpty = parts.onceCount == 0;
   d->extraFrames = headRepeats;
   d->repeatFrames = tailRepeats;
-  d->repeatCut =
-      d->onceEmpty ? headCut != spec.repeat.count : tailRepeats > 0 && tailCut != spec.repeat.count;
+  d->repeatCut = d->onceEmpty ? headCut != coding.repeat.count
+                              : tailRepeats > 0 && tailCut != coding.repeat.count;
   return true;
 }
 
 // Whether a protocol's repeat frame sends each of its parameters whole.
 bool repeatCarriesParams(Protocol protocol) {
-  const Spec& spec = specOf(protocol);
+  const Coding& coding = codingOf(protocol);
   const ProtocolInfo& info = kInfo[static_cast<int>(protocol)];
   const Src sources[] = {Src::kD, Src::kS, Src::kF, Src::kT, Src::kE, Src::kM, Src::kN};
   for (int k = 0; k < 7; ++k) {
@@ -1434,8 +1440,8 @@ bool repeatCarriesParams(Protocol protocol) {
     Params maxima = info.maxima;
     uint32_t max = paramRef(maxima, sources[k]);
     uint32_t carried = 0;
-    for (uint8_t i = 0; i < spec.repeat.count; ++i) {
-      const Item& item = spec.repeat.items[i];
+    for (uint8_t i = 0; i < coding.repeat.count; ++i) {
+      const Item& item = coding.repeat.items[i];
       if (item.kind == Item::kBits && item.store && item.src == sources[k]) {
         carried |= ((1u << item.width) - 1) << item.shift;
       }
@@ -1479,9 +1485,9 @@ struct Gates {
     const SpecTables& tables = specTables();
     for (int i = 0; i < kProtocolCount - 1; ++i) {
       Protocol protocol = kDecodeOrder[i];
-      const Spec& spec = specOf(protocol);
+      const Coding& coding = codingOf(protocol);
       const FrameStart& start = tables.first[static_cast<int>(protocol)];
-      gate[i] = Gate{start.first, start.second, spec.carrierBelow, spec.carrierFrom, protocol};
+      gate[i] = Gate{start.first, start.second, coding.carrierBelow, coding.carrierFrom, protocol};
     }
   }
 };
@@ -1514,13 +1520,13 @@ Decoded decodeParts(const Parts& parts) {
       continue;
     }
     Protocol miss = Protocol::kUnknown;
-    if (decodeWith(specOf(gate.protocol), parts, &walk, &nearest, &miss)) return nearest;
+    if (decodeWith(codingOf(gate.protocol), parts, &walk, &nearest, &miss)) return nearest;
     if (nearMiss == Protocol::kUnknown) nearMiss = miss;
   }
   nearest.nearMiss = nearMiss;
   for (Protocol protocol : kRepeatFrameOrder) {
     Params carried;
-    if (!onlyRepeatFrames(specOf(protocol), parts, &carried, &nearest)) continue;
+    if (!onlyRepeatFrames(codingOf(protocol), parts, &carried, &nearest)) continue;
     nearest.repeatFramesOf = protocol;
     nearest.repeatParamsWhole = repeatCarriesParams(protocol);
     if (nearest.repeatParamsWhole) nearest.repeatParams = carried;
@@ -1564,8 +1570,8 @@ bool protocolFromName(std::string_view name, Protocol* protocol) {
 
 bool repeatFrameIsFrame(Protocol protocol) {
   if (protocol == Protocol::kUnknown || static_cast<int>(protocol) >= kProtocolCount) return false;
-  const Spec& spec = specOf(protocol);
-  return spec.repeat.items == spec.first.items;
+  const Coding& coding = codingOf(protocol);
+  return coding.repeat.items == coding.first.items;
 }
 
 uint32_t defaultSubdevice(Protocol protocol, uint32_t device) {
@@ -1608,15 +1614,15 @@ bool encode(const Message& message, Signal* signal) {
       !inRange(message.protocol, message.params)) {
     return false;
   }
-  const Spec& spec = specOf(message.protocol);
+  const Coding& coding = codingOf(message.protocol);
   const ProtocolInfo& info = kInfo[static_cast<int>(message.protocol)];
   Signal out;
   out.carrierHz = info.carrierHz;
   out.dutyCycle = info.dutyCycle;
   VectorSink once{&out.once};
-  emitFrame(spec, spec.first, message.params, once);
+  emitFrame(coding, coding.first, message.params, once);
   VectorSink repeat{&out.repeat};
-  emitFrame(spec, spec.repeat, message.params, repeat);
+  emitFrame(coding, coding.repeat, message.params, repeat);
   *signal = std::move(out);
   return true;
 }
@@ -1626,7 +1632,7 @@ Decoded decodeAs(Protocol protocol, const Signal& signal) {
     return Decoded();
   }
   Decoded result;
-  decodeWith(specOf(protocol), partsOf(signal), nullptr, &result, &result.nearMiss);
+  decodeWith(codingOf(protocol), partsOf(signal), nullptr, &result, &result.nearMiss);
   return result;
 }
 
