@@ -1098,14 +1098,14 @@ bool countFits(const FrameCounts& counts, size_t n, uint32_t lead) {
 }
 
 // What the walk of each protocol's frames needs worked out, made once.
-struct SpecTables {
+struct CodingTables {
   FrameStart first[kProtocolCount];
   FrameStart repeat[kProtocolCount];
   uint8_t lone[kProtocolCount];  // loneComplements of each repeat frame
   TimedBits bits[kProtocolCount];
   ComparedBits compared[kProtocolCount];  // for protocols whose bits are timed
   FrameCounts counts[kProtocolCount];
-  SpecTables() {
+  CodingTables() {
     for (int i = 1; i < kProtocolCount; ++i) {
       const Coding& coding = kCodings[i - 1];
       first[i] = frameStartOf(coding, coding.first);
@@ -1120,8 +1120,8 @@ struct SpecTables {
     }
   }
 };
-const SpecTables& specTables() {
-  static const SpecTables tables;
+const CodingTables& codingTables() {
+  static const CodingTables tables;
   return tables;
 }
 
@@ -1211,7 +1211,7 @@ bool walkFrame(const Coding& coding, Frame frame, Cursor& c, Params* p, bool sto
         bool spaceFollows =
             next != nullptr && (next->kind == Item::kSpace || next->kind == Item::kEndAt);
         uint32_t scale = item.wide ? 2 * coding.unit : coding.unit;
-        const TimedBits& timedBits = specTables().bits[static_cast<int>(coding.protocol)];
+        const TimedBits& timedBits = codingTables().bits[static_cast<int>(coding.protocol)];
         bool timed = !coding.biphase && !item.wide && timedBits.markThenSpace;
         uint32_t air = 0;  // the first bit in bit 0
         if (timed) {
@@ -1272,7 +1272,7 @@ bool startsLike(const FrameStart& start, const uint32_t* d, size_t n) {
 // durations at `part`.
 bool partMatches(const Coding& coding, const Params& p, const uint32_t* part, size_t n,
                  bool firstFrame, uint32_t repeats, uint8_t lastCut) {
-  const SpecTables& tables = specTables();
+  const CodingTables& tables = codingTables();
   const int index = static_cast<int>(coding.protocol);
   bool timed = !coding.biphase && tables.bits[index].markThenSpace;
   Comparer comparer(part, n, timed ? &tables.compared[index] : nullptr);
@@ -1325,7 +1325,7 @@ bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decod
   const bool onceEmpty = parts.onceCount == 0;
   const uint32_t* head = onceEmpty ? parts.repeat : parts.once;
   size_t headCount = onceEmpty ? parts.repeatCount : parts.onceCount;
-  const SpecTables& tables = specTables();
+  const CodingTables& tables = codingTables();
   const int index = static_cast<int>(coding.protocol);
   const FrameCounts& counts = tables.counts[index];
   if (!startsLike(tables.first[index], head, headCount) ||
@@ -1385,7 +1385,7 @@ bool onlyRepeatFrames(const Coding& coding, const Parts& parts, Params* p, Decod
   if (coding.repeat.items == coding.first.items || !carrierFits(coding, parts.carrierHz))
     return false;
   const int index = static_cast<int>(coding.protocol);
-  const SpecTables& tables = specTables();
+  const CodingTables& tables = codingTables();
   const FrameStart& start = tables.repeat[index];
   const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
   size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
@@ -1397,7 +1397,7 @@ bool onlyRepeatFrames(const Coding& coding, const Parts& parts, Params* p, Decod
   *p = Params();
   Cursor c{head, headCount, 0, 0};
   uint8_t firstCut = 0;
-  if (!walkFrame(coding, coding.repeat, c, p, true, &firstCut, specTables().lone[index])) {
+  if (!walkFrame(coding, coding.repeat, c, p, true, &firstCut, codingTables().lone[index])) {
     return false;
   }
   uint32_t headRepeats = 0;
@@ -1482,7 +1482,7 @@ struct Gate {
 struct Gates {
   Gate gate[kProtocolCount - 1];
   Gates() {
-    const SpecTables& tables = specTables();
+    const CodingTables& tables = codingTables();
     for (int i = 0; i < kProtocolCount - 1; ++i) {
       Protocol protocol = kDecodeOrder[i];
       const Coding& coding = codingOf(protocol);
@@ -1496,7 +1496,7 @@ struct Gates {
 // first frame or repeat frame: when it cannot, decode() claims nothing and
 // finds no near miss, whatever follows.
 bool anyFrameStarts(uint32_t d0, uint32_t d1) {
-  const SpecTables& tables = specTables();
+  const CodingTables& tables = codingTables();
   for (int i = 1; i < kProtocolCount; ++i) {
     for (const FrameStart* start : {&tables.first[i], &tables.repeat[i]}) {
       if (start->first.holds(d0) && start->second.holds(d1)) return true;
