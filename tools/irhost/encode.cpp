@@ -12,6 +12,7 @@
 #include "console.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
+#include "irsignal/text.h"
 
 namespace {
 
@@ -32,22 +33,12 @@ const Alias kAliases[] = {
     {"SIRC15", Protocol::kSony15, false},  {"SIRC20", Protocol::kSony20, false},
 };
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The protocol called `name`: the library's names, then the aliases.
 bool findProtocol(const std::string& name, Protocol* protocol, bool* subdeviceIsDevice) {
   *subdeviceIsDevice = false;
   if (irsignal::protocolFromName(name, protocol)) return true;
   for (const Alias& alias : kAliases) {
-    if (sameName(name, alias.name)) {
+    if (irsignal::equalsNoCase(name, alias.name)) {
       *protocol = alias.protocol;
       *subdeviceIsDevice = alias.subdeviceIsDevice;
       return true;

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "irsignal/pronto_list.h"
+#include "irsignal/text.h"
 
 namespace irsignal {
 namespace {
 
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The words of `line` in lower case, at most `count` of them.
 std::string firstWords(std::string_view line, int count) {

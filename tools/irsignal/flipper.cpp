@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "irsignal/text.h"
+
 namespace irsignal {
 
 namespace {
@@ -55,16 +57,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameWord(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // A whole decimal number up to `max`; false for anything else.
 bool readDecimal(std::string_view s, uint64_t max, uint64_t* value) {
   if (s.empty()) return false;
@@ -112,7 +104,7 @@ bool readHexBytes(std::string_view s, uint32_t* value) {
     uint32_t byte = 0;
     int digits = 0;
     while (i < s.size() && !isBlank(s[i])) {
-      char c = lower(s[i]);
+      char c = lowerAscii(s[i]);
       int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
       if (d < 0 || ++digits > 2) return false;
       byte = byte * 16 + static_cast<uint32_t>(d);
@@ -154,13 +146,13 @@ struct Reader {
     FlipperSignal out;
     out.name = std::string(name);
     out.line = b.line;
-    if (sameWord(b.type.value, "raw")) {
+    if (equalsNoCase(b.type.value, "raw")) {
       for (const Field* f : {&b.protocol, &b.address, &b.command}) {
         if (f->present)
           return problem(f->line, name, "a raw signal has no protocol, address or command");
       }
       if (!readRaw(b, &out.signal)) return;
-    } else if (sameWord(b.type.value, "parsed")) {
+    } else if (equalsNoCase(b.type.value, "parsed")) {
       for (const Field* f : {&b.frequency, &b.dutyCycle, &b.data}) {
         if (f->present)
           return problem(f->line, name, "a parsed signal has no frequency, duty cycle or data");
@@ -260,7 +252,7 @@ struct Reader {
                  {"address", &Block::address},
                  {"command", &Block::command}};
     for (const auto& k : kKeys) {
-      if (!sameWord(key, k.key)) continue;
+      if (!equalsNoCase(key, k.key)) continue;
       Field& f = b.*k.field;
       if (f.present && !b.broken) {
         problem(line, b.name.value, std::string(k.key) + " given twice");
@@ -275,22 +267,6 @@ struct Reader {
     }
   }
 };
-
-// Splits at LF, CR LF or a lone CR.
-template <class Visit>
-void forEachLine(std::string_view text, Visit visit) {
-  size_t i = 0;
-  int number = 0;
-  while (i < text.size()) {
-    size_t end = i;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-    visit(text.substr(i, end - i), ++number);
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
-      ++end;
-    }
-    i = end + 1;
-  }
-}
 
 std::string hexBytes(uint32_t value) {
   char text[16];
@@ -465,8 +441,8 @@ bool readFlipper(std::string_view text, FlipperFile* file, std::string* error) {
     std::snprintf(where, sizeof where, "line %d: ", line);
 
     if (headerLines == 0) {
-      if (colon == std::string_view::npos || !sameWord(key, "Filetype") ||
-          !(sameWord(value, "IR signals file") || sameWord(value, "IR library file"))) {
+      if (colon == std::string_view::npos || !equalsNoCase(key, "Filetype") ||
+          !(equalsNoCase(value, "IR signals file") || equalsNoCase(value, "IR library file"))) {
         fatal = std::string(where) + "not a Flipper IR file (it starts with \"" +
                 std::string(s.substr(0, 60)) + "\", not \"Filetype: IR signals file\")";
       }
@@ -474,7 +450,7 @@ bool readFlipper(std::string_view text, FlipperFile* file, std::string* error) {
       return;
     }
     if (headerLines == 1) {
-      if (colon == std::string_view::npos || !sameWord(key, "Version")) {
+      if (colon == std::string_view::npos || !equalsNoCase(key, "Version")) {
         fatal = std::string(where) + "no Version: line after the file type";
       } else if (value != "1") {
         fatal = std::string(where) + "version " + std::string(value) +
@@ -490,7 +466,7 @@ bool readFlipper(std::string_view text, FlipperFile* file, std::string* error) {
       if (inBlock) block.broken = true;
       return;
     }
-    if (sameWord(key, "name")) {
+    if (equalsNoCase(key, "name")) {
       if (inBlock) reader.finish(block);
       block = Block();
       block.name = {value, line, true};

@@ -5,34 +5,17 @@
 #include "irsignal/lirc.h"
 
 #include <algorithm>
-#include <cctype>
 #include <unordered_set>
 #include <utility>
+
+#include "irsignal/text.h"
 
 namespace irsignal {
 namespace {
 
-// LIRC keeps durations in a signed 32-bit integer: a longer one wraps.
-constexpr uint64_t kMaxDuration = 0x7FFFFFFF;
 constexpr uint32_t kMaxBits = 64;
 
 bool isBlank(unsigned char c) { return c <= 0x20 || c == 0x7F; }
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
-std::string lowerCopy(std::string_view word) {
-  std::string lower(word);
-  for (char& c : lower) c = lowerAscii(c);
-  return lower;
-}
 
 // Splits `line` into words at blanks (space, tab, CR and other control
 // bytes), leaving out a comment: a word that starts with '#' and the rest of
@@ -319,13 +302,13 @@ class Reader {
 
   void durationField(uint32_t* target) {
     uint64_t value;
-    if (number(1, kMaxDuration, &value)) *target = static_cast<uint32_t>(value);
+    if (number(1, kLircMaxDuration, &value)) *target = static_cast<uint32_t>(value);
     warnExtraWords(2);
   }
 
   void pairField(LircPair* target) {
     uint64_t pulse, space;
-    if (number(1, kMaxDuration, &pulse) && number(2, kMaxDuration, &space)) {
+    if (number(1, kLircMaxDuration, &pulse) && number(2, kLircMaxDuration, &space)) {
       target->pulse = static_cast<uint32_t>(pulse);
       target->space = static_cast<uint32_t>(space);
     }
@@ -398,7 +381,7 @@ class Reader {
     } else if (field == "gap") {
       // A second value is for receiving only.
       uint64_t value;
-      if (number(1, kMaxDuration, &value)) remote_.gap = static_cast<uint32_t>(value);
+      if (number(1, kLircMaxDuration, &value)) remote_.gap = static_cast<uint32_t>(value);
       warnExtraWords(words_.size() >= 3 && parseNumber(words_[2], &value) ? 3 : 2);
     } else if (field == "repeat_gap") {
       durationField(&remote_.repeatGap);
@@ -493,9 +476,7 @@ class Reader {
   // definition counts, as in LIRC). LIRC finds a key by its name in any
   // letter case, so "UP" after "Up" is the same key.
   bool newKey(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (keyNames_.insert(folded).second) return true;
+    if (keyNames_.insert(lowerCopy(name)).second) return true;
     note(LircNote::kWarning, "defined again: the first definition counts, as in LIRC",
          std::string(name));
     return false;
@@ -576,7 +557,7 @@ class Reader {
     }
     for (; i < words_.size(); ++i) {
       uint64_t value;
-      if (!parseNumber(words_[i], &value) || value > kMaxDuration) {
+      if (!parseNumber(words_[i], &value) || value > kLircMaxDuration) {
         if (!rawKeyBroken_) {
           note(LircNote::kError,
                "\"" + std::string(words_[i]) + "\" is not a duration (0 to 2147483647): skipped",
@@ -720,7 +701,7 @@ class FrameRenderer {
       return Frame::kNotSent;
     }
     for (uint64_t duration : frame) {
-      if (duration > kMaxDuration) {
+      if (duration > kLircMaxDuration) {
         *reason = "a pulse or space of it would last over 2147483647 us";
         return Frame::kFailed;
       }
@@ -735,7 +716,7 @@ class FrameRenderer {
         return Frame::kNotSent;
       }
       gap = static_cast<uint64_t>(int64_t{remote_.gap} - length);
-      if (gap > kMaxDuration) {
+      if (gap > kLircMaxDuration) {
         *reason = "its gap would last over 2147483647 us";
         return Frame::kFailed;
       }
@@ -814,16 +795,7 @@ class FrameRenderer {
 LircFile parseLirc(std::string_view text) {
   LircFile file;
   Reader reader(&file);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = start;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-    reader.readLine(text.substr(start, end - start));
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
-      ++end;
-    }
-    start = end + 1;
-  }
+  forEachLine(text, [&reader](std::string_view line, int) { reader.readLine(line); });
   reader.finish();
   std::stable_sort(file.notes.begin(), file.notes.end(),
                    [](const LircNote& a, const LircNote& b) { return a.line < b.line; });

@@ -22,6 +22,10 @@ constexpr uint32_t kLircDefaultFrequency = 38000;
 // remotes ask for, and a bound on how long one press's sequence gets.
 constexpr uint32_t kLircMaxMinRepeat = 32;
 
+// The longest duration or gap in µs, read and written: LIRC keeps them in a
+// signed 32-bit integer, where a longer one wraps.
+constexpr uint64_t kLircMaxDuration = 0x7FFFFFFF;
+
 // Something the reader or the renderer has to tell about a file, in the
 // order of the file.
 struct LircNote {

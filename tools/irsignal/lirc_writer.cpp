@@ -4,17 +4,16 @@
 #include "irsignal/lirc_writer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string_view>
 #include <unordered_set>
+
+#include "irsignal/text.h"
 
 namespace irsignal {
 namespace {
 
 constexpr size_t kDurationsPerLine = 6;
-// As long a gap as the reader takes.
-constexpr uint64_t kMaxGap = 0x7FFFFFFF;
 
 std::string fitName(std::string_view name) {
   if (name.empty()) return "unnamed";
@@ -32,14 +31,10 @@ std::string fitName(std::string_view name) {
 std::string uniqueName(const std::string& base, std::unordered_set<std::string>* used) {
   // LIRC finds keys and remotes by name in any letter case: "UP" is taken
   // once "Up" is.
-  auto fold = [](std::string name) {
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return name;
-  };
-  if (used->insert(fold(base)).second) return base;
+  if (used->insert(lowerCopy(base)).second) return base;
   for (size_t n = 2;; ++n) {
     std::string candidate = base + "_" + std::to_string(n);
-    if (used->insert(fold(candidate)).second) return candidate;
+    if (used->insert(lowerCopy(candidate)).second) return candidate;
   }
 }
 
@@ -58,7 +53,7 @@ std::string unfitDurations(const Durations& durations) {
   if (durations.size() % 2 != 0) return "its durations are not in mark and space pairs";
   for (uint32_t duration : durations) {
     if (duration == 0) return "a duration of 0, which LIRC refuses";
-    if (duration > kMaxGap) return "a duration over 2147483647 us, which LIRC cannot hold";
+    if (duration > kLircMaxDuration) return "a duration over 2147483647 us, which LIRC cannot hold";
   }
   return std::string();
 }
@@ -192,7 +187,7 @@ class Writer {
     for (const WrittenKey& key : group.keys) shorter += key.finalSpace < gap ? 1 : 0;
     *constLength = false;
     if (shorter == 0) return gap;
-    if (sameTotal && total <= kMaxGap) {
+    if (sameTotal && total <= kLircMaxDuration) {
       *constLength = true;
       return static_cast<uint32_t>(total);
     }

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "irsignal/text.h"
+
 namespace irsignal {
 namespace {
 
@@ -191,14 +193,7 @@ class Reader {
 ProntoList readProntoList(std::string_view text) {
   ProntoList list;
   Reader reader(&list);
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = start;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-    reader.readLine(text.substr(start, end - start));
-    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
-    start = end + 1;
-  }
+  forEachLine(text, [&reader](std::string_view line, int) { reader.readLine(line); });
   reader.finish();
   return list;
 }

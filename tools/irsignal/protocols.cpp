@@ -758,13 +758,7 @@ struct ComparedBits {
   ComparedHalf bit[2][2];  // by the bit's value, then mark and space
 };
 
-ComparedHalf comparedHalf(uint32_t us) {
-  uint32_t tolerance = us / 4 > 100 ? us / 4 : 100;
-  ComparedHalf half{us, Window()};
-  half.window.lo = us > tolerance ? us - tolerance : 0;
-  half.window.hi = us + tolerance;
-  return half;
-}
+ComparedHalf comparedHalf(uint32_t us) { return ComparedHalf{us, windowOf(us, 25)}; }
 
 // Compares what the engine plays with a part's actual durations. `bits`,
 // where not null, are the protocol's bits (a mark and then a space each),
@@ -782,43 +776,28 @@ class Comparer {
       return putHalfBits(*this, coding, air, width, scale);
     }
     flush();
-    uint64_t total = 0;
-    if (ok_ && next_ + 2 * size_t{width} - 1 <= count_) {
-      // Every duration is there: no bounds to watch, and no branch on the
-      // bits' values.
-      bool ok = true;
-      for (uint8_t b = 0; b + 1 < width; ++b, next_ += 2) {
-        const ComparedHalf* bit = bits_->bit[(air >> b) & 1];
-        total += bit[0].us + bit[1].us;
-        ok &= bit[0].window.holds(actual_[next_]) & bit[1].window.holds(actual_[next_ + 1]);
-      }
-      const ComparedHalf* last = bits_->bit[(air >> (width - 1)) & 1];
-      total += last[0].us + last[1].us;
-      ok &= last[0].window.holds(actual_[next_++]);
-      pending_ = true;
-      pendingMark_ = false;
-      pendingUs_ = last[1].us;
-      pendingTag_ = kNormal;
-      ok_ = ok;
-      return total;
+    if (!ok_ || next_ + 2 * size_t{width} - 1 > count_) {
+      // Too few durations left for the bits, or a mismatch already: the
+      // general way finds the same end.
+      return putHalfBits(*this, coding, air, width, scale);
     }
-    for (uint8_t b = 0; b < width && ok_; ++b) {
+    // Every duration is there: no bounds to watch, and no branch on the
+    // bits' values.
+    uint64_t total = 0;
+    bool ok = true;
+    for (uint8_t b = 0; b + 1 < width; ++b, next_ += 2) {
       const ComparedHalf* bit = bits_->bit[(air >> b) & 1];
       total += bit[0].us + bit[1].us;
-      if (next_ >= count_ || !bit[0].window.holds(actual_[next_])) {
-        ok_ = false;
-        break;
-      }
-      ++next_;
-      if (b + 1 == width) {
-        pending_ = true;
-        pendingMark_ = false;
-        pendingUs_ = bit[1].us;
-        pendingTag_ = kNormal;
-      } else if (next_ >= count_ || !bit[1].window.holds(actual_[next_++])) {
-        ok_ = false;
-      }
+      ok &= bit[0].window.holds(actual_[next_]) & bit[1].window.holds(actual_[next_ + 1]);
     }
+    const ComparedHalf* last = bits_->bit[(air >> (width - 1)) & 1];
+    total += last[0].us + last[1].us;
+    ok &= last[0].window.holds(actual_[next_++]);
+    pending_ = true;
+    pendingMark_ = false;
+    pendingUs_ = last[1].us;
+    pendingTag_ = kNormal;
+    ok_ = ok;
     return total;
   }
 

@@ -1,0 +1,50 @@
+// Text helpers the readers and writers of the library share: letter case
+// folded for ASCII alone (a file reads the same whatever the locale), and a
+// text cut into lines at LF, CR LF or a lone CR.
+#ifndef TARVEX_TOOLS_IRSIGNAL_TEXT_H_
+#define TARVEX_TOOLS_IRSIGNAL_TEXT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace irsignal {
+
+inline char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `a` and `b` are the same but for the case of ASCII letters.
+inline bool equalsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// `word` with its ASCII letters in lower case.
+inline std::string lowerCopy(std::string_view word) {
+  std::string lower(word);
+  for (char& c : lower) c = lowerAscii(c);
+  return lower;
+}
+
+// Calls visit(line, number) for each line of `text`, numbered from 1,
+// without its line end; a last line without one counts too.
+template <class Visit>
+void forEachLine(std::string_view text, Visit visit) {
+  size_t i = 0;
+  int number = 0;
+  while (i < text.size()) {
+    size_t end = i;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    visit(text.substr(i, end - i), ++number);
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
+    i = end + 1;
+  }
+}
+
+}  // namespace irsignal
+
+#endif  // TARVEX_TOOLS_IRSIGNAL_TEXT_H_
