@@ -93,8 +93,6 @@ void LineWriter::put(const char* data, size_t size) {
   used_ += size;
 }
 
-void LineWriter::put(const char* text) { put(text, strlen(text)); }
-
 bool LineWriter::drain() {
   if (used_ > 0 && ok_) {
     ok_ = osFileWrite(file_, buffer_, used_);

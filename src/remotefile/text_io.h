@@ -71,7 +71,6 @@ class LineWriter {
   // quit request is posted then), makes this and every later call do nothing
   // and `ok()` false.
   void put(const char* data, size_t size);
-  void put(const char* text);
   void endLine() { put("\r\n", 2); }
   // What the line is does not matter to the file (see writeRemoteBlock).
   void startLine(WrittenLine, const void*) {}

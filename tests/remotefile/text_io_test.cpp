@@ -112,7 +112,7 @@ TEST(LineWriter, WritesShortAndLongPiecesInOrder) {
   std::string big(50000, 'b');
   {
     LineWriter out(file);
-    out.put("head");
+    out.put("head", 4);
     writeNumberTo(out, 4294967295u);
     out.endLine();
     out.put(big.data(), big.size());
