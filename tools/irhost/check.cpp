@@ -4,8 +4,6 @@
 // no plug-in: the check reads and writes with the file's own rules.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "commands.h"
@@ -14,16 +12,15 @@
 #include "remote_file_check.h"
 #include "same_messages.h"
 #include "stored_remotes.h"
+#include "whole_files.h"
 
 int runCheck(const std::string& file) {
   if (!host::fileExists(file)) {
     message("irhost: no such file: %s\n", file.c_str());
     return kExitFile;
   }
-  std::ifstream in(file, std::ios::binary);
   std::string content;
-  if (in) content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in || in.bad()) {
+  if (!readWholeFile(file, &content)) {
     message("irhost: cannot read %s\n", file.c_str());
     return kExitFile;
   }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>  // defines __MINGW_PRINTF_FORMAT with MinGW
+#include <string>
 
 #if defined(__MINGW32__)
 #define IRHOST_PRINTF __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)))
@@ -25,6 +26,11 @@ void setBeforeMessage(void (*hook)(void* context), void* context);
 
 inline const char* plural(size_t n, const char* one, const char* many) {
   return n == 1 ? one : many;
+}
+
+// `n` and the word for it: "1 code", "2 codes".
+inline std::string counted(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + plural(n, one, many);
 }
 
 #endif  // TARVEX_TOOLS_IRHOST_CONSOLE_H_

@@ -10,6 +10,7 @@
 #include "export_codes.h"
 #include "host_os.h"
 #include "stored_remotes.h"
+#include "whole_files.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ bool writeOut(const std::string& path, const std::string& text) {
     bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     return std::fflush(stdout) == 0 && written;
   }
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
-  bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  return std::fclose(out) == 0 && written;
+  return writeWholeFile(path, text);
 }
 
 int exitCodeOf(ExportRefusal refusal) {

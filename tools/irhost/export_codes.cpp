@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "console.h"
 #include "irsignal/flipper.h"
 #include "irsignal/lirc_writer.h"
 #include "irsignal/pronto.h"
@@ -14,10 +15,6 @@
 using irsignal::Signal;
 
 namespace {
-
-std::string counted(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 // A code of the file, ready to be written.
 struct ExportKey {

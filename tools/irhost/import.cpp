@@ -4,8 +4,6 @@
 // remotes loaded with LoadRemotes, the records joined, one SaveRemotes.
 // What it does is planned, and refused or reported, before the plug-in loads.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,22 +16,9 @@
 #include "name_rules.h"
 #include "session.h"
 #include "stored_remotes.h"
+#include "whole_files.h"
 
 namespace {
-
-bool readFile(const std::string& path, std::string* content) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  content->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-bool writeFile(const std::string& path, const std::string& content) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
-  bool written = std::fwrite(content.data(), 1, content.size(), out) == content.size();
-  return std::fclose(out) == 0 && written;
-}
 
 void printLine(const std::string& line) {
   std::printf("%s\n", line.c_str());
@@ -49,7 +34,7 @@ bool readSources(const std::vector<std::string>& sources, const std::string& rem
   SourceReader reader(remote);
   std::string bytes;
   for (const std::string& source : sources) {
-    if (!host::fileExists(source) || !readFile(source, &bytes)) {
+    if (!host::fileExists(source) || !readWholeFile(source, &bytes)) {
       message("irhost: cannot read %s; nothing imported\n", source.c_str());
       return false;
     }
@@ -67,7 +52,7 @@ bool readSources(const std::vector<std::string>& sources, const std::string& rem
 // after saying why.
 bool loadStaged(PluginApi& api, const ImportPlan& plan, LoadedRemotes* staged) {
   std::string path = host::newTempFile("irhost-import");
-  if (path.empty() || !writeFile(path, plan.stagingText)) {
+  if (path.empty() || !writeWholeFile(path, plan.stagingText)) {
     if (!path.empty()) host::removeFile(path);
     message("irhost: cannot write a staging file in the temporary folder; nothing imported\n");
     return false;
@@ -102,7 +87,7 @@ int runImport(const GlobalOptions& options, const std::vector<std::string>& sour
   if (!readSources(sources, importOptions.remote, &imported)) return kExitUsage;
 
   std::string bytes;  // a missing file is an empty one: the save makes it
-  if (host::fileExists(file) && !readFile(file, &bytes)) {
+  if (host::fileExists(file) && !readWholeFile(file, &bytes)) {
     message("irhost: cannot read %s; nothing imported\n", file.c_str());
     return kExitFile;
   }
@@ -156,7 +141,7 @@ int runImport(const GlobalOptions& options, const std::vector<std::string>& sour
   }
   // The save's result does not tell every failure: read the file back.
   std::string written;
-  if (!readFile(file, &written) || written != plan.expectedText) {
+  if (!readWholeFile(file, &written) || written != plan.expectedText) {
     message("irhost: saving %s failed: read back, it does not hold what the import wrote\n",
             file.c_str());
     return kExitFile;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "console.h"
 #include "name_rules.h"
 #include "remote_file_check.h"
 #include "remotefile/format.h"
@@ -13,10 +14,6 @@
 namespace {
 
 constexpr char kEndBlockName[] = "irhost-import-end";
-
-std::string counted(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 // The staging file: a block per staged remote with its device number and
 // commands, then the end block with the repeat count and no transceiver.

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "console.h"
 #include "irsignal/flipper.h"
 #include "irsignal/lirc.h"
 #include "irsignal/pronto.h"
@@ -21,12 +22,6 @@ using irsignal::Signal;
 using irsignal::SourceFormat;
 
 namespace {
-
-const char* plural(size_t n, const char* one, const char* many) { return n == 1 ? one : many; }
-
-std::string counted(size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + plural(n, one, many);
-}
 
 std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 

@@ -9,8 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
@@ -22,18 +20,12 @@
 #include "remotefile/format.h"
 #include "session.h"
 #include "stored_remotes.h"
+#include "whole_files.h"
 
 namespace {
 
 // The plug-in's learn time limit, for the countdown.
 constexpr int kLearnLimitSeconds = 10;
-
-bool readFile(const std::string& path, std::string* content) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  content->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 // Whether the file at `path` holds the command `command` of a remote named
 // `remote`.
@@ -142,7 +134,7 @@ int runLearn(const GlobalOptions& options, const std::string& file, const std::s
   StoredRemotes model;
   if (host::fileExists(file)) {
     std::string content;
-    if (!readFile(file, &content)) {
+    if (!readWholeFile(file, &content)) {
       message("irhost: cannot read %s\n", file.c_str());
       return kExitFile;
     }
