@@ -24,8 +24,10 @@ struct ExportKey {
 };
 
 // The keys of one remote: every code of every command, further codes named
-// as commands of their own. What cannot be a key is a note.
-std::vector<ExportKey> keysOf(const StoredRemote& remote, ExportResult* result) {
+// as commands of their own, with their Pronto text where `withText` (a
+// signal read from Pronto text gives its text back in one spelling). What
+// cannot be a key is a note.
+std::vector<ExportKey> keysOf(const StoredRemote& remote, bool withText, ExportResult* result) {
   std::vector<std::string> names;
   for (const StoredCommand& command : remote.commands) names.push_back(command.name);
   UniqueNames unique(names);
@@ -41,7 +43,7 @@ std::vector<ExportKey> keysOf(const StoredRemote& remote, ExportResult* result) 
       ExportKey key;
       std::string why;
       if (!irsignal::prontoToSignal(command.codes[i], &key.signal, &why) ||
-          !irsignal::signalToPronto(key.signal, &key.code, &why)) {
+          (withText && !irsignal::signalToPronto(key.signal, &key.code, &why))) {
         result->notes.push_back(
             prefix +
             (command.codes.size() > 1 ? "code " + std::to_string(i + 1) + " " : "the code ") +
@@ -141,7 +143,7 @@ ExportResult exportCodes(const StoredRemotes& file, const std::string& fileName,
     for (const StoredRemote* r : chosen) {
       irsignal::LircExportRemote& out = remotes.emplace_back();
       out.name = r->name;
-      for (ExportKey& key : keysOf(*r, &result)) {
+      for (ExportKey& key : keysOf(*r, /*withText=*/false, &result)) {
         out.keys.push_back({std::move(key.name), std::move(key.signal)});
       }
     }
@@ -161,7 +163,8 @@ ExportResult exportCodes(const StoredRemotes& file, const std::string& fileName,
     return result;
   }
 
-  std::vector<ExportKey> keys = keysOf(*chosen[0], &result);
+  std::vector<ExportKey> keys =
+      keysOf(*chosen[0], /*withText=*/format == ExportFormat::kPronto, &result);
   result.remotes = keys.empty() ? 0 : 1;
   if (format == ExportFormat::kFlipper) {
     std::vector<irsignal::FlipperSignal> signals;

@@ -128,10 +128,8 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
     return plan;
   }
   // Saving rewrites the whole file: what would not come back is lost.
-  FileScan scan = scanRemoteFile(std::string(fileBytes));
+  FileScan scan = scanRemoteFile(fileBytes);
   if (!scan.problems.empty()) {
-    std::string lost = fileName + ": " + counted(scan.problems.size(), "line", "lines") +
-                       " that would not come back as written";
     if (!options.force) {
       plan.refusal = PlanRefusal::kFileProblems;
       for (const FileProblem& p : scan.problems) {

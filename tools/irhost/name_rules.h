@@ -40,7 +40,6 @@ class UniqueNames {
   std::string take(const std::string& name);
   // Takes `name` as it is (a name the set holds already).
   void hold(const std::string& name) { taken_.insert(name); }
-  bool isTaken(const std::string& name) const { return taken_.count(name) != 0; }
 
  private:
   std::unordered_set<std::string> taken_;

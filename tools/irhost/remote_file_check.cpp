@@ -139,7 +139,7 @@ bool isHexWord(const std::string& word) {
 
 class Checker {
  public:
-  explicit Checker(const std::string& content) : content_(content) { split(); }
+  explicit Checker(std::string_view content) : content_(content) { split(); }
 
   FileScan run() {
     readRemoteBlocks(*this, *this);
@@ -603,7 +603,7 @@ class Checker {
   void note(int line, const std::string& text) { scan_.notes.push_back({line, text}); }
 
   FileScan scan_;
-  const std::string& content_;
+  std::string_view content_;
   std::vector<InputLine> lines_;
   std::vector<LineInfo> lineInfo_;  // by line number (1-based)
   size_t at_ = static_cast<size_t>(-1);
@@ -626,4 +626,4 @@ class Checker {
 
 }  // namespace
 
-FileScan scanRemoteFile(const std::string& content) { return Checker(content).run(); }
+FileScan scanRemoteFile(std::string_view content) { return Checker(content).run(); }

@@ -12,6 +12,7 @@
 #define TARVEX_TOOLS_IRHOST_REMOTE_FILE_CHECK_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One finding: the 1-based line it is on, and what happens to that line.
@@ -40,6 +41,6 @@ struct FileScan {
 
 // Checks the bytes of a remote file. Never fails: a file of any bytes gives
 // a scan.
-FileScan scanRemoteFile(const std::string& content);
+FileScan scanRemoteFile(std::string_view content);
 
 #endif  // TARVEX_TOOLS_IRHOST_REMOTE_FILE_CHECK_H_

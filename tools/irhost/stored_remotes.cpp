@@ -305,13 +305,13 @@ bool visitStoredRemotesFile(const std::string& path,
 std::string writeStoredRemotes(const StoredRemotes& remotes) {
   TextOut out;
   // The plug-in's table, keyed by name: the last block of a name sets it.
-  std::unordered_map<std::string, uint32_t> table;
-  for (const StoredRemote& remote : remotes.remotes) table[remote.name] = remote.device;
+  std::vector<uint32_t> devices = remotes.deviceNumbers();
   // The block writer takes records: each remote is lent to it as records
   // that point into the model's strings.
   std::vector<std::vector<CodeRecord>> codes;
   std::vector<CommandRecord> commands;
-  for (const StoredRemote& remote : remotes.remotes) {
+  for (size_t r = 0; r < remotes.remotes.size(); ++r) {
+    const StoredRemote& remote = remotes.remotes[r];
     size_t count = remote.commands.size();
     codes.assign(count, {});
     commands.assign(count, CommandRecord{});
@@ -330,7 +330,7 @@ std::string writeStoredRemotes(const StoredRemotes& remotes) {
     }
     RemoteRecord record{const_cast<char*>(remote.name.c_str()), remote.number1, remote.number2,
                         count == 0 ? nullptr : &commands[0], nullptr};
-    writeRemoteBlock(out, record, static_cast<int32_t>(table[remote.name]), remotes.repeatCount);
+    writeRemoteBlock(out, record, static_cast<int32_t>(devices[r]), remotes.repeatCount);
   }
   return out.text;
 }
