@@ -10,33 +10,7 @@ namespace {
 using irsignal::Decoded;
 using irsignal::Protocol;
 
-void appendNumber(std::string* out, uint32_t value) {
-  char digits[10];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (n > 0) out->push_back(digits[--n]);
-}
-
-// " D=4 S=251 F=8": the parameters `protocol` has.
-void appendParams(std::string* out, Protocol protocol, const irsignal::Params& p) {
-  const irsignal::ProtocolInfo& info = irsignal::protocolInfo(protocol);
-  const struct {
-    uint8_t bit;
-    const char* label;
-    uint32_t value;
-  } fields[] = {{irsignal::kParamD, " D=", p.d}, {irsignal::kParamS, " S=", p.s},
-                {irsignal::kParamF, " F=", p.f}, {irsignal::kParamT, " T=", p.t},
-                {irsignal::kParamE, " E=", p.e}, {irsignal::kParamM, " M=", p.m},
-                {irsignal::kParamN, " N=", p.n}};
-  for (const auto& field : fields) {
-    if ((info.params & field.bit) == 0) continue;
-    out->append(field.label);
-    appendNumber(out, field.value);
-  }
-}
+using irsignal::appendParams;
 
 bool isNamed(const Decoded& d) { return d.message.protocol != Protocol::kUnknown; }
 bool isRepeatFramesAlone(const Decoded& d) { return d.repeatFramesOf != Protocol::kUnknown; }

@@ -1569,9 +1569,13 @@ uint32_t defaultSubdevice(Protocol protocol, uint32_t device) {
 }
 
 std::string describe(const Message& message) {
-  const ProtocolInfo& info = protocolInfo(message.protocol);
-  std::string text = info.name;
-  const Params& p = message.params;
+  std::string text = protocolInfo(message.protocol).name;
+  appendParams(&text, message.protocol, message.params);
+  return text;
+}
+
+void appendParams(std::string* out, Protocol protocol, const Params& p) {
+  const ProtocolInfo& info = protocolInfo(protocol);
   const struct {
     uint8_t bit;
     const char* label;
@@ -1581,10 +1585,16 @@ std::string describe(const Message& message) {
                 {kParamN, " N=", p.n}};
   for (const auto& field : fields) {
     if ((info.params & field.bit) == 0) continue;
-    text += field.label;
-    text += std::to_string(field.value);
+    out->append(field.label);
+    char digits[10];
+    int n = 0;
+    uint32_t value = field.value;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (n > 0) out->push_back(digits[--n]);
   }
-  return text;
 }
 
 bool encode(const Message& message, Signal* signal) {

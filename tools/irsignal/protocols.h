@@ -163,6 +163,10 @@ uint32_t defaultSubdevice(Protocol protocol, uint32_t device);
 // "NEC1 D=4 S=251 F=8", parameters in the order D S F T E M N.
 std::string describe(const Message& message);
 
+// Appends " D=4 S=251 F=8": the parameters `protocol` has, in that order,
+// in decimal. Builds no string of its own, for listings of many codes.
+void appendParams(std::string* out, Protocol protocol, const Params& params);
+
 // Renders `message`: the protocol's carrier and duty cycle, its first frame
 // as the once part and its repeat frame as the repeat part. False (and
 // `signal` unchanged) for kUnknown or a parameter out of range. The -f16
