@@ -14,14 +14,14 @@
 
 using irsignal::Signal;
 
-namespace {
-
 Signal signalOf(const std::string& code) {
   Signal signal;
   std::string why;
   EXPECT_TRUE(irsignal::prontoToSignal(code, &signal, &why)) << code << ": " << why;
   return signal;
 }
+
+namespace {
 
 std::string canonical(const Signal& signal) {
   std::string text;

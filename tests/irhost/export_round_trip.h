@@ -9,6 +9,7 @@
 #include <string>
 
 #include "export_codes.h"
+#include "irsignal/signal.h"
 #include "stored_remotes.h"
 
 // Exports each remote of `file` on its own to `format`, imports the text
@@ -23,6 +24,9 @@
 // Also that the import reads the export without a note. Returns the number
 // of codes compared.
 size_t expectRoundTrip(const StoredRemotes& file, ExportFormat format);
+
+// The signal of a Pronto learned code; a GoogleTest failure when it is none.
+irsignal::Signal signalOf(const std::string& code);
 
 // The keys an export to lircd.conf renamed, by the notes it gave ("REMOTE
 // KEY: written as NAME"): the name written to the command's name.

@@ -19,7 +19,7 @@
 #include "irsignal/irsimsend.h"
 #include "irsignal/lirc.h"
 #include "irsignal/protocols.h"
-#include "irsignal/test_corpus.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ TEST(LircCompatRemotes, PlainNecRc5AndRc6KeysDecodeToWhatTheirBitsSay) {
   std::map<std::string, Tally> tallies;
   int imports = 0;  // every key imported, plain or not
   for (const fs::path& path : files) {
-    std::string text = irsignal_test::readWholeFile(path.string());
+    std::string text = readFile(path.string());
     SourceReader reader;
     if (reader.add(path.string(), text).format != irsignal::SourceFormat::kLircConf) continue;
     ImportedSources imported = reader.finish();

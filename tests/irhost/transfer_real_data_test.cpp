@@ -22,25 +22,15 @@
 #include "irsignal/irsimsend.h"
 #include "irsignal/lirc.h"
 #include "irsignal/pronto.h"
-#include "irsignal/test_corpus.h"
 #include "name_rules.h"
 #include "stored_remotes.h"
+#include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using irsignal::Durations;
 using irsignal::Signal;
-
-Signal signalOf(const std::string& code) {
-  Signal signal;
-  std::string why;
-  EXPECT_TRUE(irsignal::prontoToSignal(code, &signal, &why)) << code << ": " << why;
-  return signal;
-}
-
-// One carrier period in whole microseconds, rounded up.
-uint32_t periodOf(uint32_t hz) { return hz == 0 ? 0 : (1000000 + hz - 1) / hz; }
 
 // The durations of `durations` from `at` on, for failure messages.
 std::string around(const Durations& durations, long at) {
@@ -106,7 +96,7 @@ void expectImportAsIrsimsendSends(const std::string& name, const std::string& te
     if (keys.empty()) continue;
     std::string conf = irsignal::linesOf(text, remote.line, remote.endLine);
     int frames = 1 + static_cast<int>(remote.minRepeat);
-    uint32_t tolerance = periodOf(remote.frequency);
+    uint32_t tolerance = irsignal::carrierPeriodUs(remote.frequency);
     Durations theirs = lirc->send(conf, keys, frames);
     long at = irsignal::firstDifference(all, theirs, tolerance);
     size_t count = toggles ? keys.size() / 2 : keys.size();
@@ -129,8 +119,8 @@ TEST(TransferRealData, EveryCompatRemoteKeyImportsAsIrsimsendSendsIt) {
   irsignal::Irsimsend lirc;
   LircTally tally;
   for (const fs::path& path : files) {
-    expectImportAsIrsimsendSends(fs::relative(path, folder).string(),
-                                 irsignal_test::readWholeFile(path.string()), &lirc, &tally);
+    expectImportAsIrsimsendSends(fs::relative(path, folder).string(), readFile(path.string()),
+                                 &lirc, &tally);
   }
   std::printf(
       "lirc-compat-remotes: %zu files, %zu keys rendered, %zu imported, %zu match "
@@ -144,8 +134,7 @@ TEST(TransferRealData, TheExampleLircdConfImportsAsIrsimsendSendsIt) {
   if (!irsignal::haveIrsimsend()) GTEST_SKIP() << "irsimsend (Debian's lirc) is not installed";
   const char* source = std::getenv("TARVEX_SOURCE_DIR");
   if (source == nullptr) GTEST_SKIP() << "TARVEX_SOURCE_DIR is not set: no examples";
-  std::string text =
-      irsignal_test::readWholeFile(std::string(source) + "/examples/fan-and-lamp.lircd.conf");
+  std::string text = readFile(std::string(source) + "/examples/fan-and-lamp.lircd.conf");
   irsignal::Irsimsend lirc;
   LircTally tally;
   expectImportAsIrsimsendSends("fan-and-lamp.lircd.conf", text, &lirc, &tally);
@@ -154,7 +143,7 @@ TEST(TransferRealData, TheExampleLircdConfImportsAsIrsimsendSendsIt) {
 }
 
 TEST(TransferRealData, EveryFlipperSignalOfTheCorpusImports) {
-  auto files = irsignal_test::loadFlipperFiles();
+  auto files = loadFlipperFiles();
   if (files.empty()) GTEST_SKIP() << "../shared/ir-corpus/flipper is not there";
   size_t signals = 0;
   for (const auto& [name, text] : files) {
@@ -175,7 +164,7 @@ TEST(TransferRealData, EveryFlipperSignalOfTheCorpusImports) {
       const Signal& signal = read.signals[i].signal;
       Signal back = signalOf(commands[i].code);
       SCOPED_TRACE("signal " + read.signals[i].name + " " + commands[i].code);
-      uint32_t tolerance = periodOf(signal.carrierHz);
+      uint32_t tolerance = irsignal::carrierPeriodUs(signal.carrierHz);
       // The carrier as near as a Pronto word comes to it.
       EXPECT_EQ(irsignal::prontoCarrierWord(back.carrierHz),
                 irsignal::prontoCarrierWord(signal.carrierHz));
@@ -188,19 +177,19 @@ TEST(TransferRealData, EveryFlipperSignalOfTheCorpusImports) {
 }
 
 // The corpus's real codes as one remote, each button under its fitted name.
-StoredRemotes corpusFile(const std::vector<irsignal_test::CorpusCode>& codes) {
+StoredRemotes corpusFile(const std::vector<::CorpusCode>& codes) {
   StoredRemotes file;
   StoredRemote& remote = file.remotes.emplace_back();
   remote.name = "Corpus";
   UniqueNames names;
-  for (const irsignal_test::CorpusCode& code : codes) {
+  for (const ::CorpusCode& code : codes) {
     remote.commands.push_back({names.take(fitCommandName(code.button)), {code.pronto}, 0});
   }
   return file;
 }
 
 TEST(TransferRealData, TheCorpusComesBackFromEveryExportFormat) {
-  auto codes = irsignal_test::loadCorpusCodes();
+  auto codes = loadCorpusCodes();
   if (codes.empty()) GTEST_SKIP() << "../shared/ir-corpus/codes.tsv is not there";
   StoredRemotes file = corpusFile(codes);
   for (ExportFormat format : {ExportFormat::kLirc, ExportFormat::kFlipper, ExportFormat::kPronto}) {
@@ -226,7 +215,7 @@ long firstMismatch(const Durations& sent, const Durations& expected,
 
 TEST(TransferRealData, TheCorpusExportedAsALircdConfIsSentByIrsimsendAsItsCodesSay) {
   if (!irsignal::haveIrsimsend()) GTEST_SKIP() << "irsimsend (Debian's lirc) is not installed";
-  auto codes = irsignal_test::loadCorpusCodes();
+  auto codes = loadCorpusCodes();
   if (codes.empty()) GTEST_SKIP() << "../shared/ir-corpus/codes.tsv is not there";
   StoredRemotes file = corpusFile(codes);
   ExportResult exported = exportCodes(file, "corpus", "", ExportFormat::kLirc);
@@ -243,7 +232,7 @@ TEST(TransferRealData, TheCorpusExportedAsALircdConfIsSentByIrsimsendAsItsCodesS
     SCOPED_TRACE("remote " + remote.name);
     std::string conf = irsignal::linesOf(exported.text, remote.line, remote.endLine);
     int frames = 1 + static_cast<int>(remote.minRepeat);
-    uint32_t tolerance = periodOf(remote.frequency);
+    uint32_t tolerance = irsignal::carrierPeriodUs(remote.frequency);
     auto expectedOf = [&](const std::vector<std::string>& names, std::vector<bool>* lastOfKey) {
       Durations expected;
       for (const std::string& name : names) {

@@ -13,7 +13,7 @@
 
 #include "irsignal/hand_signals.h"
 #include "irsignal/pronto.h"
-#include "irsignal/test_corpus.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -293,7 +293,7 @@ TEST(FlipperWrite, WritesParsedBlocksWhereExactAndReadsBackTheSameSignals) {
 }
 
 TEST(FlipperCorpus, EverySignalImportsRendersDecodesAndComesBack) {
-  auto files = irsignal_test::loadFlipperFiles();
+  auto files = loadFlipperFiles();
   if (files.empty()) GTEST_SKIP() << "the shared corpus (../shared/ir-corpus) is not there";
   size_t raw = 0, parsed = 0;
   std::map<std::string, int> perProtocol;

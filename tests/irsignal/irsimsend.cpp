@@ -4,20 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 
 namespace irsignal {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-void writeFile(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-}  // namespace
 
 bool haveIrsimsend() {
 #ifdef _WIN32
@@ -47,20 +37,11 @@ std::vector<fs::path> lircCompatFiles(bool everyDefinition) {
   return files;
 }
 
-Irsimsend::Irsimsend() {
-  folder_ =
-      fs::temp_directory_path() / ("tarvex-irsimsend-" + std::to_string(std::random_device()()));
-  fs::create_directories(folder_);
-}
-
-Irsimsend::~Irsimsend() {
-  std::error_code ignored;
-  fs::remove_all(folder_, ignored);
-}
+Irsimsend::Irsimsend() : folder_(folderOwned_.path()) {}
 
 Durations Irsimsend::send(const std::string& conf, const std::vector<std::string>& keys,
                           int frames) {
-  writeFile(folder_ / "remote.conf", conf);
+  writeFile((folder_ / "remote.conf").string(), conf);
   fs::remove(folder_ / "simsend.out");
   // One key goes by name (-k): irsimsend's key list refuses some names
   // that LIRC itself sends, such as "CD-1_2".
@@ -72,7 +53,7 @@ Durations Irsimsend::send(const std::string& conf, const std::vector<std::string
   } else {
     std::string list;
     for (const std::string& key : keys) list += key + "\n";
-    writeFile(folder_ / "keys.txt", list);
+    writeFile((folder_ / "keys.txt").string(), list);
     which = "-l keys.txt";
   }
   std::string command = "cd '" + folder_.string() + "' && XDG_CACHE_HOME='" + folder_.string() +

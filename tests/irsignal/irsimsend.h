@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "irsignal/signal.h"
+#include "support/test_files.h"
 
 namespace irsignal {
 
@@ -31,7 +32,6 @@ std::vector<std::filesystem::path> lircCompatFiles(bool everyDefinition = false)
 class Irsimsend {
  public:
   Irsimsend();
-  ~Irsimsend();
   Irsimsend(const Irsimsend&) = delete;
   Irsimsend& operator=(const Irsimsend&) = delete;
 
@@ -43,6 +43,7 @@ class Irsimsend {
   Durations send(const std::string& conf, const std::vector<std::string>& keys, int frames);
 
  private:
+  TempFolder folderOwned_;  // removed with all it holds at the end
   std::filesystem::path folder_;
 };
 
@@ -52,6 +53,10 @@ std::string linesOf(const std::string& text, int first, int last);
 
 // " +9000 -4500 ..." for `count` durations from `from`, for failure messages.
 std::string show(const Durations& durations, size_t from, size_t count);
+
+// One period of a carrier of `hz` in whole microseconds, rounded up; 0 for
+// an unknown carrier (0 Hz). The tolerance of a comparison with LIRC.
+inline uint32_t carrierPeriodUs(uint32_t hz) { return hz == 0 ? 0 : (1000000 + hz - 1) / hz; }
 
 // The first index where the two differ by more than `tolerance`, or -1.
 long firstDifference(const Durations& ours, const Durations& lirc, uint32_t tolerance);

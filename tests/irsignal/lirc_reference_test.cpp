@@ -18,16 +18,12 @@
 #include "irsignal/lirc.h"
 #include "irsignal/lirc_writer.h"
 #include "irsignal/signal_print.h"
-#include "irsignal/test_corpus.h"
+#include "support/test_files.h"
 
 namespace irsignal {
 namespace {
 
 namespace fs = std::filesystem;
-
-uint32_t carrierPeriodUs(const LircRemote& remote) {
-  return remote.frequency == 0 ? 0 : (1000000 + remote.frequency - 1) / remote.frequency;
-}
 
 struct Tally {
   int remotes = 0;
@@ -61,7 +57,7 @@ void compareFile(const std::string& source, const std::string& text, Irsimsend* 
       continue;
     }
     int frames = 2 + static_cast<int>(remote.minRepeat);
-    uint32_t tolerance = carrierPeriodUs(remote);
+    uint32_t tolerance = carrierPeriodUs(remote.frequency);
     std::vector<const LircCode*> rendered;
     for (const LircCode& code : remote.codes) {
       Signal signal;
@@ -139,8 +135,7 @@ TEST(LircReference, EveryCompatRemoteRendersAsIrsimsendSendsIt) {
   Irsimsend lirc;
   Tally tally;
   for (const fs::path& path : files) {
-    compareFile(fs::relative(path, folder).string(), irsignal_test::readWholeFile(path.string()), &lirc,
-                &tally);
+    compareFile(fs::relative(path, folder).string(), readFile(path.string()), &lirc, &tally);
   }
   std::printf("%zu files in %s\n", files.size(), folder.string().c_str());
   printTally("lirc-compat-remotes", tally);
@@ -169,7 +164,7 @@ TEST(LircReference, ExportedCompatRemotesAreSentAsTheyWereRead) {
   int keysBack = 0;
   std::vector<std::string> lengthened;
   for (const fs::path& path : lircCompatFiles()) {
-    LircSignals read = readLirc(irsignal_test::readWholeFile(path.string()));
+    LircSignals read = readLirc(readFile(path.string()));
     for (const LircRemoteSignals& remote : read.remotes) {
       if (remote.keys.empty()) continue;
       LircExportRemote exported{remote.name, {}};

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "irsignal/test_corpus.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -196,7 +196,7 @@ TEST(ProntoSignal, RoundTripsAreStable) {
 }
 
 TEST(ProntoCorpus, EveryRealCodeReadsWithTheListedCarrierAndWritesBackAlike) {
-  auto codes = irsignal_test::loadCorpusCodes();
+  auto codes = loadCorpusCodes();
   if (codes.empty()) GTEST_SKIP() << "the shared corpus (../shared/ir-corpus) is not there";
   for (const auto& code : codes) {
     SCOPED_TRACE(code.source + " " + code.button);

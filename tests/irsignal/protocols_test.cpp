@@ -17,7 +17,7 @@
 
 #include "irsignal/hand_signals.h"
 #include "irsignal/pronto.h"
-#include "irsignal/test_corpus.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -358,7 +358,7 @@ TEST(ProtocolDecode, NeverNamesARandomlyDamagedCodeWrongly) {
 }
 
 TEST(ProtocolCorpus, RecognisesRealCodesAndNoneTwice) {
-  auto codes = irsignal_test::loadCorpusCodes();
+  auto codes = loadCorpusCodes();
   if (codes.empty()) GTEST_SKIP() << "the shared corpus (../shared/ir-corpus) is not there";
   std::map<std::string, int> shares;
   int nearMisses = 0;

@@ -78,8 +78,9 @@ TEST_F(RoundTripTest, RandomListsComeBackAsTheyWereSaved) {
 }
 
 TEST_F(RoundTripTest, EveryRealCodeComesBackFromOneFile) {
-  std::vector<CorpusCode> corpus = loadCorpus();
-  if (corpus.empty()) GTEST_SKIP() << "no IR corpus at " << corpusPath() << ": skipped";
+  std::vector<CorpusCode> corpus = loadCorpusCodes();
+  if (corpus.empty())
+    GTEST_SKIP() << "no IR corpus beside the source tree (../shared/ir-corpus): skipped";
   ASSERT_EQ(corpus.size(), 3267u);
 
   // One remote per source file; every tenth command also carries the next
@@ -94,10 +95,10 @@ TEST_F(RoundTripTest, EveryRealCodeComesBackFromOneFile) {
                          static_cast<int32_t>(remotes.size() % 9),
                          {}});
     }
-    ListCommand command{"Button" + std::to_string(i), {corpus[i].code}};
-    if (i % 10 == 0 && i + 1 < corpus.size()) command.codes.push_back(corpus[i + 1].code);
+    ListCommand command{"Button" + std::to_string(i), {corpus[i].pronto}};
+    if (i % 10 == 0 && i + 1 < corpus.size()) command.codes.push_back(corpus[i + 1].pronto);
     remotes.back().commands.push_back(command);
-    if (corpus[i].code.size() > 2046) ++longCodes;
+    if (corpus[i].pronto.size() > 2046) ++longCodes;
   }
   EXPECT_GT(longCodes, 250u);
   std::string expected = expectedDump(remotes);

@@ -81,21 +81,43 @@ std::string sourceFile(const std::string& relative) {
   return std::string(dir) + "/" + relative;
 }
 
-std::string corpusPath() { return sourceFile("../shared/ir-corpus/codes.tsv"); }
+std::string corpusDir() {
+  std::string dir = sourceFile("../shared/ir-corpus/");
+  std::error_code ignored;
+  return !dir.empty() && fs::is_directory(dir, ignored) ? dir : "";
+}
 
-std::vector<CorpusCode> loadCorpus() {
+std::vector<CorpusCode> loadCorpusCodes() {
   std::vector<CorpusCode> codes;
-  std::string path = corpusPath();
-  if (path.empty()) return codes;
-  std::ifstream in(path, std::ios::binary);
+  std::string dir = corpusDir();
+  if (dir.empty()) return codes;
+  std::istringstream lines(readFile(dir + "codes.tsv"));
   std::string line;
-  while (std::getline(in, line)) {
+  while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t a = line.find('\t');
-    size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
-    size_t c = b == std::string::npos ? b : line.find('\t', b + 1);
-    if (c == std::string::npos) continue;
-    codes.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(c + 1)});
+    if (line.empty()) continue;
+    CorpusCode code;
+    std::istringstream fields(line);
+    std::string carrier;
+    std::getline(fields, code.source, '\t');
+    std::getline(fields, code.button, '\t');
+    std::getline(fields, carrier, '\t');
+    std::getline(fields, code.pronto);
+    code.carrierHz = static_cast<unsigned>(std::strtoul(carrier.c_str(), nullptr, 10));
+    codes.push_back(std::move(code));
   }
   return codes;
+}
+
+std::vector<std::pair<std::string, std::string>> loadFlipperFiles() {
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string dir = corpusDir();
+  if (dir.empty()) return files;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(dir + "flipper", ignored)) {
+    if (entry.path().extension() != ".ir") continue;
+    files.emplace_back(entry.path().filename().string(), readFile(entry.path().string()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }

@@ -4,6 +4,7 @@
 #define TARVEX_TESTS_SUPPORT_TEST_FILES_H_
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // A new empty folder in the system's temporary folder, removed with all it
@@ -38,15 +39,27 @@ std::string crlf(const std::string& text);
 // set.
 std::string sourceFile(const std::string& relative);
 
-// One real code of the corpus.
+// The shared corpus of real infrared codes beside the source tree
+// (../shared/ir-corpus, found through TARVEX_SOURCE_DIR). It is never part
+// of the repository: callers skip when it is absent.
+
+// One line of codes.tsv: source file, button, carrier in Hz, Pronto text.
 struct CorpusCode {
   std::string source;
   std::string button;
-  std::string code;
+  unsigned carrierHz = 0;
+  std::string pronto;
 };
-// The corpus at ../shared/ir-corpus/codes.tsv beside the source tree; empty
-// when it is not there (the caller skips).
-std::vector<CorpusCode> loadCorpus();
-std::string corpusPath();
+
+// The corpus folder with a trailing slash, or "" when TARVEX_SOURCE_DIR is
+// not set or the folder is not there.
+std::string corpusDir();
+
+// Every line of codes.tsv; empty when the corpus is absent.
+std::vector<CorpusCode> loadCorpusCodes();
+
+// The Flipper files of the corpus as (file name, whole content), sorted by
+// name; empty when the corpus is absent.
+std::vector<std::pair<std::string, std::string>> loadFlipperFiles();
 
 #endif  // TARVEX_TESTS_SUPPORT_TEST_FILES_H_
