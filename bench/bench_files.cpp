@@ -14,6 +14,12 @@ fs::path sourceDir() {
   return dir != nullptr ? dir : TARVEX_DEFAULT_SOURCE_DIR;
 }
 
+fs::path ownFolder() {
+  std::error_code error;
+  fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path(".") : self.parent_path();
+}
+
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

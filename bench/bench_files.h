@@ -12,6 +12,10 @@ namespace bench {
 // The source tree: TARVEX_SOURCE_DIR, or the tree this was built from.
 std::filesystem::path sourceDir();
 
+// The folder of the running benchmark, where the tools it runs were built
+// beside it ("." when it cannot be told).
+std::filesystem::path ownFolder();
+
 // The whole content of a file; "" when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 

@@ -36,6 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using bench::lircCompatFiles;
+using bench::ownFolder;
 using bench::readFile;
 using bench::sourceDir;
 
@@ -151,11 +152,6 @@ BENCHMARK(BM_ImportLargeFlipperFile)->Unit(benchmark::kMillisecond);
 
 // The folder of this program, where the build puts irhost, the plug-in and
 // the simulated transceiver too.
-fs::path ownFolder() {
-  std::error_code error;
-  return fs::read_symlink("/proc/self/exe", error).parent_path();
-}
-
 // Runs `argv` with its output thrown away and waits for it. The seconds it
 // took on the clock; `cpu` gets its user and system time. -1 when it could
 // not be run or did not exit with 0.

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "bench_support.h"
 #include "platform/scoped_os_call.h"
 #include "tarvex_irorvel.h"
@@ -360,12 +361,6 @@ std::string megabytesText(double mb) {
 }
 
 // The folder of this program, where the build puts irhost too.
-std::string ownFolder() {
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string(".") : self.parent_path().string();
-}
-
 // The full path of `name` on PATH, or "" when it is not there.
 std::string onPath(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -429,7 +424,7 @@ int main(int argc, char** argv) {
   Launcher launcher;
   launcher.start();
 
-  const std::string irhost = ownFolder() + "/irhost";
+  const std::string irhost = (bench::ownFolder() / "irhost").string();
   const std::string irsimsend = onPath("irsimsend");
   bool haveIrhost = access(irhost.c_str(), X_OK) == 0;
   if (!haveIrhost) std::printf("irhost not found at %s: its runs are skipped\n", irhost.c_str());
