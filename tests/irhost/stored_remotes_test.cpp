@@ -7,8 +7,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,20 +55,8 @@ std::string describeLoad(RemoteRecord* head) {
          std::to_string(curDeviceNumber) + "\n";
 }
 
-std::vector<std::string> handWrittenFiles() {
-  std::vector<std::string> files;
-  std::string folder = sourceFile("tests/data/remote_files");
-  std::error_code error;
-  if (folder.empty()) return files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.path().extension() == ".txt") files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST(StoredRemotes, HoldWhatTheLoaderMakesOfEveryHandWrittenFile) {
-  std::vector<std::string> files = handWrittenFiles();
+  std::vector<std::string> files = handWrittenRemoteFiles();
   if (files.empty()) GTEST_SKIP() << "TARVEX_SOURCE_DIR is not set";
   ASSERT_GE(files.size(), 30u);
   for (const std::string& file : files) {

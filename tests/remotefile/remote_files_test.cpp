@@ -5,7 +5,6 @@
 // dumps are written instead, for a new file or a changed rule (review them).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,16 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // The files, without their folder and ending, sorted.
-std::vector<std::string> remoteFileNames(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Loads `bytes` from a file, saves the list to another, and dumps both.
 // The driver opens every transceiver; the module starts with no settings.
 std::string loadAndSave(const std::string& bytes) {
@@ -61,13 +50,13 @@ std::string loadAndSave(const std::string& bytes) {
 TEST(RemoteFiles, EachHandWrittenFileLoadsAndSavesAsItsDumpSays) {
   std::string folder = sourceFile("tests/data/remote_files");
   if (folder.empty()) GTEST_SKIP() << "TARVEX_SOURCE_DIR is not set";
-  std::vector<std::string> names = remoteFileNames(folder);
-  ASSERT_GE(names.size(), 30u) << "no hand-written files in " << folder;
+  std::vector<std::string> files = handWrittenRemoteFiles();
+  ASSERT_GE(files.size(), 30u) << "no hand-written files in " << folder;
   bool writeDumps = std::getenv("TARVEX_WRITE_DUMPS") != nullptr;
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    std::string dump = loadAndSave(readFile(folder + "/" + name + ".txt"));
-    std::string expectedPath = folder + "/" + name + ".dump";
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    std::string dump = loadAndSave(readFile(file));
+    std::string expectedPath = fs::path(file).replace_extension(".dump").string();
     if (writeDumps) {
       writeFile(expectedPath, dump);
       continue;

@@ -81,6 +81,18 @@ std::string sourceFile(const std::string& relative) {
   return std::string(dir) + "/" + relative;
 }
 
+std::vector<std::string> handWrittenRemoteFiles() {
+  std::vector<std::string> files;
+  std::string folder = sourceFile("tests/data/remote_files");
+  if (folder.empty()) return files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.path().extension() == ".txt") files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 std::string corpusDir() {
   std::string dir = sourceFile("../shared/ir-corpus/");
   std::error_code ignored;

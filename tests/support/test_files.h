@@ -39,6 +39,10 @@ std::string crlf(const std::string& text);
 // set.
 std::string sourceFile(const std::string& relative);
 
+// The hand-written remote files (tests/data/remote_files/*.txt), full
+// paths sorted; empty when TARVEX_SOURCE_DIR is not set.
+std::vector<std::string> handWrittenRemoteFiles();
+
 // The shared corpus of real infrared codes beside the source tree
 // (../shared/ir-corpus, found through TARVEX_SOURCE_DIR). It is never part
 // of the repository: callers skip when it is absent.
