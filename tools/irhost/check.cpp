@@ -2,7 +2,9 @@
 // when the plug-in loads it and saves it again, line by line, and notes on
 // what may surprise (commands that send the same message among them). Needs
 // no plug-in: the check reads and writes with the file's own rules.
+#include <CLI/CLI.hpp>
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +15,8 @@
 #include "same_messages.h"
 #include "stored_remotes.h"
 #include "whole_files.h"
+
+namespace {
 
 int runCheck(const std::string& file) {
   if (!host::fileExists(file)) {
@@ -54,3 +58,21 @@ int runCheck(const std::string& file) {
   std::fflush(stdout);
   return kExitProblems;
 }
+
+}  // namespace
+
+extern const CommandRow kCheckCommand = {
+    "check",
+    "Report, by line, what a remote file holds that the plug-in will not give back as "
+    "written when it loads and saves the file (LF and CR LF line ends count as the same, "
+    "and so does a byte 0x1A at the very end)",
+    "  irhost check living-room.remotes",
+    {{kExitOk, "every line comes back as written (notes may follow)"},
+     {kExitProblems, "lines that do not come back as written (each one is shown)"},
+     {kExitFile, "the file is missing or cannot be read"}},
+    [](CLI::App& command, const GlobalOptions&) -> std::function<int()> {
+      auto file = std::make_shared<std::string>();
+      command.add_option("FILE", *file, "The remote file")->required();
+      return [file] { return runCheck(*file); };
+    },
+};

@@ -2,7 +2,9 @@
 // Flipper Zero .ir file or a Pronto list, for the IR systems people have
 // besides the plug-in. Needs no plug-in: the file is read with the plug-in's
 // own reading rules. What a format cannot hold is said in notes.
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "commands.h"
@@ -35,10 +37,18 @@ int exitCodeOf(ExportRefusal refusal) {
   }
 }
 
-}  // namespace
+struct ExportOptions {
+  std::string file;
+  std::string remote;
+  std::string format;
+  std::string output;  // "" or "-": standard output
+};
 
-int runExport(const std::string& file, const std::string& remote, const std::string& formatName,
-              const std::string& output) {
+int runExport(const ExportOptions& options) {
+  const std::string& file = options.file;
+  const std::string& remote = options.remote;
+  const std::string& formatName = options.format;
+  const std::string& output = options.output;
   ExportFormat format;
   if (!exportFormatFromName(formatName, &format)) {
     message("irhost: --format takes lirc, flipper or pronto, not \"%s\"\n", formatName.c_str());
@@ -67,3 +77,37 @@ int runExport(const std::string& file, const std::string& remote, const std::str
   message("%s\n", exportSummary(result, format).c_str());
   return kExitOk;
 }
+
+}  // namespace
+
+extern const CommandRow kExportCommand = {
+    "export",
+    "Write the codes of a remote file as a LIRC lircd.conf (raw codes), a Flipper Zero .ir "
+    "file or a Pronto list; what a format cannot hold is said in notes",
+    "  irhost export living-room.remotes --remote Soundbar --format flipper -o Soundbar-out.ir\n"
+    "  irhost export living-room.remotes --format lirc > living-room.lircd.conf",
+    {{kExitOk, "exported"},
+     {kExitUsage, "bad arguments (--remote is needed for a format of one remote; OUT is the "
+                  "remote file itself)"},
+     {kExitFile, "the file is missing or cannot be read, or OUT was not written"},
+     {kExitNotFound, "no such remote"},
+     {kExitNothingToDo, "nothing to export: no command with a code; OUT is not written"}},
+    [](CLI::App& command, const GlobalOptions&) -> std::function<int()> {
+      auto options = std::make_shared<ExportOptions>();
+      command.add_option("FILE", options->file, "The remote file")->required();
+      command
+          .add_option("--remote", options->remote,
+                      "The remote to export (needed for flipper and pronto when the file has "
+                      "several; lirc: every remote without it)")
+          ->type_name("NAME");
+      command.add_option("--format", options->format, "The format to write")
+          ->type_name("lirc|flipper|pronto")
+          ->required();
+      command
+          .add_option("-o,--output", options->output,
+                      "The file to write, replaced whole only once all of it is written "
+                      "(default, or -: standard output)")
+          ->type_name("OUT");
+      return [options] { return runExport(*options); };
+    },
+};

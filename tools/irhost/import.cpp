@@ -3,7 +3,9 @@
 // plug-in as a host writes: the file and a staging file of the imported
 // remotes loaded with LoadRemotes, the records joined, one SaveRemotes.
 // What it does is planned, and refused or reported, before the plug-in loads.
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,17 +68,19 @@ bool loadStaged(PluginApi& api, const ImportPlan& plan, LoadedRemotes* staged) {
   return true;
 }
 
-}  // namespace
+// What the command line gives import.
+struct ImportArguments {
+  std::vector<std::string> sources;
+  std::string file;  // --into
+  ImportOptions options;
+  bool remoteGiven = false;  // --remote was given, even as ""
+};
 
-int runImport(const GlobalOptions& options, const std::vector<std::string>& sources,
-              const std::string& file, const std::string& remote, int32_t device, bool replace,
-              bool force) {
-  ImportOptions importOptions;
-  importOptions.remote = remote;
-  importOptions.device = device;
-  importOptions.replace = replace;
-  importOptions.force = force;
-  if (!importOptions.remote.empty()) {
+int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
+  const std::vector<std::string>& sources = arguments.sources;
+  const std::string& file = arguments.file;
+  const ImportOptions& importOptions = arguments.options;
+  if (arguments.remoteGiven) {
     std::string problem = remoteNameProblem(importOptions.remote);
     if (!problem.empty()) {
       message("irhost: --remote: %s: \"%s\"\n", problem.c_str(), importOptions.remote.c_str());
@@ -149,3 +153,49 @@ int runImport(const GlobalOptions& options, const std::vector<std::string>& sour
   printLine(planSummary(plan, file));
   return kExitOk;
 }
+
+}  // namespace
+
+extern const CommandRow kImportCommand = {
+    "import",
+    "Import the codes of LIRC lircd.conf files, Flipper Zero .ir files, Pronto lists and "
+    "other remote files (each recognised by its content) into a remote file, saved once "
+    "through the plug-in; a name the file has already is kept, unless --replace",
+    "  irhost import fan-and-lamp.lircd.conf Soundbar.ir Projector.txt --into living-room.remotes\n"
+    "  irhost import Projector.txt --into living-room.remotes --remote Projector --device 2",
+    {{kExitOk, "imported and saved"},
+     {kExitProblems, "the file holds lines that would not come back as written (see check)"},
+     {kExitUsage, "bad arguments, or a source that cannot be read"},
+     {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
+     {kExitFile, "the file cannot be read, does not load, or was not saved"},
+     {kExitNotFound, "every imported remote or command exists already: nothing imported"},
+     {kExitNothingToDo, "the sources hold no code to import: nothing imported"}},
+    [](CLI::App& command, const GlobalOptions& global) -> std::function<int()> {
+      auto a = std::make_shared<ImportArguments>();
+      command.add_option("SOURCE", a->sources, "The files to import")->required();
+      command.add_option("--into", a->file, "The remote file (made when missing)")
+          ->type_name("FILE")
+          ->required();
+      CLI::Option* remote =
+          command
+              .add_option("--remote", a->options.remote,
+                          "Put every imported command into this one remote (added to it when the "
+                          "file has it)")
+              ->type_name("NAME");
+      command
+          .add_option("--device", a->options.device,
+                      "The device number of every remote the import writes into: the "
+                      "transceiver Tarvex (1) or Tarvex-2 to Tarvex-8")
+          ->type_name("N")
+          ->check(CLI::Range(1, 8));
+      command.add_flag("--replace", a->options.replace,
+                       "An imported remote replaces the commands of the file's remote of its "
+                       "name (with --remote: an imported command replaces the code of its name)");
+      command.add_flag("--force", a->options.force,
+                       "Save even when the file holds lines that do not come back as written");
+      return [&global, a, remote] {
+        a->remoteGiven = remote->count() > 0;
+        return runImport(global, *a);
+      };
+    },
+};

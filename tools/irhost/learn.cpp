@@ -4,6 +4,7 @@
 // then reads the file back to be sure the command is there. A save rewrites
 // the whole file, so a file whose lines would not come back as written is
 // refused unless forced.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "commands.h"
 #include "console.h"
 #include "host_os.h"
+#include "name_rules.h"
 #include "remote_file_check.h"
 #include "remotefile/format.h"
 #include "session.h"
@@ -106,27 +108,26 @@ bool attachLearned(PluginApi& api, LoadedRemotes* list, RemoteRecord* target,
   return true;
 }
 
-}  // namespace
+struct LearnOptions {
+  std::string file;
+  std::string remote;
+  std::string command;
+  bool force = false;
+};
 
-bool validRemoteName(const std::string& name) {
-  return !name.empty() && name.find_first_of(" \t\r\n\x1a") == std::string::npos;
-}
-
-bool validCommandName(const std::string& name) {
-  return validRemoteName(name) && settingOf(name.data(), name.size()) == kNoSetting;
-}
-
-int runLearn(const GlobalOptions& options, const std::string& file, const std::string& remote,
-             const std::string& command, bool force) {
-  if (!validRemoteName(remote)) {
-    message("irhost: a remote name is one word without blanks: \"%s\"\n", remote.c_str());
+int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
+  const std::string& file = learn.file;
+  const std::string& remote = learn.remote;
+  const std::string& command = learn.command;
+  const bool force = learn.force;
+  std::string problem = remoteNameProblem(remote);
+  if (!problem.empty()) {
+    message("irhost: %s: %s\n", problem.c_str(), shownName(remote).c_str());
     return kExitUsage;
   }
-  if (!validCommandName(command)) {
-    message(
-        "irhost: a command name is one word without blanks that does not begin with "
-        "DeviceNumber or RepeatCount: \"%s\"\n",
-        command.c_str());
+  problem = commandNameProblem(command);
+  if (!problem.empty()) {
+    message("irhost: %s: %s\n", problem.c_str(), shownName(command).c_str());
     return kExitUsage;
   }
   // The learned command is saved by rewriting the whole file; lines that do
@@ -201,3 +202,29 @@ int runLearn(const GlobalOptions& options, const std::string& file, const std::s
   std::fflush(stdout);
   return kExitOk;
 }
+
+}  // namespace
+
+extern const CommandRow kLearnCommand = {
+    "learn",
+    "Learn a button as a new command of a remote (made when new) and save it to the file; "
+    "the plug-in waits about 10 s for the code",
+    "  irhost learn living-room.remotes Receiver Night",
+    {{kExitOk, "learned and saved"},
+     {kExitProblems, "the file holds lines that would not come back as written (see check)"},
+     {kExitUsage, "bad arguments (a name the file cannot hold)"},
+     {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
+     {kExitTransceiver, "the transceiver does not open"},
+     {kExitFile, "the file cannot be read, does not load, or was not saved"},
+     {kExitNotFound, "the remote has a command of that name already"},
+     {kExitNothingLearned, "no code within the time limit, or the learn failed"}},
+    [](CLI::App& command, const GlobalOptions& global) -> std::function<int()> {
+      auto learn = std::make_shared<LearnOptions>();
+      command.add_option("FILE", learn->file, "The remote file (made when missing)")->required();
+      command.add_option("REMOTE", learn->remote, "The remote's name")->required();
+      command.add_option("COMMAND", learn->command, "The new command's name")->required();
+      command.add_flag("--force", learn->force,
+                       "Save even when the file holds lines that do not come back as written");
+      return [&global, learn] { return runLearn(global, *learn); };
+    },
+};

@@ -4,6 +4,7 @@
 // the file loaded as a host loads it, which tells whether the transceiver of
 // its last block opens. The listing comes first, so a file shows even where
 // it does not load.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -137,8 +138,6 @@ class Listing {
   std::vector<size_t> widths_;  // the longest command name of each block
 };
 
-}  // namespace
-
 int runList(const GlobalOptions& options, const std::string& file) {
   if (!host::fileExists(file)) {
     message("irhost: no such file: %s\n", file.c_str());
@@ -171,3 +170,20 @@ int runList(const GlobalOptions& options, const std::string& file) {
   if (!loadRemoteFile(&session, file, model, &list)) return kExitFile;
   return kExitOk;
 }
+
+}  // namespace
+
+extern const CommandRow kListCommand = {
+    "list",
+    "List the remotes of a remote file as the plug-in reads them: numbers, device number, "
+    "repeat count, commands and their codes; then load it as a host does",
+    "  irhost list living-room.remotes",
+    {{kExitOk, "done"},
+     {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
+     {kExitFile, "the file is missing, cannot be read, holds no remote, or does not load"}},
+    [](CLI::App& command, const GlobalOptions& global) -> std::function<int()> {
+      auto file = std::make_shared<std::string>();
+      command.add_option("FILE", *file, "The remote file")->required();
+      return [&global, file] { return runList(global, *file); };
+    },
+};

@@ -3,7 +3,9 @@
 // transceiver's transmit log lines of this run. The device number and the
 // repeat count come from the file; whether each code went out only the
 // plug-in's trace of the send tells.
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "commands.h"
@@ -30,10 +32,18 @@ std::string commandNames(const RemoteRecord* remote) {
   return names.empty() ? "none" : names;
 }
 
-}  // namespace
+struct PlayOptions {
+  std::string file;
+  std::string remote;
+  std::string command;
+  int32_t repeats = 1;
+};
 
-int runPlay(const GlobalOptions& options, const std::string& file, const std::string& remote,
-            const std::string& command, int32_t repeats) {
+int runPlay(const GlobalOptions& options, const PlayOptions& play) {
+  const std::string& file = play.file;
+  const std::string& remote = play.remote;
+  const std::string& command = play.command;
+  int32_t repeats = play.repeats;
   if (!host::fileExists(file)) {
     message("irhost: no such file: %s\n", file.c_str());
     return kExitFile;
@@ -101,3 +111,34 @@ int runPlay(const GlobalOptions& options, const std::string& file, const std::st
   std::fflush(stdout);
   return kExitOk;
 }
+
+}  // namespace
+
+extern const CommandRow kPlayCommand = {
+    "play",
+    "Send a command of a remote and show what went out",
+    "  irhost play living-room.remotes Receiver Power\n"
+    "  irhost play living-room.remotes Receiver VolumeUp --repeats 8",
+    {{kExitOk, "sent"},
+     {kExitUsage, "bad arguments"},
+     {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
+     {kExitFile, "the file is missing, cannot be read, or does not load"},
+     {kExitNotFound, "no such remote or command"},
+     {kExitSendFailed, "a code was not sent (the driver refused it), or a code cannot be sent"},
+     {kExitNothingToDo, "the command has no code: nothing was sent"}},
+    [](CLI::App& command, const GlobalOptions& global) -> std::function<int()> {
+      auto play = std::make_shared<PlayOptions>();
+      command.add_option("FILE", play->file, "The remote file")->required();
+      command.add_option("REMOTE", play->remote, "The remote's name")->required();
+      command.add_option("COMMAND", play->command, "The command's name (letter case counts)")
+          ->required();
+      command
+          .add_option("--repeats", play->repeats,
+                      "The repeat count the host asks for, 0 to 1000; the plug-in sends at least "
+                      "4, and a RepeatCount of 1 to 63 in the file wins")
+          ->type_name("N")
+          ->check(CLI::Range(0, 1000))
+          ->capture_default_str();
+      return [&global, play] { return runPlay(global, *play); };
+    },
+};

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "console.h"
 #include "remotefile/format.h"
 
 namespace {
@@ -76,27 +77,7 @@ struct WrittenLines {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Bytes as they can be shown in a message: control bytes as \t, \r or \xHH;
-// long texts cut.
-std::string quoted(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  const size_t kShown = 60;
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 || c == 0x7F) {
-      out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (text.size() > kShown) out += "...";
-  return out + "\"";
-}
+std::string quoted(std::string_view text) { return quotedText(text); }
 
 std::vector<std::string> splitBlanks(std::string_view text) {
   std::vector<std::string> words;
