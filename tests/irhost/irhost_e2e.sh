@@ -103,7 +103,7 @@ test_list_with_trace_shows_the_plugin_at_work() {
 test_list_of_a_missing_file_says_so_and_creates_nothing() {
   irhost list nothing.remotes
   expect_rc 5
-  expect_err "irhost: no such file: nothing.remotes"
+  expect_err "irhost: nothing.remotes: no such file"
   [ ! -e nothing.remotes ] || fail "list created the missing file"
 }
 
@@ -181,7 +181,7 @@ test_play_of_a_missing_remote_or_command_says_so() {
 test_play_of_a_missing_file_says_so() {
   irhost play nothing.remotes TV Power
   expect_rc 5
-  expect_err "irhost: no such file: nothing.remotes"
+  expect_err "irhost: nothing.remotes: no such file"
   [ ! -e nothing.remotes ] || fail "play created the missing file"
 }
 
@@ -481,7 +481,7 @@ test_a_refused_import_leaves_the_file_byte_for_byte_as_it_was() {
     cmp -s before.remotes living-room.remotes || fail "refused ($args): the file changed"
   done <<'EOF'
 2|notes.txt: not a lircd.conf, a Flipper .ir file or a Pronto list||Soundbar.ir notes.txt
-2|irhost: cannot read missing.ir; nothing imported||Soundbar.ir missing.ir
+2|irhost: missing.ir: no such file; nothing imported||Soundbar.ir missing.ir
 2|a remote name is one word without blanks||Soundbar.ir --remote 'Two Words'
 2|--device: Value 9 not in range||Soundbar.ir --device 9
 5|nothing imported; living-room.remotes is left as it was|TARVEX_SIM_DEVICES=Tarvex|Soundbar.ir
@@ -525,7 +525,7 @@ test_export_says_what_it_cannot_do() {
   expect_rc 2
   irhost export nothing.remotes --format lirc
   expect_rc 5
-  expect_err "no such file: nothing.remotes"
+  expect_err "nothing.remotes: no such file"
   irhost export living-room.remotes --remote Receiver --format pronto
   expect_rc 0
   expect_count " 0000 006D " "$out" 6

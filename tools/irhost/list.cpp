@@ -64,15 +64,16 @@ void appendCode(std::string* line, const std::string& code) {
 class Listing {
  public:
   void add(size_t block, const StoredCommand& command) {
-    Entry entry{block, text_.size(), command.name.size(), command.codes.size()};
-    text_ += command.name;
+    std::string name = shownName(command.name);
+    Entry entry{block, text_.size(), name.size(), command.codes.size()};
+    text_ += name;
     for (const std::string& code : command.codes) {
       appendCode(&text_, code);
       text_ += '\n';
     }
     entries_.push_back(entry);
     if (widths_.size() <= block) widths_.resize(block + 1, 0);
-    widths_[block] = std::max(widths_[block], command.name.size());
+    widths_[block] = std::max(widths_[block], name.size());
   }
 
   // Prints every remote of `model` and its commands.
@@ -82,7 +83,8 @@ class Listing {
     std::string line;
     for (size_t block = 0; block < model.remotes.size(); ++block) {
       const StoredRemote& remote = model.remotes[block];
-      std::printf("\n%zu. %s  numbers %lu %lu, device number %s\n", block + 1, remote.name.c_str(),
+      std::printf("\n%zu. %s  numbers %lu %lu, device number %s\n", block + 1,
+                  shownName(remote.name).c_str(),
                   static_cast<unsigned long>(remote.number1),
                   static_cast<unsigned long>(remote.number2),
                   // The plug-in keeps device numbers as signed numbers.
@@ -139,10 +141,6 @@ class Listing {
 };
 
 int runList(const GlobalOptions& options, const std::string& file) {
-  if (!host::fileExists(file)) {
-    message("irhost: no such file: %s\n", file.c_str());
-    return kExitFile;
-  }
   // One read: the remotes, and each command's lines as it comes.
   StoredRemotes model;
   Listing listing;

@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "console.h"
+#include "code_bounds.h"
 #include "host_os.h"
 #include "session.h"
 #include "stored_remotes.h"
@@ -19,7 +20,7 @@ namespace {
 std::string remoteNames(const RemoteRecord* first) {
   std::string names;
   for (const RemoteRecord* r = first; r != nullptr; r = r->next) {
-    names += (names.empty() ? "" : ", ") + std::string(r->name);
+    names += (names.empty() ? "" : ", ") + shownName(r->name);
   }
   return names;
 }
@@ -27,9 +28,18 @@ std::string remoteNames(const RemoteRecord* first) {
 std::string commandNames(const RemoteRecord* remote) {
   std::string names;
   for (const CommandRecord* c = remote->commands; c != nullptr; c = c->next) {
-    names += (names.empty() ? "" : ", ") + std::string(c->name);
+    names += (names.empty() ? "" : ", ") + shownName(c->name);
   }
   return names.empty() ? "none" : names;
+}
+
+// A hint for a remote that is not found by its name because the file
+// begins with a byte-order mark, which the plug-in reads into the first
+// remote's name; "" when that is not why.
+std::string byteOrderMarkHint(const RemoteRecord* first, const std::string& wanted) {
+  if (first == nullptr || std::string(first->name) != "\xEF\xBB\xBF" + wanted) return "";
+  return "; the file begins with a UTF-8 byte-order mark, which the plug-in reads as part of "
+         "the first remote's name (irhost check says more)";
 }
 
 struct PlayOptions {
@@ -44,10 +54,6 @@ int runPlay(const GlobalOptions& options, const PlayOptions& play) {
   const std::string& remote = play.remote;
   const std::string& command = play.command;
   int32_t repeats = play.repeats;
-  if (!host::fileExists(file)) {
-    message("irhost: no such file: %s\n", file.c_str());
-    return kExitFile;
-  }
   // The remotes and settings only: a file's codes are the plug-in's to hold.
   StoredRemotes model;
   std::string error;
@@ -72,17 +78,33 @@ int runPlay(const GlobalOptions& options, const PlayOptions& play) {
 
   RemoteRecord* target = findRemote(list.head, remote);
   if (target == nullptr) {
-    message("irhost: %s has no remote named %s (its remotes: %s)\n", file.c_str(), remote.c_str(),
-            remoteNames(list.head).c_str());
+    message("irhost: %s has no remote named %s (its remotes: %s)%s\n", file.c_str(),
+            shownName(remote).c_str(), remoteNames(list.head).c_str(),
+            byteOrderMarkHint(list.head, remote).c_str());
     return kExitNotFound;
   }
   CommandRecord* chosen = findCommandIn(target, command);
   if (chosen == nullptr) {
-    message("irhost: the remote %s has no command named %s (its commands: %s)\n", remote.c_str(),
-            command.c_str(), commandNames(target).c_str());
+    message("irhost: the remote %s has no command named %s (its commands: %s)\n",
+            shownName(remote).c_str(), shownName(command).c_str(), commandNames(target).c_str());
     return kExitNotFound;
   }
   size_t codes = codeCount(chosen);
+  if (codes == 0) {
+    message("irhost: the command %s of %s has no code: nothing sent\n", shownName(command).c_str(),
+            shownName(remote).c_str());
+    return kExitNothingToDo;
+  }
+  size_t k = 0;
+  for (const CodeRecord* code = chosen->codes; code != nullptr; code = code->next) {
+    ++k;
+    std::string why = codeOutOfBounds(code->text);
+    if (why.empty()) continue;
+    message("irhost: %s %s%s cannot be sent: %s; nothing sent\n", shownName(remote).c_str(),
+            shownName(command).c_str(),
+            codes > 1 ? (", code " + std::to_string(k)).c_str() : "", why.c_str());
+    return kExitSendFailed;
+  }
 
   if (!session.beginTrace()) return kExitPlugin;
   api.PlayCommand(target, command.c_str(), repeats);
@@ -100,13 +122,14 @@ int runPlay(const GlobalOptions& options, const PlayOptions& play) {
   size_t failed = static_cast<size_t>(found.sendFailures);
   if (failed > 0) {
     message("irhost: %zu of %zu %s of %s %s %s not sent: the driver refused %s (%s, %s)%s\n",
-            failed, codes, plural(codes, "code", "codes"), remote.c_str(), command.c_str(),
+            failed, codes, plural(codes, "code", "codes"), shownName(remote).c_str(),
+            shownName(command).c_str(),
             plural(failed, "was", "were"), plural(failed, "it", "them"), through.c_str(),
             number.c_str(), found.closedSlot ? "; that transceiver is not open" : "");
     return kExitSendFailed;
   }
-  std::printf("Sent %s %s: %zu %s through %s (%s), repeat count %d\n", remote.c_str(),
-              command.c_str(), codes, plural(codes, "code", "codes"), through.c_str(),
+  std::printf("Sent %s %s: %zu %s through %s (%s), repeat count %d\n", shownName(remote).c_str(),
+              shownName(command).c_str(), codes, plural(codes, "code", "codes"), through.c_str(),
               number.c_str(), static_cast<int>(repeatsSent(model.repeatCount, repeats)));
   std::fflush(stdout);
   return kExitOk;

@@ -126,6 +126,7 @@ class Checker {
     readRemoteBlocks(*this, *this);
     write();
     report();
+    noteByteOrderMark();
     auto byLine = [](const FileProblem& a, const FileProblem& b) { return a.line < b.line; };
     std::stable_sort(scan_.problems.begin(), scan_.problems.end(), byLine);
     std::stable_sort(scan_.notes.begin(), scan_.notes.end(), byLine);
@@ -582,6 +583,21 @@ class Checker {
 
   void problem(int line, const std::string& text) { scan_.problems.push_back({line, text}); }
   void note(int line, const std::string& text) { scan_.notes.push_back({line, text}); }
+
+  // Editors on Windows may begin a file with a UTF-8 byte-order mark. The
+  // plug-in has no notion of it: the three bytes become part of the first
+  // remote's name, and a host asking for that remote by its name does not
+  // find it. A save keeps them, so this is no problem of the round trip.
+  void noteByteOrderMark() {
+    if (content_.substr(0, 3) != "\xEF\xBB\xBF" || scan_.remotes.empty()) return;
+    std::string name = scan_.remotes.front().name.substr(3);
+    note(scan_.remotes.front().line,
+         "the file begins with a UTF-8 byte-order mark (bytes EF BB BF), which the plug-in "
+         "reads as part of the first remote's name: a host asking for " +
+             quoted(name) +
+             " does not find it (save the file again without the mark: in Notepad, Save As with "
+             "the encoding ANSI or UTF-8, not UTF-8 with BOM)");
+  }
 
   FileScan scan_;
   std::string_view content_;
