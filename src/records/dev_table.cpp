@@ -123,6 +123,11 @@ void SetDevNo(RemoteRecord* remote, int32_t number) {
   placeInSlots(slots, slotCount, copy, static_cast<uint32_t>(index) + 1);
 }
 
+int32_t devNoOf(const RemoteRecord* remote) {
+  long slot = findSlot(remote->name);
+  return slot < 0 ? 0 : entries[slots[slot] - 1].number;
+}
+
 int32_t GetDevNo(RemoteRecord* remote) {
   long slot = findSlot(remote->name);
   if (slot < 0) {
