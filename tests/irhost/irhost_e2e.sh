@@ -19,9 +19,9 @@ for word in "$@"; do  # the tests change folders: files by absolute paths
   esac
 done
 
-# The simulator reads its settings from the environment when it is loaded.
-unset TARVEX_SIM_CONFIG TARVEX_SIM_LOG TARVEX_SIM_LEARN_QUEUE TARVEX_SIM_TRANSMIT_FAIL \
-      TARVEX_SIM_LEARN_FAIL TARVEX_TRACE
+# The simulator reads its settings from the environment when it is loaded:
+# none of the caller's may reach it.
+for variable in $(compgen -e | grep '^TARVEX_'); do unset "$variable"; done
 export TARVEX_SIM_DEVICES="Tarvex,Tarvex-2"
 export TARVEX_SIM_LEARN_DELAY_MS=200
 
