@@ -131,6 +131,7 @@ int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
       return kExitUsage;
     }
   }
+  if (state.kind == host::PathKind::kMissing && onlyALeftoverRemains(file)) return kExitFile;
   ImportedSources imported;
   if (!readSources(sources, file, importOptions.remote, &imported)) return kExitUsage;
   printLine(totalLine(imported));

@@ -172,6 +172,7 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
   }
   std::string bytes;
   if (state.kind == host::PathKind::kMissing) {
+    if (onlyALeftoverRemains(file)) return kExitFile;
     if (!canWriteBeside(file, &reason)) {
       message("irhost: %s cannot be made: %s; nothing learned\n", file.c_str(), reason.c_str());
       return kExitFile;

@@ -29,6 +29,18 @@ std::string whySaveFails(const std::string& target, uint64_t size) {
 
 }  // namespace
 
+bool onlyALeftoverRemains(const std::string& file) {
+  if (host::fileExists(file)) return false;
+  std::vector<std::string> left = leftoverSaves(file);
+  if (left.empty()) return false;
+  message(
+      "irhost: %s is missing, but %s beside it was left by a save that was stopped before its "
+      "end and may be the only copy of it: rename it to %s (or remove it) first; nothing "
+      "changed\n",
+      file.c_str(), left.front().c_str(), file.c_str());
+  return true;
+}
+
 bool RemoteFileEdit::begin() {
   std::string reason;
   host::PathState state;
@@ -41,17 +53,7 @@ bool RemoteFileEdit::begin() {
     message("irhost: %s\n", error.c_str());
     return false;
   }
-  if (state.kind == host::PathKind::kMissing) {
-    std::vector<std::string> left = leftoverSaves(file_);
-    if (!left.empty()) {
-      message(
-          "irhost: %s is missing, but %s beside it was left by a save that was stopped before "
-          "its end and may be the only copy of it: rename it to %s (or remove it) first; "
-          "nothing changed\n",
-          file_.c_str(), left.front().c_str(), file_.c_str());
-      return false;
-    }
-  }
+  if (state.kind == host::PathKind::kMissing && onlyALeftoverRemains(file_)) return false;
   for (const std::string& name : removeLeftoverSaves(file_)) {
     message("irhost: note: removed %s, left beside %s by a save that was stopped before its end\n",
             name.c_str(), file_.c_str());

@@ -14,6 +14,12 @@
 #include "plugin_api.h"
 #include "user_files.h"
 
+// Where `file` is missing but a save that was stopped before its end left
+// a copy beside it, that copy may be all there is of it: says so (what to
+// do, and that nothing changed) and returns true. A command that would make
+// the file anew asks this before it starts.
+bool onlyALeftoverRemains(const std::string& file);
+
 class RemoteFileEdit {
  public:
   // How long a change waits for another irhost that holds the file.

@@ -388,13 +388,16 @@ bool looksLikeRemoteFile(std::string_view bytes) {
 namespace {
 
 // Whether the first line with something on it holds a whole Pronto code,
-// as a list's lines do and a remote file's header never does.
+// as a list's lines do and a remote file's header never does, or is a
+// comment, which a list may begin with and a remote file cannot.
 bool firstLineHoldsCode(std::string_view bytes) {
   size_t start = 0;
   while (start < bytes.size()) {
     size_t feed = bytes.find('\n', start);
     std::string_view line = bytes.substr(start, feed == std::string_view::npos ? feed : feed - start);
-    if (line.find_first_not_of(" \t\r") != std::string_view::npos) {
+    size_t first = line.find_first_not_of(" \t\r");
+    if (first != std::string_view::npos) {
+      if (line[first] == '#') return true;  // a comment: no remote file has one
       for (size_t at = line.find("0000"); at != std::string_view::npos;
            at = line.find("0000", at + 1)) {
         irsignal::ProntoCode code;
