@@ -134,7 +134,9 @@ inline bool osStartThread(OsThread* t) { return osTable.startThread(t); }
 inline OsWaitResult osWaitThread(OsThread* t, uint32_t ms) { return osTable.waitThread(t, ms); }
 inline void osCloseThread(OsThread* t) { osTable.closeThread(t); }
 inline void osDebugOutput(const char* s) { osTable.debugOutput(s); }
-inline void osMessageBox(const char* text, const char* caption) { osTable.messageBox(text, caption); }
+inline void osMessageBox(const char* text, const char* caption) {
+  osTable.messageBox(text, caption);
+}
 inline void osQuitRequest(int exitCode) { osTable.quitRequest(exitCode); }
 inline void osWriteStdout(const char* s) { osTable.writeStdout(s); }
 inline void* osHeapAlloc(size_t n) { return osTable.heapAlloc(n); }

@@ -240,8 +240,8 @@ TEST_F(SaveRemotesTest, FolderThatAllowsNoNewFileIsWrittenInPlace) {
   files.failError = kOsOpenDenied;
   files.failAt = 3;  // the temporary file
   EXPECT_EQ(SaveRemotes(list, path.c_str()), 0);
-  EXPECT_THAT(files.ops, ElementsAre("resolve", "can-write", "create-new", "open-update",
-                                     "reserve", "write", "set-end", "flush", "close"));
+  EXPECT_THAT(files.ops, ElementsAre("resolve", "can-write", "create-new", "open-update", "reserve",
+                                     "write", "set-end", "flush", "close"));
   EXPECT_EQ(readFile(path), "A 0 0\r\n\r\n");
 }
 

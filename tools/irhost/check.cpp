@@ -4,17 +4,17 @@
 // no plug-in: the check reads and writes with the file's own rules.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "code_bounds.h"
 #include "commands.h"
 #include "console.h"
 #include "host_os.h"
 #include "remote_file_check.h"
 #include "same_messages.h"
 #include "stored_remotes.h"
-#include "code_bounds.h"
 #include "user_files.h"
 
 namespace {
@@ -53,10 +53,11 @@ int runCheck(const std::string& file) {
   }
   // What a save that was stopped before its end left beside the file.
   for (const std::string& name : leftoverSaves(file)) {
-    std::printf("%s: note: %s is left over from a save that was stopped before its end; it holds "
-                "a part or the whole of what that save wrote, and the next save by irhost "
-                "removes it\n",
-                file.c_str(), name.c_str());
+    std::printf(
+        "%s: note: %s is left over from a save that was stopped before its end; it holds "
+        "a part or the whole of what that save wrote, and the next save by irhost "
+        "removes it\n",
+        file.c_str(), name.c_str());
   }
   size_t remotes = scan.remotes.size();
   size_t notes = scan.notes.size();

@@ -5,9 +5,9 @@
 // needed, so the command runs wherever the tool does.
 #include <CLI/CLI.hpp>
 #include <cstdint>
-#include <memory>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 

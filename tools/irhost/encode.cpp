@@ -4,8 +4,8 @@
 // that what is encoded decodes to itself. No plug-in is needed.
 #include <CLI/CLI.hpp>
 #include <cstdint>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -243,8 +243,7 @@ extern const CommandRow kEncodeCommand = {
                       "The extra field (Kaseikyo, Samsung36); 0 without it")
           ->type_name("E");
       command.add_option("-M", a->options.vendorM, "Kaseikyo's first vendor byte")->type_name("M");
-      command.add_option("-N", a->options.vendorN, "Kaseikyo's second vendor byte")
-          ->type_name("N");
+      command.add_option("-N", a->options.vendorN, "Kaseikyo's second vendor byte")->type_name("N");
       return [a] { return runEncode(a->protocol, a->numbers, a->options); };
     },
 };

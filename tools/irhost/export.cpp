@@ -70,8 +70,7 @@ int runExport(const ExportOptions& options) {
           output.c_str(), file.c_str());
       return kExitUsage;
     }
-    if (!isPlainFile(output, true, &target, &reason) &&
-        target.kind != host::PathKind::kOther) {
+    if (!isPlainFile(output, true, &target, &reason) && target.kind != host::PathKind::kOther) {
       message("irhost: -o %s: %s; nothing exported\n", output.c_str(), reason.c_str());
       return kExitFile;
     }
@@ -95,8 +94,8 @@ int runExport(const ExportOptions& options) {
     return kExitNothingToDo;
   }
   if (toStandardOutput(output)) {
-    bool written = std::fwrite(result.text.data(), 1, result.text.size(), stdout) ==
-                   result.text.size();
+    bool written =
+        std::fwrite(result.text.data(), 1, result.text.size(), stdout) == result.text.size();
     if (std::fflush(stdout) != 0 || !written) {
       message("irhost: cannot write to standard output: %s\n", host::lastErrorReason().c_str());
       return kExitFile;
@@ -109,9 +108,8 @@ int runExport(const ExportOptions& options) {
       return kExitFile;
     }
     if (outcome.inPlace) {
-      message(
-          "irhost: note: %s was written in place, which is not crash-safe: %s\n",
-          output.c_str(), outcome.inPlaceWhy.c_str());
+      message("irhost: note: %s was written in place, which is not crash-safe: %s\n",
+              output.c_str(), outcome.inPlaceWhy.c_str());
     }
   }
   message("%s\n", exportSummary(result, format).c_str());
@@ -127,8 +125,9 @@ extern const CommandRow kExportCommand = {
     "  irhost export living-room.remotes --remote Soundbar --format flipper -o Soundbar-out.ir\n"
     "  irhost export living-room.remotes --format lirc > living-room.lircd.conf",
     {{kExitOk, "exported"},
-     {kExitUsage, "bad arguments (--remote is needed for a format of one remote; OUT is the "
-                  "remote file itself)"},
+     {kExitUsage,
+      "bad arguments (--remote is needed for a format of one remote; OUT is the "
+      "remote file itself)"},
      {kExitFile, "the file is missing or cannot be read, or OUT was not written"},
      {kExitNotFound, "no such remote"},
      {kExitNothingToDo, "nothing to export: no command with a code; OUT is not written"}},
@@ -137,10 +136,10 @@ extern const CommandRow kExportCommand = {
       command.add_option("FILE", options->file, "The remote file")->required();
       CLI::Option* remote =
           command
-          .add_option("--remote", options->remote,
-                      "The remote to export (needed for flipper and pronto when the file has "
-                      "several; lirc: every remote without it)")
-          ->type_name("NAME");
+              .add_option("--remote", options->remote,
+                          "The remote to export (needed for flipper and pronto when the file has "
+                          "several; lirc: every remote without it)")
+              ->type_name("NAME");
       command.add_option("--format", options->format, "The format to write")
           ->type_name("lirc|flipper|pronto")
           ->required();

@@ -166,9 +166,9 @@ bool pathState(const std::string& path, PathState* state, std::string* reason) {
   }
   state->kind = type == FILE_TYPE_DISK ? PathKind::kFile : PathKind::kOther;
   state->size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  state->modified = static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime)
-                                          << 32) |
-                                         info.ftLastWriteTime.dwLowDateTime);
+  state->modified =
+      static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                           info.ftLastWriteTime.dwLowDateTime);
   state->id.volume = info.dwVolumeSerialNumber;
   state->id.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   state->id.known = true;

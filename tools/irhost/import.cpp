@@ -16,9 +16,9 @@
 #include "import_plan.h"
 #include "import_sources.h"
 #include "name_rules.h"
+#include "remote_file_edit.h"
 #include "session.h"
 #include "stored_remotes.h"
-#include "remote_file_edit.h"
 #include "user_files.h"
 
 namespace {

@@ -203,9 +203,9 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
       }
       if (!refused.empty()) {
         ++plan.codesRefused;
-        plan.notes.push_back({command.file, command.line,
-                              "command " + shownName(command.name) +
-                                  " is not imported: " + refused});
+        plan.notes.push_back(
+            {command.file, command.line,
+             "command " + shownName(command.name) + " is not imported: " + refused});
         continue;
       }
       bool clash = targetNames.count(command.name) != 0;

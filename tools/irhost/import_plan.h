@@ -49,7 +49,7 @@ enum class RemoteAction {
 struct PlannedCommand {
   std::string name;
   std::vector<std::string> codes;  // in the order they are sent
-  bool replaces = false;  // kMerge: takes the place of the remote's command of this name
+  bool replaces = false;           // kMerge: takes the place of the remote's command of this name
 };
 
 struct PlannedRemote {

@@ -138,7 +138,7 @@ SourceCount SourceReader::add(const std::string& file, std::string_view bytes) {
   if (count.remoteFile) {
     addRemoteFile(file, bytes, &count);
   } else {
-      switch (count.format) {
+    switch (count.format) {
       case SourceFormat::kLircConf:
         addLirc(file, bytes, &count);
         break;
@@ -311,7 +311,8 @@ void SourceReader::addProntoList(const std::string& file, std::string_view bytes
     // The list gives a code's words one space apart; the remote file keeps
     // them as the library writes codes, in upper case.
     for (char& c : entry.code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    imported.commands.push_back({std::move(entry.name), std::move(entry.code), file, entry.line, {}});
+    imported.commands.push_back(
+        {std::move(entry.name), std::move(entry.code), file, entry.line, {}});
   }
   sortByLine(&local);
   for (ImportNote& n : local) note(file, n.line, std::move(n.text));
@@ -397,8 +398,7 @@ std::string progressLine(const SourceCount& source) {
   if (source.failed) return source.file + ": not read";
   std::string line = source.file + ": " +
                      (source.remoteFile ? "remote file" : irsignal::formatName(source.format)) +
-                     ", " +
-                     counted(source.remotes, "remote", "remotes") + ", " +
+                     ", " + counted(source.remotes, "remote", "remotes") + ", " +
                      counted(source.codes, "code", "codes");
   if (source.skipped > 0) line += ", " + std::to_string(source.skipped) + " skipped";
   return line;

@@ -34,9 +34,9 @@ struct ImportedCommand {
 };
 
 struct ImportedRemote {
-  std::string name;  // fit for the remote file, unique among the imported remotes
-  std::string file;  // where it came from; with --remote the first source's
-  int line = 0;      // of its definition; 0 when it is a whole file
+  std::string name;     // fit for the remote file, unique among the imported remotes
+  std::string file;     // where it came from; with --remote the first source's
+  int line = 0;         // of its definition; 0 when it is a whole file
   uint32_t device = 0;  // the device number a remote file's block gives it; 0 for none
   std::vector<ImportedCommand> commands;
 };
@@ -47,9 +47,9 @@ struct SourceCount {
   irsignal::SourceFormat format = irsignal::SourceFormat::kUnknown;
   bool remoteFile = false;  // another remote file, merged as it is (`format` does not apply)
   bool failed = false;      // not read at all: an error says why
-  size_t remotes = 0;   // remotes of the source that gave at least one code
-  size_t codes = 0;     // codes imported
-  size_t skipped = 0;   // keys or signals not imported (a note says why)
+  size_t remotes = 0;       // remotes of the source that gave at least one code
+  size_t codes = 0;         // codes imported
+  size_t skipped = 0;       // keys or signals not imported (a note says why)
 };
 
 struct ImportedSources {

@@ -20,10 +20,10 @@
 #include "host_os.h"
 #include "name_rules.h"
 #include "remote_file_check.h"
+#include "remote_file_edit.h"
 #include "remotefile/format.h"
 #include "session.h"
 #include "stored_remotes.h"
-#include "remote_file_edit.h"
 #include "user_files.h"
 
 namespace {
@@ -242,7 +242,8 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
     if (attempt == 3) return lost("the file keeps changing; it is not saved");
     bytes = edit.bytes();
     std::string kind = otherSystemsFile(bytes);
-    if (!kind.empty()) return lost("the file was replaced by another kind of file; it is not saved");
+    if (!kind.empty())
+      return lost("the file was replaced by another kind of file; it is not saved");
     if (!savable(file, bytes, learn.force, "it is not saved")) return lost("it is not saved");
     model = readStoredRemotes(bytes);
     if (hasCommand(model, file, remote, command, "it is not saved")) return lost("it is not saved");

@@ -84,8 +84,7 @@ class Listing {
     for (size_t block = 0; block < model.remotes.size(); ++block) {
       const StoredRemote& remote = model.remotes[block];
       std::printf("\n%zu. %s  numbers %lu %lu, device number %s\n", block + 1,
-                  shownName(remote.name).c_str(),
-                  static_cast<unsigned long>(remote.number1),
+                  shownName(remote.name).c_str(), static_cast<unsigned long>(remote.number1),
                   static_cast<unsigned long>(remote.number2),
                   // The plug-in keeps device numbers as signed numbers.
                   deviceText(static_cast<int32_t>(devices[block])).c_str());

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "code_bounds.h"
 #include "commands.h"
 #include "console.h"
-#include "code_bounds.h"
 #include "host_os.h"
 #include "session.h"
 #include "stored_remotes.h"
@@ -101,8 +101,8 @@ int runPlay(const GlobalOptions& options, const PlayOptions& play) {
     std::string why = codeOutOfBounds(code->text);
     if (why.empty()) continue;
     message("irhost: %s %s%s cannot be sent: %s; nothing sent\n", shownName(remote).c_str(),
-            shownName(command).c_str(),
-            codes > 1 ? (", code " + std::to_string(k)).c_str() : "", why.c_str());
+            shownName(command).c_str(), codes > 1 ? (", code " + std::to_string(k)).c_str() : "",
+            why.c_str());
     return kExitSendFailed;
   }
 
@@ -123,9 +123,9 @@ int runPlay(const GlobalOptions& options, const PlayOptions& play) {
   if (failed > 0) {
     message("irhost: %zu of %zu %s of %s %s %s not sent: the driver refused %s (%s, %s)%s\n",
             failed, codes, plural(codes, "code", "codes"), shownName(remote).c_str(),
-            shownName(command).c_str(),
-            plural(failed, "was", "were"), plural(failed, "it", "them"), through.c_str(),
-            number.c_str(), found.closedSlot ? "; that transceiver is not open" : "");
+            shownName(command).c_str(), plural(failed, "was", "were"), plural(failed, "it", "them"),
+            through.c_str(), number.c_str(),
+            found.closedSlot ? "; that transceiver is not open" : "");
     return kExitSendFailed;
   }
   std::printf("Sent %s %s: %zu %s through %s (%s), repeat count %d\n", shownName(remote).c_str(),

@@ -115,7 +115,8 @@ bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, const std::string&
   bool readBack = readUserFile(file_, &written, &error);
   if (result == 0 && readBack && written == expected) return true;
 
-  bool asItWas = exists_ ? readBack && written == bytes_ : !host::fileExists(file_) || written.empty();
+  bool asItWas =
+      exists_ ? readBack && written == bytes_ : !host::fileExists(file_) || written.empty();
   std::string cause;
   if (result != 0) {
     std::string reason = whySaveFails(file_, expected.size());

@@ -375,8 +375,8 @@ bool looksLikeRemoteFile(std::string_view bytes) {
   bool anyCode = false;
   for (const StoredRemote& remote : model.remotes) {
     for (const StoredCommand& command : remote.commands) {
-      if (command.name.size() == 4 && command.name.find_first_not_of("0123456789abcdefABCDEF") ==
-                                          std::string::npos) {
+      if (command.name.size() == 4 &&
+          command.name.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
         return false;
       }
       anyCode = anyCode || !command.codes.empty();
@@ -394,7 +394,8 @@ bool firstLineHoldsCode(std::string_view bytes) {
   size_t start = 0;
   while (start < bytes.size()) {
     size_t feed = bytes.find('\n', start);
-    std::string_view line = bytes.substr(start, feed == std::string_view::npos ? feed : feed - start);
+    std::string_view line =
+        bytes.substr(start, feed == std::string_view::npos ? feed : feed - start);
     size_t first = line.find_first_not_of(" \t\r");
     if (first != std::string_view::npos) {
       if (line[first] == '#') return true;  // a comment: no remote file has one

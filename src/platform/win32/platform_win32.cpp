@@ -80,8 +80,8 @@ void* fileOpenRead(const char* path, OsOpenError* error) {
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
-    *error = (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? kOsOpenNotFound
-                                                                     : kOsOpenFailed;
+    *error =
+        (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? kOsOpenNotFound : kOsOpenFailed;
     return nullptr;
   }
   *error = kOsOpenOk;
