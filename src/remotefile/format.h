@@ -26,6 +26,49 @@ constexpr char kEndOfFileByte = 0x1A;
 // its first NUL byte.
 size_t lineTextLength(const char* line, size_t length);
 
+// Cuts a file's bytes into the lines the reader reads, as the bytes arrive
+// in a buffer of the caller's: a line ends at a line feed, its text as
+// lineTextLength takes it; the first byte 0x1A ends the file; a last line
+// that no line feed ends is not read. Every reader of the file, the
+// plug-in's and the tools', cuts its lines with this one class. It holds
+// positions in the caller's buffer, never the bytes.
+class LineCutter {
+ public:
+  // Takes the `size` bytes at `bytes`, which the caller put into its buffer
+  // right behind the bytes in hand (at held()): those from a byte 0x1A on
+  // are not taken, and the file ends there. Returns how many were taken.
+  size_t take(const char* bytes, size_t size);
+  // The file has no more bytes (it ended, or a read failed).
+  void finish() { ended_ = true; }
+
+  // The next line of `buffer` (the caller's, holding the bytes taken):
+  // true with the offset of its first byte and its text length; false when
+  // no whole line is in hand (more bytes are needed, unless ended()). The
+  // line feed at *start + the line's whole length is `buffer[*end - 1]`.
+  bool next(const char* buffer, size_t* start, size_t* length, size_t* end = nullptr);
+
+  bool ended() const { return ended_; }
+  // Whether the file ended at a byte 0x1A.
+  bool endedAtEndByte() const { return endByte_; }
+  // The bytes in hand that no line has taken yet: [pending(), held()). At
+  // the end of the file they are the last line without a line end.
+  size_t pending() const { return start_; }
+  size_t held() const { return end_; }
+  // The caller moved [pending(), held()) to the front of its buffer.
+  void moved() {
+    end_ -= start_;
+    searched_ -= start_;
+    start_ = 0;
+  }
+
+ private:
+  size_t start_ = 0;     // the first byte not yet returned in a line
+  size_t searched_ = 0;  // [start_, searched_) holds no line feed
+  size_t end_ = 0;       // the bytes taken
+  bool ended_ = false;
+  bool endByte_ = false;
+};
+
 // Space and tab separate tokens; a tab never begins a continuation line.
 inline bool isTokenBlank(char c) { return c == ' ' || c == '\t'; }
 

@@ -222,34 +222,34 @@ class Checker {
     return &code;
   }
 
-  // The lines as the reader takes them: LF and CR LF end a line, the first
-  // byte 0x1A ends the file, and a last line without a line end is not read.
+  // The lines as the reader takes them (LineCutter): LF and CR LF end a
+  // line, the first byte 0x1A ends the file, and a last line without a
+  // line end is not read. A line's bytes are kept without the CR of its
+  // line end, as a save writes them.
   void split() {
     std::string_view content = content_;
-    size_t eof = content.find(kEndOfFileByte);
-    if (eof != std::string::npos) {
-      if (eof + 1 < content.size()) {
-        fileEndLine_ =
-            1 + static_cast<int>(std::count(content.begin(), content.begin() + eof, kLineFeed));
-        problem(fileEndLine_,
-                "a byte 0x1A: the plug-in's reader stops there, so all that "
-                "follows it is lost");
-      }
-      content = content.substr(0, eof);
-    }
-    size_t start = 0;
-    while (start < content.size()) {
-      size_t end = content.find(kLineFeed, start);
-      if (end == std::string::npos) {
-        fileEndLine_ = static_cast<int>(lines_.size()) + 1;
-        problem(fileEndLine_, "the last line has no line end: the plug-in's reader never reads it");
-        break;
-      }
-      std::string_view bytes = content.substr(start, end - start);
-      size_t textLength = lineTextLength(bytes.data(), bytes.size());
+    LineCutter cutter;
+    size_t taken = cutter.take(content.data(), content.size());
+    cutter.finish();
+    size_t start;
+    size_t textLength;
+    size_t end;
+    while (cutter.next(content.data(), &start, &textLength, &end)) {
+      std::string_view bytes = content.substr(start, end - 1 - start);
       if (!bytes.empty() && bytes.back() == kCarriageReturn) bytes.remove_suffix(1);
       lines_.push_back({bytes, textLength});
-      start = end + 1;
+    }
+    if (cutter.pending() < cutter.held()) {
+      fileEndLine_ = static_cast<int>(lines_.size()) + 1;
+      problem(fileEndLine_, "the last line has no line end: the plug-in's reader never reads it");
+    }
+    // One 0x1A at the very end is a spelling of the end of the file.
+    if (cutter.endedAtEndByte() && taken + 1 < content.size()) {
+      int line =
+          1 + static_cast<int>(std::count(content.begin(), content.begin() + taken, kLineFeed));
+      if (fileEndLine_ == 0 || line < fileEndLine_) fileEndLine_ = line;
+      problem(line,
+              "a byte 0x1A: the plug-in's reader stops there, so all that follows it is lost");
     }
     lineInfo_.resize(lines_.size() + 1);
   }

@@ -16,26 +16,18 @@
 
 namespace {
 
-// The lines of bytes in memory for readRemoteBlocks: the first byte 0x1A
-// ends the file, each line ends at a line feed, and a last line without one
-// is not read.
+// The lines of bytes in memory for readRemoteBlocks, cut by the reader's
+// rules (LineCutter).
 class BytesLines {
  public:
-  explicit BytesLines(std::string_view bytes) {
-    size_t end = bytes.find(kEndOfFileByte);
-    if (end != std::string_view::npos) bytes = bytes.substr(0, end);
-    bytes_ = bytes;
+  explicit BytesLines(std::string_view bytes) : bytes_(bytes) {
+    lines_.take(bytes.data(), bytes.size());
+    lines_.finish();
   }
 
   bool next() {
-    start_ = next_;
-    size_t feed = bytes_.find(kLineFeed, start_);
-    atLine_ = feed != std::string_view::npos;
-    if (atLine_) {
-      ++number_;
-      length_ = lineTextLength(bytes_.data() + start_, feed - start_);
-      next_ = feed + 1;
-    }
+    atLine_ = lines_.next(bytes_.data(), &start_, &length_);
+    if (atLine_) ++number_;
     return true;
   }
   bool atLine() const { return atLine_; }
@@ -45,40 +37,34 @@ class BytesLines {
 
  private:
   std::string_view bytes_;
+  LineCutter lines_;
   size_t start_ = 0;
-  size_t next_ = 0;
   size_t length_ = 0;
   bool atLine_ = false;
   int number_ = 0;
 };
 
 // The same lines read from a file in pieces, into a buffer that holds the
-// line in hand and grows only for a line longer than it.
+// line in hand and grows only for a line longer than it, up to
+// kLongestLine.
 class FileLines {
  public:
   explicit FileLines(FILE* file) : file_(file) {}
 
   bool next() {
-    start_ = lineEnd_;
     for (;;) {
-      const char* feed = static_cast<const char*>(
-          std::memchr(buffer_.data() + searched_, kLineFeed, end_ - searched_));
-      if (feed != nullptr) {
-        size_t at = static_cast<size_t>(feed - buffer_.data());
-        length_ = lineTextLength(buffer_.data() + start_, at - start_);
-        lineEnd_ = searched_ = at + 1;
+      if (lines_.next(buffer_.data(), &start_, &length_)) {
         ++number_;
         atLine_ = true;
         return true;
       }
-      searched_ = end_;
-      if (end_ - start_ > kLongestLine) {
+      if (lines_.held() - lines_.pending() > kLongestLine) {
         // No line is that long: stop rather than hold more of it.
         tooLong_ = true;
         atLine_ = false;
         return true;
       }
-      if (atEnd_ || !fill()) {
+      if (lines_.ended() || !fill()) {
         atLine_ = false;
         return true;
       }
@@ -96,43 +82,30 @@ class FileLines {
   static constexpr size_t kPiece = 64 * 1024;
 
   // Reads the next piece behind what is in hand, moving the line in hand to
-  // the front first. False at the end of the file (or of its bytes before a
-  // 0x1A).
+  // the front first. False at the end of the file.
   bool fill() {
-    if (start_ > 0) {
-      std::memmove(&buffer_[0], buffer_.data() + start_, end_ - start_);
-      end_ -= start_;
-      searched_ -= start_;
-      lineEnd_ -= start_;
-      start_ = 0;
+    size_t held = lines_.held() - lines_.pending();
+    if (lines_.pending() > 0) {
+      std::memmove(&buffer_[0], buffer_.data() + lines_.pending(), held);
+      lines_.moved();
     }
-    if (buffer_.size() < end_ + kPiece) {
-      buffer_.resize(std::max(end_ + kPiece, 2 * buffer_.size()));
-    }
-    size_t n = std::fread(&buffer_[end_], 1, buffer_.size() - end_, file_);
+    if (buffer_.size() < held + kPiece) buffer_.resize(std::max(held + kPiece, 2 * buffer_.size()));
+    size_t n = std::fread(&buffer_[held], 1, buffer_.size() - held, file_);
     if (n == 0) {
-      atEnd_ = true;
+      lines_.finish();
       return false;
     }
-    const char* stop = static_cast<const char*>(std::memchr(&buffer_[end_], kEndOfFileByte, n));
-    if (stop != nullptr) {
-      n = static_cast<size_t>(stop - &buffer_[end_]);
-      atEnd_ = true;
-    }
-    end_ += n;
+    lines_.take(&buffer_[held], n);
     return true;
   }
 
   FILE* file_;
   std::string buffer_;
-  size_t start_ = 0;     // the line in hand
-  size_t lineEnd_ = 0;   // past its line feed
-  size_t searched_ = 0;  // [lineEnd_, searched_) holds no line feed
-  size_t end_ = 0;       // the bytes read
+  LineCutter lines_;
+  size_t start_ = 0;
   size_t length_ = 0;
   int number_ = 0;
   bool atLine_ = false;
-  bool atEnd_ = false;
   bool tooLong_ = false;
 };
 
