@@ -226,9 +226,45 @@ enum WrittenLine {
 // space, its first code; a command without codes is its name alone), each
 // further code on a line of its own after kContinuationPrefix, and an empty
 // line. `out` takes put(const char*, size_t) and endLine(), and is told
-// startLine(WrittenLine, const void* record) before each line.
-template <class Out>
-void writeRemoteBlock(Out& out, const RemoteRecord& remote, int32_t device, uint32_t repeatCount);
+// startLine(WrittenLine, const void* what) before each line, `what` being
+// the remote, the command or the code the line is written for.
+//
+// The remote may be kept in any form: the writer reads it through these
+// functions, found beside its type (the plug-in's records below; the tools
+// have their own):
+//   TextSpan nameOf(const Remote&)           number1, number2: members
+//   forEachCommand(const Remote&, f)         f(const Command&) in order
+//   TextSpan nameOf(const Command&)
+//   forEachCode(const Command&, f)           f(TextSpan text, const void* code)
+template <class Out, class Remote>
+void writeRemoteBlock(Out& out, const Remote& remote, int32_t device, uint32_t repeatCount);
+
+// Text of a name or code, for the writer.
+struct TextSpan {
+  const char* text;
+  size_t length;
+};
+
+// The plug-in's records as the writer reads them.
+inline TextSpan nameOf(const RemoteRecord& remote) {
+  return {remote.name, strlen(remote.name)};
+}
+inline TextSpan nameOf(const CommandRecord& command) {
+  return {command.name, strlen(command.name)};
+}
+template <class F>
+void forEachCommand(const RemoteRecord& remote, F f) {
+  for (const CommandRecord* command = remote.commands; command != nullptr;
+       command = command->next) {
+    f(*command);
+  }
+}
+template <class F>
+void forEachCode(const CommandRecord& command, F f) {
+  for (const CodeRecord* code = command.codes; code != nullptr; code = code->next) {
+    f(TextSpan{code->text, strlen(code->text)}, static_cast<const void*>(code));
+  }
+}
 
 // ---------------------------------------------------------------------------
 // The templates' bodies.
@@ -294,48 +330,50 @@ void writeNumberTo(Out& out, uint32_t value) {
 }
 
 template <class Out>
-void writeSettingLine(Out& out, WrittenLine kind, const RemoteRecord& remote, Setting setting,
+void writeSettingLine(Out& out, WrittenLine kind, const void* remote, Setting setting,
                       uint32_t value) {
   const char* keyword = settingKeyword(setting);
-  out.startLine(kind, &remote);
+  out.startLine(kind, remote);
   out.put(keyword, strlen(keyword));
   out.put(" ", 1);
   writeNumberTo(out, value);
   out.endLine();
 }
 
-template <class Out>
-void writeRemoteBlock(Out& out, const RemoteRecord& remote, int32_t device, uint32_t repeatCount) {
+template <class Out, class Remote>
+void writeRemoteBlock(Out& out, const Remote& remote, int32_t device, uint32_t repeatCount) {
   out.startLine(kWrittenHeader, &remote);
-  out.put(remote.name, strlen(remote.name));
+  TextSpan name = nameOf(remote);
+  out.put(name.text, name.length);
   out.put(" ", 1);
   writeNumberTo(out, remote.number1);
   out.put(" ", 1);
   writeNumberTo(out, remote.number2);
   out.endLine();
   if (isWrittenDeviceNumber(device)) {
-    writeSettingLine(out, kWrittenDevice, remote, kDeviceSetting, static_cast<uint32_t>(device));
+    writeSettingLine(out, kWrittenDevice, &remote, kDeviceSetting, static_cast<uint32_t>(device));
   }
   if (isWrittenRepeatCount(repeatCount)) {
-    writeSettingLine(out, kWrittenRepeat, remote, kRepeatSetting, repeatCount);
+    writeSettingLine(out, kWrittenRepeat, &remote, kRepeatSetting, repeatCount);
   }
-  for (const CommandRecord* command = remote.commands; command != nullptr;
-       command = command->next) {
-    out.startLine(kWrittenCommand, command);
-    out.put(command->name, strlen(command->name));
-    const CodeRecord* code = command->codes;
-    if (code != nullptr) {
-      out.put(" ", 1);
-      out.put(code->text, strlen(code->text));
-      for (code = code->next; code != nullptr; code = code->next) {
+  forEachCommand(remote, [&out](const auto& command) {
+    out.startLine(kWrittenCommand, &command);
+    TextSpan commandName = nameOf(command);
+    out.put(commandName.text, commandName.length);
+    bool first = true;
+    forEachCode(command, [&out, &first](TextSpan code, const void* what) {
+      if (first) {
+        out.put(" ", 1);
+      } else {
         out.endLine();
-        out.startLine(kWrittenCode, code);
+        out.startLine(kWrittenCode, what);
         out.put(kContinuationPrefix, sizeof kContinuationPrefix - 1);
-        out.put(code->text, strlen(code->text));
       }
-    }
+      first = false;
+      out.put(code.text, code.length);
+    });
     out.endLine();
-  }
+  });
   out.startLine(kWrittenEnd, &remote);
   out.endLine();
 }

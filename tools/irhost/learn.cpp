@@ -143,7 +143,7 @@ std::string expectedAfter(StoredRemotes model, const std::string& remote,
     model.remotes.emplace_back().name = remote;
     at = static_cast<long>(model.remotes.size()) - 1;
   }
-  model.remotes[at].commands.push_back({command, {code}, 0});
+  model.remotes[at].commands.push_back({command, {code}, 0, {}});
   return writeStoredRemotes(model);
 }
 

@@ -109,57 +109,6 @@ class FileLines {
   bool tooLong_ = false;
 };
 
-// The walk's handler: one StoredRemote per block, with the settings as the
-// loader takes them (each header starts the repeat count at 0; a setting
-// line without a number leaves the value as it was).
-template <class Lines>
-class StoredBuilder {
- public:
-  StoredBuilder(const Lines& lines, StoredDetail detail) : lines_(lines), detail_(detail) {}
-
-  StoredRemotes finish() {
-    if (!result_.remotes.empty()) result_.repeatCount = repeat_;
-    return std::move(result_);
-  }
-
-  bool header(const HeaderFields& header) {
-    StoredRemote& remote = result_.remotes.emplace_back();
-    remote.name.assign(header.name, header.nameLength);
-    remote.number1 = header.number1;
-    remote.number2 = header.number2;
-    remote.line = lines_.number();
-    repeat_ = 0;
-    return true;
-  }
-  void setting(Setting setting, bool read, uint32_t value) {
-    if (!read) return;
-    if (setting == kDeviceSetting) result_.remotes.back().device = value;
-    if (setting == kRepeatSetting) repeat_ = value;
-  }
-  bool command(const CommandFields& fields) {
-    if (detail_ == StoredDetail::kRemotes) return true;
-    StoredCommand& command = result_.remotes.back().commands.emplace_back();
-    command.name.assign(fields.name, fields.nameLength);
-    command.line = lines_.number();
-    if (fields.codeLength > 0) command.codes.emplace_back(fields.code, fields.codeLength);
-    return true;
-  }
-  bool code(const char* text, size_t length) {
-    if (detail_ == StoredDetail::kRemotes) return true;
-    result_.remotes.back().commands.back().codes.emplace_back(text, length);
-    return true;
-  }
-  bool endCommand() { return true; }
-  void skipped(SkippedLine) {}
-  bool endBlock(bool) { return true; }
-
- private:
-  const Lines& lines_;
-  StoredDetail detail_;
-  uint32_t repeat_ = 0;
-  StoredRemotes result_;
-};
-
 // The walk's handler for a visit: the remotes as a read of kRemotes detail
 // builds them, and one command at a time in a command object that is
 // reused (its strings keep their room), so that a command costs no
@@ -202,7 +151,7 @@ class CommandVisitor {
 
  private:
   const Lines& lines_;
-  StoredBuilder<Lines> builder_;
+  StoredRemotesBuilder<Lines> builder_;
   const std::function<void(size_t, const StoredCommand&)>& visit_;
   size_t blocks_ = 0;
   size_t codes_ = 0;
@@ -211,7 +160,7 @@ class CommandVisitor {
 
 template <class Lines>
 StoredRemotes readLines(Lines& lines, StoredDetail detail) {
-  StoredBuilder<Lines> builder(lines, detail);
+  StoredRemotesBuilder<Lines> builder(lines, detail);
   readRemoteBlocks(lines, builder);
   return builder.finish();
 }
@@ -408,31 +357,9 @@ std::string writeStoredRemotes(const StoredRemotes& remotes) {
   TextOut out;
   // The plug-in's table, keyed by name: the last block of a name sets it.
   std::vector<uint32_t> devices = remotes.deviceNumbers();
-  // The block writer takes records: each remote is lent to it as records
-  // that point into the model's strings.
-  std::vector<std::vector<CodeRecord>> codes;
-  std::vector<CommandRecord> commands;
   for (size_t r = 0; r < remotes.remotes.size(); ++r) {
-    const StoredRemote& remote = remotes.remotes[r];
-    size_t count = remote.commands.size();
-    codes.assign(count, {});
-    commands.assign(count, CommandRecord{});
-    for (size_t i = 0; i < count; ++i) {
-      const StoredCommand& command = remote.commands[i];
-      std::vector<CodeRecord>& chain = codes[i];
-      chain.assign(command.codes.size(), CodeRecord{});
-      for (size_t k = 0; k < chain.size(); ++k) {
-        chain[k].text = const_cast<char*>(command.codes[k].c_str());
-        chain[k].size = static_cast<uint32_t>(command.codes[k].size() + 1);
-        chain[k].next = k + 1 < chain.size() ? &chain[k + 1] : nullptr;
-      }
-      commands[i].name = const_cast<char*>(command.name.c_str());
-      commands[i].codes = chain.empty() ? nullptr : &chain[0];
-      commands[i].next = i + 1 < count ? &commands[i + 1] : nullptr;
-    }
-    RemoteRecord record{const_cast<char*>(remote.name.c_str()), remote.number1, remote.number2,
-                        count == 0 ? nullptr : &commands[0], nullptr};
-    writeRemoteBlock(out, record, static_cast<int32_t>(devices[r]), remotes.repeatCount);
+    writeRemoteBlock(out, remotes.remotes[r], static_cast<int32_t>(devices[r]),
+                     remotes.repeatCount);
   }
   return out.text;
 }
