@@ -42,6 +42,9 @@ int runImport(const GlobalOptions& options, const std::vector<std::string>& sour
 int runExport(const std::string& file, const std::string& remote, const std::string& format,
               const std::string& output);
 
+// serve: `port` 0 for any free port.
+int runServe(const GlobalOptions& options, const std::string& file, int32_t port, bool noBrowser);
+
 // decode: `codes` as the command line gave them ("-" alone, or nothing
 // while standard input is not a terminal: one code per line of standard
 // input).

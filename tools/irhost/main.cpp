@@ -45,6 +45,8 @@ struct Arguments {
   std::string protocol;            // encode
   std::vector<std::string> numbers;
   EncodeOptions encode;
+  int32_t port = 0;         // serve
+  bool noBrowser = false;   // serve
 };
 
 // One command: its name, a function that adds it to the command line with
@@ -203,6 +205,22 @@ CLI::App* declareExport(CLI::App& app, Arguments& arguments) {
   return exporter;
 }
 
+CLI::App* declareServe(CLI::App& app, Arguments& arguments) {
+  CLI::App* serve = app.add_subcommand(
+      "serve",
+      "Show a remote file in a web page on this computer (remotes, commands, waveforms; play, "
+      "learn, rename, delete, move, import, export) and open the browser on it");
+  serve->add_option("FILE", arguments.file, "The remote file")->required();
+  serve
+      ->add_option("--port", arguments.port,
+                   "The port to listen on at 127.0.0.1 (default: a free one)")
+      ->type_name("N")
+      ->check(CLI::Range(0, 65535));
+  serve->add_flag("--no-browser", arguments.noBrowser,
+                  "Print the page's address without opening a browser");
+  return serve;
+}
+
 const Command kCommands[] = {
     {"info", declareInfo, [](const Arguments& a) { return runInfo(a.options); }},
     {"list", declareList, [](const Arguments& a) { return runList(a.options, a.file); }},
@@ -220,6 +238,8 @@ const Command kCommands[] = {
      }},
     {"export", declareExport,
      [](const Arguments& a) { return runExport(a.file, a.remote, a.format, a.output); }},
+    {"serve", declareServe,
+     [](const Arguments& a) { return runServe(a.options, a.file, a.port, a.noBrowser); }},
 };
 
 std::string commandNames() {
