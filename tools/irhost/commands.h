@@ -42,6 +42,18 @@ int runImport(const GlobalOptions& options, const std::vector<std::string>& sour
 int runExport(const std::string& file, const std::string& remote, const std::string& format,
               const std::string& output);
 
+// The edits: `command` "" for the remote itself.
+int runRename(const GlobalOptions& options, const std::string& file, const std::string& remote,
+              const std::string& command, const std::string& name, bool force);
+int runDelete(const GlobalOptions& options, const std::string& file, const std::string& remote,
+              const std::string& command, bool force);
+// move: a command to the remote `to`, or a remote to the 1-based `position`.
+int runMove(const GlobalOptions& options, const std::string& file, const std::string& remote,
+            const std::string& command, const std::string& to, int32_t position, bool force);
+// device: 0 for none, else 1 to 8.
+int runDevice(const GlobalOptions& options, const std::string& file, const std::string& remote,
+              int32_t device, bool force);
+
 // serve: `port` 0 for any free port.
 int runServe(const GlobalOptions& options, const std::string& file, int32_t port, bool noBrowser);
 

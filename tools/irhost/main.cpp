@@ -45,6 +45,8 @@ struct Arguments {
   std::string protocol;            // encode
   std::vector<std::string> numbers;
   EncodeOptions encode;
+  std::string to;           // rename, move
+  int32_t position = 0;     // move
   int32_t port = 0;         // serve
   bool noBrowser = false;   // serve
 };
@@ -205,6 +207,60 @@ CLI::App* declareExport(CLI::App& app, Arguments& arguments) {
   return exporter;
 }
 
+// The optional COMMAND of an edit, and its --force.
+void declareEditTarget(CLI::App* edit, Arguments& arguments, const char* what) {
+  edit->add_option("FILE", arguments.file, "The remote file")->required();
+  edit->add_option("REMOTE", arguments.remote, "The remote's name (the first of that name)")
+      ->required();
+  edit->add_option("COMMAND", arguments.command,
+                   std::string("The command's name; without it, ") + what + " the remote");
+  edit->add_flag("--force", arguments.force,
+                 "Save even when the file holds lines that do not come back as written");
+}
+
+CLI::App* declareRename(CLI::App& app, Arguments& arguments) {
+  CLI::App* rename = app.add_subcommand(
+      "rename", "Give a remote, or a command of a remote, a new name, and save the file");
+  declareEditTarget(rename, arguments, "renames");
+  rename->add_option("--to", arguments.to, "The new name (one word)")->type_name("NAME")->required();
+  return rename;
+}
+
+CLI::App* declareDelete(CLI::App& app, Arguments& arguments) {
+  CLI::App* remove = app.add_subcommand(
+      "delete", "Take a remote, or a command of a remote, out of the file, and save it");
+  declareEditTarget(remove, arguments, "deletes");
+  return remove;
+}
+
+CLI::App* declareMove(CLI::App& app, Arguments& arguments) {
+  CLI::App* move = app.add_subcommand(
+      "move",
+      "Move a command to the end of another remote (--to), or a remote to another place in "
+      "the file (--position), and save the file");
+  declareEditTarget(move, arguments, "moves");
+  move->add_option("--to", arguments.to, "The remote to move the command to")->type_name("REMOTE");
+  move->add_option("--position", arguments.position, "The remote's new place, 1 for the first")
+      ->type_name("N")
+      ->check(CLI::PositiveNumber);
+  return move;
+}
+
+CLI::App* declareDevice(CLI::App& app, Arguments& arguments) {
+  CLI::App* device = app.add_subcommand(
+      "device",
+      "Set the device number of a remote: the transceiver it sends through (1 Tarvex, 2 to 8 "
+      "Tarvex-2 to Tarvex-8, 0 none: the first), and save the file");
+  device->add_option("FILE", arguments.file, "The remote file")->required();
+  device->add_option("REMOTE", arguments.remote, "The remote's name")->required();
+  device->add_option("N", arguments.device, "The device number, 0 to 8")
+      ->required()
+      ->check(CLI::Range(0, 8));
+  device->add_flag("--force", arguments.force,
+                   "Save even when the file holds lines that do not come back as written");
+  return device;
+}
+
 CLI::App* declareServe(CLI::App& app, Arguments& arguments) {
   CLI::App* serve = app.add_subcommand(
       "serve",
@@ -238,6 +294,18 @@ const Command kCommands[] = {
      }},
     {"export", declareExport,
      [](const Arguments& a) { return runExport(a.file, a.remote, a.format, a.output); }},
+    {"rename", declareRename,
+     [](const Arguments& a) {
+       return runRename(a.options, a.file, a.remote, a.command, a.to, a.force);
+     }},
+    {"delete", declareDelete,
+     [](const Arguments& a) { return runDelete(a.options, a.file, a.remote, a.command, a.force); }},
+    {"move", declareMove,
+     [](const Arguments& a) {
+       return runMove(a.options, a.file, a.remote, a.command, a.to, a.position, a.force);
+     }},
+    {"device", declareDevice,
+     [](const Arguments& a) { return runDevice(a.options, a.file, a.remote, a.device, a.force); }},
     {"serve", declareServe,
      [](const Arguments& a) { return runServe(a.options, a.file, a.port, a.noBrowser); }},
 };

@@ -19,7 +19,7 @@ const state = {
   search: null, // /api/search answer while a search is shown
   selected: null, // {remote, command, code}
   pinned: null, // {remote, command, code, view}: the code compared against
-  scale: 0.05, // pixels per microsecond
+  scale: null, // pixels per microsecond; null: fit the first code shown
   busy: false,
 };
 
@@ -302,6 +302,7 @@ async function renderDetail() {
     detail.replaceChildren(el("p", { class: "warning" }, error.message));
     return;
   }
+  if (state.scale === null && view.pronto) state.scale = fitScale(view);
   detail.replaceChildren(codeView(view, state.selected, false));
 }
 
@@ -392,7 +393,7 @@ function waveform(view) {
     "Zoom",
     el("button", { title: "Zoom out", onclick: () => zoom(0.5) }, "\u2212"),
     el("button", { title: "Zoom in", onclick: () => zoom(2) }, "+"),
-    el("button", { title: "Whole code in view", onclick: () => fit(view, holder) }, "Fit"),
+    el("button", { title: "Whole code in view", onclick: () => fit(view) }, "Fit"),
   );
   holder.addEventListener("wheel", (event) => {
     if (!event.ctrlKey) return;
@@ -409,9 +410,15 @@ function zoom(factor) {
   renderDetail();
 }
 
-function fit(view, holder) {
+// The scale at which the whole of `view` fills the code pane's width.
+function fitScale(view) {
   const total = sum(view.once) + sum(view.repeat);
-  if (total > 0) state.scale = Math.max(0.0005, (holder.clientWidth - 20) / total);
+  const width = document.getElementById("detail-pane").clientWidth - 60;
+  return total > 0 ? Math.min(2, Math.max(0.0005, width / total)) : 0.01;
+}
+
+function fit(view) {
+  state.scale = fitScale(view);
   renderDetail();
 }
 
@@ -420,7 +427,7 @@ function sum(values) {
 }
 
 function drawWave(view) {
-  const scale = state.scale;
+  const scale = state.scale === null ? fitScale(view) : state.scale;
   const onceUs = sum(view.once);
   const totalUs = onceUs + sum(view.repeat);
   const width = Math.max(200, Math.ceil(totalUs * scale) + 20);
@@ -536,7 +543,7 @@ function commandActions(view, where) {
 const dialog = document.getElementById("dialog");
 
 function openDialog(title, ...content) {
-  dialog.replaceChildren(el("h2", {}, title), ...content);
+  dialog.replaceChildren(el("h2", {}, title), ...content.filter((part) => part !== null && part !== undefined));
   if (!dialog.open) dialog.showModal();
 }
 

@@ -41,11 +41,17 @@ std::vector<FieldSpan> fieldSpans(const irsignal::Message& message, bool repeat)
   if (!irsignal::encode(message, &rendered)) return spans;
   const irsignal::Durations& base = repeat ? rendered.repeat : rendered.once;
   const irsignal::ProtocolInfo& info = irsignal::protocolInfo(message.protocol);
-  for (const ParamRef& param : kParams) {
+  // Where each bit of each parameter starts: a bit starts with its mark,
+  // so a change in a space belongs to the bit whose mark goes before it.
+  struct Bit {
+    size_t start;
+    size_t param;
+  };
+  std::vector<Bit> bits;
+  for (size_t p = 0; p < std::size(kParams); ++p) {
+    const ParamRef& param = kParams[p];
     if ((info.params & param.bit) == 0) continue;
     uint32_t maximum = info.maxima.*param.value;
-    size_t first = std::string::npos;
-    size_t last = 0;
     for (int bit = 0; bit < 32 && (maximum >> bit) != 0; ++bit) {
       irsignal::Message flipped = message;
       flipped.params.*param.value ^= 1u << bit;
@@ -54,22 +60,28 @@ std::vector<FieldSpan> fieldSpans(const irsignal::Message& message, bool repeat)
       if (!irsignal::encode(flipped, &other)) continue;
       size_t at = firstDifference(base, repeat ? other.repeat : other.once);
       if (at == std::string::npos || at >= base.size()) continue;
-      // A bit starts with its mark: a change in a space belongs to the bit
-      // whose mark goes before it.
-      size_t start = at % 2 == 0 ? at : at - 1;
-      first = std::min(first, start);
-      last = std::max(last, std::min(start + 1, base.size() - 1));
+      bits.push_back({at % 2 == 0 ? at : at - 1, p});
     }
-    if (first == std::string::npos) continue;
+  }
+  std::stable_sort(bits.begin(), bits.end(),
+                   [](const Bit& a, const Bit& b) { return a.start < b.start; });
+  // A field is a run of bits of one parameter; a parameter sent in two
+  // places (RC5's seventh function bit) gives two.
+  for (size_t i = 0; i < bits.size();) {
+    size_t j = i;
+    while (j + 1 < bits.size() && bits[j + 1].param == bits[i].param) ++j;
+    const ParamRef& param = kParams[bits[i].param];
     FieldSpan span;
     span.label = std::string(1, param.letter) + "=" + std::to_string(message.params.*param.value);
     span.repeatPart = repeat;
-    span.first = first;
-    span.last = last;
+    span.first = bits[i].start;
+    span.last = std::min(bits[j].start + 1, base.size() - 1);
+    if (j + 1 < bits.size() && bits[j + 1].start > span.first) {
+      span.last = std::min(span.last, bits[j + 1].start - 1);
+    }
     spans.push_back(span);
+    i = j + 1;
   }
-  std::sort(spans.begin(), spans.end(),
-            [](const FieldSpan& a, const FieldSpan& b) { return a.first < b.first; });
   return spans;
 }
 

@@ -52,7 +52,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void readHeader() {
     parser_.emplace();
     parser_->header_limit(kMaxHeaderBytes);
-    parser_->body_limit(kMaxBodyBytes);
+    // The largest limit until the header says which route the body is for:
+    // a declared length over it would end the header's read unanswered.
+    parser_->body_limit(kMaxImportBodyBytes);
     stream_.expires_after(kRequestTime);
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = shared_from_this()](beast::error_code ec, size_t) {
@@ -71,6 +73,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void onHeader(beast::error_code ec) {
+    if (ec == http::error::body_limit) {
+      keepAlive_ = false;
+      return write(tooLarge());
+    }
     if (ec) return close();
     const http::request<http::string_body>& message = parser_->get();
     keepAlive_ = message.keep_alive();
@@ -83,7 +89,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
       keepAlive_ = false;
       return write(std::move(*refused));
     }
-    parser_->body_limit(bodyLimitFor(request.target));
+    size_t limit = bodyLimitFor(request.target);
+    boost::optional<uint64_t> declared = parser_->content_length();
+    if (declared && *declared > limit) {
+      keepAlive_ = false;
+      return write(tooLarge());
+    }
+    parser_->body_limit(limit);
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code ec, size_t) {
                        self->onRequest(ec);
