@@ -14,7 +14,6 @@
 
 #include "serve/serve_api.h"
 #include "serve/serve_plugin.h"
-#include "whole_files.h"
 
 namespace {
 
@@ -70,15 +69,18 @@ Served& served() {
     int fd = mkstemp(name);
     if (fd < 0) std::abort();
     made->path = name;
-    writeWholeFile(made->path,
-                   "Receiver 0 0\r\nDeviceNumber 1\r\n"
+    FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) std::abort();
+    std::fputs("Receiver 0 0\r\nDeviceNumber 1\r\n"
                    "Power 0000 006D 0022 0002 0156 00AB 0015 0015 0015 0040 0015 0015 0015 0040 "
                    "0015 0040 0015 0040 0015 0040 0015 0015 0015 0040 0015 0015 0015 0040 0015 "
                    "0015 0015 0015 0015 0015 0015 0015 0015 0040 0015 0040 0015 0015 0015 0040 "
                    "0015 0040 0015 0040 0015 0015 0015 0015 0015 0015 0015 0015 0015 0040 0015 "
                    "0015 0015 0015 0015 0015 0015 0040 0015 0040 0015 0040 0015 05F2 0156 0056 "
                    "0015 0E4A\r\nMute 0000 0068 0000 0002 0010 0020 0030 0040\r\n\r\n"
-                   "TV 0 0\r\nDeviceNumber 2\r\nPower 0000 006D 0000 0001 0010 0020\r\n\r\n");
+                   "TV 0 0\r\nDeviceNumber 2\r\nPower 0000 006D 0000 0001 0010 0020\r\n\r\n",
+               file);
+    std::fclose(file);
     made->api = new ServeApi({made->path, kToken, kPort}, &made->plugin);
     return made;
   }();

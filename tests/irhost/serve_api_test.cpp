@@ -18,6 +18,7 @@
 #include "file_change.h"
 #include "file_edits.h"
 #include "host_os.h"
+#include "name_rules.h"
 #include "serve/code_view.h"
 #include "serve/http_server.h"
 #include "serve/serve_plugin.h"

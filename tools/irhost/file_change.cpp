@@ -4,7 +4,8 @@
 #include <unordered_set>
 
 #include "host_os.h"
-#include "whole_files.h"
+#include "remote_file_edit.h"
+#include "user_files.h"
 
 namespace {
 
@@ -25,24 +26,23 @@ bool readChangeBase(const std::string& file, std::string* bytes, ChangeBase* bas
                     std::string* error) {
   bytes->clear();
   base->exists = host::fileExists(file);
-  if (base->exists && !readWholeFile(file, bytes)) {
-    *error = "cannot read " + file;
-    return false;
-  }
+  if (base->exists && !readUserFile(file, bytes, error)) return false;
   base->hash = bytesHash(*bytes);
   return true;
 }
 
 bool saveChangedRemotes(PluginSession* session, const std::string& file, const ChangeBase& base,
                         const StoredRemotes& changed, std::string* error) {
-  std::string bytes;
-  ChangeBase now;
-  if (!readChangeBase(file, &bytes, &now, error)) return false;
-  if (now.exists != base.exists || now.hash != base.hash) {
+  // The file's lock is held from here to the end of the save.
+  RemoteFileEdit edit(file);
+  if (!edit.begin()) {
+    *error = "cannot take " + file + " to change it (irhost's messages say why); nothing saved";
+    return false;
+  }
+  if (edit.exists() != base.exists || bytesHash(edit.bytes()) != base.hash) {
     *error = file + " changed on disk since the change was made; nothing saved";
     return false;
   }
-  bytes.clear();
 
   // The extra last block: a name no remote has, no device number, and the
   // repeat count that a save writes into every block.
@@ -57,7 +57,7 @@ bool saveChangedRemotes(PluginSession* session, const std::string& file, const C
   end.repeatCount = changed.repeatCount;
   std::string expected = writeStoredRemotes(changed);
   std::string staging = host::newTempFile("irhost-change");
-  if (staging.empty() || !writeWholeFile(staging, expected + writeStoredRemotes(end))) {
+  if (staging.empty() || !writeUserFile(staging, expected + writeStoredRemotes(end)).written) {
     if (!staging.empty()) host::removeFile(staging);
     *error = "cannot write a staging file in the temporary folder; nothing saved";
     return false;
@@ -80,16 +80,17 @@ bool saveChangedRemotes(PluginSession* session, const std::string& file, const C
   // The list without its extra block is what the file is to hold; the
   // block goes back on for the release after the save (not before:
   // releasing a remote takes its name's device number out of the table).
-  *link = nullptr;
-  int32_t saved = api.SaveRemotes(list.head, file.c_str());
-  *link = endRecord;
-  if (saved != 0) {
-    *error = "the plug-in could not save " + file + "; it is left as it was";
+  // The file must still be the one read just before the plug-in saves it:
+  // a host application may save it at any time.
+  if (edit.changedSinceRead()) {
+    *error = file + " changed on disk while the change was made; nothing saved";
     return false;
   }
-  std::string written;
-  if (!readWholeFile(file, &written) || written != expected) {
-    *error = "saving " + file + " failed: read back, it does not hold what was saved";
+  *link = nullptr;
+  bool saved = edit.save(api, list.head, expected, "nothing changed");
+  *link = endRecord;
+  if (!saved) {
+    *error = "saving " + file + " failed (irhost's messages say why and whether it is as it was)";
     return false;
   }
   return true;

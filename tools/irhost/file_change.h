@@ -30,16 +30,19 @@ bool readChangeBase(const std::string& file, std::string* bytes, ChangeBase* bas
                     std::string* error);
 
 // Saves `changed` as the whole of `file` through the plug-in of `session`,
-// provided the file still is what `base` says (else nothing is written and
-// *error says that it changed). How: `changed` is written with the format's
-// block writer into a staging file with an extra last block that names no
-// transceiver and carries the repeat count (so that its load opens none and
-// leaves that count), the plug-in loads it with LoadRemotes (which also
-// fills its table of device numbers by name), the extra block is taken off,
-// and SaveRemotes writes the rest to `file`. Then the file is read back: it
-// must hold exactly what writeStoredRemotes(changed) gives. False with the
-// reason in *error (in a sentence that ends without a full stop) when
-// anything fails; a failed save leaves the file as it was.
+// under the file's lock (RemoteFileEdit: one irhost at a time, leftovers of
+// stopped saves cleared), provided the file still is what `base` says (else
+// nothing is written and *error says that it changed). How: `changed` is
+// written with the format's block writer into a staging file with an extra
+// last block that names no transceiver and carries the repeat count (so
+// that its load opens none and leaves that count), the plug-in loads it
+// with LoadRemotes (which also fills its table of device numbers by name),
+// the extra block is taken off, and SaveRemotes writes the rest to `file`;
+// the file is read back and must hold exactly what writeStoredRemotes
+// (changed) gives. False with the reason in *error (a sentence without a
+// full stop) when anything fails; what RemoteFileEdit finds on the way (a
+// lock held too long, a save that failed and whether the file is as it
+// was) it also says on the messages stream.
 bool saveChangedRemotes(PluginSession* session, const std::string& file, const ChangeBase& base,
                         const StoredRemotes& changed, std::string* error);
 

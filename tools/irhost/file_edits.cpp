@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "console.h"
 #include "name_rules.h"
 #include "remotefile/format.h"
 
@@ -14,7 +15,7 @@ bool fail(std::string* error, std::string why) {
   return false;
 }
 
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string quoted(const std::string& name) { return quotedText(name); }
 
 bool checkRemote(const StoredRemotes& remotes, size_t remote, std::string* error) {
   if (remote < remotes.remotes.size()) return true;
@@ -46,20 +47,6 @@ std::string lastBlockNote(const StoredRemotes& remotes, const std::string& befor
 }
 
 }  // namespace
-
-std::string commandNameProblem(const std::string& name) {
-  std::string problem = remoteNameProblem(name);
-  if (!problem.empty()) {
-    // The same rule, worded for a command.
-    return name.empty() ? "a command name cannot be empty"
-                        : "a command name is one word without blanks or control characters";
-  }
-  if (settingOf(name.data(), name.size()) != kNoSetting) {
-    return "a command name cannot begin with DeviceNumber or RepeatCount, which the file reads "
-           "as settings";
-  }
-  return "";
-}
 
 bool renameRemote(StoredRemotes* remotes, size_t remote, const std::string& name,
                   std::string* error) {

@@ -12,12 +12,9 @@
 
 #include "stored_remotes.h"
 
-// Why `name` cannot be a command's name in the remote file (empty, a blank
-// or a control byte in it, or it begins with DeviceNumber or RepeatCount in
-// any letter case); "" when it can. remoteNameProblem (name_rules.h) is the
-// same rule for a remote's name, without the keywords.
-std::string commandNameProblem(const std::string& name);
-
+// Names are held to the one rule of name_rules.h (remoteNameProblem,
+// commandNameProblem) that learn and import follow too.
+//
 // Each edit changes `remotes` and returns true, or returns false with the
 // reason in *error (a sentence without a full stop) and changes nothing.
 // Remotes and commands are given by their place: `remote` is the index of

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "console.h"
 #include "remotefile/format.h"
 
 namespace {
@@ -76,27 +77,7 @@ struct WrittenLines {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Bytes as they can be shown in a message: control bytes as \t, \r or \xHH;
-// long texts cut.
-std::string quoted(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  const size_t kShown = 60;
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 || c == 0x7F) {
-      out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (text.size() > kShown) out += "...";
-  return out + "\"";
-}
+std::string quoted(std::string_view text) { return quotedText(text); }
 
 std::vector<std::string> splitBlanks(std::string_view text) {
   std::vector<std::string> words;
@@ -145,6 +126,7 @@ class Checker {
     readRemoteBlocks(*this, *this);
     write();
     report();
+    noteByteOrderMark();
     auto byLine = [](const FileProblem& a, const FileProblem& b) { return a.line < b.line; };
     std::stable_sort(scan_.problems.begin(), scan_.problems.end(), byLine);
     std::stable_sort(scan_.notes.begin(), scan_.notes.end(), byLine);
@@ -601,6 +583,21 @@ class Checker {
 
   void problem(int line, const std::string& text) { scan_.problems.push_back({line, text}); }
   void note(int line, const std::string& text) { scan_.notes.push_back({line, text}); }
+
+  // Editors on Windows may begin a file with a UTF-8 byte-order mark. The
+  // plug-in has no notion of it: the three bytes become part of the first
+  // remote's name, and a host asking for that remote by its name does not
+  // find it. A save keeps them, so this is no problem of the round trip.
+  void noteByteOrderMark() {
+    if (content_.substr(0, 3) != "\xEF\xBB\xBF" || scan_.remotes.empty()) return;
+    std::string name = scan_.remotes.front().name.substr(3);
+    note(scan_.remotes.front().line,
+         "the file begins with a UTF-8 byte-order mark (bytes EF BB BF), which the plug-in "
+         "reads as part of the first remote's name: a host asking for " +
+             quoted(name) +
+             " does not find it (save the file again without the mark: in Notepad, Save As with "
+             "the encoding ANSI or UTF-8, not UTF-8 with BOM)");
+  }
 
   FileScan scan_;
   std::string_view content_;

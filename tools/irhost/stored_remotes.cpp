@@ -9,7 +9,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "irsignal/detect.h"
+#include "irsignal/pronto.h"
 #include "remotefile/format.h"
+#include "user_files.h"
 
 namespace {
 
@@ -69,6 +72,12 @@ class FileLines {
         return true;
       }
       searched_ = end_;
+      if (end_ - start_ > kLongestLine) {
+        // No line is that long: stop rather than hold more of it.
+        tooLong_ = true;
+        atLine_ = false;
+        return true;
+      }
       if (atEnd_ || !fill()) {
         atLine_ = false;
         return true;
@@ -79,6 +88,9 @@ class FileLines {
   const char* line() const { return buffer_.data() + start_; }
   size_t length() const { return length_; }
   int number() const { return number_; }
+  // Whether the read stopped at a line longer than kLongestLine (the line
+  // after number()).
+  bool tooLong() const { return tooLong_; }
 
  private:
   static constexpr size_t kPiece = 64 * 1024;
@@ -121,6 +133,7 @@ class FileLines {
   int number_ = 0;
   bool atLine_ = false;
   bool atEnd_ = false;
+  bool tooLong_ = false;
 };
 
 // The walk's handler: one StoredRemote per block, with the settings as the
@@ -269,37 +282,153 @@ StoredRemotes readStoredRemotes(std::string_view bytes, StoredDetail detail) {
   return readLines(lines, detail);
 }
 
+namespace {
+
+// Opens a user's remote file for a read in pieces. Null with "PATH:
+// REASON" in `error` when it is no plain file or cannot be opened.
+FILE* openRemoteFile(const std::string& path, std::string* error) {
+  host::PathState state;
+  std::string reason;
+  if (!isPlainFile(path, false, &state, &reason)) {
+    *error = path + ": " + reason;
+    return nullptr;
+  }
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) *error = path + ": " + host::lastErrorReason();
+  return file;
+}
+
+// Ends a read in pieces: closes the file; false with the reason in
+// `error` when a read failed or a line was too long.
+bool closeRemoteFile(FILE* file, const FileLines& lines, const std::string& path,
+                     std::string* error) {
+  bool failed = std::ferror(file) != 0;
+  if (failed) *error = path + ": " + host::lastErrorReason();
+  std::fclose(file);
+  if (!failed && lines.tooLong()) {
+    *error = path + ": " + longLineError(static_cast<size_t>(lines.number()) + 1);
+    failed = true;
+  }
+  return !failed;
+}
+
+}  // namespace
+
 bool readStoredRemotesFile(const std::string& path, StoredDetail detail, StoredRemotes* remotes,
                            std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  FILE* file = openRemoteFile(path, error);
+  if (file == nullptr) return false;
   FileLines lines(file);
   *remotes = readLines(lines, detail);
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) *error = "cannot read " + path;
-  return !failed;
+  return closeRemoteFile(file, lines, path, error);
 }
 
 bool visitStoredRemotesFile(const std::string& path,
                             const std::function<void(size_t, const StoredCommand&)>& visit,
                             StoredRemotes* remotes, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  FILE* file = openRemoteFile(path, error);
+  if (file == nullptr) return false;
   FileLines lines(file);
   CommandVisitor<FileLines> visitor(lines, visit);
   readRemoteBlocks(lines, visitor);
   *remotes = visitor.finish();
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) *error = "cannot read " + path;
-  return !failed;
+  return closeRemoteFile(file, lines, path, error);
+}
+
+bool looksLikeRemoteFile(std::string_view bytes) {
+  // The first line with something on it: a header of at most three words.
+  size_t start = 0;
+  std::string_view first;
+  while (start < bytes.size()) {
+    size_t feed = bytes.find('\n', start);
+    std::string_view line =
+        bytes.substr(start, feed == std::string_view::npos ? std::string_view::npos : feed - start);
+    if (!isBlankLine(line.data(), line.data() + line.size())) {
+      first = line;
+      break;
+    }
+    if (feed == std::string_view::npos) break;
+    start = feed + 1;
+  }
+  // Other systems' files begin with comments; a remote file has none.
+  if (first.empty() || first.find_first_not_of(" \t") == first.find('#')) return false;
+  const char* cursor = first.data();
+  const char* end = cursor + first.size();
+  const char* token;
+  size_t length;
+  size_t words = 0;
+  while (nextToken(&cursor, end, &token, &length)) {
+    ++words;
+    if (words > 3) return false;
+    if (words >= 2) {
+      uint32_t value;
+      const char* stop = nullptr;
+      if (!readNumber(token, token + length, &value, &stop)) return false;
+      // A CR at the end of the line ends the number as well.
+      if (stop != token + length && !(stop + 1 == token + length && *stop == '\r')) return false;
+    }
+  }
+  // Commands with codes of their own, and none named like a code's first
+  // word (a list that puts each name on the line before its code reads
+  // so).
+  StoredRemotes model = readStoredRemotes(bytes);
+  bool anyCode = false;
+  for (const StoredRemote& remote : model.remotes) {
+    for (const StoredCommand& command : remote.commands) {
+      if (command.name.size() == 4 &&
+          command.name.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+        return false;
+      }
+      anyCode = anyCode || !command.codes.empty();
+    }
+  }
+  return anyCode;
+}
+
+namespace {
+
+// Whether the first line with something on it holds a whole Pronto code,
+// as a list's lines do and a remote file's header never does, or is a
+// comment, which a list may begin with and a remote file cannot.
+bool firstLineHoldsCode(std::string_view bytes) {
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t feed = bytes.find('\n', start);
+    std::string_view line =
+        bytes.substr(start, feed == std::string_view::npos ? feed : feed - start);
+    size_t first = line.find_first_not_of(" \t\r");
+    if (first != std::string_view::npos) {
+      if (line[first] == '#') return true;  // a comment: no remote file has one
+      for (size_t at = line.find("0000"); at != std::string_view::npos;
+           at = line.find("0000", at + 1)) {
+        irsignal::ProntoCode code;
+        std::string_view rest = line.substr(at);
+        if (irsignal::readPronto(rest.data(), rest.size(), &code, nullptr, 0) ==
+            irsignal::ProntoError::kNone) {
+          return true;
+        }
+      }
+      return false;
+    }
+    if (feed == std::string_view::npos) break;
+    start = feed + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string otherSystemsFile(std::string_view bytes) {
+  if (looksLikeRemoteFile(bytes)) return "";
+  irsignal::SourceFormat format = irsignal::detectFormat(bytes);
+  if (format == irsignal::SourceFormat::kUnknown) return "";
+  if (format == irsignal::SourceFormat::kProntoList && !firstLineHoldsCode(bytes)) {
+    // A remote file that a Pronto list's reader also reads: its first line
+    // is a header, with no code on it.
+    return "";
+  }
+  return std::string("a ") + irsignal::formatName(format) +
+         (format == irsignal::SourceFormat::kProntoList ? "" : " file");
 }
 
 std::string writeStoredRemotes(const StoredRemotes& remotes) {

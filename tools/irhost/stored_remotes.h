@@ -61,8 +61,9 @@ StoredRemotes readStoredRemotes(std::string_view bytes,
 
 // Reads the remote file at `path` the same way, in pieces: a file of any
 // size costs the buffer of its longest line and what `detail` keeps. False
-// when it cannot be opened or read, with the reason in `error`; a missing
-// file is such an error (LoadRemotes would create it).
+// when it is no plain file, cannot be opened or read, or has a line longer
+// than kLongestLine (user_files.h), with "PATH: REASON" in `error`; a
+// missing file is such an error (LoadRemotes would create it).
 bool readStoredRemotesFile(const std::string& path, StoredDetail detail, StoredRemotes* remotes,
                            std::string* error);
 
@@ -75,6 +76,18 @@ bool readStoredRemotesFile(const std::string& path, StoredDetail detail, StoredR
 bool visitStoredRemotesFile(const std::string& path,
                             const std::function<void(size_t, const StoredCommand&)>& visit,
                             StoredRemotes* remotes, std::string* error);
+
+// Whether `bytes` are a remote file rather than another system's file or
+// list of codes: its first line with something on it is a header of at
+// most three words whose second and third are numbers, and it holds a
+// command with a code, none named like the first word of a code.
+bool looksLikeRemoteFile(std::string_view bytes);
+
+// What another system's file is, where a remote file is wanted ("a Flipper
+// .ir file", "a lircd.conf file", "a Pronto list"), so that a command that
+// would rewrite it as a remote file refuses in words; "" for a remote file,
+// an empty one, or text of no known kind.
+std::string otherSystemsFile(std::string_view bytes);
 
 // The bytes SaveRemotes writes for `remotes` once they are loaded: every
 // block with the device number deviceOf() gives for its name (written when

@@ -1,7 +1,9 @@
 // irhost serve: the remote file in a web page. Serves one file on the
 // loopback address with a new random token, prints the address and opens
 // the user's browser on it, and answers the page until it is stopped.
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "commands.h"
@@ -12,8 +14,17 @@
 #include "serve/serve_os.h"
 #include "serve/serve_plugin.h"
 
-int runServe(const GlobalOptions& options, const std::string& file, int32_t port,
-             bool noBrowser) {
+namespace {
+
+struct ServeOptions {
+  std::string file;
+  int32_t port = 0;  // 0: a free port
+  bool noBrowser = false;
+};
+
+int runServe(const GlobalOptions& options, const ServeOptions& serve) {
+  const std::string& file = serve.file;
+  int32_t port = serve.port;
   if (port < 0 || port > 65535) {
     message("irhost: --port takes 1 to 65535 (or 0 for any free port), not %d\n",
             static_cast<int>(port));
@@ -42,9 +53,35 @@ int runServe(const GlobalOptions& options, const std::string& file, int32_t port
   }
   std::printf("Only this computer can open it, with the token in the address. Stop with Ctrl+C.\n");
   std::fflush(stdout);
-  if (!noBrowser && !serve_os::openBrowser(url)) {
+  if (!serve.noBrowser && !serve_os::openBrowser(url)) {
     message("irhost: note: no browser could be opened; open the address above in one\n");
   }
   server.run(&api);
   return kExitOk;
 }
+
+}  // namespace
+
+extern const CommandRow kServeCommand = {
+    "serve",
+    "Show a remote file in a web page on this computer (remotes, commands, waveforms; play, "
+    "learn, rename, delete, move, device numbers, import, export, check) and open the browser "
+    "on it",
+    "  irhost serve living-room.remotes\n"
+    "  irhost serve living-room.remotes --port 8080 --no-browser",
+    {{kExitOk, "stopped"},
+     {kExitUsage, "bad arguments, the port is taken, or no random token can be made"},
+     {kExitPlugin, "the plug-in module cannot be loaded"}},
+    [](CLI::App& command, const GlobalOptions& global) -> std::function<int()> {
+      auto serve = std::make_shared<ServeOptions>();
+      command.add_option("FILE", serve->file, "The remote file")->required();
+      command
+          .add_option("--port", serve->port,
+                      "The port to listen on at 127.0.0.1 (default: a free one)")
+          ->type_name("N")
+          ->check(CLI::Range(0, 65535));
+      command.add_flag("--no-browser", serve->noBrowser,
+                       "Print the page's address without opening a browser");
+      return [&global, serve] { return runServe(global, *serve); };
+    },
+};

@@ -157,16 +157,8 @@ void ModulePlugin::learn(std::string command) {
   std::string code;
   if (learned != nullptr) {
     if (learned->codes != nullptr && learned->codes->text != nullptr) code = learned->codes->text;
-    // The record is the caller's, of the shared heap, as FreeRemotes would
-    // release it.
-    for (CodeRecord* c = learned->codes; c != nullptr;) {
-      CodeRecord* next = c->next;
-      host::sharedHeapFree(c->text);
-      host::sharedHeapFree(c);
-      c = next;
-    }
-    host::sharedHeapFree(learned->name);
-    host::sharedHeapFree(learned);
+    // Kept as text until the user keeps it; the record is the caller's.
+    releaseCommand(learned);
   }
   api.CloseDevice();
   if (learned == nullptr) {

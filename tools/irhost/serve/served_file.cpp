@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "whole_files.h"
+#include "user_files.h"
 
 FileStamp stampOf(const std::string& path) {
   namespace fs = std::filesystem;
@@ -30,10 +30,7 @@ std::shared_ptr<const FileSnapshot> ServedFile::readSnapshot(uint64_t version) {
   snapshot->exists = snapshot->stamp.exists;
   if (!snapshot->exists) return snapshot;
   std::string bytes;
-  if (!readWholeFile(path_, &bytes)) {
-    snapshot->error = "cannot read " + path_;
-    return snapshot;
-  }
+  if (!readUserFile(path_, &bytes, &snapshot->error)) return snapshot;
   snapshot->hash = bytesHash(bytes);
   snapshot->size = bytes.size();
   snapshot->remotes = readStoredRemotes(bytes);
