@@ -243,6 +243,13 @@ test("export downloads the file in each format", async () => {
   }
 });
 
+test("check shows the file's findings with their lines", async () => {
+  await page.click("#check-button");
+  await page.waitForSelector("#check-lines");
+  assert.match(await page.$eval("dialog", (d) => d.textContent), /4 remotes; every line comes back as written/);
+  await clickText("dialog button", "Close");
+});
+
 test("the page notices when the file changed on disk", async () => {
   fs.writeFileSync(remoteFile, fileText().replace("\nMute ", "\nSilence "), "latin1");
   await until("the notice", () => page.$eval("#notice", (n) => n.textContent.includes("changed on disk")), 8);

@@ -11,6 +11,7 @@
 
 #include <boost/asio.hpp>
 #include <nlohmann/json.hpp>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -338,6 +339,41 @@ TEST_F(ServeApiTest, ImportShowsThePlanAndWritesOnlyWhenApplied) {
   EXPECT_TRUE(done["saved"].get<bool>()) << done.dump();
   EXPECT_THAT(readFile(file_), HasSubstr("\r\nSoundbar 0 0\r\n"));
   EXPECT_EQ(bodyOf(ask(get("/api/file")))["remotes"].size(), 4u);
+}
+
+TEST_F(ServeApiTest, ALearnKeepsThePluginBusyAndIsSavedOnlyWhenKept) {
+  // The simulator hands out the queued code after a moment.
+  std::string queue = folder_.file("queue.txt");
+  const std::string code = "0000 006D 0000 0001 0010 0020";
+  writeFile(queue, code + "\n");
+  host::setEnv("TARVEX_SIM_LEARN_QUEUE", queue.c_str());
+  host::setEnv("TARVEX_SIM_LEARN_DELAY_MS", "400");
+  std::string before = readFile(file_);
+  HttpResponse started = ask(post("/api/learn", {{"remote", "Receiver"}, {"command", "Night"}}));
+  ASSERT_EQ(started.status, 200) << started.body;
+  // Another operation on the plug-in meanwhile is answered at once.
+  HttpResponse play =
+      ask(post("/api/play", {{"version", version()}, {"remote", 0}, {"command", 0}}));
+  EXPECT_EQ(play.status, 503);
+  EXPECT_THAT(bodyOf(play)["error"].get<std::string>(), HasSubstr("busy"));
+  json state;
+  for (int i = 0; i < 200; ++i) {
+    state = bodyOf(ask(get("/api/learn")));
+    if (state["phase"] != "waiting") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  host::setEnv("TARVEX_SIM_LEARN_QUEUE", "");
+  host::setEnv("TARVEX_SIM_LEARN_DELAY_MS", "");
+  ASSERT_EQ(state["phase"], "caught") << state.dump();
+  EXPECT_EQ(state["code"]["text"], code);
+  EXPECT_EQ(readFile(file_), before) << "nothing is saved before it is kept";
+  std::string expected = savedAfter([&](StoredRemotes* m) {
+    m->remotes[0].commands.push_back({"Night", {code}, 0});
+  });
+  HttpResponse kept = ask(post("/api/learn/keep", json::object()));
+  EXPECT_EQ(kept.status, 200) << kept.body;
+  EXPECT_EQ(readFile(file_), expected);
+  EXPECT_EQ(ask(post("/api/learn/keep", json::object())).status, 409);  // kept once
 }
 
 // The HTTP layer over the loopback address: a request answered, a refused

@@ -205,8 +205,11 @@ function renderCommands() {
   drawRows();
 }
 
-// Draws the rows in view (and a screen more), fetching their pages first.
+// Draws the rows in view (and a screen more), fetching their pages first;
+// a later call (the list scrolled on meanwhile) wins over an earlier one.
+let drawing = 0;
 async function drawRows() {
+  const mine = ++drawing;
   const scroller = document.getElementById("command-scroller");
   const rows = document.getElementById("command-rows");
   const first = Math.max(0, Math.floor(scroller.scrollTop / rowHeight) - 10);
@@ -221,7 +224,7 @@ async function drawRows() {
     for (let page = Math.floor(first / pageSize); page * pageSize < end; ++page) {
       await loadPage(state.remote, page);
     }
-    if (state.search) return;
+    if (state.search || mine !== drawing) return;
     for (let i = first; i < end; ++i) {
       const command = (state.pages.get(`${state.remote}:${Math.floor(i / pageSize)}`) || [])[i % pageSize];
       if (command) drawn.push(rowOf(i, state.remote, command, false));

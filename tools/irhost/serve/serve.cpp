@@ -9,6 +9,8 @@
 #include "commands.h"
 #include "console.h"
 #include "host_os.h"
+#include "stored_remotes.h"
+#include "user_files.h"
 #include "serve/http_server.h"
 #include "serve/serve_api.h"
 #include "serve/serve_os.h"
@@ -29,6 +31,29 @@ int runServe(const GlobalOptions& options, const ServeOptions& serve) {
     message("irhost: --port takes 1 to 65535 (or 0 for any free port), not %d\n",
             static_cast<int>(port));
     return kExitUsage;
+  }
+  // The one file the page shows and changes: a plain file, or a new one.
+  host::PathState state;
+  std::string reason;
+  if (!isPlainFile(file, true, &state, &reason)) {
+    message("irhost: %s: %s\n", file.c_str(), reason.c_str());
+    return kExitFile;
+  }
+  if (state.kind == host::PathKind::kFile) {
+    std::string bytes;
+    if (!readUserFile(file, &bytes, &reason)) {
+      message("irhost: %s\n", reason.c_str());
+      return kExitFile;
+    }
+    std::string kind = otherSystemsFile(bytes);
+    if (!kind.empty()) {
+      message(
+          "irhost: %s is %s, not a remote file: the page would rewrite it as one. To bring its "
+          "codes into a remote file, import it (irhost import %s --into FILE.remotes, or drop it "
+          "on the page of a remote file)\n",
+          file.c_str(), kind.c_str(), file.c_str());
+      return kExitUsage;
+    }
   }
   std::string token = newToken();
   if (token.empty()) {
@@ -70,8 +95,10 @@ extern const CommandRow kServeCommand = {
     "  irhost serve living-room.remotes\n"
     "  irhost serve living-room.remotes --port 8080 --no-browser",
     {{kExitOk, "stopped"},
-     {kExitUsage, "bad arguments, the port is taken, or no random token can be made"},
-     {kExitPlugin, "the plug-in module cannot be loaded"}},
+     {kExitUsage,
+      "bad arguments, another system's file, the port is taken, or no random token can be made"},
+     {kExitPlugin, "the plug-in module cannot be loaded"},
+     {kExitFile, "the file is a folder or cannot be read"}},
     [](CLI::App& command, const GlobalOptions& global) -> std::function<int()> {
       auto serve = std::make_shared<ServeOptions>();
       command.add_option("FILE", serve->file, "The remote file")->required();

@@ -698,6 +698,11 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       return refuse(409, "the file changed on disk since the page showed it; nothing saved, and "
                          "the page shows it anew");
     }
+    std::string kind = otherSystemsFile(bytes);
+    if (!kind.empty()) {
+      return refuse(409, fileName + " is " + kind + " now, not a remote file: saving would "
+                         "rewrite it as one; nothing saved");
+    }
     if (!getFlag(*body, "force")) {
       FileScan scan = scanRemoteFile(bytes);
       if (!scan.problems.empty()) {
@@ -906,6 +911,11 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     std::string bytes;
     ChangeBase base;
     if (!readChangeBase(config_.file, &bytes, &base, &error)) return refuse(500, error);
+    std::string kind = otherSystemsFile(bytes);
+    if (!kind.empty()) {
+      return refuse(409, fileName + " is " + kind + ", not a remote file: an import would "
+                         "rewrite it as one; nothing imported");
+    }
     ImportPlan plan = planImport(fileName, bytes, imported, options);
     json out;
     out["progress"] = std::move(progress);
