@@ -476,14 +476,19 @@ function drawWave(view) {
   walk(view.repeat, "repeat");
   points.push(`${x(at)},${bottom}`);
   image.append(svg("polyline", { class: "trace", points: points.join(" ") }));
-  // The fields, over their bits.
+  // The fields, over their bits; a label that would run into the one
+  // before goes a line higher.
+  const lineEnds = [-Infinity, -Infinity];
   for (const field of view.fields || []) {
     const marks = starts[field.part];
     const from = marks[field.first];
     const to = marks[field.last + 1];
     if (from === undefined || to === undefined) continue;
+    const left = x(from) + 1;
+    const line = left >= lineEnds[0] ? 0 : 1;
+    lineEnds[line] = left + field.label.length * 7 + 4;
     image.append(svg("path", { class: "field", d: `M${x(from)},30 v-6 H${x(to)} v6` }));
-    image.append(svg("text", { class: "field-label", x: x(from) + 1, y: 20 }, field.label));
+    image.append(svg("text", { class: "field-label", x: left, y: line === 0 ? 20 : 9 }, field.label));
   }
   return image;
 }
