@@ -368,7 +368,7 @@ TEST_F(ServeApiTest, ALearnKeepsThePluginBusyAndIsSavedOnlyWhenKept) {
   EXPECT_EQ(state["code"]["text"], code);
   EXPECT_EQ(readFile(file_), before) << "nothing is saved before it is kept";
   std::string expected = savedAfter([&](StoredRemotes* m) {
-    m->remotes[0].commands.push_back({"Night", {code}, 0});
+    m->remotes[0].commands.push_back({"Night", {code}, 0, {}});
   });
   HttpResponse kept = ask(post("/api/learn/keep", json::object()));
   EXPECT_EQ(kept.status, 200) << kept.body;

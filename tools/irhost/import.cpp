@@ -55,7 +55,7 @@ bool readSources(const std::vector<std::string>& sources, const std::string& tar
   }
   *imported = reader.finish();
   for (const ImportNote& note : imported->notes) {
-    message("%s\n", describeImportNote(note).c_str());
+    message("%s\n", escapedText(describeImportNote(note)).c_str());
   }
   return true;
 }
@@ -145,11 +145,13 @@ int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
       // The lines of the file or the sources first, then the sentence that
       // sums them up.
       for (size_t i = 0; i < plan.errors.size(); ++i) {
-        message("%s%s\n", i + 1 == plan.errors.size() ? "irhost: " : "", plan.errors[i].c_str());
+        message("%s%s\n", i + 1 == plan.errors.size() ? "irhost: " : "",
+                escapedText(plan.errors[i]).c_str());
       }
       return plan.refusal == PlanRefusal::kFileProblems ? kExitProblems : kExitUsage;
     }
-    for (const ImportNote& note : plan.notes) message("%s\n", describeImportNote(note).c_str());
+    for (const ImportNote& note : plan.notes)
+      message("%s\n", escapedText(describeImportNote(note)).c_str());
     if (!plan.changes()) {
       // Everything kept out for a clash is a refusal, as learn refuses a
       // command that exists; sources without a code to import are nothing

@@ -26,7 +26,7 @@ std::string stagingText(const ImportPlan& plan, uint32_t repeatCount) {
     block.name = remote.name;
     block.device = remote.device;
     for (const PlannedCommand& command : remote.commands) {
-      block.commands.push_back({command.name, command.codes, 0});
+      block.commands.push_back({command.name, command.codes, 0, {}});
     }
   }
   staging.remotes.emplace_back().name = plan.endBlockName;
@@ -45,7 +45,7 @@ std::string expectedText(const ImportPlan& plan, StoredRemotes file) {
     if (!remote.staged()) continue;
     std::vector<StoredCommand> commands;
     for (const PlannedCommand& command : remote.commands) {
-      commands.push_back({command.name, command.codes, 0});
+      commands.push_back({command.name, command.codes, 0, {}});
     }
     if (remote.action == RemoteAction::kAdd) {
       StoredRemote& block = added.emplace_back();
