@@ -486,7 +486,7 @@ function drawWave(view) {
     if (from === undefined || to === undefined) continue;
     const left = x(from) + 1;
     const line = left >= lineEnds[0] ? 0 : 1;
-    lineEnds[line] = left + field.label.length * 7 + 4;
+    lineEnds[line] = left + field.label.length * 8 + 6;
     image.append(svg("path", { class: "field", d: `M${x(from)},30 v-6 H${x(to)} v6` }));
     image.append(svg("text", { class: "field-label", x: left, y: line === 0 ? 20 : 9 }, field.label));
   }
