@@ -113,7 +113,10 @@ PluginOutcome ModulePlugin::startLearn(const std::string& command, std::string* 
     *error = "busy: a learn or a save is under way";
     return PluginOutcome::kBusy;
   }
-  if (learner_.joinable()) learner_.join();
+  {
+    std::lock_guard<std::mutex> lock(joinMutex_);
+    if (learner_.joinable()) learner_.join();
+  }
   {
     std::lock_guard<std::mutex> lock(stateMutex_);
     uint64_t id = state_.id + 1;
@@ -123,6 +126,7 @@ PluginOutcome ModulePlugin::startLearn(const std::string& command, std::string* 
     state_.command = command;
     learnStart_ = std::chrono::steady_clock::now();
   }
+  std::lock_guard<std::mutex> lock(joinMutex_);
   learner_ = std::thread(&ModulePlugin::learn, this, command);
   return PluginOutcome::kDone;
 }
@@ -171,11 +175,20 @@ void ModulePlugin::learn(std::string command) {
 }
 
 LearnState ModulePlugin::learnState() {
-  std::lock_guard<std::mutex> lock(stateMutex_);
-  LearnState state = state_;
-  if (state.phase == LearnState::kWaiting) {
-    state.elapsedSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - learnStart_).count();
+  LearnState state;
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    state = state_;
+    if (state.phase == LearnState::kWaiting) {
+      state.elapsedSeconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - learnStart_).count();
+    }
+  }
+  // A learn that is over is joined as soon as anyone looks: its thread
+  // only returns after saying so.
+  if (state.phase != LearnState::kWaiting) {
+    std::lock_guard<std::mutex> lock(joinMutex_);
+    if (learner_.joinable()) learner_.join();
   }
   return state;
 }

@@ -87,6 +87,7 @@ class ModulePlugin : public ServePlugin {
   std::mutex stateMutex_;
   LearnState state_;
   std::chrono::steady_clock::time_point learnStart_;
+  std::mutex joinMutex_;  // guards learner_
   std::thread learner_;
 };
 
