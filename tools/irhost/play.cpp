@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "console.h"
 #include "host_os.h"
+#include "play.h"
 #include "session.h"
 #include "stored_remotes.h"
 
@@ -49,70 +50,69 @@ struct PlayOptions {
   int32_t repeats = 1;
 };
 
-int runPlay(const GlobalOptions& options, const PlayOptions& play) {
-  const std::string& file = play.file;
-  const std::string& remote = play.remote;
-  const std::string& command = play.command;
-  int32_t repeats = play.repeats;
+}  // namespace
+
+PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const std::string& file,
+                        const std::string& remote, const std::string& command, int32_t repeats) {
+  PlayOutcome outcome;
+  auto fail = [&outcome](ExitCode code, std::string said) {
+    outcome.code = code;
+    outcome.said = std::move(said);
+    return outcome;
+  };
   // The remotes and settings only: a file's codes are the plug-in's to hold.
   StoredRemotes model;
   std::string error;
   if (!readStoredRemotesFile(file, StoredDetail::kRemotes, &model, &error)) {
-    message("irhost: %s\n", error.c_str());
-    return kExitFile;
+    return fail(kExitFile, error);
   }
-  TransmitLog log;  // before the driver is loaded, which reads where to log
-
-  PluginSession session(options);
-  if (!session.open()) return kExitPlugin;
   PluginApi& api = session.api;
   LoadedRemotes list(&api);
   bool opened = false;
   std::string reason;
-  if (!session.openDevice(&opened, &reason)) return kExitPlugin;
+  if (!session.openDevice(&opened, &reason)) {
+    return fail(kExitPlugin, "the plug-in's trace cannot be read");
+  }
   if (!opened) {
     message("irhost: note: the transceiver Tarvex does not open%s%s\n", reason.empty() ? "" : ": ",
             reason.c_str());
   }
-  if (!loadRemoteFile(&session, file, model, &list)) return kExitFile;
+  if (!loadRemoteFile(&session, file, model, &list)) {
+    return fail(kExitFile, file + " did not load (said above)");
+  }
 
   RemoteRecord* target = findRemote(list.head, remote);
   if (target == nullptr) {
-    message("irhost: %s has no remote named %s (its remotes: %s)%s\n", file.c_str(),
-            shownName(remote).c_str(), remoteNames(list.head).c_str(),
-            byteOrderMarkHint(list.head, remote).c_str());
-    return kExitNotFound;
+    return fail(kExitNotFound, file + " has no remote named " + shownName(remote) +
+                                   " (its remotes: " + remoteNames(list.head) + ")" +
+                                   byteOrderMarkHint(list.head, remote));
   }
   CommandRecord* chosen = findCommandIn(target, command);
   if (chosen == nullptr) {
-    message("irhost: the remote %s has no command named %s (its commands: %s)\n",
-            shownName(remote).c_str(), shownName(command).c_str(), commandNames(target).c_str());
-    return kExitNotFound;
+    return fail(kExitNotFound, "the remote " + shownName(remote) + " has no command named " +
+                                   shownName(command) + " (its commands: " +
+                                   commandNames(target) + ")");
   }
   size_t codes = codeCount(chosen);
   if (codes == 0) {
-    message("irhost: the command %s of %s has no code: nothing sent\n", shownName(command).c_str(),
-            shownName(remote).c_str());
-    return kExitNothingToDo;
+    return fail(kExitNothingToDo, "the command " + shownName(command) + " of " +
+                                      shownName(remote) + " has no code: nothing sent");
   }
   size_t k = 0;
   for (const CodeRecord* code = chosen->codes; code != nullptr; code = code->next) {
     ++k;
     std::string why = codeOutOfBounds(code->text);
     if (why.empty()) continue;
-    message("irhost: %s %s%s cannot be sent: %s; nothing sent\n", shownName(remote).c_str(),
-            shownName(command).c_str(), codes > 1 ? (", code " + std::to_string(k)).c_str() : "",
-            why.c_str());
-    return kExitSendFailed;
+    return fail(kExitSendFailed, shownName(remote) + " " + shownName(command) +
+                                     (codes > 1 ? ", code " + std::to_string(k) : "") +
+                                     " cannot be sent: " + why + "; nothing sent");
   }
 
-  if (!session.beginTrace()) return kExitPlugin;
+  size_t before = log.added().size();
+  if (!session.beginTrace()) return fail(kExitPlugin, "the plug-in's trace cannot be read");
   api.PlayCommand(target, command.c_str(), repeats);
   TraceFindings found = session.endTrace();
-
-  std::string sent = log.added();
-  std::fwrite(sent.data(), 1, sent.size(), stdout);
-  std::fflush(stdout);
+  outcome.sent = log.added().substr(before);
   // The plug-in keeps device numbers as signed numbers.
   int32_t device = static_cast<int32_t>(model.deviceOf(remote));
   std::string through = transceiverName(device);
@@ -121,16 +121,34 @@ int runPlay(const GlobalOptions& options, const PlayOptions& play) {
       device == 0 ? "no device number set" : "device number " + std::to_string(device);
   size_t failed = static_cast<size_t>(found.sendFailures);
   if (failed > 0) {
-    message("irhost: %zu of %zu %s of %s %s %s not sent: the driver refused %s (%s, %s)%s\n",
-            failed, codes, plural(codes, "code", "codes"), shownName(remote).c_str(),
-            shownName(command).c_str(), plural(failed, "was", "were"), plural(failed, "it", "them"),
-            through.c_str(), number.c_str(),
-            found.closedSlot ? "; that transceiver is not open" : "");
-    return kExitSendFailed;
+    return fail(kExitSendFailed,
+                std::to_string(failed) + " of " + counted(codes, "code", "codes") + " of " +
+                    shownName(remote) + " " + shownName(command) + " " +
+                    plural(failed, "was", "were") + " not sent: the driver refused " +
+                    plural(failed, "it", "them") + " (" + through + ", " + number + ")" +
+                    (found.closedSlot ? "; that transceiver is not open" : ""));
   }
-  std::printf("Sent %s %s: %zu %s through %s (%s), repeat count %d\n", shownName(remote).c_str(),
-              shownName(command).c_str(), codes, plural(codes, "code", "codes"), through.c_str(),
-              number.c_str(), static_cast<int>(repeatsSent(model.repeatCount, repeats)));
+  outcome.said = "Sent " + shownName(remote) + " " + shownName(command) + ": " +
+                 counted(codes, "code", "codes") + " through " + through + " (" + number +
+                 "), repeat count " + std::to_string(repeatsSent(model.repeatCount, repeats));
+  return outcome;
+}
+
+namespace {
+
+int runPlay(const GlobalOptions& options, const PlayOptions& play) {
+  TransmitLog log;  // before the driver is loaded, which reads where to log
+  PluginSession session(options);
+  if (!session.open()) return kExitPlugin;
+  PlayOutcome outcome =
+      playCommand(session, log, play.file, play.remote, play.command, play.repeats);
+  std::fwrite(outcome.sent.data(), 1, outcome.sent.size(), stdout);
+  std::fflush(stdout);
+  if (outcome.code != kExitOk) {
+    message("irhost: %s\n", outcome.said.c_str());
+    return outcome.code;
+  }
+  std::printf("%s\n", outcome.said.c_str());
   std::fflush(stdout);
   return kExitOk;
 }

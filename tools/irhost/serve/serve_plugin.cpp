@@ -9,6 +9,7 @@
 
 #include "console.h"
 #include "host_os.h"
+#include "play.h"
 #include "session.h"
 
 struct ModulePlugin::Parts {
@@ -56,55 +57,11 @@ PlayReport ModulePlugin::play(const std::string& file, const std::string& remote
     return report;
   }
   BusyRelease release(&busy_);
-  StoredRemotes model;
-  std::string error;
-  if (!readStoredRemotesFile(file, StoredDetail::kRemotes, &model, &error)) {
-    report.said = error;
-    return report;
-  }
-  PluginSession& session = parts_->session;
-  PluginApi& api = session.api;
-  size_t before = parts_->log.added().size();
-  LoadedRemotes list(&api);
-  bool opened = false;
-  std::string reason;
-  if (!session.openDevice(&opened, &reason)) {
-    report.said = "the plug-in's trace cannot be read";
-    return report;
-  }
-  if (!loadRemoteFile(&session, file, model, &list)) {
-    report.said = "the file did not load (irhost's messages say why)";
-    return report;
-  }
-  RemoteRecord* target = findRemote(list.head, remote);
-  CommandRecord* chosen = target == nullptr ? nullptr : findCommandIn(target, command);
-  if (chosen == nullptr) {
-    report.said = "the file has no command " + command + " of a remote " + remote;
-    return report;
-  }
-  size_t codes = codeCount(chosen);
-  if (!session.beginTrace()) {
-    report.said = "the plug-in's trace cannot be read";
-    return report;
-  }
-  api.PlayCommand(target, command.c_str(), repeats);
-  TraceFindings found = session.endTrace();
-  report.sent = parts_->log.added().substr(before);
-  int32_t device = static_cast<int32_t>(model.deviceOf(remote));
-  std::string through = transceiverName(device);
-  if (through.empty()) through = "no transceiver";
-  std::string number =
-      device == 0 ? "no device number set" : "device number " + std::to_string(device);
-  if (found.sendFailures > 0) {
-    report.said = std::to_string(found.sendFailures) + " of " + counted(codes, "code", "codes") +
-                  " not sent: the driver refused (" + through + ", " + number + ")" +
-                  (found.closedSlot ? "; that transceiver is not open" : "");
-    return report;
-  }
-  report.outcome = PluginOutcome::kDone;
-  report.said = "Sent " + remote + " " + command + ": " + counted(codes, "code", "codes") +
-                " through " + through + " (" + number + "), repeat count " +
-                std::to_string(repeatsSent(model.repeatCount, repeats));
+  PlayOutcome outcome =
+      playCommand(parts_->session, parts_->log, file, remote, command, repeats);
+  report.outcome = outcome.code == kExitOk ? PluginOutcome::kDone : PluginOutcome::kFailed;
+  report.sent = std::move(outcome.sent);
+  report.said = std::move(outcome.said);
   return report;
 }
 
