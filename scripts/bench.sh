@@ -6,8 +6,8 @@
 # then irhost's import (codes per second, and all of lirc-compat-remotes in
 # one irhost process against its target of a second). Each ends with the
 # ratios or the figures of its run. Installs Debian's lirc and
-# liblirc-dev for the peer when they are missing; without them the peer's
-# side is skipped, and the run says so.
+# liblirc-dev for the peer and the import when they are missing; without
+# them LIRC's side is skipped, and the run says so.
 #
 # Usage: scripts/bench.sh [--sizes=1000,10000,100000] [--runs=N] [--only=file|peer|import]
 #                         [remote-file benchmark arguments...]
@@ -52,7 +52,8 @@ install_lirc() {
     echo "bench: ${need[*]} cannot be installed here: the peer runs without LIRC"
   fi
 }
-if { [ -z "$only" ] || [ "$only" = peer ]; } && command -v dpkg-query >/dev/null; then
+if { [ -z "$only" ] || [ "$only" = peer ] || [ "$only" = import ]; } &&
+  command -v dpkg-query >/dev/null; then
   install_lirc
 fi
 
