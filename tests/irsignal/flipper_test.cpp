@@ -18,6 +18,7 @@
 namespace {
 
 using irsignal::Decoded;
+using irsignal::Durations;
 using irsignal::FlipperFile;
 using irsignal::FlipperParsed;
 using irsignal::FlipperSignal;
@@ -268,9 +269,12 @@ TEST(FlipperWrite, WritesParsedBlocksWhereExactAndReadsBackTheSameSignals) {
   signals[3].name = "Toggled\r\nline";
   signals[3].signal = rc5Toggled;
   signals[4].name = "Empty";
-  std::vector<std::string> skipped;
-  std::string text = irsignal::writeFlipper(signals, &skipped);
-  EXPECT_THAT(skipped, ElementsAre("Empty: no durations"));
+  std::vector<irsignal::FlipperWriteNote> notes;
+  std::string text = irsignal::writeFlipper(signals, &notes);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].name, "Empty");
+  EXPECT_TRUE(notes[0].leftOut);
+  EXPECT_EQ(notes[0].text, "no durations");
   EXPECT_THAT(text, HasSubstr("#\nname: Power\ntype: parsed\nprotocol: NEC\n"
                               "address: 04 00 00 00\ncommand: 08 00 00 00\n"));
   EXPECT_THAT(text, HasSubstr("#\nname: Learned\ntype: raw\nfrequency: 36045\n"
@@ -290,6 +294,55 @@ TEST(FlipperWrite, WritesParsedBlocksWhereExactAndReadsBackTheSameSignals) {
   nec2Flat.repeat.clear();
   nec2Flat.dutyCycle = 33;
   EXPECT_EQ(file.signals[2].signal, nec2Flat);
+}
+
+// The Flipper refuses a whole file for one raw signal with a carrier
+// outside 10 to 56 kHz or more than 1024 durations: a 56 kHz code comes
+// from Pronto text at 56015 Hz, a 10 kHz one at 9988 Hz.
+TEST(FlipperWrite, WritesOnlyRawSignalsTheFlipperLoads) {
+  Durations pairs513(1026, 600), pairs500(1000, 600), pairs12(24, 600);
+  struct Case {
+    const char* name;
+    Signal signal;
+    const char* frequency;  // written; nullptr when the signal is left out
+    size_t durations;       // written
+    const char* note;       // nullptr for none
+  };
+  const Case cases[] = {
+      {"AtTheTop", {56000, 0, {600, 600}, {}}, "56000", 2, nullptr},
+      {"FromPronto56k",
+       {56015, 0, {600, 600}, {}},
+       "56000",
+       2,
+       "carrier 56015 Hz written as 56000"},
+      {"FromPronto10k", {9988, 0, {600, 600}, {}}, "10000", 2, "carrier 9988 Hz written as 10000"},
+      {"FullLength", {38000, 0, pairs500, pairs12}, "38000", 1024, nullptr},
+      {"RepeatTooLong", {38000, 0, pairs500, pairs500}, "38000", 1000, "repeat part is left out"},
+      {"OnceTooLong", {38000, 0, pairs513, {}}, nullptr, 0, "more than the 1024"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<irsignal::FlipperWriteNote> notes;
+    std::string text =
+        irsignal::writeFlipper({FlipperSignal{c.name, c.signal, 0, false, {}}}, &notes);
+    if (c.note == nullptr) {
+      EXPECT_TRUE(notes.empty());
+    } else {
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_THAT(notes[0].text, HasSubstr(c.note));
+      EXPECT_EQ(notes[0].leftOut, c.frequency == nullptr);
+    }
+    FlipperFile file;
+    std::string error;
+    ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error;
+    if (c.frequency == nullptr) {
+      EXPECT_TRUE(file.signals.empty());
+      continue;
+    }
+    EXPECT_THAT(text, HasSubstr(std::string("\nfrequency: ") + c.frequency + "\n"));
+    ASSERT_EQ(file.signals.size(), 1u);
+    EXPECT_EQ(file.signals[0].signal.once.size(), c.durations);
+  }
 }
 
 TEST(FlipperCorpus, EverySignalImportsRendersDecodesAndComesBack) {

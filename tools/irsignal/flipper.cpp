@@ -495,16 +495,19 @@ bool readFlipper(std::string_view text, FlipperFile* file, std::string* error) {
 }
 
 std::string writeFlipper(const std::vector<FlipperSignal>& signals,
-                         std::vector<std::string>* skipped) {
+                         std::vector<FlipperWriteNote>* notes) {
   std::string out = "Filetype: IR signals file\nVersion: 1\n";
   for (const FlipperSignal& s : signals) {
+    auto note = [&](bool leftOut, std::string text) {
+      if (notes != nullptr) notes->push_back({s.name, leftOut, std::move(text)});
+    };
     std::string name = s.name;
     for (char& c : name) {
       if (c == '\r' || c == '\n') c = ' ';
     }
     const Signal& signal = s.signal;
     if (signal.once.empty() && signal.repeat.empty()) {
-      if (skipped != nullptr) skipped->push_back(name + ": no durations");
+      note(true, "no durations");
       continue;
     }
     Decoded decoded = decode(signal);
@@ -517,16 +520,36 @@ std::string writeFlipper(const std::vector<FlipperSignal>& signals,
       continue;
     }
     if (signal.carrierHz == 0) {
-      if (skipped != nullptr) skipped->push_back(name + ": no carrier frequency");
+      note(true, "no carrier frequency");
       continue;
+    }
+    bool withRepeat = signal.once.size() + signal.repeat.size() <= kFlipperMaxRawDurations;
+    if (!withRepeat && signal.once.size() > kFlipperMaxRawDurations) {
+      note(true, std::to_string(signal.once.size()) +
+                     " durations, more than the 1024 the Flipper loads in a raw signal");
+      continue;
+    }
+    if (!withRepeat) {
+      note(false,
+           "its repeat part is left out: with it the signal would hold more than the 1024 "
+           "durations the Flipper loads");
+    }
+    uint32_t hz = signal.carrierHz;
+    if (hz < kFlipperMinRawHz || hz > kFlipperMaxRawHz) {
+      hz = hz < kFlipperMinRawHz ? kFlipperMinRawHz : kFlipperMaxRawHz;
+      note(false, "carrier " + std::to_string(signal.carrierHz) + " Hz written as " +
+                      std::to_string(hz) + " Hz, the " +
+                      (hz == kFlipperMinRawHz ? "lowest" : "highest") +
+                      " the Flipper loads in a raw signal");
     }
     char head[96];
     uint32_t duty = signal.dutyCycle == 0 ? 33 : signal.dutyCycle;
     std::snprintf(head, sizeof head, "type: raw\nfrequency: %u\nduty_cycle: %u.%02u0000\ndata:",
-                  static_cast<unsigned>(signal.carrierHz), static_cast<unsigned>(duty / 100),
+                  static_cast<unsigned>(hz), static_cast<unsigned>(duty / 100),
                   static_cast<unsigned>(duty % 100));
     out += "#\nname: " + name + "\n" + head;
     for (const Durations* part : {&signal.once, &signal.repeat}) {
+      if (part == &signal.repeat && !withRepeat) break;
       for (uint32_t d : *part) out += " " + std::to_string(d);
     }
     out += "\n";

@@ -7,6 +7,7 @@
 #ifndef TARVEX_TOOLS_IRSIGNAL_FLIPPER_H_
 #define TARVEX_TOOLS_IRSIGNAL_FLIPPER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -100,15 +101,32 @@ bool messageToFlipper(const Message& message, FlipperParsed* parsed);
 // from the message above, with its protocol's carrier.
 bool readFlipper(std::string_view text, FlipperFile* file, std::string* error);
 
+// The raw signals the Flipper loads: a carrier of 10 to 56 kHz and at most
+// 1024 durations. It refuses a file that holds any other.
+constexpr uint32_t kFlipperMinRawHz = 10000;
+constexpr uint32_t kFlipperMaxRawHz = 56000;
+constexpr size_t kFlipperMaxRawDurations = 1024;
+
+// What the writer did to a signal it could not write as it was given.
+struct FlipperWriteNote {
+  std::string name;      // the signal's name, as given
+  bool leftOut = false;  // not written at all; otherwise written changed
+  std::string text;      // what and why, for people
+};
+
 // Writes an .ir file of `signals`: a parsed block for a signal that decodes
 // with its once part exactly the first frame and its repeat part exactly
 // one repeat frame, to a message that has a Flipper form; a raw block
 // otherwise (its carrier, duty cycle (0.33 when unknown), and the once part
-// followed by the repeat part). Names lose line ends. Signals with no
-// durations or no carrier cannot be written: they are left out and named
-// in `skipped` when that is not null.
+// followed by the repeat part). Names lose line ends. A raw block holds what
+// the Flipper loads, so that one signal cannot make it refuse the file:
+// a carrier outside 10 to 56 kHz is written as the nearer of the two, and
+// of more than 1024 durations only the once part is written where that fits
+// (each a note). Signals with no durations or no carrier, and raw signals
+// whose once part alone is longer, are left out. Every such case is a note
+// in `notes` when that is not null.
 std::string writeFlipper(const std::vector<FlipperSignal>& signals,
-                         std::vector<std::string>* skipped = nullptr);
+                         std::vector<FlipperWriteNote>* notes = nullptr);
 
 }  // namespace irsignal
 
