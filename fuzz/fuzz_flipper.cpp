@@ -24,9 +24,9 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   irsignal::FlipperFile file;
-  std::string error;
+  irsignal::FlipperProblem error;
   if (!irsignal::readFlipper(text, &file, &error)) {
-    if (error.empty()) fail("a refused file gives no reason", "");
+    if (error.text.empty()) fail("a refused file gives no reason", "");
     return 0;
   }
   for (const auto& problem : file.problems) {

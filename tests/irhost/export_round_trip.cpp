@@ -114,8 +114,8 @@ size_t expectRoundTrip(const StoredRemotes& file, ExportFormat format) {
     std::map<std::string, bool> parsed;
     if (format == ExportFormat::kFlipper) {
       irsignal::FlipperFile written;
-      std::string error;
-      EXPECT_TRUE(irsignal::readFlipper(exported.text, &written, &error)) << error;
+      irsignal::FlipperProblem error;
+      EXPECT_TRUE(irsignal::readFlipper(exported.text, &written, &error)) << error.text;
       for (const irsignal::FlipperSignal& signal : written.signals) {
         parsed[signal.name] = signal.parsed;
       }

@@ -135,7 +135,7 @@ TEST(SourceReader, ReadsEveryRemoteOfALircdConfWithItsKeysAsProntoCodes) {
                             "line 2",
                             "conf/fan.conf:20: remote Fan is imported as Fan_2: an earlier "
                             "source remote has that name",
-                            "conf/fan.conf:30: remote Odd: not imported (1 key): line 32: unknown "
+                            "conf/fan.conf:30: remote Odd: skipped (1 key): line 32: unknown "
                             "flag \"GRAY\"",
                             "conf/fan.conf:32: remote Odd: unknown flag \"GRAY\""));
     EXPECT_EQ(totalLine(sources), "1 file: 2 remotes, 3 codes; 1 skipped, 1 renamed");

@@ -29,6 +29,10 @@ using irsignal_test::params;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
+std::string describeProblem(const irsignal::FlipperProblem& problem) {
+  return "line " + std::to_string(problem.line) + ": " + problem.text;
+}
+
 MATCHER_P3(ProblemAt, line, name, text, "") {
   return arg.line == line && arg.name == name && arg.text.find(text) != std::string::npos;
 }
@@ -100,8 +104,8 @@ TEST(FlipperRead, ReadsFilesAsPeopleWriteThemAndSkipsWhatIsWrong) {
       "duty_cycle: 33\n"
       "data: 100 200";
   FlipperFile file;
-  std::string error;
-  ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error;
+  irsignal::FlipperProblem error;
+  ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error.text;
 
   ASSERT_EQ(file.signals.size(), 3u);
   const FlipperSignal& power = file.signals[0];
@@ -148,17 +152,33 @@ TEST(FlipperRead, RefusesTextsThatAreNotIrSignalFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     FlipperFile file;
-    std::string error;
+    irsignal::FlipperProblem error;
     EXPECT_FALSE(irsignal::readFlipper(c.text, &file, &error));
-    EXPECT_THAT(error, HasSubstr(c.error));
+    EXPECT_THAT(describeProblem(error), HasSubstr(c.error));
   }
+  // The file type's value on a line of its own, as some editors break it.
+  FlipperFile broken;
+  irsignal::FlipperProblem problem;
+  ASSERT_TRUE(irsignal::readFlipper(
+      "Filetype: \nIR signals file\nVersion: 1\nname: K\ntype: raw\nfrequency: 38000\n"
+      "data: 900 450 560\n",
+      &broken, &problem))
+      << problem.text;
+  EXPECT_EQ(broken.signals.size(), 1u);
+  EXPECT_THAT(broken.problems, ElementsAre(ProblemAt(2, "",
+                                                     "the file type stands on a line of its "
+                                                     "own")));
+  EXPECT_FALSE(irsignal::readFlipper("Filetype: \nname: K\n", &broken, &problem));
+  EXPECT_EQ(describeProblem(problem),
+            "line 2: \"Filetype:\" without a value (not a Flipper IR "
+            "file)");
   for (const char* header : {"Filetype: IR library file\nVersion: 1\n",
                              "\xEF\xBB\xBF"
                              "Filetype: IR signals file\nVersion: 1\n"}) {
     SCOPED_TRACE(header);
     FlipperFile file;
-    std::string error;
-    EXPECT_TRUE(irsignal::readFlipper(header, &file, &error)) << error;
+    irsignal::FlipperProblem error;
+    EXPECT_TRUE(irsignal::readFlipper(header, &file, &error)) << error.text;
     EXPECT_TRUE(file.signals.empty());
   }
 }
@@ -213,7 +233,8 @@ TEST(FlipperParsed, RendersEachProtocolAsWorkedOutByHand) {
     std::string text = "Filetype: IR signals file\nVersion: 1\nname: K\ntype: parsed\nprotocol: " +
                        c.parsed.protocol + "\naddress: " + address + "\ncommand: " + command + "\n";
     FlipperFile file;
-    ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error;
+    irsignal::FlipperProblem problem;
+    ASSERT_TRUE(irsignal::readFlipper(text, &file, &problem)) << problem.text;
     ASSERT_EQ(file.signals.size(), 1u) << file.problems[0].text;
     EXPECT_EQ(file.signals[0].signal.carrierHz, hand->carrierHz);
     EXPECT_EQ(file.signals[0].signal.once, hand->onceDurations());
@@ -282,8 +303,8 @@ TEST(FlipperWrite, WritesParsedBlocksWhereExactAndReadsBackTheSameSignals) {
   EXPECT_THAT(text, HasSubstr("name: Toggled  line\ntype: raw\n"));
 
   FlipperFile file;
-  std::string error;
-  ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error;
+  irsignal::FlipperProblem error;
+  ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error.text;
   EXPECT_TRUE(file.problems.empty());
   ASSERT_EQ(file.signals.size(), 4u);
   EXPECT_EQ(file.signals[0].signal, nec);
@@ -333,8 +354,8 @@ TEST(FlipperWrite, WritesOnlyRawSignalsTheFlipperLoads) {
       EXPECT_EQ(notes[0].leftOut, c.frequency == nullptr);
     }
     FlipperFile file;
-    std::string error;
-    ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error;
+    irsignal::FlipperProblem error;
+    ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error.text;
     if (c.frequency == nullptr) {
       EXPECT_TRUE(file.signals.empty());
       continue;
@@ -353,8 +374,8 @@ TEST(FlipperCorpus, EverySignalImportsRendersDecodesAndComesBack) {
   for (const auto& [name, text] : files) {
     SCOPED_TRACE(name);
     FlipperFile file;
-    std::string error;
-    ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error;
+    irsignal::FlipperProblem error;
+    ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error.text;
     for (const auto& p : file.problems) ADD_FAILURE() << "line " << p.line << ": " << p.text;
 
     for (const FlipperSignal& s : file.signals) {

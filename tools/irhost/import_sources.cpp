@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -163,77 +162,57 @@ SourceCount SourceReader::add(const std::string& file, std::string_view bytes) {
 
 void SourceReader::addLirc(const std::string& file, std::string_view bytes, SourceCount* count) {
   using irsignal::LircNote;
-  irsignal::LircFile parsed = irsignal::parseLirc(bytes);
-  std::vector<LircNote> notes = std::move(parsed.notes);
+  // The reader's notes (every key or remote it skipped among them) and
+  // ours, in line order. Each remote comes as its block ends; its keys
+  // become codes then and are not kept.
+  std::vector<LircNote> notes;
   std::vector<ImportNote> local;
-  for (const irsignal::LircRemote& remote : parsed.remotes) {
-    std::string reason = irsignal::lircRemoteUnrenderable(remote);
-    if (!reason.empty()) {
-      count->skipped += remote.codes.size();
-      notes.push_back(
-          {LircNote::kSkipped, remote.line, remote.name, "",
-           "not imported (" + counted(remote.codes.size(), "key", "keys") + "): " + reason});
-      continue;
-    }
-    ImportedRemote& imported = result_.remotes.emplace_back();
-    const std::string& given = remote.name;  // a remote without one is not rendered
-    imported.name = fitRemoteName(given);
-    imported.file = file;
-    imported.line = remote.line;
-    if (!remote_.empty()) {
-      if (imported.name != remote_) {
-        local.push_back({file, remote.line, "remote " + imported.name + " goes into " + remote_});
-      }
-    } else {
-      std::string renamed = renameNote("remote", given, imported.name);
-      if (!renamed.empty()) {
-        local.push_back({file, remote.line, renamed});
-        ++result_.renamed;
-      }
-    }
-    for (const irsignal::LircCode& code : remote.codes) {
-      Signal signal;
-      std::string why, warning;
-      if (!irsignal::renderLircCode(remote, code, &signal, &why, &warning)) {
-        ++count->skipped;
-        notes.push_back(
-            {LircNote::kSkipped, code.line, remote.name, code.name, "not imported: " + why});
-        continue;
-      }
-      if (!warning.empty()) {
-        notes.push_back({LircNote::kWarning, code.line, remote.name, code.name, warning});
-      }
-      std::vector<ImportNote> converted;
-      if (!addCommand(&imported, file, code.line, code.name, signal, &converted)) {
-        ++count->skipped;
-      }
-      for (ImportNote& n : converted)
-        local.push_back({file, n.line, "remote " + remote.name + ": " + n.text});
-    }
-  }
-  // The reader's notes and ours, in line order.
-  for (const LircNote& n : notes) {
-    std::string text = describeNote(n);
-    // describeNote begins "line N: "; the file and line go in front instead.
-    size_t colon = text.find(": ");
-    local.push_back({file, n.line, colon == std::string::npos ? text : text.substr(colon + 2)});
-  }
+  irsignal::readLirc(
+      bytes,
+      [&](irsignal::LircRemoteSignals& remote) {
+        if (remote.skipped) {
+          count->skipped += remote.keysWritten;
+          return;
+        }
+        count->skipped += remote.keysWritten - remote.keys.size();
+        ImportedRemote& imported = result_.remotes.emplace_back();
+        const std::string& given = remote.name;  // a remote without one is not rendered
+        imported.name = fitRemoteName(given);
+        imported.file = file;
+        imported.line = remote.line;
+        if (!remote_.empty()) {
+          if (imported.name != remote_) {
+            local.push_back(
+                {file, remote.line, "remote " + imported.name + " goes into " + remote_});
+          }
+        } else {
+          std::string renamed = renameNote("remote", given, imported.name);
+          if (!renamed.empty()) {
+            local.push_back({file, remote.line, renamed});
+            ++result_.renamed;
+          }
+        }
+        imported.commands.reserve(remote.keys.size());
+        for (irsignal::LircKey& key : remote.keys) {
+          std::vector<ImportNote> converted;
+          if (!addCommand(&imported, file, key.line, key.name, key.signal, &converted)) {
+            ++count->skipped;
+          }
+          for (ImportNote& n : converted)
+            local.push_back({file, n.line, "remote " + remote.name + ": " + n.text});
+        }
+      },
+      &notes);
+  for (const LircNote& n : notes) local.push_back({file, n.line, irsignal::noteText(n)});
   sortByLine(&local);
   for (ImportNote& n : local) note(file, n.line, std::move(n.text));
 }
 
 void SourceReader::addFlipper(const std::string& file, std::string_view bytes, SourceCount* count) {
   irsignal::FlipperFile parsed;
-  std::string error;
+  irsignal::FlipperProblem error;
   if (!irsignal::readFlipper(bytes, &parsed, &error)) {
-    // The reader says "line N: why".
-    int line = 0;
-    if (error.rfind("line ", 0) == 0) {
-      size_t colon = error.find(": ");
-      line = std::atoi(error.c_str() + 5);
-      if (colon != std::string::npos) error.erase(0, colon + 2);
-    }
-    result_.errors.push_back({file, line, error});
+    result_.errors.push_back({file, error.line, error.text});
     count->failed = true;
     return;
   }

@@ -26,6 +26,25 @@ std::string firstWords(std::string_view line, int count) {
   return words;
 }
 
+// How many words of `line` are four hex digits.
+size_t hexWords(std::string_view line) {
+  size_t count = 0;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    size_t start = i;
+    while (i < line.size() && !isBlank(line[i])) ++i;
+    if (i - start != 4) continue;
+    bool hex = true;
+    for (size_t k = start; k < i; ++k) {
+      char c = lowerAscii(line[k]);
+      hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+    }
+    count += hex ? 1 : 0;
+  }
+  return count;
+}
+
 // True when `code` holds four hex digit words whose pair counts match its
 // length.
 bool isWholeProntoCode(const std::string& code) {
@@ -45,6 +64,7 @@ bool isWholeProntoCode(const std::string& code) {
 SourceFormat detectFormat(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   size_t start = 0;
+  bool first = true;
   while (start < text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
@@ -52,11 +72,14 @@ SourceFormat detectFormat(std::string_view text) {
     start = end + 1;
     std::string words = firstWords(line, 4);
     if (words.empty() || words[0] == '#') continue;
+    // A Flipper file says so on its first line, even where the value of
+    // its file type has slipped onto the next.
+    if (first && words.rfind("filetype:", 0) == 0) return SourceFormat::kFlipperIr;
+    first = false;
+    // LIRC passes over lines of text before a remote, and so does this, up
+    // to the first line that holds codes.
     if (firstWords(line, 2) == "begin remote") return SourceFormat::kLircConf;
-    if (words == "filetype: ir signals file" || words == "filetype: ir library file") {
-      return SourceFormat::kFlipperIr;
-    }
-    break;
+    if (hexWords(line) >= 4) break;
   }
   ProntoList list = readProntoList(text);
   for (const ProntoListEntry& entry : list.entries) {

@@ -420,41 +420,62 @@ bool messageToFlipper(const Message& message, FlipperParsed* parsed) {
   return true;
 }
 
-bool readFlipper(std::string_view text, FlipperFile* file, std::string* error) {
+bool readFlipper(std::string_view text, FlipperFile* file, FlipperProblem* error) {
   FlipperFile out;
   Reader reader{&out};
   Block block;
   bool inBlock = false;
-  int headerLines = 0;  // 1 after the file type, 2 after the version
-  std::string fatal;
+  // 1 after the file type, 2 after the version; -1 after a "Filetype:"
+  // line whose value is to follow on the next line.
+  int headerLines = 0;
+  FlipperProblem fatal;
+  auto refuse = [&fatal](int line, std::string text) {
+    fatal.line = line;
+    fatal.text = std::move(text);
+  };
+  auto isFileType = [](std::string_view value) {
+    return equalsNoCase(value, "IR signals file") || equalsNoCase(value, "IR library file");
+  };
   // Editors on Windows may start a file with a UTF-8 byte order mark.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
   forEachLine(text, [&](std::string_view raw, int line) {
-    if (!fatal.empty()) return;
+    if (!fatal.text.empty()) return;
     std::string_view s = trim(raw);
     if (s.empty() || s.front() == '#') return;
     size_t colon = s.find(':');
     std::string_view key = colon == std::string_view::npos ? s : trim(s.substr(0, colon));
     std::string_view value = colon == std::string_view::npos ? "" : trim(s.substr(colon + 1));
-    char where[24];
-    std::snprintf(where, sizeof where, "line %d: ", line);
 
     if (headerLines == 0) {
-      if (colon == std::string_view::npos || !equalsNoCase(key, "Filetype") ||
-          !(equalsNoCase(value, "IR signals file") || equalsNoCase(value, "IR library file"))) {
-        fatal = std::string(where) + "not a Flipper IR file (it starts with \"" +
-                std::string(s.substr(0, 60)) + "\", not \"Filetype: IR signals file\")";
+      if (colon != std::string_view::npos && equalsNoCase(key, "Filetype") && value.empty()) {
+        headerLines = -1;
+        return;
+      }
+      if (colon == std::string_view::npos || !equalsNoCase(key, "Filetype") || !isFileType(value)) {
+        refuse(line, "not a Flipper IR file (it starts with \"" + std::string(s.substr(0, 60)) +
+                         "\", not \"Filetype: IR signals file\")");
+      }
+      headerLines = 1;
+      return;
+    }
+    if (headerLines == -1) {
+      if (colon != std::string_view::npos || !isFileType(s)) {
+        refuse(line, "\"Filetype:\" without a value (not a Flipper IR file)");
+      } else {
+        reader.problem(line, "",
+                       "the file type stands on a line of its own, below \"Filetype:\": read as "
+                       "\"Filetype: " +
+                           std::string(s) + "\"");
       }
       headerLines = 1;
       return;
     }
     if (headerLines == 1) {
       if (colon == std::string_view::npos || !equalsNoCase(key, "Version")) {
-        fatal = std::string(where) + "no Version: line after the file type";
+        refuse(line, "no Version: line after the file type");
       } else if (value != "1") {
-        fatal = std::string(where) + "version " + std::string(value) +
-                " is not supported (only version 1)";
+        refuse(line, "version " + std::string(value) + " is not supported (only version 1)");
       }
       headerLines = 2;
       return;
@@ -481,12 +502,16 @@ bool readFlipper(std::string_view text, FlipperFile* file, std::string* error) {
     reader.field(block, key, value, line);
   });
 
-  if (fatal.empty() && headerLines < 2) {
-    fatal = headerLines == 0 ? "line 1: the file is empty, not a Flipper IR file"
-                             : "no Version: line after the file type";
+  if (fatal.text.empty() && headerLines < 2) {
+    if (headerLines == 0) {
+      refuse(1, "the file is empty, not a Flipper IR file");
+    } else {
+      refuse(0, headerLines == -1 ? "\"Filetype:\" without a value (not a Flipper IR file)"
+                                  : "no Version: line after the file type");
+    }
   }
-  if (!fatal.empty()) {
-    if (error != nullptr) *error = fatal;
+  if (!fatal.text.empty()) {
+    if (error != nullptr) *error = std::move(fatal);
     return false;
   }
   if (inBlock) reader.finish(block);

@@ -85,12 +85,14 @@ bool messageToFlipper(const Message& message, FlipperParsed* parsed);
 // ignored). Lines end in LF, CR LF or CR; blanks around
 // keys and values, blank lines and `#` comment lines anywhere are ignored;
 // keys are read in any case. A block starts at `name:` and runs to the next
-// one. Returns false, with "line N: ..." in `error`, only when the text is
-// not an IR signals file of version 1 (the header; "IR library file" is
-// read alike). Otherwise every signal that reads is in `file->signals`, and
-// every one that does not (no or two types, a missing, repeated or unknown
-// field, a value out of range or not a number, an unknown protocol) is
-// skipped and named in `file->problems`, as are lines outside any signal.
+// one. Returns false, with the line and the reason in `error`, only when
+// the text is not an IR signals file of version 1 (the header; "IR library
+// file" is read alike, and so is a file type whose value stands alone on
+// the next line, with a problem that says so). Otherwise every signal that
+// reads is in `file->signals`, and every one that does not (no or two
+// types, a missing, repeated or unknown field, a value out of range or not
+// a number, an unknown protocol) is skipped and named in `file->problems`,
+// as are lines outside any signal.
 //
 // Raw signals keep their durations: all of `data` is the once part, and the
 // repeat part is empty (the file says nothing of what repeats). An odd
@@ -99,7 +101,7 @@ bool messageToFlipper(const Message& message, FlipperParsed* parsed);
 // 1, becomes a percentage (0, unknown, when the line is missing); each
 // duration must be 1 µs to 10 s. Parsed signals are rendered by encode()
 // from the message above, with its protocol's carrier.
-bool readFlipper(std::string_view text, FlipperFile* file, std::string* error);
+bool readFlipper(std::string_view text, FlipperFile* file, FlipperProblem* error);
 
 // The raw signals the Flipper loads: a carrier of 10 to 56 kHz and at most
 // 1024 durations. It refuses a file that holds any other.
