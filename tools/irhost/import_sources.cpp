@@ -14,6 +14,7 @@
 #include "irsignal/lirc.h"
 #include "irsignal/pronto.h"
 #include "irsignal/pronto_list.h"
+#include "irsignal/pronto_predefined.h"
 #include "name_rules.h"
 #include "remotefile/format.h"
 
@@ -243,10 +244,27 @@ void SourceReader::addProntoList(const std::string& file, std::string_view bytes
   ImportedRemote& imported = result_.remotes.emplace_back();
   imported.name = fitRemoteName(sourceStem(file));
   imported.file = file;
+  size_t predefined = 0;  // codes of Pronto's predefined formats, imported in learned form
+  int firstPredefined = 0;
   for (irsignal::ProntoListEntry& entry : list.entries) {
     irsignal::ProntoCode header;
     irsignal::ProntoError error =
         irsignal::readPronto(entry.code.data(), entry.code.size(), &header, nullptr, 0);
+    if (error == irsignal::ProntoError::kNotLearned) {
+      // The learned form that a predefined format (5000 RC5, 900A NEC...)
+      // stands for.
+      Signal signal;
+      std::string why;
+      if (!irsignal::predefinedProntoToSignal(entry.code, &signal, &why)) {
+        ++count->skipped;
+        local.push_back({file, entry.line, quoted(entry.name) + " is skipped: " + why});
+      } else if (addCommand(&imported, file, entry.line, entry.name, signal, &local)) {
+        if (predefined++ == 0) firstPredefined = entry.line;
+      } else {
+        ++count->skipped;
+      }
+      continue;
+    }
     if (error != irsignal::ProntoError::kNone) {
       ++count->skipped;
       local.push_back({file, entry.line,
@@ -257,6 +275,12 @@ void SourceReader::addProntoList(const std::string& file, std::string_view bytes
     // them as the library writes codes, in upper case.
     for (char& c : entry.code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     imported.commands.push_back({std::move(entry.name), std::move(entry.code), file, entry.line});
+  }
+  if (predefined > 0) {
+    local.push_back({file, firstPredefined,
+                     counted(predefined, "code", "codes") +
+                         " of Pronto's predefined formats (5000 RC5, 5001 RC5x, 6000 RC6, 900A "
+                         "NEC) imported as the learned codes they stand for"});
   }
   sortByLine(&local);
   for (ImportNote& n : local) note(file, n.line, std::move(n.text));

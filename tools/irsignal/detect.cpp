@@ -2,9 +2,10 @@
 // the codes the list reader finds in it.
 #include "irsignal/detect.h"
 
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "irsignal/pronto.h"
 #include "irsignal/pronto_list.h"
 #include "irsignal/text.h"
 
@@ -26,37 +27,24 @@ std::string firstWords(std::string_view line, int count) {
   return words;
 }
 
-// How many words of `line` are four hex digits.
-size_t hexWords(std::string_view line) {
+// How many words of `line` are Pronto words.
+size_t prontoWordsIn(std::string_view line) {
   size_t count = 0;
   size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && isBlank(line[i])) ++i;
     size_t start = i;
     while (i < line.size() && !isBlank(line[i])) ++i;
-    if (i - start != 4) continue;
-    bool hex = true;
-    for (size_t k = start; k < i; ++k) {
-      char c = lowerAscii(line[k]);
-      hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
-    }
-    count += hex ? 1 : 0;
+    count += prontoWordValue(line.substr(start, i - start)) >= 0 ? 1 : 0;
   }
   return count;
 }
 
-// True when `code` holds four hex digit words whose pair counts match its
-// length.
-bool isWholeProntoCode(const std::string& code) {
-  std::istringstream words(code);
-  std::string word;
-  size_t count = 0;
-  unsigned long counts[2] = {0, 0};
-  while (words >> word) {
-    if (count == 2 || count == 3) counts[count - 2] = std::stoul(word, nullptr, 16);
-    ++count;
-  }
-  return count >= 4 && count == 4 + 2 * (counts[0] + counts[1]);
+// True when `code` holds Pronto words whose pair counts match its length.
+bool isWholeProntoCode(std::string_view code) {
+  std::vector<uint16_t> words;
+  return prontoWords(code, &words) && words.size() >= 4 &&
+         words.size() == 4 + 2 * (size_t{words[2]} + words[3]);
 }
 
 }  // namespace
@@ -79,7 +67,7 @@ SourceFormat detectFormat(std::string_view text) {
     // LIRC passes over lines of text before a remote, and so does this, up
     // to the first line that holds codes.
     if (firstWords(line, 2) == "begin remote") return SourceFormat::kLircConf;
-    if (hexWords(line) >= 4) break;
+    if (prontoWordsIn(line) >= 4) break;
   }
   ProntoList list = readProntoList(text);
   for (const ProntoListEntry& entry : list.entries) {

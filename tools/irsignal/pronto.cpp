@@ -62,6 +62,31 @@ const char* prontoErrorText(ProntoError error) {
   return "unknown error";
 }
 
+int32_t prontoWordValue(std::string_view word) {
+  if (word.size() != 4) return -1;
+  int d0 = hexDigit(word[0]), d1 = hexDigit(word[1]), d2 = hexDigit(word[2]),
+      d3 = hexDigit(word[3]);
+  if ((d0 | d1 | d2 | d3) < 0) return -1;
+  return d0 << 12 | d1 << 8 | d2 << 4 | d3;
+}
+
+bool prontoWords(std::string_view text, std::vector<uint16_t>* words) {
+  words->clear();
+  size_t i = 0;
+  while (i < text.size()) {
+    if (isBlank(text[i]) || isLineEnd(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t start = i;
+    while (i < text.size() && !isBlank(text[i]) && !isLineEnd(text[i])) ++i;
+    int32_t value = prontoWordValue(text.substr(start, i - start));
+    if (value < 0) return false;
+    words->push_back(static_cast<uint16_t>(value));
+  }
+  return true;
+}
+
 namespace {
 
 // Reads one group at `p`: four hex digits, then a blank, a line end or the
