@@ -17,6 +17,8 @@
 #include "irsignal/irsimsend.h"
 #include "irsignal/lirc.h"
 #include "irsignal/lirc_writer.h"
+#include "irsignal/pronto.h"
+#include "irsignal/protocols.h"
 #include "irsignal/signal_print.h"
 #include "support/test_files.h"
 
@@ -219,6 +221,52 @@ TEST(LircReference, ExportedCompatRemotesAreSentAsTheyWereRead) {
   for (const std::string& name : lengthened) std::printf(" %s", name.c_str());
   std::printf("\n");
   EXPECT_GT(keys, 0);
+}
+
+// Remotes of every protocol the writer describes by bits, a few random
+// messages each, as a remote file holds them (rounded to carrier periods):
+// irsimsend sends the written file as the renderer renders it, and the
+// renderer gives every key back within a carrier period (the writer checks
+// that before it keeps a description).
+TEST(LircReference, EncodedExportsOfEveryProtocolAreSentAsTheirCodesSay) {
+  if (!haveIrsimsend()) GTEST_SKIP() << "irsimsend (Debian's lirc) is not installed";
+  std::mt19937 random(77);
+  Irsimsend lirc;
+  Tally tally;
+  int described = 0;
+  for (int p = 1; p < kProtocolCount; ++p) {
+    Protocol protocol = static_cast<Protocol>(p);
+    const ProtocolInfo& info = protocolInfo(protocol);
+    LircExportRemote remote{info.name, {}};
+    for (int i = 0; i < 4; ++i) {
+      Message message{protocol, {}};
+      const Params& max = info.maxima;
+      message.params.d = random() % (max.d + 1);
+      message.params.s = (info.params & kParamS) != 0 ? random() % (max.s + 1) : 0;
+      message.params.f = random() % (max.f + 1);
+      message.params.e = (info.params & kParamE) != 0 ? random() % (max.e + 1) : 0;
+      message.params.m = (info.params & kParamM) != 0 ? random() % (max.m + 1) : 0;
+      message.params.n = (info.params & kParamN) != 0 ? random() % (max.n + 1) : 0;
+      if (protocol == Protocol::kNec1F16 || protocol == Protocol::kNec2F16) {
+        message.params.f |= 0x100;  // not the complement form
+      }
+      Signal rendered, key;
+      std::string text;
+      if (!encode(message, &rendered) || !signalToPronto(rendered, &text) ||
+          !prontoToSignal(text, &key)) {
+        continue;
+      }
+      remote.keys.push_back({"K" + std::to_string(i), key});
+    }
+    std::string text = writeLirc({remote});
+    described += text.find("begin codes") != std::string::npos ? 1 : 0;
+    SCOPED_TRACE(text);
+    compareFile(std::string("export of ") + info.name, text, &lirc, &tally);
+  }
+  printTally("every protocol written for LIRC", tally);
+  std::printf("%d protocols written as remotes described by bits\n", described);
+  EXPECT_EQ(tally.keysMatching, tally.keys);
+  EXPECT_GT(described, 20);
 }
 
 // The features a made-up remote can have; each is also forced on in remotes

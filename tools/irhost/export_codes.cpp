@@ -108,7 +108,7 @@ bool exportFormatFromName(std::string_view name, ExportFormat* format) {
 }
 
 ExportResult exportCodes(const StoredRemotes& file, const std::string& fileName,
-                         const std::string& remote, ExportFormat format) {
+                         const std::string& remote, ExportFormat format, bool lircRawCodes) {
   ExportResult result;
   std::vector<const StoredRemote*> chosen;
   if (!remote.empty()) {
@@ -148,7 +148,7 @@ ExportResult exportCodes(const StoredRemotes& file, const std::string& fileName,
       }
     }
     std::vector<irsignal::LircNote> notes;
-    result.text = irsignal::writeLirc(remotes, &notes);
+    result.text = irsignal::writeLirc(remotes, &notes, lircRawCodes);
     addLircNotes(notes, &result);
     for (const irsignal::LircExportRemote& r : remotes) {
       result.codes += r.keys.size();
