@@ -210,7 +210,11 @@ void BM_ImportCorpusAsLircdConf(benchmark::State& state) {
     return;
   }
   size_t codes = 0;
-  for (auto _ : state) codes = importOnce({{"corpus.lircd.conf", readFile(corpusConf().path())}});
+  for (auto _ : state) {
+    std::vector<std::pair<std::string, std::string>> sources;
+    sources.emplace_back("corpus.lircd.conf", readFile(corpusConf().path()));
+    codes = importOnce(sources);
+  }
   state.counters["codes"] = static_cast<double>(codes);
   state.counters["codes/s"] =
       benchmark::Counter(static_cast<double>(codes), benchmark::Counter::kIsIterationInvariantRate);

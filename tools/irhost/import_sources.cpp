@@ -110,7 +110,7 @@ bool codeOfSignal(const Signal& signal, std::string* code, std::string* why, std
   uint32_t cut = 0;
   for (const irsignal::Durations* part : {&signal.once, &signal.repeat}) {
     for (uint32_t d : *part) {
-      if (irsignal::prontoPeriods(d, word) == 0xFFFF && d > longest) cut = std::max(cut, d);
+      if (d > longest && irsignal::prontoPeriods(d, word) == 0xFFFF) cut = std::max(cut, d);
     }
   }
   if (cut > 0) {

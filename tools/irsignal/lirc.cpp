@@ -726,20 +726,11 @@ class FrameRenderer {
   // nothing, not even a gap: kNotSent, with the reason in `*reason`.
   // kFailed, with the reason, when a duration would outgrow what LIRC holds.
   Frame appendFrame(const FrameSpec& spec, Durations* out, std::string* reason) {
+    if (remote_.raw && !spec.repeatCode) return appendRawFrame(out, reason);
     SendBuffer buffer;
-    if (remote_.raw && !spec.repeatCode) {
-      for (size_t i = 0; i < code_.raw.size(); ++i) {
-        if (i % 2 == 0) {
-          buffer.pulse(code_.raw[i]);
-        } else {
-          buffer.space(code_.raw[i]);
-        }
-      }
-    } else {
-      encodedFrame(spec, &buffer);
-    }
+    encodedFrame(spec, &buffer);
     uint64_t sent = 0;
-    std::vector<uint64_t> frame = buffer.finish(&sent);
+    std::vector<uint64_t>& frame = buffer.finish(&sent);
     // Under NO_HEAD_REP LIRC leaves the header out of the constant length
     // of a first frame: it takes off its two values, sent or not.
     int64_t length = static_cast<int64_t>(sent);
@@ -794,6 +785,27 @@ class FrameRenderer {
   uint64_t lastGap() const { return lastGap_; }
 
  private:
+  // LIRC sends a raw code as it is (a pulse-ended list of nonzero
+  // durations, which keyCanBeSent has checked), without merging.
+  Frame appendRawFrame(Durations* out, std::string* reason) {
+    uint64_t sum = 0;
+    for (uint32_t d : code_.raw) sum += d;
+    uint64_t minGap = remote_.gap2 != 0 && remote_.gap2 < remote_.gap ? remote_.gap2 : remote_.gap;
+    uint64_t gap = minGap;
+    if ((remote_.flags & kLircConstLength) != 0) {
+      if (sum >= minGap) {
+        *reason = "at " + std::to_string(sum) + " us it does not fit its constant length (gap " +
+                  std::to_string(minGap) + " us)";
+        return Frame::kNotSent;
+      }
+      gap = minGap - sum;
+    }
+    out->insert(out->end(), code_.raw.begin(), code_.raw.end());
+    out->push_back(static_cast<uint32_t>(gap));
+    lastGap_ = gap;
+    return Frame::kSent;
+  }
+
   // LIRC takes any remote with an rc6_mask for an RC6 one.
   bool biphase() const {
     return (remote_.flags & (kLircShiftEnc | kLircRc6)) != 0 || remote_.rc6Mask != 0;
@@ -1208,9 +1220,9 @@ LircRemoteSignals renderRemote(const LircRemote& remote, std::vector<LircNote>* 
   if (!reason.empty()) {
     rendered.skipped = true;
     size_t keys = remote.codes.size();
-    notes->push_back(LircNote{LircNote::kSkipped, remote.line, remote.name, "",
-                              "skipped (" + std::to_string(keys) + (keys == 1 ? " key" : " keys") +
-                                  "): " + reason});
+    notes->push_back(LircNote{
+        LircNote::kSkipped, remote.line, remote.name, "",
+        "skipped (" + std::to_string(keys) + (keys == 1 ? " key" : " keys") + "): " + reason});
     return rendered;
   }
   if (lircHasManyToggleBits(remote)) {
