@@ -3,9 +3,11 @@
 // unknown with the protocol a code comes near), one line per code. Codes
 // come as arguments or one per line on standard input; no plug-in is
 // needed, so the command runs wherever the tool does.
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,8 +88,6 @@ std::vector<std::string> codesOfInput() {
   return codes;
 }
 
-}  // namespace
-
 int runDecode(const std::vector<std::string>& arguments) {
   bool fromInput = arguments.empty() || (arguments.size() == 1 && arguments[0] == "-");
   if (arguments.empty() && host::stdinIsTerminal()) {
@@ -123,3 +123,24 @@ int runDecode(const std::vector<std::string>& arguments) {
                         : "texts are");
   return kExitUsage;
 }
+
+}  // namespace
+
+extern const CommandRow kDecodeCommand = {
+    "decode",
+    "Say which protocol message each Pronto learned code sends (protocol, D S F and T or E), "
+    "and whether its once and repeat parts are the protocol's frame and repeat frame",
+    "  irhost decode \"0000 006D 0022 0002 0156 00AB ...\"\n"
+    "  irhost decode - < codes.txt",
+    {{kExitOk, "every code read"}, {kExitUsage, "a text that is not a Pronto learned code"}},
+    [](CLI::App& command, const GlobalOptions&) -> std::function<int()> {
+      auto codes = std::make_shared<std::vector<std::string>>();
+      command
+          .add_option("CODE", *codes,
+                      "Codes in Pronto hex: one quoted argument per code, or the words of the "
+                      "codes as separate arguments (cut into codes by their pair counts); - or "
+                      "nothing: one code per line of standard input")
+          ->allow_extra_args();
+      return [codes] { return runDecode(*codes); };
+    },
+};
