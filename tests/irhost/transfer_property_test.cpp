@@ -67,7 +67,9 @@ StoredRemotes randomRemote(int number, int keys, std::mt19937* random) {
     std::string code;
     EXPECT_TRUE(irsignal::encode(randomMessage(protocol, random), &signal));
     EXPECT_TRUE(irsignal::signalToPronto(signal, &code));
-    remote.commands.push_back({"K" + std::to_string(k), {code}, 0});
+    StoredCommand& command = remote.commands.emplace_back();
+    command.name = "K" + std::to_string(k);
+    command.codes = {code};
   }
   return file;
 }

@@ -170,6 +170,19 @@ bool isRepeatedRepeat(const Durations& once, const Durations& repeat) {
   return true;
 }
 
+// Whether every duration of `back` lies within a carrier period of `sent`'s.
+bool withinAPeriod(const Signal& back, const Signal& sent) {
+  uint32_t period = carrierPeriodUs(sent.carrierHz);
+  return back.carrierHz == sent.carrierHz && firstDifference(back.once, sent.once, period) < 0 &&
+         firstDifference(back.repeat, sent.repeat, period) < 0;
+}
+
+// Every key of lirc-compat-remotes, written again as a lircd.conf (described
+// by bits where LIRC gives it back so, and all as raw codes): irsimsend sends
+// the written file as the renderer renders it, and reading it back gives the
+// keys: within a carrier period where described by bits; as raw codes hold
+// them otherwise (the signals themselves, but a repeat that a raw code
+// cannot hold, which LIRC sends as the whole code again).
 TEST(LircReference, ExportedCompatRemotesAreSentAsTheyWereRead) {
   if (!haveIrsimsend()) GTEST_SKIP() << "irsimsend (Debian's lirc) is not installed";
   fs::path folder = lircRemotesFolder();
@@ -177,50 +190,58 @@ TEST(LircReference, ExportedCompatRemotesAreSentAsTheyWereRead) {
     GTEST_SKIP() << folder << " is missing: lirc-compat-remotes is not installed";
   }
   Irsimsend lirc;
-  Tally tally;
-  int keys = 0;
-  int keysBack = 0;
-  std::vector<std::string> lengthened;
-  for (const fs::path& path : lircCompatFiles(/*everyDefinition=*/true)) {
-    LircSignals read = readLirc(readFile(path.string()));
-    for (const LircRemoteSignals& remote : read.remotes) {
-      if (remote.keys.empty()) continue;
-      LircExportRemote exported{remote.name, {}};
-      for (const LircKey& key : remote.keys) exported.keys.push_back({key.name, key.signal});
-      std::vector<LircNote> notes;
-      std::string text = writeLirc({exported}, &notes);
-      std::string source = "export of " + path.string() + " " + remote.name;
-      compareFile(source, text, &lirc, &tally);
-      keys += static_cast<int>(remote.keys.size());
-      // Where the keys share neither a final space nor a length in all, the
-      // gap is the longest final space, and the others come back longer.
-      bool gapLengthened = false;
-      for (const LircNote& note : notes) gapLengthened |= note.text.rfind("gap ", 0) == 0;
-      if (gapLengthened) {
-        lengthened.push_back(remote.name);
-        continue;
-      }
-      // Read back, the codes are those LIRC sends for the file written: the
-      // signals themselves, except for a repeat that a raw code cannot hold.
-      std::map<std::string, Signal> back;
-      for (const LircRemoteSignals& written : readLirc(text).remotes) {
-        for (const LircKey& key : written.keys) back[key.name] = key.signal;
-      }
-      for (const LircKey& key : remote.keys) {
-        Signal expected = key.signal;
-        if (!isRepeatedRepeat(expected.once, expected.repeat)) expected.repeat = expected.once;
-        keysBack += back[key.name] == expected ? 1 : 0;
-        EXPECT_EQ(back[key.name], expected) << source << " key " << key.name;
+  for (bool rawOnly : {false, true}) {
+    Tally tally;
+    int keys = 0;
+    int keysBack = 0;
+    int described = 0;
+    std::vector<std::string> lengthened;
+    for (const fs::path& path : lircCompatFiles(/*everyDefinition=*/true)) {
+      LircSignals read = readLirc(readFile(path.string()));
+      for (const LircRemoteSignals& remote : read.remotes) {
+        if (remote.keys.empty()) continue;
+        LircExportRemote exported{remote.name, {}};
+        for (const LircKey& key : remote.keys) exported.keys.push_back({key.name, key.signal});
+        std::vector<LircNote> notes;
+        std::string text = writeLirc({exported}, &notes, rawOnly);
+        std::string source = "export of " + path.string() + " " + remote.name;
+        compareFile(source, text, &lirc, &tally);
+        keys += static_cast<int>(remote.keys.size());
+        // Where raw keys share neither a final space nor a length in all,
+        // the gap is the longest final space, and the others come back
+        // longer.
+        bool gapLengthened = false;
+        for (const LircNote& note : notes) gapLengthened |= note.text.rfind("gap ", 0) == 0;
+        if (gapLengthened) {
+          lengthened.push_back(remote.name);
+          continue;
+        }
+        std::map<std::string, Signal> back;
+        for (const LircRemoteSignals& written : readLirc(text).remotes) {
+          for (const LircKey& key : written.keys) back[key.name] = key.signal;
+        }
+        for (const LircKey& key : remote.keys) {
+          Signal raw = key.signal;
+          if (!isRepeatedRepeat(raw.once, raw.repeat)) raw.repeat = raw.once;
+          bool asDescribed = !rawOnly && withinAPeriod(back[key.name], key.signal);
+          described += asDescribed && back[key.name] != raw ? 1 : 0;
+          bool same = back[key.name] == raw || asDescribed;
+          keysBack += same ? 1 : 0;
+          EXPECT_TRUE(same) << source << " key " << key.name;
+        }
       }
     }
+    printTally(rawOnly ? "lirc-compat-remotes written as raw codes"
+                       : "lirc-compat-remotes written for LIRC",
+               tally);
+    std::printf(
+        "read back: %d of %d keys as written (%d with a repeat that only a description "
+        "by bits holds); the gap made longer for some keys of:",
+        keysBack, keys, described);
+    for (const std::string& name : lengthened) std::printf(" %s", name.c_str());
+    std::printf("\n");
+    EXPECT_GT(keys, 0);
   }
-  printTally("lirc-compat-remotes written as raw codes", tally);
-  std::printf("read back: %d of %d keys as written (repeats a raw code cannot hold aside);",
-              keysBack, keys);
-  std::printf(" the gap made longer for some keys of:");
-  for (const std::string& name : lengthened) std::printf(" %s", name.c_str());
-  std::printf("\n");
-  EXPECT_GT(keys, 0);
 }
 
 // Remotes of every protocol the writer describes by bits, a few random

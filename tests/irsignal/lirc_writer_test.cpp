@@ -110,6 +110,9 @@ bool withinAPeriod(const Signal& back, const Signal& signal) {
          near(back.repeat, signal.repeat);
 }
 
+// The timing is the codes' own, in whole carrier periods (the frame's whole
+// length the constant one, the repeat code its own gap), so that LIRC sends
+// the very durations.
 TEST(LircWriter, DescribesProtocolMessagesByBitsAsIrrecordDoes) {
   std::vector<LircNote> notes;
   std::string text = writeLirc({{"TV",
@@ -126,14 +129,15 @@ TEST(LircWriter, DescribesProtocolMessagesByBitsAsIrrecordDoes) {
             "  eps            30\n"
             "  aeps          100\n"
             "\n"
-            "  header        9024 4512\n"
-            "  one           564 1692\n"
-            "  zero          564 564\n"
-            "  ptrail        564\n"
-            "  repeat        9024 2256\n"
+            "  header        9015 4507\n"
+            "  one           573 1694\n"
+            "  zero          573 573\n"
+            "  ptrail        573\n"
+            "  repeat        9015 2267\n"
             "  pre_data_bits 16\n"
             "  pre_data      0x20DF\n"
-            "  gap           108000\n"
+            "  gap           108462\n"
+            "  repeat_gap    96167\n"
             "  frequency     38381\n"
             "\n"
             "  begin codes\n"

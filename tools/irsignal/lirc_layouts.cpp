@@ -5,6 +5,8 @@
 // merge on the air).
 #include "irsignal/lirc_layouts.h"
 
+#include <algorithm>
+
 #include "irsignal/protocols.h"
 
 namespace irsignal {
@@ -153,30 +155,61 @@ uint64_t biphaseCode(const Message& message) {
   }
 }
 
+uint64_t sum(const Durations& durations) {
+  uint64_t total = 0;
+  for (uint32_t d : durations) total += d;
+  return total;
+}
+
 // Reads the bits of a pulse-distance or pulse-width frame off its
-// durations, each pair taken as the nearer of one and zero. False when the
+// durations, each pair taken as the nearer of the layout's one and zero,
+// and takes the timing of the remote from the frame itself: its header,
+// the first one and zero it sends, its trailing pulse and its pre pair, so
+// that LIRC sends the key's own durations (a code keeps them in whole
+// carrier periods, whose sums a protocol's nominal timing would miss). The
+// last bit's space, which the gap swallows, gives no timing. False when the
 // frame is shorter than the layout says.
-bool readBits(const Layout& layout, const Durations& frame, uint64_t* code) {
-  size_t at = layout.header.isSet() ? 2 : 0;
+bool readBits(const Layout& layout, const Durations& frame, LircRemote* r, uint64_t* code) {
+  size_t at = 0;
+  if (layout.header.isSet()) {
+    if (frame.size() < 2) return false;
+    r->header = {frame[0], frame[1]};
+    at = 2;
+  }
   bool byPulse = layout.one.pulse != layout.zero.pulse;
   auto distance = [](uint32_t a, uint32_t b) { return a > b ? a - b : b - a; };
+  bool sawOne = false, sawZero = false;
   *code = 0;
   for (uint32_t bit = 0; bit < layout.bits; ++bit) {
-    if (bit == layout.prePairAfter && layout.prePairAfter != 0) at += 2;
+    if (bit == layout.prePairAfter && layout.prePairAfter != 0) {
+      if (at + 1 >= frame.size()) return false;
+      r->pre = {frame[at], frame[at + 1]};
+      at += 2;
+    }
     if (at + 1 >= frame.size() + (byPulse ? 1 : 0)) return false;
     bool one = byPulse
                    ? distance(frame[at], layout.one.pulse) < distance(frame[at], layout.zero.pulse)
                    : distance(frame[at + 1], layout.one.space) <
                          distance(frame[at + 1], layout.zero.space);
     *code = *code << 1 | (one ? 1 : 0);
+    bool spaceIsTheBits = at + 2 < frame.size();
+    bool& saw = one ? sawOne : sawZero;
+    if (!saw && spaceIsTheBits) {
+      (one ? r->one : r->zero) = {frame[at], frame[at + 1]};
+      saw = true;
+    }
     at += 2;
+  }
+  if (layout.ptrail != 0) {
+    if (at >= frame.size()) return false;
+    r->ptrail = frame[at];
   }
   return true;
 }
 
 }  // namespace
 
-bool lircEncodingOf(const Signal& signal, LircEncoding* encoding) {
+bool lircEncodingOf(const Signal& signal, LircTiming timing, LircEncoding* encoding) {
   Decoded decoded = decode(signal);
   if (!decoded.onceIsFrame || !decoded.repeatIsRepeatFrame) return false;
   const Layout* layout = layoutOf(decoded.message.protocol);
@@ -203,27 +236,66 @@ bool lircEncodingOf(const Signal& signal, LircEncoding* encoding) {
     r.preDataBits = layout->prePairAfter;
     r.pre = layout->prePair;
   }
-  if (layout->repeats == Repeats::kRepeatCode || layout->repeats == Repeats::kRepeatCodeHeaded) {
-    r.repeat = layout->repeat;
-    if (layout->repeats == Repeats::kRepeatCodeHeaded) {
-      // NECx1's repeat frame carries D's lowest bit, complemented: a
-      // remote holds the keys of one such bit.
-      r.flags |= kLircRepeatHeader;
-      bool one = (decoded.message.params.d & 1) == 0;
-      r.repeat.space = one ? r.one.space : r.zero.space;
-      out.family += one ? " repeat 1" : " repeat 0";
-    }
-  }
   if ((r.flags & (kLircShiftEnc | kLircRc6)) != 0) {
     out.code = biphaseCode(decoded.message);
-    if (r.gap == 0) {
-      // A fixed length with no period of its own: the frame and its space.
-      uint64_t total = 0;
-      for (uint32_t d : signal.once) total += d;
-      r.gap = static_cast<uint32_t>(total);
-    }
-  } else if (!readBits(*layout, signal.once, &out.code)) {
+    // The half-bit: the shortest duration after the header; RC5's first
+    // start bit's pulse is one.
+    size_t first = r.header.isSet() ? 2 : 0;
+    if (signal.once.size() <= first + 1) return false;
+    if (r.header.isSet()) r.header = {signal.once[0], signal.once[1]};
+    uint32_t half =
+        *std::min_element(signal.once.begin() + static_cast<long>(first), signal.once.end() - 1);
+    r.one = r.zero = {half, half};
+    if (r.plead != 0) r.plead = half;
+  } else if (!readBits(*layout, signal.once, &r, &out.code)) {
     return false;
+  }
+  if (timing == LircTiming::kNominal) {
+    // The protocol's own timing; a fixed length without a period of its
+    // own (RC6-6-20's) is the frame's.
+    LircRemote nominal = r;
+    nominal.header = layout->header;
+    nominal.one = layout->one;
+    nominal.zero = layout->zero;
+    nominal.plead = layout->plead;
+    nominal.ptrail = layout->ptrail;
+    nominal.pre = layout->prePair;
+    nominal.gap = layout->gap != 0 ? layout->gap : static_cast<uint32_t>(sum(signal.once));
+    nominal.repeatGap = layout->repeatGap;
+    if (layout->repeats == Repeats::kRepeatCode) nominal.repeat = layout->repeat;
+    if (layout->repeats == Repeats::kRepeatCodeHeaded) {
+      nominal.flags |= kLircRepeatHeader;
+      bool one = (decoded.message.params.d & 1) == 0;
+      nominal.repeat = {layout->repeat.pulse, one ? layout->one.space : layout->zero.space};
+      out.family += one ? " repeat 1" : " repeat 0";
+    }
+    r = nominal;
+    *encoding = std::move(out);
+    return true;
+  }
+  // The gap: a constant length is the frame's whole length (under
+  // NO_HEAD_REP, the repeat frame's: LIRC adds the header to a first
+  // frame's); else the space after the frame.
+  if ((r.flags & kLircConstLength) != 0) {
+    r.gap = static_cast<uint32_t>(
+        layout->repeats == Repeats::kFrameWithoutHeader ? sum(signal.repeat) : sum(signal.once));
+  } else {
+    r.gap = signal.once.back();
+  }
+  // The repeat code's own gap, which LIRC sends after it whatever the
+  // frame's: a frame and its repeat frame each keep their own length, which
+  // rounding to carrier periods makes differ.
+  if (layout->repeats == Repeats::kRepeatCode && signal.repeat.size() >= 4) {
+    r.repeat = {signal.repeat[0], signal.repeat[1]};
+    r.repeatGap = signal.repeat.back();
+  }
+  if (layout->repeats == Repeats::kRepeatCodeHeaded && signal.repeat.size() >= 6) {
+    // NECx1's repeat frame carries D's lowest bit, complemented, after the
+    // header: a remote holds the keys of one such bit.
+    r.flags |= kLircRepeatHeader;
+    r.repeat = {signal.repeat[2], signal.repeat[3]};
+    r.repeatGap = signal.repeat.back();
+    out.family += (decoded.message.params.d & 1) == 0 ? " repeat 1" : " repeat 0";
   }
   *encoding = std::move(out);
   return true;

@@ -25,13 +25,21 @@ struct LircEncoding {
   const char* protocol = "";  // the protocol's name, for notes
 };
 
+// Where the timing of a description comes from.
+enum class LircTiming {
+  kMeasured,  // the signal's own durations: header, first one and zero, the
+              // frame's length (a code keeps durations in whole carrier
+              // periods, whose sums the protocol's timing misses)
+  kNominal,   // the protocol's timing, as its encoder renders it
+};
+
 // The LIRC description of `signal` when decode() names it, once part the
 // frame and repeat part the repeat frame, as a message of a protocol LIRC
 // sends by bits: the NEC forms, Aiwa, Pioneer, RC5, RC6 (mode 0, 6-20 and
 // MCE), Sony, JVC, Kaseikyo, Panasonic, Sharp, Denon, RCA, Samsung36 and
-// Mitsubishi, with the protocol's own timing. RC5x, whose frame has a space
+// Mitsubishi, with the timing `timing` says. RC5x, whose frame has a space
 // between bits that LIRC cannot put there, has none. False otherwise.
-bool lircEncodingOf(const Signal& signal, LircEncoding* encoding);
+bool lircEncodingOf(const Signal& signal, LircTiming timing, LircEncoding* encoding);
 
 }  // namespace irsignal
 

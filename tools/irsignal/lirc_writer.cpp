@@ -79,6 +79,16 @@ struct PendingKey {
   std::string name;
 };
 
+// What LIRC is to send for a signal whatever the remote's kind: a press
+// sends something, so an empty once part is the repeat part; and a key held
+// sends again, so an empty repeat part is the once part.
+Signal whatLircSends(const Signal& signal) {
+  Signal sent = signal;
+  if (sent.once.empty()) sent.once = sent.repeat;
+  if (sent.repeat.empty()) sent.repeat = sent.once;
+  return sent;
+}
+
 // Keys of one LIRC description by bits, and the fields of their remote.
 struct EncodedGroup {
   LircRemote remote;       // fields; pre_data split off once the group is whole
@@ -170,6 +180,16 @@ class Writer {
       return name;
     };
     for (const EncodedGroup& group : encoded) {
+      for (const PendingKey& pending : group.keys) {
+        const Signal& signal = pending.key->signal;
+        if (signal.once.empty()) {
+          note(LircNote::kWarning, remote.name, pending.key->name,
+               "no once part: its repeat part is written, which LIRC sends for a press too");
+        } else if (signal.repeat.empty()) {
+          note(LircNote::kWarning, remote.name, pending.key->name,
+               "no repeat part: LIRC sends the once part again while the key is held");
+        }
+      }
       std::string name = nameNext(std::string(group.protocol) + " keys at " +
                                   std::to_string(group.remote.frequency) + " Hz");
       text_ += encodedText(name, group);
@@ -206,9 +226,10 @@ class Writer {
   std::vector<EncodedGroup> encodedGroups(const std::vector<PendingKey>& keys,
                                           std::vector<PendingKey>* raw) {
     std::vector<EncodedGroup> groups;
+    std::vector<LircRemote> nominal;  // each group's other timing, its first key's
     for (const PendingKey& pending : keys) {
       LircEncoding encoding;
-      if (!lircEncodingOf(pending.key->signal, &encoding)) {
+      if (!lircEncodingOf(whatLircSends(pending.key->signal), LircTiming::kMeasured, &encoding)) {
         raw->push_back(pending);
         continue;
       }
@@ -227,38 +248,65 @@ class Writer {
         groups.push_back(EncodedGroup{
             encoding.remote, encoding.remote.bits, encoding.family, encoding.protocol, {}, {}});
         group = &groups.back();
+        LircEncoding other;
+        lircEncodingOf(whatLircSends(pending.key->signal), LircTiming::kNominal, &other);
+        nominal.push_back(other.remote);
       }
       group->keys.push_back(pending);
       group->codes.push_back(encoding.code);
     }
-    // LIRC must send every key of a group as it is: those it does not go raw.
+    // A group keeps the keys that LIRC sends as they are, by the timing of
+    // its first key or by the protocol's, whichever keeps more; the others
+    // go raw.
     std::vector<EncodedGroup> kept;
-    for (EncodedGroup& group : groups) {
-      for (int attempt = 0; attempt < 2 && !group.keys.empty(); ++attempt) {
-        splitPreData(&group);
-        LircFile back = parseLirc(encodedText("Check", group));
-        if (back.remotes.size() != 1 || back.remotes[0].codes.size() != group.keys.size()) break;
-        EncodedGroup good = group;
-        good.keys.clear();
-        good.codes.clear();
-        for (size_t i = 0; i < group.keys.size(); ++i) {
-          Signal sent;
-          std::string why;
-          if (renderLircCode(back.remotes[0], back.remotes[0].codes[i], &sent, &why) &&
-              sameWithinAPeriod(sent, group.keys[i].key->signal)) {
-            good.keys.push_back(group.keys[i]);
-            good.codes.push_back(group.codes[i]);
-          } else {
-            raw->push_back(group.keys[i]);
-          }
+    for (size_t g = 0; g < groups.size(); ++g) {
+      EncodedGroup best;
+      std::vector<PendingKey> bestRejected = groups[g].keys;
+      for (const LircRemote& timing : {groups[g].remote, nominal[g]}) {
+        EncodedGroup group = groups[g];
+        group.remote = timing;
+        std::vector<PendingKey> rejected;
+        keepWhatLircSends(&group, &rejected);
+        if (group.keys.size() > best.keys.size()) {
+          best = std::move(group);
+          bestRejected = std::move(rejected);
         }
-        bool whole = good.keys.size() == group.keys.size();
-        group = std::move(good);
-        if (whole) break;  // else once more: pre_data may change with fewer keys
       }
-      if (!group.keys.empty()) kept.push_back(std::move(group));
+      raw->insert(raw->end(), bestRejected.begin(), bestRejected.end());
+      if (!best.keys.empty()) kept.push_back(std::move(best));
     }
+    // Raw keys in the order given.
+    std::sort(raw->begin(), raw->end(),
+              [](const PendingKey& a, const PendingKey& b) { return a.key < b.key; });
     return kept;
+  }
+
+  // Leaves in `group` the keys that LIRC, reading the group's text, sends
+  // back within a carrier period of every duration; the others go to
+  // `rejected`.
+  static void keepWhatLircSends(EncodedGroup* group, std::vector<PendingKey>* rejected) {
+    for (int attempt = 0; attempt < 2 && !group->keys.empty(); ++attempt) {
+      splitPreData(group);
+      LircFile back = parseLirc(encodedText("Check", *group));
+      EncodedGroup good = *group;
+      good.keys.clear();
+      good.codes.clear();
+      bool read = back.remotes.size() == 1 && back.remotes[0].codes.size() == group->keys.size();
+      for (size_t i = 0; i < group->keys.size(); ++i) {
+        Signal sent;
+        std::string why;
+        if (read && renderLircCode(back.remotes[0], back.remotes[0].codes[i], &sent, &why) &&
+            sameWithinAPeriod(sent, whatLircSends(group->keys[i].key->signal))) {
+          good.keys.push_back(group->keys[i]);
+          good.codes.push_back(group->codes[i]);
+        } else {
+          rejected->push_back(group->keys[i]);
+        }
+      }
+      bool whole = good.keys.size() == group->keys.size();
+      *group = std::move(good);
+      if (whole) break;  // else once more: pre_data may change with fewer keys
+    }
   }
 
   // Splits the bits the group's codes share at the front off as pre_data,
