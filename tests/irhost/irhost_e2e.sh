@@ -514,6 +514,33 @@ pronto Receiver
 EOF
 }
 
+test_export_describes_codes_by_bits_and_writes_raw_codes_on_request() {
+  irhost export living-room.remotes --remote Receiver --format lirc
+  expect_rc 0
+  expect_out "flags SPACE_ENC|CONST_LENGTH"
+  expect_no_out "RAW_CODES"
+  irhost export living-room.remotes --remote Receiver --format lirc --raw
+  expect_rc 0
+  expect_out "flags RAW_CODES"
+  irhost export living-room.remotes --remote Receiver --format pronto --raw
+  expect_rc 2
+  expect_err "--raw is for --format lirc alone"
+}
+
+test_encode_writes_a_predefined_pronto_format_that_import_reads() {
+  irhost encode RC5 0 12 --pronto-format
+  expect_rc 0
+  expect_out "5000 0073 0000 0001 0000 000C"
+  printf 'Standby %s\n' "$out" >rc5.txt
+  irhost import rc5.txt --into predefined.remotes
+  expect_rc 0
+  irhost list predefined.remotes
+  expect_out "RC5 D=0 F=12"
+  irhost encode Sony12 1 2 --pronto-format
+  expect_rc 2
+  expect_err "Sony12 has no predefined Pronto format"
+}
+
 test_export_says_what_it_cannot_do() {
   irhost export living-room.remotes --format flipper
   expect_rc 2
