@@ -129,7 +129,8 @@ void SourceReader::note(const std::string& file, int line, std::string text) {
   noteSource_.push_back(source_);
 }
 
-SourceCount SourceReader::add(const std::string& file, std::string_view bytes) {
+SourceCount SourceReader::add(const std::string& file, std::string_view bytes,
+                              const irsignal::ReadProgress& progress) {
   SourceCount count;
   count.file = file;
   count.remoteFile = looksLikeRemoteFile(bytes);
@@ -140,13 +141,13 @@ SourceCount SourceReader::add(const std::string& file, std::string_view bytes) {
   } else {
     switch (count.format) {
       case SourceFormat::kLircConf:
-        addLirc(file, bytes, &count);
+        addLirc(file, bytes, &count, progress);
         break;
       case SourceFormat::kFlipperIr:
-        addFlipper(file, bytes, &count);
+        addFlipper(file, bytes, &count, progress);
         break;
       case SourceFormat::kProntoList:
-        addProntoList(file, bytes, &count);
+        addProntoList(file, bytes, &count, progress);
         break;
       case SourceFormat::kUnknown:
         result_.errors.push_back(
@@ -195,7 +196,8 @@ void SourceReader::addRemoteFile(const std::string& file, std::string_view bytes
   }
 }
 
-void SourceReader::addLirc(const std::string& file, std::string_view bytes, SourceCount* count) {
+void SourceReader::addLirc(const std::string& file, std::string_view bytes, SourceCount* count,
+                           const irsignal::ReadProgress& progress) {
   using irsignal::LircNote;
   // The reader's notes (every key or remote it skipped among them) and
   // ours, in line order. Each remote comes as its block ends; its keys
@@ -237,16 +239,17 @@ void SourceReader::addLirc(const std::string& file, std::string_view bytes, Sour
             local.push_back({file, n.line, "remote " + remote.name + ": " + n.text});
         }
       },
-      &notes);
+      &notes, progress);
   for (const LircNote& n : notes) local.push_back({file, n.line, irsignal::noteText(n)});
   sortByLine(&local);
   for (ImportNote& n : local) note(file, n.line, std::move(n.text));
 }
 
-void SourceReader::addFlipper(const std::string& file, std::string_view bytes, SourceCount* count) {
+void SourceReader::addFlipper(const std::string& file, std::string_view bytes, SourceCount* count,
+                              const irsignal::ReadProgress& progress) {
   irsignal::FlipperFile parsed;
   irsignal::FlipperProblem error;
-  if (!irsignal::readFlipper(bytes, &parsed, &error)) {
+  if (!irsignal::readFlipper(bytes, &parsed, &error, progress)) {
     result_.errors.push_back({file, error.line, error.text});
     count->failed = true;
     return;
@@ -271,8 +274,8 @@ void SourceReader::addFlipper(const std::string& file, std::string_view bytes, S
 }
 
 void SourceReader::addProntoList(const std::string& file, std::string_view bytes,
-                                 SourceCount* count) {
-  irsignal::ProntoList list = irsignal::readProntoList(bytes);
+                                 SourceCount* count, const irsignal::ReadProgress& progress) {
+  irsignal::ProntoList list = irsignal::readProntoList(bytes, progress);
   std::vector<ImportNote> local;
   for (const irsignal::ProntoListNote& n : list.notes) local.push_back({file, n.line, n.text});
   ImportedRemote& imported = result_.remotes.emplace_back();

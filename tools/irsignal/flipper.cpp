@@ -420,7 +420,8 @@ bool messageToFlipper(const Message& message, FlipperParsed* parsed) {
   return true;
 }
 
-bool readFlipper(std::string_view text, FlipperFile* file, FlipperProblem* error) {
+bool readFlipper(std::string_view text, FlipperFile* file, FlipperProblem* error,
+                 const ReadProgress& progress) {
   FlipperFile out;
   Reader reader{&out};
   Block block;
@@ -439,68 +440,73 @@ bool readFlipper(std::string_view text, FlipperFile* file, FlipperProblem* error
   // Editors on Windows may start a file with a UTF-8 byte order mark.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
-  forEachLine(text, [&](std::string_view raw, int line) {
-    if (!fatal.text.empty()) return;
-    std::string_view s = trim(raw);
-    if (s.empty() || s.front() == '#') return;
-    size_t colon = s.find(':');
-    std::string_view key = colon == std::string_view::npos ? s : trim(s.substr(0, colon));
-    std::string_view value = colon == std::string_view::npos ? "" : trim(s.substr(colon + 1));
+  forEachLine(
+      text,
+      [&](std::string_view raw, int line) {
+        if (!fatal.text.empty()) return;
+        std::string_view s = trim(raw);
+        if (s.empty() || s.front() == '#') return;
+        size_t colon = s.find(':');
+        std::string_view key = colon == std::string_view::npos ? s : trim(s.substr(0, colon));
+        std::string_view value = colon == std::string_view::npos ? "" : trim(s.substr(colon + 1));
 
-    if (headerLines == 0) {
-      if (colon != std::string_view::npos && equalsNoCase(key, "Filetype") && value.empty()) {
-        headerLines = -1;
-        return;
-      }
-      if (colon == std::string_view::npos || !equalsNoCase(key, "Filetype") || !isFileType(value)) {
-        refuse(line, "not a Flipper IR file (it starts with \"" + std::string(s.substr(0, 60)) +
-                         "\", not \"Filetype: IR signals file\")");
-      }
-      headerLines = 1;
-      return;
-    }
-    if (headerLines == -1) {
-      if (colon != std::string_view::npos || !isFileType(s)) {
-        refuse(line, "\"Filetype:\" without a value (not a Flipper IR file)");
-      } else {
-        reader.problem(line, "",
-                       "the file type stands on a line of its own, below \"Filetype:\": read as "
-                       "\"Filetype: " +
-                           std::string(s) + "\"");
-      }
-      headerLines = 1;
-      return;
-    }
-    if (headerLines == 1) {
-      if (colon == std::string_view::npos || !equalsNoCase(key, "Version")) {
-        refuse(line, "no Version: line after the file type");
-      } else if (value != "1") {
-        refuse(line, "version " + std::string(value) + " is not supported (only version 1)");
-      }
-      headerLines = 2;
-      return;
-    }
+        if (headerLines == 0) {
+          if (colon != std::string_view::npos && equalsNoCase(key, "Filetype") && value.empty()) {
+            headerLines = -1;
+            return;
+          }
+          if (colon == std::string_view::npos || !equalsNoCase(key, "Filetype") ||
+              !isFileType(value)) {
+            refuse(line, "not a Flipper IR file (it starts with \"" + std::string(s.substr(0, 60)) +
+                             "\", not \"Filetype: IR signals file\")");
+          }
+          headerLines = 1;
+          return;
+        }
+        if (headerLines == -1) {
+          if (colon != std::string_view::npos || !isFileType(s)) {
+            refuse(line, "\"Filetype:\" without a value (not a Flipper IR file)");
+          } else {
+            reader.problem(
+                line, "",
+                "the file type stands on a line of its own, below \"Filetype:\": read as "
+                "\"Filetype: " +
+                    std::string(s) + "\"");
+          }
+          headerLines = 1;
+          return;
+        }
+        if (headerLines == 1) {
+          if (colon == std::string_view::npos || !equalsNoCase(key, "Version")) {
+            refuse(line, "no Version: line after the file type");
+          } else if (value != "1") {
+            refuse(line, "version " + std::string(value) + " is not supported (only version 1)");
+          }
+          headerLines = 2;
+          return;
+        }
 
-    if (colon == std::string_view::npos) {
-      reader.problem(line, inBlock ? block.name.value : "",
-                     "not a \"key: value\" line: " + std::string(s.substr(0, 60)));
-      if (inBlock) block.broken = true;
-      return;
-    }
-    if (equalsNoCase(key, "name")) {
-      if (inBlock) reader.finish(block);
-      block = Block();
-      block.name = {value, line, true};
-      block.line = line;
-      inBlock = true;
-      return;
-    }
-    if (!inBlock) {
-      reader.problem(line, "", "'" + std::string(key) + "' before any name: line");
-      return;
-    }
-    reader.field(block, key, value, line);
-  });
+        if (colon == std::string_view::npos) {
+          reader.problem(line, inBlock ? block.name.value : "",
+                         "not a \"key: value\" line: " + std::string(s.substr(0, 60)));
+          if (inBlock) block.broken = true;
+          return;
+        }
+        if (equalsNoCase(key, "name")) {
+          if (inBlock) reader.finish(block);
+          block = Block();
+          block.name = {value, line, true};
+          block.line = line;
+          inBlock = true;
+          return;
+        }
+        if (!inBlock) {
+          reader.problem(line, "", "'" + std::string(key) + "' before any name: line");
+          return;
+        }
+        reader.field(block, key, value, line);
+      },
+      progress);
 
   if (fatal.text.empty() && headerLines < 2) {
     if (headerLines == 0) {

@@ -15,6 +15,7 @@
 
 #include "irsignal/protocols.h"
 #include "irsignal/signal.h"
+#include "irsignal/text.h"
 
 namespace irsignal {
 
@@ -100,8 +101,10 @@ bool messageToFlipper(const Message& message, FlipperParsed* parsed);
 // 100 ms. Frequency must be 1 kHz to 1 MHz; duty_cycle, a fraction from 0 to
 // 1, becomes a percentage (0, unknown, when the line is missing); each
 // duration must be 1 µs to 10 s. Parsed signals are rendered by encode()
-// from the message above, with its protocol's carrier.
-bool readFlipper(std::string_view text, FlipperFile* file, FlipperProblem* error);
+// from the message above, with its protocol's carrier. `progress` hears
+// how far the reading has come.
+bool readFlipper(std::string_view text, FlipperFile* file, FlipperProblem* error,
+                 const ReadProgress& progress = {});
 
 // The raw signals the Flipper loads: a carrier of 10 to 56 kHz and at most
 // 1024 durations. It refuses a file that holds any other.

@@ -1259,7 +1259,7 @@ LircRemoteSignals renderRemote(const LircRemote& remote, std::vector<LircNote>* 
 }  // namespace
 
 void readLirc(std::string_view text, const std::function<void(LircRemoteSignals&)>& visit,
-              std::vector<LircNote>* notes) {
+              std::vector<LircNote>* notes, const ReadProgress& progress) {
   std::vector<LircNote> kept;
   std::vector<LircNote>* out = notes != nullptr ? notes : &kept;
   size_t first = out->size();
@@ -1269,7 +1269,8 @@ void readLirc(std::string_view text, const std::function<void(LircRemoteSignals&
         visit(rendered);
       },
       out);
-  forEachLine(text, [&reader](std::string_view line, int) { reader.readLine(line); });
+  forEachLine(
+      text, [&reader](std::string_view line, int) { reader.readLine(line); }, progress);
   reader.finish();
   std::stable_sort(out->begin() + static_cast<long>(first), out->end(),
                    [](const LircNote& a, const LircNote& b) { return a.line < b.line; });

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "irsignal/signal.h"
+#include "irsignal/text.h"
 
 namespace irsignal {
 
@@ -191,9 +192,10 @@ LircSignals readLirc(std::string_view text);
 // The same, a remote at a time: `visit` gets each remote, its keys
 // rendered, as soon as its block ends, and may take its keys; so that no
 // more than one remote's keys are held at once. The notes, reading and
-// rendering, in line order, go to `notes` (which may be null).
+// rendering, in line order, go to `notes` (which may be null); `progress`
+// hears how far the reading has come.
 void readLirc(std::string_view text, const std::function<void(LircRemoteSignals&)>& visit,
-              std::vector<LircNote>* notes);
+              std::vector<LircNote>* notes, const ReadProgress& progress = {});
 
 // "remote Foo: key Bar: text" (the parts that are set): the note without
 // its line.

@@ -20,8 +20,8 @@ struct LircEncoding {
   // The remote's fields: flags, timing, gap, masks, the carrier, and `bits`
   // the number of bits of a code (pre_data is the writer's to split off).
   LircRemote remote;
-  uint64_t code = 0;   // the key's bits as LIRC sends them, the first sent the highest
-  std::string family;  // keys of one family can share a remote: protocol and what it fixes
+  uint64_t code = 0;          // the key's bits as LIRC sends them, the first sent the highest
+  std::string family;         // keys of one family can share a remote: protocol and what it fixes
   const char* protocol = "";  // the protocol's name, for notes
 };
 

@@ -175,10 +175,11 @@ class Reader {
 
 }  // namespace
 
-ProntoList readProntoList(std::string_view text) {
+ProntoList readProntoList(std::string_view text, const ReadProgress& progress) {
   ProntoList list;
   Reader reader(&list);
-  forEachLine(text, [&reader](std::string_view line, int) { reader.readLine(line); });
+  forEachLine(
+      text, [&reader](std::string_view line, int) { reader.readLine(line); }, progress);
   reader.finish();
   return list;
 }

@@ -5,6 +5,7 @@
 #define TARVEX_TOOLS_IRSIGNAL_TEXT_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,11 +31,18 @@ inline std::string lowerCopy(std::string_view word) {
   return lower;
 }
 
+// Told, now and then, how many bytes of its text a reader has read: for a
+// progress line on a long source. May be empty.
+using ReadProgress = std::function<void(size_t bytesRead)>;
+
 // Calls visit(line, number) for each line of `text`, numbered from 1,
-// without its line end; a last line without one counts too.
+// without its line end; a last line without one counts too. `progress`
+// (when set) hears of every further MiB read.
 template <class Visit>
-void forEachLine(std::string_view text, Visit visit) {
+void forEachLine(std::string_view text, Visit visit, const ReadProgress& progress = {}) {
+  constexpr size_t kProgressStep = size_t{1} << 20;
   size_t i = 0;
+  size_t told = 0;
   int number = 0;
   while (i < text.size()) {
     size_t end = i;
@@ -42,6 +50,10 @@ void forEachLine(std::string_view text, Visit visit) {
     visit(text.substr(i, end - i), ++number);
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
     i = end + 1;
+    if (progress && i - told >= kProgressStep) {
+      told = i;
+      progress(i);
+    }
   }
 }
 
