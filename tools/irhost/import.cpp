@@ -51,10 +51,11 @@ class SourceProgress {
     std::fflush(stderr);
   }
 
-  // Clears a line that rewrites itself, before the source's own line.
+  // Clears a line that rewrites itself, before the source's own line;
+  // where the lines do not, says the end.
   void done() {
-    if (!shown_) return;
-    std::fprintf(stderr, "\r%*s\r", static_cast<int>(source_.size() + 40), "");
+    if (shown_) std::fprintf(stderr, "\r%*s\r", static_cast<int>(source_.size() + 40), "");
+    if (told_ > 0) std::fprintf(stderr, "%s: 100 %% read\n", source_.c_str());
     std::fflush(stderr);
   }
 
