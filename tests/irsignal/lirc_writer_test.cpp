@@ -179,7 +179,9 @@ TEST(LircWriter, GivesEveryMessageBackFromItsDescriptionOrWritesItRaw) {
     EXPECT_EQ(text.find("RAW_CODES") == std::string::npos, c.described) << text;
     std::map<std::string, Signal> back = readBack(text);
     ASSERT_EQ(back.count("R K"), 1u) << text;
-    if (c.described) EXPECT_TRUE(withinAPeriod(back["R K"], key)) << text;
+    if (c.described) {
+      EXPECT_TRUE(withinAPeriod(back["R K"], key)) << text;
+    }
   }
   // A captured NEC code: decoded as NEC1, but its durations stray further.
   Signal captured = message(Protocol::kNec1, 4, 251, 8);
