@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // and a carrier the Flipper loads.
     if (!s.parsed && s.signal.dutyCycle == 0) s.signal.dutyCycle = 33;
     if (!s.parsed) {
-      s.signal.carrierHz = std::clamp(s.signal.carrierHz, irsignal::kFlipperMinRawHz,
-                                      irsignal::kFlipperMaxRawHz);
+      s.signal.carrierHz =
+          std::clamp(s.signal.carrierHz, irsignal::kFlipperMinRawHz, irsignal::kFlipperMaxRawHz);
     }
   }
   // Nor more durations than the Flipper loads: such a signal is left out.

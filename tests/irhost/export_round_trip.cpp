@@ -58,7 +58,9 @@ void expectLircCode(const Signal& sent, const Signal& back, bool gapMayGrow) {
   for (size_t i = 0; i < once.size(); ++i) {
     bool longer = gapMayGrow && i % 2 == 1;
     EXPECT_GE(back.once[i] + period, once[i]) << i;
-    if (!longer) EXPECT_LE(back.once[i], once[i] + period) << i;
+    if (!longer) {
+      EXPECT_LE(back.once[i], once[i] + period) << i;
+    }
   }
 }
 

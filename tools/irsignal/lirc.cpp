@@ -1226,9 +1226,7 @@ LircRemoteSignals renderRemote(const LircRemote& remote, std::vector<LircNote>* 
     return rendered;
   }
   if (lircHasManyToggleBits(remote)) {
-    char mask[24];
-    std::snprintf(mask, sizeof mask, "0x%llX",
-                  static_cast<unsigned long long>(remote.toggleBitMask));
+    std::string mask = hexText(remote.toggleBitMask);
     notes->push_back(LircNote{
         LircNote::kWarning, remote.line, remote.name, "",
         std::string("toggle_bit_mask ") + mask +

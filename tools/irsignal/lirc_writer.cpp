@@ -345,10 +345,7 @@ class Writer {
              std::to_string(v));
     };
     auto hex = [](uint64_t v, uint32_t bits) {
-      char text[24];
-      std::snprintf(text, sizeof text, "0x%0*llX", static_cast<int>((bits + 3) / 4),
-                    static_cast<unsigned long long>(v));
-      return std::string(text);
+      return hexText(v, static_cast<int>((bits + 3) / 4));
     };
     std::string flags = (r.flags & kLircShiftEnc) != 0 ? "RC5"
                         : (r.flags & kLircRc6) != 0    ? "RC6"

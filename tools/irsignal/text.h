@@ -5,6 +5,7 @@
 #define TARVEX_TOOLS_IRSIGNAL_TEXT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,17 @@ inline std::string lowerCopy(std::string_view word) {
   std::string lower(word);
   for (char& c : lower) c = lowerAscii(c);
   return lower;
+}
+
+// "0x" and `value` in upper-case hex digits, at least `digits` of them
+// (the same in every build, whatever its C runtime makes of %llX).
+inline std::string hexText(uint64_t value, int digits = 1) {
+  std::string text;
+  do {
+    text.insert(text.begin(), "0123456789ABCDEF"[value & 0xF]);
+    value >>= 4;
+  } while (value != 0 || static_cast<int>(text.size()) < digits);
+  return "0x" + text;
 }
 
 // Told, now and then, how many bytes of its text a reader has read: for a
