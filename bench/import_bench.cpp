@@ -162,8 +162,8 @@ BENCHMARK(BM_ImportLargeFlipperFile)->Unit(benchmark::kMillisecond);
 
 // The corpus's real codes as a lircd.conf of raw codes, `copies` times over
 // (one remote per copy, a remote of its own for each carrier), as irhost
-// exports them: the same file for every build, whatever the exporter
-// makes of codes it can name. Empty without the corpus.
+// export --raw writes them: the same file for every build, whatever the
+// exporter describes by bits. Empty without the corpus.
 std::string corpusLircdConf(size_t copies) {
   std::vector<irsignal::LircExportKey> keys;
   for (const bench::CorpusCode& code : bench::corpusCodes()) {
@@ -175,7 +175,7 @@ std::string corpusLircdConf(size_t copies) {
   if (keys.empty()) return "";
   std::vector<irsignal::LircExportRemote> remotes;
   for (size_t i = 0; i < copies; ++i) remotes.push_back({"Corpus" + std::to_string(i), keys});
-  return irsignal::writeLirc(remotes);
+  return irsignal::writeLirc(remotes, nullptr, /*rawOnly=*/true);
 }
 
 // A file of this run in the temporary folder, written once and removed at
