@@ -4,16 +4,18 @@
 # atomic-replace floor, growth, heap against file size), then the peer
 # benchmark (irhost and the plug-in against LIRC on the same real codes),
 # then irhost's import (codes per second, and all of lirc-compat-remotes in
-# one irhost process against its target of a second). Each ends with the
+# one irhost process against its target of a second), then irhost serve on
+# files of 10 000 and 100 000 commands (the page usable against its target
+# of a second, the whole file streamed). Each ends with the
 # ratios or the figures of its run. Installs Debian's lirc and
 # liblirc-dev for the peer and the import when they are missing; without
 # them LIRC's side is skipped, and the run says so.
 #
-# Usage: scripts/bench.sh [--sizes=1000,10000,100000] [--runs=N] [--only=file|peer|import]
+# Usage: scripts/bench.sh [--sizes=1000,10000,100000] [--runs=N] [--only=file|peer|import|serve]
 #                         [remote-file benchmark arguments...]
 #   --sizes  the numbers of commands of the files (file and peer benchmarks)
 #   --runs   interleaved runs per measurement (default 5)
-#   --only   run one of the three benchmarks
+#   --only   run one of the four benchmarks
 # Other arguments go to the remote file's benchmark (for example
 # --benchmark_filter=Load).
 set -euo pipefail
@@ -27,8 +29,8 @@ for arg in "$@"; do
   case "$arg" in
     --sizes=*) sizes=$arg ;;
     --runs=*) runs=${arg#--runs=} ;;
-    --only=file | --only=peer | --only=import) only=${arg#--only=} ;;
-    --only=*) echo "bench: --only takes file, peer or import" >&2; exit 2 ;;
+    --only=file | --only=peer | --only=import | --only=serve) only=${arg#--only=} ;;
+    --only=*) echo "bench: --only takes file, peer, import or serve" >&2; exit 2 ;;
     *) extra+=("$arg") ;;
   esac
 done
@@ -63,6 +65,7 @@ runs_bench() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 runs_bench file && targets+=(remotefile_bench)
 runs_bench peer && targets+=(peer_bench)
 runs_bench import && targets+=(import_bench)
+runs_bench serve && targets+=(serve_bench)
 cmake --build --preset native -j "$(nproc)" --target "${targets[@]}"
 
 if runs_bench file; then
@@ -81,4 +84,8 @@ if runs_bench import; then
   echo
   build/native/bin/import_bench --benchmark_repetitions="$runs" \
     --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true
+fi
+if runs_bench serve; then
+  echo
+  build/native/bin/serve_bench --runs="$runs"
 fi

@@ -9,6 +9,7 @@
 #   fuzz_flipper      a Flipper .ir file read, written and read again
 #   fuzz_lirc         a lircd.conf read, rendered, written and read again
 #   fuzz_pronto_list  a Pronto list read, written and read again
+#   fuzz_serve        irhost serve's routes on any request body or query
 #
 #   scripts/fuzz.sh replay        runs each target's starter corpus and every past
 #                                 crasher in fuzz/crashers through it once
@@ -31,7 +32,8 @@ cd "$(dirname "$0")/.."
 usage() { echo "usage: scripts/fuzz.sh replay | run SECONDS" >&2; exit 2; }
 [ $# -ge 1 ] || usage
 mode=$1
-targets=(fuzz_load fuzz_round_trip fuzz_check fuzz_decode fuzz_flipper fuzz_lirc fuzz_pronto_list)
+targets=(fuzz_load fuzz_round_trip fuzz_check fuzz_decode fuzz_flipper fuzz_lirc fuzz_pronto_list
+         fuzz_serve)
 bin=build/fuzz/bin
 work=build/fuzz
 starter="$work/starter"
@@ -42,6 +44,7 @@ corpus_of() {
     fuzz_flipper) echo fuzz/irsignal/flipper ;;
     fuzz_lirc) echo fuzz/irsignal/lirc ;;
     fuzz_pronto_list) echo fuzz/irsignal/pronto_list ;;
+    fuzz_serve) echo fuzz/serve ;;
     *) echo "$starter" ;;
   esac
 }
@@ -51,6 +54,7 @@ dict_of() {
     fuzz_flipper) echo fuzz/irsignal/flipper.dict ;;
     fuzz_lirc) echo fuzz/irsignal/lirc.dict ;;
     fuzz_pronto_list) echo fuzz/irsignal/pronto_list.dict ;;
+    fuzz_serve) echo fuzz/serve.dict ;;
     *) echo fuzz/remote_file.dict ;;
   esac
 }

@@ -11,9 +11,15 @@ need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 for p in cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev \
          libbenchmark-dev libcli11-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
-         wine wine64 xvfb xauth zip; do
+         wine wine64 xvfb xauth zip libboost-dev nlohmann-json3-dev chromium; do
   have_pkg "$p" || need+=("$p")
 done
+
+# Node.js and npm drive the page's browser tests; a machine that has a
+# Node.js of its own keeps it.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  need+=(nodejs npm)
+fi
 
 updated=0
 apt_update() {
@@ -54,5 +60,13 @@ if /lib/ld-linux.so.2 --version >/dev/null 2>&1; then
     apt_update
     $SUDO apt-get install -y -qq --no-install-recommends wine32:i386 >/dev/null
   fi
+fi
+# The browser tests' npm packages (puppeteer-core), as the committed lockfile
+# pins them; again only when the lockfile changed since the last install.
+browser_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/browser"
+if [ ! -f "$browser_tests/node_modules/.package-lock.json" ] ||
+   [ "$browser_tests/package-lock.json" -nt "$browser_tests/node_modules/.package-lock.json" ]; then
+  echo "setup: installing the browser tests' npm packages"
+  (cd "$browser_tests" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi
 echo "setup: done"

@@ -888,6 +888,70 @@ test_a_plugin_that_does_not_load_gives_exit_code_3() {
 
 # --- the run -----------------------------------------------------------------
 
+# --- rename, delete, move, device --------------------------------------------
+
+test_edits_change_the_file_through_the_plugin() {
+  irhost rename living-room.remotes Receiver Mute --to Silence
+  expect_rc 0
+  expect_out "Renamed the command Mute of Receiver to Silence in living-room.remotes"
+  irhost rename living-room.remotes Player --to DVD
+  expect_rc 0
+  irhost move living-room.remotes DVD Stop --to TV
+  expect_rc 0
+  irhost delete living-room.remotes Receiver WatchTV
+  expect_rc 0
+  irhost device living-room.remotes DVD 2
+  expect_rc 0
+  expect_out "DVD sends through Tarvex-2 (device number 2) in living-room.remotes"
+  irhost list living-room.remotes
+  expect_rc 0
+  expect_out "4. Silence "
+  expect_out "2. DVD  numbers 0 0, device number 2 (Tarvex-2)"
+  expect_out "    5. Stop "
+  expect_no_out "WatchTV"
+  irhost check living-room.remotes
+  expect_rc 0
+}
+
+test_learn_again_replaces_the_commands_code() {
+  echo "0000 006D 0000 0001 0010 0020" >queue.txt
+  TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Receiver Mute
+  expect_rc 6
+  expect_err "learn it again with --replace"
+  TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Receiver Mute --replace
+  expect_rc 0
+  expect_out "Learned Receiver Mute (38029 Hz, 1.3 ms repeating) and saved it to living-room.remotes"
+  grep -q "^Mute 0000 006D 0000 0001 0010 0020"$'\r'"$" living-room.remotes ||
+    fail "Mute does not hold the code learned again"
+  [ "$(grep -c "^Mute " living-room.remotes)" = 1 ] || fail "Mute is in the file more than once"
+}
+
+test_edits_refuse_what_the_file_cannot_hold_and_change_nothing() {
+  cp living-room.remotes before.remotes
+  irhost rename living-room.remotes Receiver Mute --to "Two words"
+  expect_rc 2
+  expect_err "a command name is one word without blanks or control characters"
+  irhost rename living-room.remotes Receiver Mute --to RepeatCount5
+  expect_rc 2
+  irhost rename living-room.remotes Player --to TV
+  expect_rc 2
+  expect_err "the file has a remote named TV already"
+  irhost move living-room.remotes Receiver Power --to TV
+  expect_rc 2
+  expect_err "the remote TV has a command named Power already"
+  irhost delete living-room.remotes Receiver Nothing
+  expect_rc 6
+  expect_err "the remote Receiver has no command named Nothing (its commands: Power, VolumeUp"
+  cmp -s living-room.remotes before.remotes || fail "a refused edit changed the file"
+  # A file whose lines would not come back as written is changed only with --force.
+  printf 'A 0 0\nDeviceNumber\nKey 0000 006D 0000 0001 0010 0020\n' >odd.remotes
+  irhost delete odd.remotes A Key
+  expect_rc 1
+  expect_err "nothing changed (fix them, or pass --force)"
+  irhost delete odd.remotes A Key --force
+  expect_rc 0
+}
+
 realclock_tests=" test_learn_time_out_leaves_the_file_as_it_was "
 case "${IRHOST_E2E_REALCLOCK:-}" in
   "" | skip | only) ;;

@@ -64,5 +64,10 @@ extern const CommandRow kDecodeCommand;
 extern const CommandRow kEncodeCommand;
 extern const CommandRow kImportCommand;
 extern const CommandRow kExportCommand;
+extern const CommandRow kRenameCommand;
+extern const CommandRow kDeleteCommand;
+extern const CommandRow kMoveCommand;
+extern const CommandRow kDeviceCommand;
+extern const CommandRow kServeCommand;
 
 #endif  // TARVEX_TOOLS_IRHOST_COMMANDS_H_

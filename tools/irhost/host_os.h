@@ -77,6 +77,11 @@ bool pathState(const std::string& path, PathState* state, std::string* reason);
 // link, or `path` itself.
 std::string resolvedPath(const std::string& path);
 
+// Opens a file for reading as a stream ("rb"), letting other programs
+// replace it meanwhile (on Windows a plain fopen would make their saves
+// fail). Null on failure, with errno set.
+FILE* openForReading(const std::string& path);
+
 // The reason of the last failed C library call (errno), in words.
 std::string lastErrorReason();
 

@@ -135,6 +135,8 @@ bool pathState(const std::string& path, PathState* state, std::string* reason) {
   return true;
 }
 
+FILE* openForReading(const std::string& path) { return fopen(path.c_str(), "rb"); }
+
 std::string resolvedPath(const std::string& path) {
   // Follow the links one at a time, so that a link to a file not made yet
   // is followed too (realpath would give up).

@@ -3,6 +3,7 @@
 // a debug-output reader through the named shared block "DBWIN_BUFFER" and
 // the events "DBWIN_BUFFER_READY" and "DBWIN_DATA_READY", as debug viewers
 // read it. The trace channel is such a reader, kept to this process's texts.
+#include <fcntl.h>
 #include <io.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -29,6 +30,9 @@ std::string systemMessage(DWORD code) {
 
 // The shared block: the writer's process id, then the text.
 constexpr DWORD kDebugBufferSize = 4096;
+
+// How long a process waits for its turn at the channel (see start()).
+constexpr DWORD kTurnWaitMs = 30000;
 
 }  // namespace
 
@@ -176,6 +180,25 @@ bool pathState(const std::string& path, PathState* state, std::string* reason) {
 }
 
 std::string resolvedPath(const std::string& path) { return path; }
+
+FILE* openForReading(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    errno = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EACCES;
+    return nullptr;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  FILE* stream = _fdopen(fd, "rb");
+  if (stream == nullptr) _close(fd);
+  return stream;
+}
 
 OutputFile::~OutputFile() {
   if (handle_ != nullptr) CloseHandle(handleOf(handle_));
@@ -361,6 +384,7 @@ FILE* messages() { return stderr; }
 void quietPluginTrace() {}
 
 struct TraceChannel::State {
+  HANDLE turn = nullptr;         // held while this process reads the channel
   HANDLE bufferReady = nullptr;  // set by the reader: the block may be written
   HANDLE dataReady = nullptr;    // set by a writer: the block holds a text
   HANDLE stopping = nullptr;     // set by stop(): the reader ends
@@ -375,6 +399,20 @@ bool TraceChannel::start(std::function<void(const char*, size_t)> sink, std::str
                          std::string* warning) {
   if (state_ != nullptr) return true;
   State* s = new State;
+  // The channel is one per session, and two readers at once disturb each
+  // other: each takes some of the other's texts, and a reader that starts
+  // while another reads hands writers a turn that is not free. So irhost
+  // processes read it in turns. A turn lasts one call into the plug-in (a
+  // learn at most about ten seconds); a turn not had in time is read
+  // anyway, with the warning below.
+  s->turn = CreateMutexA(nullptr, FALSE, "Local\\irhost-debug-channel");
+  if (s->turn != nullptr) {
+    DWORD waited = WaitForSingleObject(s->turn, kTurnWaitMs);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+      CloseHandle(s->turn);
+      s->turn = nullptr;
+    }
+  }
   s->stopping = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   s->bufferReady = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_BUFFER_READY");
   bool shared = s->bufferReady != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
@@ -432,6 +470,10 @@ void TraceChannel::stop() {
   if (state_->mapping != nullptr) CloseHandle(state_->mapping);
   if (state_->dataReady != nullptr) CloseHandle(state_->dataReady);
   if (state_->bufferReady != nullptr) CloseHandle(state_->bufferReady);
+  if (state_->turn != nullptr) {
+    ReleaseMutex(state_->turn);
+    CloseHandle(state_->turn);
+  }
   delete state_;
   state_ = nullptr;
 }

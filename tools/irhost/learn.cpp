@@ -19,6 +19,7 @@
 #include "console.h"
 #include "host_os.h"
 #include "name_rules.h"
+#include "file_edits.h"
 #include "remote_file_check.h"
 #include "remote_file_edit.h"
 #include "remotefile/format.h"
@@ -70,11 +71,19 @@ CommandRecord* recordWithCountdown(PluginApi& api, const std::string& command, d
 }
 
 // Adds `learned` to the remote `target`, or to a new remote named `remote`
-// at the end of the list when `target` is null. False after saying why;
-// `learned` is then still the caller's.
+// at the end of the list when `target` is null; with `replace`, a command
+// of its name that `target` has takes its codes instead (and `learned`,
+// with the old ones, is released). False after saying why; `learned` is
+// then still the caller's.
 bool attachLearned(PluginApi& api, LoadedRemotes* list, RemoteRecord* target,
-                   const std::string& remote, CommandRecord* learned) {
+                   const std::string& remote, CommandRecord* learned, bool replace) {
   if (target != nullptr) {
+    CommandRecord* existing = replace ? findCommandIn(target, learned->name) : nullptr;
+    if (existing != nullptr) {
+      std::swap(existing->codes, learned->codes);
+      releaseCommand(learned);
+      return true;
+    }
     api.AddCommand(learned, &target->commands);
     return true;
   }
@@ -96,6 +105,7 @@ bool attachLearned(PluginApi& api, LoadedRemotes* list, RemoteRecord* target,
 }
 
 struct LearnOptions {
+  bool replace = false;  // learn again: the command's codes give way to the learned one
   std::string file;
   std::string remote;
   std::string command;
@@ -127,7 +137,7 @@ bool hasCommand(const StoredRemotes& model, const std::string& file, const std::
     if (c.name != command) continue;
     message(
         "irhost: the remote %s has a command named %s already (line %d of %s); %s (learn "
-        "under another name, or take its line out first)\n",
+        "it again with --replace, or under another name)\n",
         shownName(remote).c_str(), shownName(command).c_str(), c.line, file.c_str(), what);
     return true;
   }
@@ -135,15 +145,11 @@ bool hasCommand(const StoredRemotes& model, const std::string& file, const std::
 }
 
 // The file as the save will write it: `model` with the learned command
-// added to its remote, or a new remote at the end.
+// put in as the page puts it (file_edits.h).
 std::string expectedAfter(StoredRemotes model, const std::string& remote,
-                          const std::string& command, const std::string& code) {
-  long at = model.find(remote);
-  if (at < 0) {
-    model.remotes.emplace_back().name = remote;
-    at = static_cast<long>(model.remotes.size()) - 1;
-  }
-  model.remotes[at].commands.push_back({command, {code}, 0, {}});
+                          const std::string& command, const std::string& code, bool replace) {
+  std::string error;
+  putLearnedCode(&model, remote, command, code, replace, &error);
   return writeStoredRemotes(model);
 }
 
@@ -194,7 +200,9 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
     if (!savable(file, bytes, learn.force, "nothing learned")) return kExitProblems;
   }
   StoredRemotes model = readStoredRemotes(bytes);
-  if (hasCommand(model, file, remote, command, "nothing learned")) return kExitNotFound;
+  if (!learn.replace && hasCommand(model, file, remote, command, "nothing learned")) {
+    return kExitNotFound;
+  }
 
   PluginSession session(options);
   if (!session.open()) return kExitPlugin;
@@ -246,15 +254,19 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
       return lost("the file was replaced by another kind of file; it is not saved");
     if (!savable(file, bytes, learn.force, "it is not saved")) return lost("it is not saved");
     model = readStoredRemotes(bytes);
-    if (hasCommand(model, file, remote, command, "it is not saved")) return lost("it is not saved");
+    if (!learn.replace && hasCommand(model, file, remote, command, "it is not saved")) {
+      return lost("it is not saved");
+    }
     list = std::make_unique<LoadedRemotes>(&api);
     if (!model.remotes.empty() && !loadRemoteFile(&session, file, model, list.get())) {
       return lost("it is not saved");
     }
   }
   RemoteRecord* target = findRemote(list->head, remote);
-  if (!attachLearned(api, list.get(), target, remote, learned)) return lost("it is not saved");
-  if (!edit.save(api, list->head, expectedAfter(model, remote, command, code),
+  if (!attachLearned(api, list.get(), target, remote, learned, learn.replace)) {
+    return lost("it is not saved");
+  }
+  if (!edit.save(api, list->head, expectedAfter(model, remote, command, code, learn.replace),
                  "the learned command is not in it")) {
     return lost("it is not saved");
   }
@@ -278,7 +290,7 @@ extern const CommandRow kLearnCommand = {
      {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
      {kExitTransceiver, "the transceiver does not open"},
      {kExitFile, "the file cannot be read, does not load, or was not saved"},
-     {kExitNotFound, "the remote has a command of that name already"},
+     {kExitNotFound, "the remote has a command of that name already (learn it again with --replace)"},
      {kExitNothingLearned, "no code within the time limit, or the learn failed"}},
     [](CLI::App& command, const GlobalOptions& global) -> std::function<int()> {
       auto learn = std::make_shared<LearnOptions>();
@@ -287,6 +299,9 @@ extern const CommandRow kLearnCommand = {
       command.add_option("COMMAND", learn->command, "The new command's name")->required();
       command.add_flag("--force", learn->force,
                        "Save even when the file holds lines that do not come back as written");
+      command.add_flag("--replace", learn->replace,
+                       "Learn a command again: the learned code replaces the codes of the "
+                       "remote's command of that name");
       return [&global, learn] { return runLearn(global, *learn); };
     },
 };

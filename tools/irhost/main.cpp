@@ -17,7 +17,8 @@ namespace {
 
 const CommandRow* const kCommands[] = {
     &kInfoCommand,   &kListCommand,   &kPlayCommand,   &kLearnCommand,  &kCheckCommand,
-    &kDecodeCommand, &kEncodeCommand, &kImportCommand, &kExportCommand,
+    &kDecodeCommand, &kEncodeCommand, &kImportCommand, &kExportCommand, &kRenameCommand,
+    &kDeleteCommand, &kMoveCommand,   &kDeviceCommand, &kServeCommand,
 };
 
 std::string commandNames() {

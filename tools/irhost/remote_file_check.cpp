@@ -424,8 +424,8 @@ class Checker {
     } else if (info.supersededBy != 0) {
       // Said at the line that supersedes it.
     } else if (info.setting == kDeviceSetting && isWrittenDeviceNumber(info.settingValue)) {
-      problem(n, "the remote name " + quoted(model_.remotes[info.block].name) + " is used again at line " +
-                     std::to_string(laterBlockOf(info.block)->header) +
+      problem(n, "the remote name " + quoted(model_.remotes[info.block].name) +
+                     " is used again at line " + std::to_string(laterBlockOf(info.block)->header) +
                      ", and both remotes share that block's device number: this line is not "
                      "written back");
     } else if (info.setting == kRepeatSetting && isWrittenRepeatCount(info.settingValue)) {
@@ -450,7 +450,8 @@ class Checker {
       case kSettingRole: {
         const std::string keyword = settingKeyword(info.setting);
         if (info.setting == kDeviceSetting && written != deviceLineOf(info.settingValue)) {
-          problem(n, "the remote name " + quoted(model_.remotes[info.block].name) + " is used again at line " +
+          problem(n, "the remote name " + quoted(model_.remotes[info.block].name) +
+                         " is used again at line " +
                          std::to_string(laterBlockOf(info.block)->header) +
                          ", and both remotes share that block's device number: this line comes "
                          "back as " +

@@ -109,25 +109,39 @@ bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, const std::string&
         "crash-safe (a crash or a power cut while it writes can leave the file cut short)\n",
         why.c_str(), file_.c_str());
   }
-  int32_t result = api.SaveRemotes(head, file_.c_str());
+  // On Windows a save fails while another program has the file open
+  // without letting it be replaced (a virus scanner, an editor, a host
+  // reading it): that passes, so a failed save of a file that is still as
+  // it was is tried again a few times.
+  int32_t result = -1;
   std::string written;
   std::string error;
-  bool readBack = readUserFile(file_, &written, &error);
-  if (result == 0 && readBack && written == expected) return true;
+  bool readBack = false;
+  for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
+    if (attempt > 0) host::sleepFor(kSaveRetryMs);
+    result = api.SaveRemotes(head, file_.c_str());
+    readBack = readUserFile(file_, &written, &error);
+    if (result == 0 && readBack && written == expected) return true;
+    bool untouched = exists_ ? readBack && written == bytes_ : !host::fileExists(file_);
+    if (result == 0 || !untouched) break;
+  }
 
   bool asItWas =
       exists_ ? readBack && written == bytes_ : !host::fileExists(file_) || written.empty();
   std::string cause;
   if (result != 0) {
     std::string reason = whySaveFails(file_, expected.size());
-    cause = reason.empty() ? "the plug-in's save reported a failure" : reason;
+    cause = reason.empty() ? "the plug-in's save reported a failure (another program may hold "
+                             "the file open)"
+                           : reason;
   } else if (!readBack) {
     cause = "it cannot be read back: " + error;
   } else {
     cause = "read back, it does not hold what was saved";
   }
   message("irhost: saving %s failed: %s; %s, and %s\n", file_.c_str(), cause.c_str(),
-          asItWas ? "the file is left as it was" : "THE FILE HAS CHANGED (see irhost check)",
+          asItWas ? "the file is left as it was"
+                  : "the file is no longer as it was (irhost check shows what it holds)",
           nothingDone);
   return false;
 }

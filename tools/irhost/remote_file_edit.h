@@ -24,6 +24,10 @@ class RemoteFileEdit {
  public:
   // How long a change waits for another irhost that holds the file.
   static constexpr int kLockWaitSeconds = 120;
+  // How often, and how far apart, a save that failed and left the file as
+  // it was is tried again (see save()).
+  static constexpr int kSaveAttempts = 5;
+  static constexpr int kSaveRetryMs = 200;
 
   explicit RemoteFileEdit(std::string file) : file_(std::move(file)) {}
 

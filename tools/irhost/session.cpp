@@ -209,6 +209,18 @@ size_t codeCount(const CommandRecord* command) {
   return n;
 }
 
+void releaseCommand(CommandRecord* command) {
+  if (command == nullptr) return;
+  for (CodeRecord* code = command->codes; code != nullptr;) {
+    CodeRecord* next = code->next;
+    host::sharedHeapFree(code->text);
+    host::sharedHeapFree(code);
+    code = next;
+  }
+  host::sharedHeapFree(command->name);
+  host::sharedHeapFree(command);
+}
+
 TransmitLog::TransmitLog() {
   std::string value;
   if (host::getEnv("TARVEX_SIM_LOG", &value)) {

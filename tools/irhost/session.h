@@ -89,6 +89,9 @@ bool loadRemoteFile(PluginSession* session, const std::string& file, const Store
 RemoteRecord* findRemote(RemoteRecord* first, const std::string& name);
 CommandRecord* findCommandIn(RemoteRecord* remote, const std::string& name);
 size_t codeCount(const CommandRecord* command);
+// Releases a command record that no list holds (a learned one, or one whose
+// codes were handed over), name and codes included, as FreeRemotes would.
+void releaseCommand(CommandRecord* command);
 
 // The simulated transceiver's transmit log for this run: a temporary file
 // unless the user points TARVEX_SIM_LOG somewhere, in which case the lines

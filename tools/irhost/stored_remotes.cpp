@@ -215,7 +215,7 @@ FILE* openRemoteFile(const std::string& path, std::string* error) {
     *error = path + ": " + reason;
     return nullptr;
   }
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = host::openForReading(path);
   if (file == nullptr) *error = path + ": " + host::lastErrorReason();
   return file;
 }

@@ -133,7 +133,6 @@ class StoredRemotesBuilder {
   StoredRemotes result_;
 };
 
-
 // Reads the bytes of a remote file by the plug-in's reading rules. Never
 // fails: any bytes give a list, empty for an empty file.
 StoredRemotes readStoredRemotes(std::string_view bytes,

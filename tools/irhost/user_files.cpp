@@ -129,7 +129,7 @@ bool readUserFile(const std::string& path, std::string* content, std::string* er
     return false;
   }
   content->clear();
-  FILE* in = std::fopen(path.c_str(), "rb");
+  FILE* in = host::openForReading(path);
   if (in == nullptr) {
     *error = path + ": " + host::lastErrorReason();
     return false;

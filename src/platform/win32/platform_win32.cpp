@@ -75,9 +75,11 @@ void* heapAlloc(size_t size) { return HeapAlloc(GetProcessHeap(), 0, size); }
 
 void heapFree(void* block) { HeapFree(GetProcessHeap(), 0, block); }
 
+// A file being read may be replaced meanwhile (FILE_SHARE_DELETE): a load
+// must not make another program's save of the same file fail.
 void* fileOpenRead(const char* path, OsOpenError* error) {
-  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
     *error =

@@ -1,0 +1,124 @@
+// A code for the page. The fields are placed by the protocol library's own
+// encoder, not by a second description of each protocol: a bit's place is
+// where the rendering of the message changes when that bit is flipped.
+#include "code_view.h"
+
+#include <algorithm>
+
+#include "irsignal/pronto.h"
+
+namespace {
+
+struct ParamRef {
+  irsignal::ParamBit bit;
+  char letter;
+  uint32_t irsignal::Params::*value;
+};
+
+constexpr ParamRef kParams[] = {
+    {irsignal::kParamD, 'D', &irsignal::Params::d}, {irsignal::kParamS, 'S', &irsignal::Params::s},
+    {irsignal::kParamF, 'F', &irsignal::Params::f}, {irsignal::kParamT, 'T', &irsignal::Params::t},
+    {irsignal::kParamE, 'E', &irsignal::Params::e}, {irsignal::kParamM, 'M', &irsignal::Params::m},
+    {irsignal::kParamN, 'N', &irsignal::Params::n},
+};
+
+// The index of the first duration where `a` and `b` differ; npos when one
+// is the start of the other.
+size_t firstDifference(const irsignal::Durations& a, const irsignal::Durations& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return i;
+  }
+  return a.size() == b.size() ? std::string::npos : n;
+}
+
+}  // namespace
+
+std::vector<FieldSpan> fieldSpans(const irsignal::Message& message, bool repeat) {
+  std::vector<FieldSpan> spans;
+  if (message.protocol == irsignal::Protocol::kUnknown) return spans;
+  irsignal::Signal rendered;
+  if (!irsignal::encode(message, &rendered)) return spans;
+  const irsignal::Durations& base = repeat ? rendered.repeat : rendered.once;
+  const irsignal::ProtocolInfo& info = irsignal::protocolInfo(message.protocol);
+  // Where each bit of each parameter starts: a bit starts with its mark,
+  // so a change in a space belongs to the bit whose mark goes before it.
+  struct Bit {
+    size_t start;
+    size_t param;
+  };
+  std::vector<Bit> bits;
+  for (size_t p = 0; p < std::size(kParams); ++p) {
+    const ParamRef& param = kParams[p];
+    if ((info.params & param.bit) == 0) continue;
+    uint32_t maximum = info.maxima.*param.value;
+    for (int bit = 0; bit < 32 && (maximum >> bit) != 0; ++bit) {
+      irsignal::Message flipped = message;
+      flipped.params.*param.value ^= 1u << bit;
+      if (flipped.params.*param.value > maximum) continue;
+      irsignal::Signal other;
+      if (!irsignal::encode(flipped, &other)) continue;
+      size_t at = firstDifference(base, repeat ? other.repeat : other.once);
+      if (at == std::string::npos || at >= base.size()) continue;
+      bits.push_back({at % 2 == 0 ? at : at - 1, p});
+    }
+  }
+  std::stable_sort(bits.begin(), bits.end(),
+                   [](const Bit& a, const Bit& b) { return a.start < b.start; });
+  // A field is a run of bits of one parameter; a parameter sent in two
+  // places (RC5's seventh function bit) gives two.
+  for (size_t i = 0; i < bits.size();) {
+    size_t j = i;
+    while (j + 1 < bits.size() && bits[j + 1].param == bits[i].param) ++j;
+    const ParamRef& param = kParams[bits[i].param];
+    FieldSpan span;
+    span.label = std::string(1, param.letter) + "=" + std::to_string(message.params.*param.value);
+    span.repeatPart = repeat;
+    span.first = bits[i].start;
+    span.last = std::min(bits[j].start + 1, base.size() - 1);
+    if (j + 1 < bits.size() && bits[j + 1].start > span.first) {
+      span.last = std::min(span.last, bits[j + 1].start - 1);
+    }
+    spans.push_back(span);
+    i = j + 1;
+  }
+  return spans;
+}
+
+CodeView viewCode(const std::string& text) {
+  CodeView view;
+  irsignal::Signal signal;
+  if (!irsignal::prontoToSignal(text, &signal, &view.problem)) return view;
+  view.pronto = true;
+  view.carrierHz = signal.carrierHz;
+  view.once = signal.once;
+  view.repeat = signal.repeat;
+  measureCode(text, &view.timing);
+  view.decoded = irsignal::decode(signal);
+  const irsignal::Decoded& decoded = view.decoded;
+  if (decoded.message.protocol == irsignal::Protocol::kUnknown) return view;
+
+  // The first frame starts the once part, or the repeat part when the once
+  // part is empty; a repeat part after a once part starts with a repeat
+  // frame. Spans that run past a part (a capture whose last space merged
+  // with the gap) are cut at its end.
+  auto place = [&view](std::vector<FieldSpan> spans, bool inRepeatPart) {
+    const std::vector<uint32_t>& part = inRepeatPart ? view.repeat : view.once;
+    for (FieldSpan& span : spans) {
+      if (part.empty() || span.first >= part.size()) continue;
+      span.repeatPart = inRepeatPart;
+      span.last = std::min(span.last, part.size() - 1);
+      view.fields.push_back(span);
+    }
+  };
+  if (decoded.onceEmpty) {
+    place(fieldSpans(decoded.message, false), true);
+    return view;
+  }
+  place(fieldSpans(decoded.message, false), false);
+  if (!view.repeat.empty()) {
+    place(fieldSpans(decoded.message, !irsignal::repeatFrameIsFrame(decoded.message.protocol)),
+          true);
+  }
+  return view;
+}

@@ -1,0 +1,47 @@
+// What the page shows of one code: its marks and spaces in microseconds,
+// once part and repeat part, its timing, the protocol message it sends, and
+// where the decoded fields (D, S, F...) lie among its durations, so that the
+// waveform can label them over their bits.
+#ifndef TARVEX_TOOLS_IRHOST_SERVE_CODE_VIEW_H_
+#define TARVEX_TOOLS_IRHOST_SERVE_CODE_VIEW_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "code_description.h"
+#include "irsignal/protocols.h"
+
+// A decoded field over the durations of one part: from the mark that starts
+// its first bit to the space that ends its last, as indices into that part
+// (marks at even indices).
+struct FieldSpan {
+  std::string label;  // "D=122"
+  bool repeatPart = false;
+  size_t first = 0;
+  size_t last = 0;
+};
+
+struct CodeView {
+  bool pronto = false;  // false: not a Pronto learned code (`problem` says why)
+  std::string problem;
+  uint32_t carrierHz = 0;
+  std::vector<uint32_t> once;    // µs, mark first
+  std::vector<uint32_t> repeat;  // µs
+  CodeTiming timing;
+  irsignal::Decoded decoded;
+  std::vector<FieldSpan> fields;
+};
+
+// Reads `text` and works out everything above. Never fails: a text that is
+// not a code gives pronto false.
+CodeView viewCode(const std::string& text);
+
+// Where each parameter of `message` lies in the frames its protocol sends:
+// for the first frame (`repeat` false) or the repeat frame, found by
+// rendering the message again with each bit of each parameter flipped and
+// seeing which duration changes first. Empty for kUnknown.
+std::vector<FieldSpan> fieldSpans(const irsignal::Message& message, bool repeat);
+
+#endif  // TARVEX_TOOLS_IRHOST_SERVE_CODE_VIEW_H_

@@ -1,0 +1,114 @@
+// irhost serve: the remote file in a web page. Serves one file on the
+// loopback address with a new random token, prints the address and opens
+// the user's browser on it, and answers the page until it is stopped.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "commands.h"
+#include "console.h"
+#include "host_os.h"
+#include "stored_remotes.h"
+#include "user_files.h"
+#include "serve/http_server.h"
+#include "serve/serve_api.h"
+#include "serve/serve_os.h"
+#include "serve/serve_plugin.h"
+
+namespace {
+
+struct ServeOptions {
+  std::string file;
+  int32_t port = 0;  // 0: a free port
+  bool noBrowser = false;
+};
+
+int runServe(const GlobalOptions& options, const ServeOptions& serve) {
+  const std::string& file = serve.file;
+  int32_t port = serve.port;
+  if (port < 0 || port > 65535) {
+    message("irhost: --port takes 1 to 65535 (or 0 for any free port), not %d\n",
+            static_cast<int>(port));
+    return kExitUsage;
+  }
+  // The one file the page shows and changes: a plain file, or a new one.
+  host::PathState state;
+  std::string reason;
+  if (!isPlainFile(file, true, &state, &reason)) {
+    message("irhost: %s: %s\n", file.c_str(), reason.c_str());
+    return kExitFile;
+  }
+  if (state.kind == host::PathKind::kFile) {
+    std::string bytes;
+    if (!readUserFile(file, &bytes, &reason)) {
+      message("irhost: %s\n", reason.c_str());
+      return kExitFile;
+    }
+    std::string kind = otherSystemsFile(bytes);
+    if (!kind.empty()) {
+      message(
+          "irhost: %s is %s, not a remote file: the page would rewrite it as one. To bring its "
+          "codes into a remote file, import it (irhost import %s --into FILE.remotes, or drop it "
+          "on the page of a remote file)\n",
+          file.c_str(), kind.c_str(), file.c_str());
+      return kExitUsage;
+    }
+  }
+  std::string token = newToken();
+  if (token.empty()) {
+    message("irhost: the system's random source cannot be read; not serving without a token\n");
+    return kExitUsage;
+  }
+  ModulePlugin plugin(options);
+  if (!plugin.open()) return kExitPlugin;
+  HttpServer server;
+  std::string error;
+  if (!server.listen(static_cast<uint16_t>(port), &error)) {
+    message("irhost: %s%s\n", error.c_str(),
+            port != 0 ? " (another program uses it? leave --port out for a free one)" : "");
+    return kExitUsage;
+  }
+  ServeApi api({file, token, server.port()}, &plugin);
+  std::string url = api.url();
+  std::printf("Serving %s at\n  %s\n", file.c_str(), url.c_str());
+  if (!host::fileExists(file)) {
+    std::printf("%s does not exist yet: a learn or an import in the page makes it.\n",
+                file.c_str());
+  }
+  std::printf("Only this computer can open it, with the token in the address. Stop with Ctrl+C.\n");
+  std::fflush(stdout);
+  if (!serve.noBrowser && !serve_os::openBrowser(url)) {
+    message("irhost: note: no browser could be opened; open the address above in one\n");
+  }
+  server.run(&api);
+  return kExitOk;
+}
+
+}  // namespace
+
+extern const CommandRow kServeCommand = {
+    "serve",
+    "Show a remote file in a web page on this computer (remotes, commands, waveforms; play, "
+    "learn, rename, delete, move, device numbers, import, export, check) and open the browser "
+    "on it",
+    "  irhost serve living-room.remotes\n"
+    "  irhost serve living-room.remotes --port 8080 --no-browser",
+    {{kExitOk, "stopped"},
+     {kExitUsage,
+      "bad arguments, another system's file, the port is taken, or no random token can be made"},
+     {kExitPlugin, "the plug-in module cannot be loaded"},
+     {kExitFile, "the file is a folder or cannot be read"}},
+    [](CLI::App& command, const GlobalOptions& global) -> std::function<int()> {
+      auto serve = std::make_shared<ServeOptions>();
+      command.add_option("FILE", serve->file, "The remote file")->required();
+      command
+          .add_option("--port", serve->port,
+                      "The port to listen on at 127.0.0.1 (default: a free one)")
+          ->type_name("N")
+          ->check(CLI::Range(0, 65535));
+      command.add_flag("--no-browser", serve->noBrowser,
+                       "Print the page's address without opening a browser");
+      return [&global, serve] { return runServe(global, *serve); };
+    },
+};

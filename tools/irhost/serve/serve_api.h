@@ -1,0 +1,97 @@
+// The web page's server, short of the network: a request as the HTTP layer
+// read it goes in, the response comes out. Every request passes the same
+// gate first (the Host and Origin must be the server's own, the token must
+// be the one printed in the URL), then one handler per route reads the
+// served file's snapshot or changes the file through the plug-in. No
+// request names a file: the one file is given when the server starts,
+// imports come as uploaded bytes and exports go back as text.
+#ifndef TARVEX_TOOLS_IRHOST_SERVE_SERVE_API_H_
+#define TARVEX_TOOLS_IRHOST_SERVE_SERVE_API_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "serve/serve_plugin.h"
+#include "serve/served_file.h"
+
+struct HttpRequest {
+  std::string method;  // "GET", "POST", ...
+  std::string target;  // the path and query: "/api/code?remote=0&command=1"
+  std::string host;    // the Host header; "" when there is none
+  std::string origin;  // the Origin header; "" when there is none
+  std::string token;   // the X-Irhost-Token header; "" when there is none
+  std::string body;
+};
+
+struct HttpResponse {
+  int status = 200;
+  std::string contentType = "application/json";
+  std::string body;
+  // When set, the body is made in pieces: each call puts the next piece in
+  // *piece and returns whether more follow. The HTTP layer sends them as
+  // they come, so that a long answer never lies whole in memory.
+  std::function<bool(std::string* piece)> stream;
+};
+
+// The most bytes a request's body may have: an import's uploaded files
+// (base64 in JSON), or any other request's JSON.
+constexpr size_t kMaxImportBodyBytes = 24 * 1024 * 1024;
+constexpr size_t kMaxBodyBytes = 64 * 1024;
+// The limit for a request to `target`.
+size_t bodyLimitFor(const std::string& target);
+// The answer to a request whose body is over its limit.
+HttpResponse tooLarge();
+
+// The name of the header that carries the token.
+constexpr char kTokenHeader[] = "X-Irhost-Token";
+
+struct ServeConfig {
+  std::string file;   // the served remote file, as given
+  std::string token;  // the secret of the URL
+  uint16_t port = 0;  // the port the server listens on, for the Host and Origin checks
+};
+
+class ServeApi {
+ public:
+  ServeApi(ServeConfig config, ServePlugin* plugin);
+
+  // The gate alone, for a request whose body is not read yet: the refusal,
+  // or nullopt when the request may go on.
+  std::optional<HttpResponse> admit(const HttpRequest& request) const;
+
+  // Answers one request, gate included. Never throws; a request of any
+  // bytes gets an answer (400 for what cannot be read).
+  HttpResponse handle(const HttpRequest& request);
+
+  // The page's URL with its token.
+  std::string url() const;
+
+ private:
+  HttpResponse route(const HttpRequest& request);
+
+  ServeConfig config_;
+  ServePlugin* plugin_;
+  ServedFile file_;
+  // The learn under way: where its code goes when it is kept.
+  struct PendingLearn {
+    uint64_t id = 0;
+    std::string remote;
+    std::string command;
+    bool replace = false;
+  };
+  std::mutex learnMutex_;
+  PendingLearn learn_;
+};
+
+// A token of `bytes` random bytes from the system's random source, in hex.
+// Empty when the source cannot be read.
+std::string newToken(size_t bytes = 24);
+
+#endif  // TARVEX_TOOLS_IRHOST_SERVE_SERVE_API_H_

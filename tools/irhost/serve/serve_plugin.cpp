@@ -1,0 +1,213 @@
+// The plug-in behind the page: each operation opens the transceiver, loads
+// the file and calls the plug-in as play and learn do, and closes again, so
+// that between operations the server holds nothing of the plug-in's but the
+// module, and every send sees the file as it is on disk.
+#include "serve_plugin.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "console.h"
+#include "host_os.h"
+#include "session.h"
+
+struct ModulePlugin::Parts {
+  explicit Parts(const GlobalOptions& options) : session(options) {}
+  TransmitLog log;  // before the module loads the driver, which reads where to log
+  PluginSession session;
+};
+
+ModulePlugin::ModulePlugin(const GlobalOptions& options)
+    : parts_(std::make_unique<Parts>(options)) {}
+
+ModulePlugin::~ModulePlugin() {
+  if (learner_.joinable()) learner_.join();
+}
+
+bool ModulePlugin::open() { return parts_->session.open(); }
+
+bool ModulePlugin::takeBusy() {
+  bool expected = false;
+  return busy_.compare_exchange_strong(expected, true);
+}
+
+namespace {
+
+// Gives the busy flag back when the operation that took it ends.
+class BusyRelease {
+ public:
+  explicit BusyRelease(std::atomic<bool>* busy) : busy_(busy) {}
+  ~BusyRelease() { busy_->store(false); }
+  BusyRelease(const BusyRelease&) = delete;
+  BusyRelease& operator=(const BusyRelease&) = delete;
+
+ private:
+  std::atomic<bool>* busy_;
+};
+
+}  // namespace
+
+PlayReport ModulePlugin::play(const std::string& file, const std::string& remote,
+                              const std::string& command, int32_t repeats) {
+  PlayReport report;
+  if (!takeBusy()) {
+    report.outcome = PluginOutcome::kBusy;
+    report.said = "busy: a learn or a save is under way; try again when it is done";
+    return report;
+  }
+  BusyRelease release(&busy_);
+  StoredRemotes model;
+  std::string error;
+  if (!readStoredRemotesFile(file, StoredDetail::kRemotes, &model, &error)) {
+    report.said = error;
+    return report;
+  }
+  PluginSession& session = parts_->session;
+  PluginApi& api = session.api;
+  size_t before = parts_->log.added().size();
+  LoadedRemotes list(&api);
+  bool opened = false;
+  std::string reason;
+  if (!session.openDevice(&opened, &reason)) {
+    report.said = "the plug-in's trace cannot be read";
+    return report;
+  }
+  if (!loadRemoteFile(&session, file, model, &list)) {
+    report.said = "the file did not load (irhost's messages say why)";
+    return report;
+  }
+  RemoteRecord* target = findRemote(list.head, remote);
+  CommandRecord* chosen = target == nullptr ? nullptr : findCommandIn(target, command);
+  if (chosen == nullptr) {
+    report.said = "the file has no command " + command + " of a remote " + remote;
+    return report;
+  }
+  size_t codes = codeCount(chosen);
+  if (!session.beginTrace()) {
+    report.said = "the plug-in's trace cannot be read";
+    return report;
+  }
+  api.PlayCommand(target, command.c_str(), repeats);
+  TraceFindings found = session.endTrace();
+  report.sent = parts_->log.added().substr(before);
+  int32_t device = static_cast<int32_t>(model.deviceOf(remote));
+  std::string through = transceiverName(device);
+  if (through.empty()) through = "no transceiver";
+  std::string number =
+      device == 0 ? "no device number set" : "device number " + std::to_string(device);
+  if (found.sendFailures > 0) {
+    report.said = std::to_string(found.sendFailures) + " of " + counted(codes, "code", "codes") +
+                  " not sent: the driver refused (" + through + ", " + number + ")" +
+                  (found.closedSlot ? "; that transceiver is not open" : "");
+    return report;
+  }
+  report.outcome = PluginOutcome::kDone;
+  report.said = "Sent " + remote + " " + command + ": " + counted(codes, "code", "codes") +
+                " through " + through + " (" + number + "), repeat count " +
+                std::to_string(repeatsSent(model.repeatCount, repeats));
+  return report;
+}
+
+PluginOutcome ModulePlugin::startLearn(const std::string& command, std::string* error) {
+  if (!takeBusy()) {
+    *error = "busy: a learn or a save is under way";
+    return PluginOutcome::kBusy;
+  }
+  {
+    std::lock_guard<std::mutex> lock(joinMutex_);
+    if (learner_.joinable()) learner_.join();
+  }
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    uint64_t id = state_.id + 1;
+    state_ = LearnState();
+    state_.id = id;
+    state_.phase = LearnState::kWaiting;
+    state_.command = command;
+    learnStart_ = std::chrono::steady_clock::now();
+  }
+  std::lock_guard<std::mutex> lock(joinMutex_);
+  learner_ = std::thread(&ModulePlugin::learn, this, command);
+  return PluginOutcome::kDone;
+}
+
+void ModulePlugin::learn(std::string command) {
+  // The busy flag, taken by startLearn, is held until the learn is over.
+  BusyRelease release(&busy_);
+  PluginSession& session = parts_->session;
+  PluginApi& api = session.api;
+  auto start = std::chrono::steady_clock::now();
+  auto finish = [&](LearnState::Phase phase, std::string code, std::string error) {
+    // Free before the page can see the end: its next step (keep) saves.
+    busy_.store(false);
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    state_.phase = phase;
+    state_.code = std::move(code);
+    state_.error = std::move(error);
+    state_.elapsedSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  bool opened = false;
+  std::string reason;
+  if (!session.openDevice(&opened, &reason) || !opened) {
+    api.CloseDevice();
+    finish(LearnState::kFailed, "",
+           "the transceiver Tarvex does not open" + (reason.empty() ? "" : ": " + reason));
+    return;
+  }
+  CommandRecord* learned = api.RecordCommand(command.c_str());
+  double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::string code;
+  if (learned != nullptr) {
+    if (learned->codes != nullptr && learned->codes->text != nullptr) code = learned->codes->text;
+    // Kept as text until the user keeps it; the record is the caller's.
+    releaseCommand(learned);
+  }
+  api.CloseDevice();
+  if (learned == nullptr) {
+    finish(LearnState::kFailed, "",
+           seconds >= kLearnLimitSeconds ? "no code came within the time limit"
+                                         : "the transceiver reported a failed learn");
+    return;
+  }
+  finish(LearnState::kCaught, code, "");
+}
+
+LearnState ModulePlugin::learnState() {
+  LearnState state;
+  {
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    state = state_;
+    if (state.phase == LearnState::kWaiting) {
+      state.elapsedSeconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - learnStart_).count();
+    }
+  }
+  // A learn that is over is joined as soon as anyone looks: its thread
+  // only returns after saying so.
+  if (state.phase != LearnState::kWaiting) {
+    std::lock_guard<std::mutex> lock(joinMutex_);
+    if (learner_.joinable()) learner_.join();
+  }
+  return state;
+}
+
+void ModulePlugin::clearLearn() {
+  std::lock_guard<std::mutex> lock(stateMutex_);
+  if (state_.phase == LearnState::kWaiting) return;
+  uint64_t id = state_.id;
+  state_ = LearnState();
+  state_.id = id;
+}
+
+PluginOutcome ModulePlugin::save(const std::string& file, const ChangeBase& base,
+                                 const StoredRemotes& changed, std::string* error) {
+  if (!takeBusy()) {
+    *error = "busy: a learn is under way; try again when it is done";
+    return PluginOutcome::kBusy;
+  }
+  BusyRelease release(&busy_);
+  return saveChangedRemotes(&parts_->session, file, base, changed, error) ? PluginOutcome::kDone
+                                                                          : PluginOutcome::kFailed;
+}

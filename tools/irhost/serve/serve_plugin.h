@@ -1,0 +1,94 @@
+// What the page asks of the plug-in: send a command, learn a code, save a
+// changed file. One operation at a time: while one runs (a learn waits up
+// to ten seconds for a button), another is answered "busy" at once rather
+// than queued behind it. An interface, so that the handlers can be tested
+// and fuzzed without the module.
+#ifndef TARVEX_TOOLS_IRHOST_SERVE_SERVE_PLUGIN_H_
+#define TARVEX_TOOLS_IRHOST_SERVE_SERVE_PLUGIN_H_
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "commands.h"
+#include "file_change.h"
+#include "stored_remotes.h"
+
+// How an operation went.
+enum class PluginOutcome { kDone, kBusy, kFailed };
+
+struct PlayReport {
+  PluginOutcome outcome = PluginOutcome::kFailed;
+  std::string sent;   // the transmit log's lines of this send
+  std::string said;   // "Sent Receiver Power: 1 code through Tarvex ..." or why not
+};
+
+// A learn's progress, as the page polls it.
+struct LearnState {
+  enum Phase { kIdle, kWaiting, kCaught, kFailed };
+  Phase phase = kIdle;
+  uint64_t id = 0;  // counts the learns of this server
+  std::string command;
+  double elapsedSeconds = 0;
+  std::string code;   // kCaught: what was caught
+  std::string error;  // kFailed: why
+};
+
+// The plug-in's learn time limit, for the countdown.
+constexpr int kLearnLimitSeconds = 10;
+
+class ServePlugin {
+ public:
+  virtual ~ServePlugin() = default;
+  // Sends `command` of the first remote named `remote` of `file`.
+  virtual PlayReport play(const std::string& file, const std::string& remote,
+                          const std::string& command, int32_t repeats) = 0;
+  // Starts a learn of a code for a command of that name, on a thread of its
+  // own; learnState() tells how it goes. kBusy while another operation runs.
+  virtual PluginOutcome startLearn(const std::string& command, std::string* error) = 0;
+  virtual LearnState learnState() = 0;
+  // Forgets a finished learn's code (after it was kept or thrown away).
+  virtual void clearLearn() = 0;
+  // saveChangedRemotes through the plug-in.
+  virtual PluginOutcome save(const std::string& file, const ChangeBase& base,
+                             const StoredRemotes& changed, std::string* error) = 0;
+};
+
+// The real one: the plug-in module loaded once for the server's life.
+class ModulePlugin : public ServePlugin {
+ public:
+  explicit ModulePlugin(const GlobalOptions& options);
+  ~ModulePlugin() override;
+
+  // Loads the module. False after saying why (on the messages stream).
+  bool open();
+
+  PlayReport play(const std::string& file, const std::string& remote, const std::string& command,
+                  int32_t repeats) override;
+  PluginOutcome startLearn(const std::string& command, std::string* error) override;
+  LearnState learnState() override;
+  void clearLearn() override;
+  PluginOutcome save(const std::string& file, const ChangeBase& base, const StoredRemotes& changed,
+                     std::string* error) override;
+
+ private:
+  void learn(std::string command);
+
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  // Whether an operation runs. A flag rather than a mutex: a learn takes it
+  // on the server's thread and gives it back on its own.
+  std::atomic<bool> busy_{false};
+  bool takeBusy();
+  std::mutex stateMutex_;
+  LearnState state_;
+  std::chrono::steady_clock::time_point learnStart_;
+  std::mutex joinMutex_;  // guards learner_
+  std::thread learner_;
+};
+
+#endif  // TARVEX_TOOLS_IRHOST_SERVE_SERVE_PLUGIN_H_
