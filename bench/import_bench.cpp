@@ -5,8 +5,12 @@
 // 100 000 natively); all of Debian's lirc-compat-remotes in one import,
 // read from disk, is one iteration. The same import as a user runs it, the
 // irhost process beside this one into a copy of the example file, is timed
-// whole (target: under a second), and the run ends with that figure. Built
-// by the native preset: build/native/bin/import_bench.
+// whole (target: under a second), and the run ends with that figure. The
+// shared corpus's codes written as one lircd.conf are imported beside LIRC's
+// own read_config of the same file (target: 100 000 codes/s), and a large
+// lircd.conf is imported by a whole irhost process, whose peak memory is set
+// against twice the source plus the remote file. Built by the native preset:
+// build/native/bin/import_bench.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -30,6 +34,12 @@
 #include "bench_files.h"
 #include "import_plan.h"
 #include "import_sources.h"
+#include "irsignal/lirc_writer.h"
+#include "irsignal/pronto.h"
+
+#if defined(TARVEX_HAVE_LIRC)
+#include <lirc/config_file.h>
+#endif
 
 namespace {
 
@@ -150,12 +160,107 @@ void BM_ImportLargeFlipperFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportLargeFlipperFile)->Unit(benchmark::kMillisecond);
 
+// The corpus's real codes as a lircd.conf of raw codes, `copies` times over
+// (one remote per copy, a remote of its own for each carrier), as irhost
+// export --raw writes them: the same file for every build, whatever the
+// exporter describes by bits. Empty without the corpus.
+std::string corpusLircdConf(size_t copies) {
+  std::vector<irsignal::LircExportKey> keys;
+  for (const bench::CorpusCode& code : bench::corpusCodes()) {
+    irsignal::Signal signal;
+    if (irsignal::prontoToSignal(code.pronto, &signal)) {
+      keys.push_back({"K" + std::to_string(keys.size()), std::move(signal)});
+    }
+  }
+  if (keys.empty()) return "";
+  std::vector<irsignal::LircExportRemote> remotes;
+  for (size_t i = 0; i < copies; ++i) remotes.push_back({"Corpus" + std::to_string(i), keys});
+  return irsignal::writeLirc(remotes, nullptr, /*rawOnly=*/true);
+}
+
+// A file of this run in the temporary folder, written once and removed at
+// the end.
+class BenchFile {
+ public:
+  BenchFile(const std::string& name, const std::string& text)
+      : path_(fs::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
+    std::ofstream out(path_, std::ios::binary);
+    out << text;
+  }
+  ~BenchFile() {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+const BenchFile& corpusConf() {
+  static const BenchFile file("corpus.lircd.conf", corpusLircdConf(1));
+  return file;
+}
+
+// The corpus as one lircd.conf, read from disk and imported in each
+// iteration: codes per second, beside LIRC's read_config below.
+void BM_ImportCorpusAsLircdConf(benchmark::State& state) {
+  if (fs::file_size(corpusConf().path()) == 0) {
+    state.SkipWithError("../shared/ir-corpus/codes.tsv is not there");
+    return;
+  }
+  size_t codes = 0;
+  for (auto _ : state) {
+    std::vector<std::pair<std::string, std::string>> sources;
+    sources.emplace_back("corpus.lircd.conf", readFile(corpusConf().path()));
+    codes = importOnce(sources);
+  }
+  state.counters["codes"] = static_cast<double>(codes);
+  state.counters["codes/s"] =
+      benchmark::Counter(static_cast<double>(codes), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MB"] = static_cast<double>(fs::file_size(corpusConf().path())) / 1e6;
+}
+BENCHMARK(BM_ImportCorpusAsLircdConf)->Unit(benchmark::kMillisecond);
+
+#if defined(TARVEX_HAVE_LIRC)
+// LIRC's read_config of the same file: the remotes and their codes in
+// memory, as lircd and irsend hold them.
+void BM_LircReadConfigCorpusAsLircdConf(benchmark::State& state) {
+  if (fs::file_size(corpusConf().path()) == 0) {
+    state.SkipWithError("../shared/ir-corpus/codes.tsv is not there");
+    return;
+  }
+  const std::string path = corpusConf().path().string();
+  size_t codes = 0;
+  for (auto _ : state) {
+    FILE* in = std::fopen(path.c_str(), "r");
+    ir_remote* remotes = in != nullptr ? read_config(in, path.c_str()) : nullptr;
+    if (in != nullptr) std::fclose(in);
+    if (remotes == nullptr) {
+      state.SkipWithError("read_config did not read the file");
+      return;
+    }
+    codes = 0;
+    for (ir_remote* remote = remotes; remote != nullptr; remote = remote->next) {
+      for (ir_ncode* code = remote->codes; code != nullptr && code->name != nullptr; ++code)
+        ++codes;
+    }
+    free_config(remotes);
+  }
+  state.counters["codes"] = static_cast<double>(codes);
+  state.counters["codes/s"] =
+      benchmark::Counter(static_cast<double>(codes), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LircReadConfigCorpusAsLircdConf)->Unit(benchmark::kMillisecond);
+#endif
+
 // The folder of this program, where the build puts irhost, the plug-in and
 // the simulated transceiver too.
 // Runs `argv` with its output thrown away and waits for it. The seconds it
-// took on the clock; `cpu` gets its user and system time. -1 when it could
-// not be run or did not exit with 0.
-double timeProcess(const std::vector<std::string>& argv, double* cpu) {
+// took on the clock; `cpu` gets its user and system time, `peakKb` (when not
+// null) its peak resident memory in KiB. -1 when it could not be run or did
+// not exit with 0.
+double timeProcess(const std::vector<std::string>& argv, double* cpu, long* peakKb = nullptr) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
@@ -174,6 +279,7 @@ double timeProcess(const std::vector<std::string>& argv, double* cpu) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  if (peakKb != nullptr) *peakKb = usage.ru_maxrss;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
@@ -216,6 +322,47 @@ void BM_IrhostImportAllLircCompatRemotes(benchmark::State& state) {
 }
 BENCHMARK(BM_IrhostImportAllLircCompatRemotes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The corpus as a lircd.conf of about 75 MB (24 copies), imported by one
+// irhost process into a fresh copy of the example file. Its peak memory is
+// a counter, set against twice the source plus the remote file at the end.
+constexpr size_t kLargeCopies = 24;
+
+void BM_IrhostImportLargeLircdConf(benchmark::State& state) {
+  static const BenchFile source("large.lircd.conf", corpusLircdConf(kLargeCopies));
+  uintmax_t sourceBytes = fs::file_size(source.path());
+  if (sourceBytes == 0) {
+    state.SkipWithError("../shared/ir-corpus/codes.tsv is not there");
+    return;
+  }
+  fs::path irhost = ownFolder() / "irhost";
+  fs::path target = fs::temp_directory_path() / ("import-large-" + std::to_string(getpid()));
+  std::vector<std::string> argv = {irhost.string(), "import", source.path().string(), "--into",
+                                   target.string()};
+  setenv("TARVEX_SIM_DEVICES", "Tarvex,Tarvex-2", 1);
+  long peakKb = 0;
+  for (auto _ : state) {
+    {
+      std::ofstream copy(target, std::ios::binary);
+      copy << exampleFile();
+    }
+    double cpu = 0;
+    long peak = 0;
+    double seconds = timeProcess(argv, &cpu, &peak);
+    if (seconds < 0) {
+      state.SkipWithError(("irhost import failed: " + irhost.string()).c_str());
+      break;
+    }
+    state.SetIterationTime(seconds);
+    peakKb = std::max(peakKb, peak);
+  }
+  std::error_code ignored;
+  fs::remove(target, ignored);
+  state.counters["source_MB"] = static_cast<double>(sourceBytes) / 1e6;
+  state.counters["file_MB"] = static_cast<double>(exampleFile().size()) / 1e6;
+  state.counters["peak_MB"] = static_cast<double>(peakKb) * 1024 / 1e6;
+}
+BENCHMARK(BM_IrhostImportLargeLircdConf)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Prints the usual table, then the whole-process import against its
 // target of one second, beside the same import short of the plug-in.
 class TargetReporter : public benchmark::ConsoleReporter {
@@ -233,10 +380,13 @@ class TargetReporter : public benchmark::ConsoleReporter {
       if (!median && medians_.count(name) != 0) continue;
       if (median) medians_.insert(name);
       ms_[name] = run.GetAdjustedRealTime();
+      for (const auto& [counter, value] : run.counters) counters_[name + " " + counter] = value;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
+    corpusFigures();
+    largeFigures();
     auto whole = ms_.find("BM_IrhostImportAllLircCompatRemotes");
     if (whole == ms_.end()) return;
     std::printf(
@@ -251,8 +401,47 @@ class TargetReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  std::map<std::string, double> ms_;  // milliseconds, by benchmark
-  std::set<std::string> medians_;     // those whose figure is a median
+  double counter(const std::string& name) const {
+    auto found = counters_.find(name);
+    return found == counters_.end() ? -1 : found->second;
+  }
+
+  // The corpus as one lircd.conf: irhost's import against its target and
+  // beside LIRC's read_config of the same file.
+  void corpusFigures() const {
+    double ours = counter("BM_ImportCorpusAsLircdConf codes/s");
+    if (ours < 0) return;
+    std::printf(
+        "\nthe corpus as one lircd.conf (%.0f codes, %.1f MB), read from disk:\n"
+        "  irhost import: %.0f codes/s against the target of 100000 (%.2f of it)\n",
+        counter("BM_ImportCorpusAsLircdConf codes"), counter("BM_ImportCorpusAsLircdConf MB"), ours,
+        ours / 100000.0);
+    double lirc = counter("BM_LircReadConfigCorpusAsLircdConf codes/s");
+    if (lirc < 0) {
+      std::printf("  LIRC's read_config: not linked (liblirc-dev missing at the build)\n");
+      return;
+    }
+    std::printf("  LIRC's read_config: %.0f codes/s (irhost import %.2f times as fast)\n", lirc,
+                ours / lirc);
+  }
+
+  // The large lircd.conf: time, and peak memory against its bound.
+  void largeFigures() const {
+    auto time = ms_.find("BM_IrhostImportLargeLircdConf");
+    double peak = counter("BM_IrhostImportLargeLircdConf peak_MB");
+    if (time == ms_.end() || peak < 0) return;
+    double source = counter("BM_IrhostImportLargeLircdConf source_MB");
+    double file = counter("BM_IrhostImportLargeLircdConf file_MB");
+    double bound = 2 * source + file;
+    std::printf(
+        "\nirhost import of a %.1f MB lircd.conf into the example file, one process:\n"
+        "  %.0f ms; peak memory %.1f MB against 2 x source + file = %.1f MB (%.2f of it)\n",
+        source, time->second, peak, bound, peak / bound);
+  }
+
+  std::map<std::string, double> counters_;  // "benchmark counter" of the figures kept
+  std::map<std::string, double> ms_;        // milliseconds, by benchmark
+  std::set<std::string> medians_;           // those whose figure is a median
 };
 
 }  // namespace

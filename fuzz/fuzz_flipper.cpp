@@ -2,6 +2,7 @@
 // crash nor read out of bounds; what it reads must be well formed (parts of
 // even length, no zero duration, parsed signals decoding to their message);
 // and writing the signals and reading them again must give them back.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -23,9 +24,9 @@ namespace {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   irsignal::FlipperFile file;
-  std::string error;
+  irsignal::FlipperProblem error;
   if (!irsignal::readFlipper(text, &file, &error)) {
-    if (error.empty()) fail("a refused file gives no reason", "");
+    if (error.text.empty()) fail("a refused file gives no reason", "");
     return 0;
   }
   for (const auto& problem : file.problems) {
@@ -52,9 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fail("a parsed signal decodes to another message", s.name);
       }
     }
-    // A raw block always carries a duty cycle; the writer puts 0.33 for none.
+    // A raw block always carries a duty cycle; the writer puts 0.33 for none,
+    // and a carrier the Flipper loads.
     if (!s.parsed && s.signal.dutyCycle == 0) s.signal.dutyCycle = 33;
+    if (!s.parsed) {
+      s.signal.carrierHz =
+          std::clamp(s.signal.carrierHz, irsignal::kFlipperMinRawHz, irsignal::kFlipperMaxRawHz);
+    }
   }
+  // Nor more durations than the Flipper loads: such a signal is left out.
+  file.signals.erase(std::remove_if(file.signals.begin(), file.signals.end(),
+                                    [](const irsignal::FlipperSignal& s) {
+                                      return !s.parsed && s.signal.once.size() >
+                                                              irsignal::kFlipperMaxRawDurations;
+                                    }),
+                     file.signals.end());
   irsignal::FlipperFile again;
   if (!irsignal::readFlipper(irsignal::writeFlipper(file.signals), &again, &error)) {
     fail("the written file does not read", "");

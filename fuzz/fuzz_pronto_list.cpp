@@ -2,7 +2,9 @@
 // nor read out of bounds; every code found must be words of four hex
 // digits with single spaces between; and the writer's list of the entries
 // must read back as the same names (quotes, tabs and line breaks in them
-// changed as the writer says) and codes, one a line, without a note.
+// changed as the writer says) and codes, one a line, without a note. A code
+// of a predefined format that reads must render, and written again in its
+// format read back as the same message.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <string_view>
 
 #include "irsignal/pronto_list.h"
+#include "irsignal/pronto_predefined.h"
 
 namespace {
 
@@ -27,6 +30,21 @@ void checkCode(const std::string& code) {
   if (code.empty() || code.size() % 5 != 4) fail("a code that is not words of four digits");
   for (size_t i = 0; i < code.size(); ++i) {
     if (i % 5 == 4 ? code[i] != ' ' : !isHexDigit(code[i])) fail("a code with a stray character");
+  }
+  irsignal::Message message;
+  std::string error;
+  if (!irsignal::readPredefinedPronto(code, &message, &error)) {
+    if (error.empty()) fail("a predefined code refused without a reason");
+    return;
+  }
+  irsignal::Signal signal;
+  if (!irsignal::predefinedProntoToSignal(code, &signal, &error))
+    fail("a predefined code does not render");
+  std::string written;
+  irsignal::Message back;
+  if (!irsignal::messageToPredefinedPronto(message, &written, &error) ||
+      !irsignal::readPredefinedPronto(written, &back, &error) || back != message) {
+    fail("a predefined code does not come back from its format");
   }
 }
 

@@ -8,8 +8,8 @@
 # files of 10 000 and 100 000 commands (the page usable against its target
 # of a second, the whole file streamed). Each ends with the
 # ratios or the figures of its run. Installs Debian's lirc and
-# liblirc-dev for the peer when they are missing; without them the peer's
-# side is skipped, and the run says so.
+# liblirc-dev for the peer and the import when they are missing; without
+# them LIRC's side is skipped, and the run says so.
 #
 # Usage: scripts/bench.sh [--sizes=1000,10000,100000] [--runs=N] [--only=file|peer|import|serve]
 #                         [remote-file benchmark arguments...]
@@ -54,7 +54,8 @@ install_lirc() {
     echo "bench: ${need[*]} cannot be installed here: the peer runs without LIRC"
   fi
 }
-if { [ -z "$only" ] || [ "$only" = peer ]; } && command -v dpkg-query >/dev/null; then
+if { [ -z "$only" ] || [ "$only" = peer ] || [ "$only" = import ]; } &&
+  command -v dpkg-query >/dev/null; then
   install_lirc
 fi
 

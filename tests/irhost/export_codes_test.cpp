@@ -93,6 +93,26 @@ TEST(ExportCodes, NotesWhatALircdConfCannotHoldOncePerRemote) {
                                   "sends the once part again while the key is held"));
 }
 
+// A remote file's 56 kHz and 10 kHz codes (carrier words 004A and 019F,
+// 56015 and 9988 Hz) were written with those carriers, which the Flipper
+// refuses in a raw signal, and with it the whole file.
+TEST(ExportCodes, GivesTheFlipperCarriersItLoads) {
+  const char file[] =
+      "Box 0 0\n"
+      "Guide 0000 004A 0002 0000 0010 0020 0010 0BB8\n"
+      "Slow 0000 019F 0002 0000 0010 0020 0010 0BB8\n"
+      "Middle 0000 006D 0002 0000 0010 0020 0010 0BB8\n";
+  ExportResult result =
+      exportCodes(readStoredRemotes(file), "box.remotes", "", ExportFormat::kFlipper);
+  EXPECT_THAT(result.text, HasSubstr("name: Guide\ntype: raw\nfrequency: 56000\n"));
+  EXPECT_THAT(result.text, HasSubstr("name: Slow\ntype: raw\nfrequency: 10000\n"));
+  EXPECT_THAT(result.text, HasSubstr("name: Middle\ntype: raw\nfrequency: 38029\n"));
+  EXPECT_THAT(result.notes,
+              ElementsAre(HasSubstr("Box Guide: carrier 56015 Hz written as 56000 Hz"),
+                          HasSubstr("Box Slow: carrier 9988 Hz written as 10000 Hz")));
+  EXPECT_EQ(result.codes, 3u);
+}
+
 // Export then import of a hand-written file and of the project's example,
 // in every format.
 TEST(ExportCodes, ExportThenImportGivesTheCodesBackInEveryFormat) {

@@ -46,20 +46,20 @@ std::map<std::string, std::string> exportedCodes(const StoredRemote& remote) {
   return codes;
 }
 
+// The once part within a carrier period (a code described by bits comes
+// back as LIRC renders its description, within a period of the code), or
+// where the gap may grow, a space that ends a frame longer.
 void expectLircCode(const Signal& sent, const Signal& back, bool gapMayGrow) {
   EXPECT_EQ(irsignal::prontoCarrierWord(back.carrierHz),
             irsignal::prontoCarrierWord(sent.carrierHz));
   const irsignal::Durations& once = sent.once.empty() ? sent.repeat : sent.once;
-  if (!gapMayGrow) {
-    EXPECT_EQ(back.once, once);
-    return;
-  }
+  uint32_t period = (1000000 + sent.carrierHz - 1) / sent.carrierHz;
   ASSERT_EQ(back.once.size(), once.size());
   for (size_t i = 0; i < once.size(); ++i) {
-    if (i % 2 == 0) {
-      EXPECT_EQ(back.once[i], once[i]) << "mark " << i;
-    } else {
-      EXPECT_GE(back.once[i], once[i]) << "space " << i;
+    bool longer = gapMayGrow && i % 2 == 1;
+    EXPECT_GE(back.once[i] + period, once[i]) << i;
+    if (!longer) {
+      EXPECT_LE(back.once[i], once[i] + period) << i;
     }
   }
 }
@@ -114,8 +114,8 @@ size_t expectRoundTrip(const StoredRemotes& file, ExportFormat format) {
     std::map<std::string, bool> parsed;
     if (format == ExportFormat::kFlipper) {
       irsignal::FlipperFile written;
-      std::string error;
-      EXPECT_TRUE(irsignal::readFlipper(exported.text, &written, &error)) << error;
+      irsignal::FlipperProblem error;
+      EXPECT_TRUE(irsignal::readFlipper(exported.text, &written, &error)) << error.text;
       for (const irsignal::FlipperSignal& signal : written.signals) {
         parsed[signal.name] = signal.parsed;
       }

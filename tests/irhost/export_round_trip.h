@@ -18,9 +18,9 @@
 //   flipper  a parsed signal: the same protocol message; a raw one: the
 //            same durations, its repeat part after its once part;
 //   lirc     the same carrier, and the once part (or, without one, the
-//            repeat part) with the same durations, except that a space
-//            that ends a frame may come back as the longer gap the remote
-//            shares, which the export then notes.
+//            repeat part) with the same durations within a carrier period,
+//            except that a space that ends a frame may come back as the
+//            longer gap the remote shares, which the export then notes.
 // Also that the import reads the export without a note. Returns the number
 // of codes compared.
 size_t expectRoundTrip(const StoredRemotes& file, ExportFormat format);

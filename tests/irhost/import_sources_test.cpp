@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "irsignal/protocols.h"
 #include "name_rules.h"
 #include "support/test_files.h"
 
@@ -135,7 +136,7 @@ TEST(SourceReader, ReadsEveryRemoteOfALircdConfWithItsKeysAsProntoCodes) {
                             "line 2",
                             "conf/fan.conf:20: remote Fan is imported as Fan_2: an earlier "
                             "source remote has that name",
-                            "conf/fan.conf:30: remote Odd: not imported (1 key): line 32: unknown "
+                            "conf/fan.conf:30: remote Odd: skipped (1 key): line 32: unknown "
                             "flag \"GRAY\"",
                             "conf/fan.conf:32: remote Odd: unknown flag \"GRAY\""));
     EXPECT_EQ(totalLine(sources), "1 file: 2 remotes, 3 codes; 1 skipped, 1 renamed");
@@ -206,24 +207,37 @@ TEST(SourceReader, ReadsAFlipperFileAsOneRemoteNamedAfterTheFile) {
           ::testing::StartsWith("some/dir/Living Room TV.ir:30: \"Broken\" is skipped: ")));
 }
 
-TEST(SourceReader, ReadsAProntoListAndSkipsCodesThatAreNotLearnedCodes) {
+TEST(SourceReader, ReadsAProntoListWithPredefinedCodesInTheirLearnedForm) {
   SourceReader reader;
   SourceCount count = reader.add("projector.txt",
                                  "// projector, from the manual\n"
                                  "Power 0000 006d 0001 0000 0022 0bb8\n"
                                  "Mute: 5000 0000 0000 0001 0001 0002\n"
-                                 "0000  006D 0001 0000 0022 0BB8\n");
-  EXPECT_EQ(progressLine(count), "projector.txt: Pronto list, 1 remote, 2 codes, 1 skipped");
+                                 "0000  006D 0001 0000 0022 0BB8\n"
+                                 "Menu 900A 006D 0000 0001 10EF 0DF2\n"
+                                 "Dark 0100 006D 0001 0000 0022 0BB8\n"
+                                 "Other 7000 0000 0000 0001 0001 0002\n");
+  EXPECT_EQ(progressLine(count), "projector.txt: Pronto list, 1 remote, 4 codes, 2 skipped");
   ImportedSources sources = reader.finish();
   ASSERT_EQ(sources.remotes.size(), 1u);
   EXPECT_EQ(sources.remotes[0].name, "projector");
-  EXPECT_THAT(commandsOf(sources.remotes[0]), ElementsAre("Power", "3"));
+  EXPECT_THAT(commandsOf(sources.remotes[0]), ElementsAre("Power", "Mute", "3", "Menu"));
   // Codes are kept in one spelling: upper case, one space between words.
   EXPECT_EQ(sources.remotes[0].commands[0].code, "0000 006D 0001 0000 0022 0BB8");
-  EXPECT_EQ(sources.remotes[0].commands[1].code, "0000 006D 0001 0000 0022 0BB8");
+  EXPECT_EQ(sources.remotes[0].commands[2].code, "0000 006D 0001 0000 0022 0BB8");
+  // The predefined codes, as the learned codes they stand for.
+  irsignal::Decoded mute, menu;
+  ASSERT_TRUE(irsignal::decodePronto(sources.remotes[0].commands[1].code, &mute));
+  ASSERT_TRUE(irsignal::decodePronto(sources.remotes[0].commands[3].code, &menu));
+  EXPECT_EQ(irsignal::describe(mute.message), "RC5 D=1 F=2 T=0");
+  EXPECT_EQ(irsignal::describe(menu.message), "NEC1 D=16 S=239 F=13");
   EXPECT_THAT(notesOf(sources),
-              ElementsAre("projector.txt:3: \"Mute\" is skipped: the first group is not 0000 "
-                          "(not a learned code)"));
+              ElementsAre("projector.txt:3: 2 codes of Pronto's predefined formats (5000 RC5, 5001 "
+                          "RC5x, 6000 RC6, 900A NEC) imported as the learned codes they stand for",
+                          "projector.txt:6: \"Dark\" is skipped: a learned code without a carrier "
+                          "(0100), which the transceiver cannot send",
+                          ::testing::StartsWith("projector.txt:7: \"Other\" is skipped: Pronto "
+                                                "format 7000 is not read here")));
 }
 
 TEST(SourceReader, FindsAListWhoseFirstCodeComesAfterLongText) {

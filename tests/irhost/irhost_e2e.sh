@@ -514,6 +514,44 @@ pronto Receiver
 EOF
 }
 
+test_export_describes_codes_by_bits_and_writes_raw_codes_on_request() {
+  irhost export living-room.remotes --remote Receiver --format lirc
+  expect_rc 0
+  expect_out "flags SPACE_ENC|CONST_LENGTH"
+  expect_no_out "RAW_CODES"
+  irhost export living-room.remotes --remote Receiver --format lirc --raw
+  expect_rc 0
+  expect_out "flags RAW_CODES"
+  irhost export living-room.remotes --remote Receiver --format pronto --raw
+  expect_rc 2
+  expect_err "--raw is for --format lirc alone"
+}
+
+test_encode_writes_a_predefined_pronto_format_that_import_reads() {
+  irhost encode RC5 0 12 --pronto-format
+  expect_rc 0
+  expect_out "5000 0073 0000 0001 0000 000C"
+  printf 'Standby %s\n' "$out" >rc5.txt
+  irhost import rc5.txt --into predefined.remotes
+  expect_rc 0
+  irhost list predefined.remotes
+  expect_out "RC5 D=0 F=12"
+  irhost encode Sony12 1 2 --pronto-format
+  expect_rc 2
+  expect_err "Sony12 has no predefined Pronto format"
+}
+
+test_a_large_source_says_how_far_its_reading_has_come() {
+  # About 9 MB: a line on standard error for each tenth read, and the end.
+  awk 'BEGIN { for (i = 0; i < 45000; i++) { printf "K%d 0000 006D 0014 0000", i;
+               for (k = 0; k < 19; k++) printf " 0016 0041"; print " 0016 0BB8" } }' >large.txt
+  irhost import large.txt --into large.remotes
+  expect_rc 0
+  expect_err "large.txt: 10 % read"
+  expect_err "large.txt: 100 % read"
+  expect_out "large.txt: Pronto list, 1 remote, 45000 codes"
+}
+
 test_export_says_what_it_cannot_do() {
   irhost export living-room.remotes --format flipper
   expect_rc 2

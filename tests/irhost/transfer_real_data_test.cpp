@@ -50,6 +50,9 @@ struct LircTally {
 void expectImportAsIrsimsendSends(const std::string& name, const std::string& text,
                                   irsignal::Irsimsend* lirc, LircTally* tally) {
   SCOPED_TRACE(name);
+  // Among the definitions lie files of another kind (lircmd.conf), which
+  // LIRC does not read as remotes either.
+  if (irsignal::detectFormat(text) != irsignal::SourceFormat::kLircConf) return;
   SourceReader reader;
   reader.add(name, text);
   ImportedSources sources = reader.finish();
@@ -61,6 +64,9 @@ void expectImportAsIrsimsendSends(const std::string& name, const std::string& te
   }
   for (const irsignal::LircRemote& remote : irsignal::parseLirc(text).remotes) {
     if (remote.endLine == 0 || !irsignal::lircRemoteUnrenderable(remote).empty()) continue;
+    // Keys of several toggle bits are imported as written, not as LIRC
+    // mangles them (the LIRC reader's tests hold that).
+    if (irsignal::lircHasManyToggleBits(remote)) continue;
     SCOPED_TRACE("remote " + remote.name);
     const ImportedRemote* ours = nullptr;
     for (const ImportedRemote& r : sources.remotes) ours = r.line == remote.line ? &r : ours;
@@ -115,7 +121,7 @@ TEST(TransferRealData, EveryCompatRemoteKeyImportsAsIrsimsendSendsIt) {
   if (!fs::is_directory(folder)) {
     GTEST_SKIP() << folder << " is missing: lirc-compat-remotes is not installed";
   }
-  std::vector<fs::path> files = irsignal::lircCompatFiles();
+  std::vector<fs::path> files = irsignal::lircCompatFiles(/*everyDefinition=*/true);
   irsignal::Irsimsend lirc;
   LircTally tally;
   for (const fs::path& path : files) {
@@ -149,8 +155,8 @@ TEST(TransferRealData, EveryFlipperSignalOfTheCorpusImports) {
   for (const auto& [name, text] : files) {
     SCOPED_TRACE(name);
     irsignal::FlipperFile read;
-    std::string error;
-    ASSERT_TRUE(irsignal::readFlipper(text, &read, &error)) << error;
+    irsignal::FlipperProblem error;
+    ASSERT_TRUE(irsignal::readFlipper(text, &read, &error)) << error.text;
     EXPECT_TRUE(read.problems.empty());
     SourceReader reader;
     SourceCount count = reader.add(name, text);

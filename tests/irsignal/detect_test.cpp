@@ -16,6 +16,10 @@ TEST(Detect, TellsEachFormatByItsContent) {
   } cases[] = {
       {"#\n# contributed by someone\n#\n\nbegin remote\n  name TV\n", SourceFormat::kLircConf},
       {"\xEF\xBB\xBF\r\n  BEGIN\tREMOTE\r\n", SourceFormat::kLircConf},
+      // A comment that lost its '#': LIRC passes over such lines.
+      {"emote accompanying product: TV-123\nbegin remote\n", SourceFormat::kLircConf},
+      // The file type's value slipped onto the next line: read leniently.
+      {"Filetype: \nIR signals file\nVersion: 1\n", SourceFormat::kFlipperIr},
       {"Filetype: IR signals file\nVersion: 1\n#\nname: Power\n", SourceFormat::kFlipperIr},
       {"Filetype: IR library file\nVersion: 1\n", SourceFormat::kFlipperIr},
       {"Power 0000 006D 0001 0000 0156 00AB\nMute 0000 006D 0001 0000 0156 00AC\n",

@@ -18,6 +18,7 @@
 namespace {
 
 using irsignal::Decoded;
+using irsignal::Durations;
 using irsignal::FlipperFile;
 using irsignal::FlipperParsed;
 using irsignal::FlipperSignal;
@@ -27,6 +28,10 @@ using irsignal::Signal;
 using irsignal_test::params;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+
+std::string describeProblem(const irsignal::FlipperProblem& problem) {
+  return "line " + std::to_string(problem.line) + ": " + problem.text;
+}
 
 MATCHER_P3(ProblemAt, line, name, text, "") {
   return arg.line == line && arg.name == name && arg.text.find(text) != std::string::npos;
@@ -99,8 +104,8 @@ TEST(FlipperRead, ReadsFilesAsPeopleWriteThemAndSkipsWhatIsWrong) {
       "duty_cycle: 33\n"
       "data: 100 200";
   FlipperFile file;
-  std::string error;
-  ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error;
+  irsignal::FlipperProblem error;
+  ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error.text;
 
   ASSERT_EQ(file.signals.size(), 3u);
   const FlipperSignal& power = file.signals[0];
@@ -147,17 +152,33 @@ TEST(FlipperRead, RefusesTextsThatAreNotIrSignalFiles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     FlipperFile file;
-    std::string error;
+    irsignal::FlipperProblem error;
     EXPECT_FALSE(irsignal::readFlipper(c.text, &file, &error));
-    EXPECT_THAT(error, HasSubstr(c.error));
+    EXPECT_THAT(describeProblem(error), HasSubstr(c.error));
   }
+  // The file type's value on a line of its own, as some editors break it.
+  FlipperFile broken;
+  irsignal::FlipperProblem problem;
+  ASSERT_TRUE(irsignal::readFlipper(
+      "Filetype: \nIR signals file\nVersion: 1\nname: K\ntype: raw\nfrequency: 38000\n"
+      "data: 900 450 560\n",
+      &broken, &problem))
+      << problem.text;
+  EXPECT_EQ(broken.signals.size(), 1u);
+  EXPECT_THAT(broken.problems, ElementsAre(ProblemAt(2, "",
+                                                     "the file type stands on a line of its "
+                                                     "own")));
+  EXPECT_FALSE(irsignal::readFlipper("Filetype: \nname: K\n", &broken, &problem));
+  EXPECT_EQ(describeProblem(problem),
+            "line 2: \"Filetype:\" without a value (not a Flipper IR "
+            "file)");
   for (const char* header : {"Filetype: IR library file\nVersion: 1\n",
                              "\xEF\xBB\xBF"
                              "Filetype: IR signals file\nVersion: 1\n"}) {
     SCOPED_TRACE(header);
     FlipperFile file;
-    std::string error;
-    EXPECT_TRUE(irsignal::readFlipper(header, &file, &error)) << error;
+    irsignal::FlipperProblem error;
+    EXPECT_TRUE(irsignal::readFlipper(header, &file, &error)) << error.text;
     EXPECT_TRUE(file.signals.empty());
   }
 }
@@ -212,7 +233,8 @@ TEST(FlipperParsed, RendersEachProtocolAsWorkedOutByHand) {
     std::string text = "Filetype: IR signals file\nVersion: 1\nname: K\ntype: parsed\nprotocol: " +
                        c.parsed.protocol + "\naddress: " + address + "\ncommand: " + command + "\n";
     FlipperFile file;
-    ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error;
+    irsignal::FlipperProblem problem;
+    ASSERT_TRUE(irsignal::readFlipper(text, &file, &problem)) << problem.text;
     ASSERT_EQ(file.signals.size(), 1u) << file.problems[0].text;
     EXPECT_EQ(file.signals[0].signal.carrierHz, hand->carrierHz);
     EXPECT_EQ(file.signals[0].signal.once, hand->onceDurations());
@@ -268,9 +290,12 @@ TEST(FlipperWrite, WritesParsedBlocksWhereExactAndReadsBackTheSameSignals) {
   signals[3].name = "Toggled\r\nline";
   signals[3].signal = rc5Toggled;
   signals[4].name = "Empty";
-  std::vector<std::string> skipped;
-  std::string text = irsignal::writeFlipper(signals, &skipped);
-  EXPECT_THAT(skipped, ElementsAre("Empty: no durations"));
+  std::vector<irsignal::FlipperWriteNote> notes;
+  std::string text = irsignal::writeFlipper(signals, &notes);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].name, "Empty");
+  EXPECT_TRUE(notes[0].leftOut);
+  EXPECT_EQ(notes[0].text, "no durations");
   EXPECT_THAT(text, HasSubstr("#\nname: Power\ntype: parsed\nprotocol: NEC\n"
                               "address: 04 00 00 00\ncommand: 08 00 00 00\n"));
   EXPECT_THAT(text, HasSubstr("#\nname: Learned\ntype: raw\nfrequency: 36045\n"
@@ -278,8 +303,8 @@ TEST(FlipperWrite, WritesParsedBlocksWhereExactAndReadsBackTheSameSignals) {
   EXPECT_THAT(text, HasSubstr("name: Toggled  line\ntype: raw\n"));
 
   FlipperFile file;
-  std::string error;
-  ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error;
+  irsignal::FlipperProblem error;
+  ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error.text;
   EXPECT_TRUE(file.problems.empty());
   ASSERT_EQ(file.signals.size(), 4u);
   EXPECT_EQ(file.signals[0].signal, nec);
@@ -292,6 +317,55 @@ TEST(FlipperWrite, WritesParsedBlocksWhereExactAndReadsBackTheSameSignals) {
   EXPECT_EQ(file.signals[2].signal, nec2Flat);
 }
 
+// The Flipper refuses a whole file for one raw signal with a carrier
+// outside 10 to 56 kHz or more than 1024 durations: a 56 kHz code comes
+// from Pronto text at 56015 Hz, a 10 kHz one at 9988 Hz.
+TEST(FlipperWrite, WritesOnlyRawSignalsTheFlipperLoads) {
+  Durations pairs513(1026, 600), pairs500(1000, 600), pairs12(24, 600);
+  struct Case {
+    const char* name;
+    Signal signal;
+    const char* frequency;  // written; nullptr when the signal is left out
+    size_t durations;       // written
+    const char* note;       // nullptr for none
+  };
+  const Case cases[] = {
+      {"AtTheTop", {56000, 0, {600, 600}, {}}, "56000", 2, nullptr},
+      {"FromPronto56k",
+       {56015, 0, {600, 600}, {}},
+       "56000",
+       2,
+       "carrier 56015 Hz written as 56000"},
+      {"FromPronto10k", {9988, 0, {600, 600}, {}}, "10000", 2, "carrier 9988 Hz written as 10000"},
+      {"FullLength", {38000, 0, pairs500, pairs12}, "38000", 1024, nullptr},
+      {"RepeatTooLong", {38000, 0, pairs500, pairs500}, "38000", 1000, "repeat part is left out"},
+      {"OnceTooLong", {38000, 0, pairs513, {}}, nullptr, 0, "more than the 1024"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<irsignal::FlipperWriteNote> notes;
+    std::string text =
+        irsignal::writeFlipper({FlipperSignal{c.name, c.signal, 0, false, {}}}, &notes);
+    if (c.note == nullptr) {
+      EXPECT_TRUE(notes.empty());
+    } else {
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_THAT(notes[0].text, HasSubstr(c.note));
+      EXPECT_EQ(notes[0].leftOut, c.frequency == nullptr);
+    }
+    FlipperFile file;
+    irsignal::FlipperProblem error;
+    ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error.text;
+    if (c.frequency == nullptr) {
+      EXPECT_TRUE(file.signals.empty());
+      continue;
+    }
+    EXPECT_THAT(text, HasSubstr(std::string("\nfrequency: ") + c.frequency + "\n"));
+    ASSERT_EQ(file.signals.size(), 1u);
+    EXPECT_EQ(file.signals[0].signal.once.size(), c.durations);
+  }
+}
+
 TEST(FlipperCorpus, EverySignalImportsRendersDecodesAndComesBack) {
   auto files = loadFlipperFiles();
   if (files.empty()) GTEST_SKIP() << "the shared corpus (../shared/ir-corpus) is not there";
@@ -300,8 +374,8 @@ TEST(FlipperCorpus, EverySignalImportsRendersDecodesAndComesBack) {
   for (const auto& [name, text] : files) {
     SCOPED_TRACE(name);
     FlipperFile file;
-    std::string error;
-    ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error;
+    irsignal::FlipperProblem error;
+    ASSERT_TRUE(irsignal::readFlipper(text, &file, &error)) << error.text;
     for (const auto& p : file.problems) ADD_FAILURE() << "line " << p.line << ": " << p.text;
 
     for (const FlipperSignal& s : file.signals) {

@@ -17,6 +17,8 @@
 #include "irsignal/irsimsend.h"
 #include "irsignal/lirc.h"
 #include "irsignal/lirc_writer.h"
+#include "irsignal/pronto.h"
+#include "irsignal/protocols.h"
 #include "irsignal/signal_print.h"
 #include "support/test_files.h"
 
@@ -33,6 +35,22 @@ struct Tally {
   int keysSkipped = 0;
   std::map<std::string, int> skipReasons;  // reason -> remotes
 };
+
+// The frames irsimsend is asked for: the first, min_repeat repeats and
+// enough more for every turn the renderer holds (toggle_mask flips every
+// other frame, a key of three codes sends them in turn).
+int framesFor(const LircRemote& remote) { return 7 + static_cast<int>(remote.minRepeat); }
+
+// Whether `signal` is what `frames` says: the once part, then the repeat
+// part again and again, as far as the frames go.
+bool holdsFrames(const Signal& signal, const Durations& frames) {
+  Durations sent = signal.once;
+  while (!signal.repeat.empty() && sent.size() < frames.size()) {
+    sent.insert(sent.end(), signal.repeat.begin(), signal.repeat.end());
+  }
+  if (sent.size() > frames.size()) sent.resize(frames.size());
+  return sent == frames;
+}
 
 // Renders every key of every remote in `text` and compares with irsimsend;
 // failures name `source`, the remote and the key.
@@ -56,13 +74,17 @@ void compareFile(const std::string& source, const std::string& text, Irsimsend* 
                                 << show(sent, 0, 12);
       continue;
     }
-    int frames = 2 + static_cast<int>(remote.minRepeat);
+    int frames = framesFor(remote);
     uint32_t tolerance = carrierPeriodUs(remote.frequency);
     std::vector<const LircCode*> rendered;
     for (const LircCode& code : remote.codes) {
       Signal signal;
       std::string why;
       if (renderLircCode(remote, code, &signal, &why)) {
+        // The once and repeat parts hold the frames LIRC sends, in turn.
+        Durations sent;
+        EXPECT_TRUE(renderLircFrames(remote, code, frames, &sent, &why)) << why;
+        EXPECT_TRUE(holdsFrames(signal, sent)) << "key " << code.name;
         rendered.push_back(&code);
         continue;
       }
@@ -73,19 +95,18 @@ void compareFile(const std::string& source, const std::string& text, Irsimsend* 
     }
     tally->keys += static_cast<int>(rendered.size());
     if (rendered.empty()) continue;
-    // First all the keys in one run: LIRC sets the toggle bits for every
-    // other press, starting with the first.
+    // First all the keys in one run: LIRC flips the toggle bits from one
+    // press to the next, starting with the first.
     std::vector<std::string> names;
     Durations all;
     bool allRender = true;
     for (const LircCode* code : rendered) {
-      Signal signal;
+      Durations sent;
       std::string why;
       allRender =
-          allRender && renderLircCode(remote, *code, &signal, &why, nullptr, names.size() % 2 == 0);
+          allRender && renderLircFrames(remote, *code, frames, &sent, &why, names.size() % 2 == 0);
       names.push_back(code->name);
-      all.insert(all.end(), signal.once.begin(), signal.once.end());
-      all.insert(all.end(), signal.repeat.begin(), signal.repeat.end());
+      all.insert(all.end(), sent.begin(), sent.end());
     }
     if (allRender && firstDifference(all, lirc->send(conf, names, frames), tolerance) < 0) {
       tally->keysMatching += static_cast<int>(rendered.size());
@@ -93,11 +114,9 @@ void compareFile(const std::string& source, const std::string& text, Irsimsend* 
     }
     // Something differs: each key on its own, as a first press.
     for (const LircCode* code : rendered) {
-      Signal signal;
+      Durations ours;
       std::string why;
-      renderLircCode(remote, *code, &signal, &why);
-      Durations ours = signal.once;
-      ours.insert(ours.end(), signal.repeat.begin(), signal.repeat.end());
+      renderLircFrames(remote, *code, frames, &ours, &why);
       Durations theirs = lirc->send(conf, {code->name}, frames);
       long at = firstDifference(ours, theirs, tolerance);
       if (at < 0) {
@@ -106,8 +125,7 @@ void compareFile(const std::string& source, const std::string& text, Irsimsend* 
       }
       size_t from = at < 4 ? 0 : static_cast<size_t>(at) - 4;
       ADD_FAILURE() << "key " << code->name << " (line " << code->line << ") differs at duration "
-                    << at << " of " << theirs.size() << " (" << signal.once.size()
-                    << " once):\n  ours:" << show(ours, from, 12)
+                    << at << " of " << theirs.size() << ":\n  ours:" << show(ours, from, 12)
                     << "\n  LIRC:" << show(theirs, from, 12);
     }
   }
@@ -130,8 +148,8 @@ TEST(LircReference, EveryCompatRemoteRendersAsIrsimsendSendsIt) {
   if (!fs::is_directory(folder)) {
     GTEST_SKIP() << folder << " is missing: lirc-compat-remotes is not installed";
   }
-  std::vector<fs::path> files = lircCompatFiles();
-  ASSERT_FALSE(files.empty()) << "no lircd.conf files in " << folder;
+  std::vector<fs::path> files = lircCompatFiles(/*everyDefinition=*/true);
+  ASSERT_FALSE(files.empty()) << "no remote definitions in " << folder;
   Irsimsend lirc;
   Tally tally;
   for (const fs::path& path : files) {
@@ -152,6 +170,19 @@ bool isRepeatedRepeat(const Durations& once, const Durations& repeat) {
   return true;
 }
 
+// Whether every duration of `back` lies within a carrier period of `sent`'s.
+bool withinAPeriod(const Signal& back, const Signal& sent) {
+  uint32_t period = carrierPeriodUs(sent.carrierHz);
+  return back.carrierHz == sent.carrierHz && firstDifference(back.once, sent.once, period) < 0 &&
+         firstDifference(back.repeat, sent.repeat, period) < 0;
+}
+
+// Every key of lirc-compat-remotes, written again as a lircd.conf (described
+// by bits where LIRC gives it back so, and all as raw codes): irsimsend sends
+// the written file as the renderer renders it, and reading it back gives the
+// keys: within a carrier period where described by bits; as raw codes hold
+// them otherwise (the signals themselves, but a repeat that a raw code
+// cannot hold, which LIRC sends as the whole code again).
 TEST(LircReference, ExportedCompatRemotesAreSentAsTheyWereRead) {
   if (!haveIrsimsend()) GTEST_SKIP() << "irsimsend (Debian's lirc) is not installed";
   fs::path folder = lircRemotesFolder();
@@ -159,107 +190,197 @@ TEST(LircReference, ExportedCompatRemotesAreSentAsTheyWereRead) {
     GTEST_SKIP() << folder << " is missing: lirc-compat-remotes is not installed";
   }
   Irsimsend lirc;
-  Tally tally;
-  int keys = 0;
-  int keysBack = 0;
-  std::vector<std::string> lengthened;
-  for (const fs::path& path : lircCompatFiles()) {
-    LircSignals read = readLirc(readFile(path.string()));
-    for (const LircRemoteSignals& remote : read.remotes) {
-      if (remote.keys.empty()) continue;
-      LircExportRemote exported{remote.name, {}};
-      for (const LircKey& key : remote.keys) exported.keys.push_back({key.name, key.signal});
-      std::vector<LircNote> notes;
-      std::string text = writeLirc({exported}, &notes);
-      std::string source = "export of " + path.string() + " " + remote.name;
-      compareFile(source, text, &lirc, &tally);
-      keys += static_cast<int>(remote.keys.size());
-      // Where the keys share neither a final space nor a length in all, the
-      // gap is the longest final space, and the others come back longer.
-      bool gapLengthened = false;
-      for (const LircNote& note : notes) gapLengthened |= note.text.rfind("gap ", 0) == 0;
-      if (gapLengthened) {
-        lengthened.push_back(remote.name);
-        continue;
-      }
-      // Read back, the codes are those LIRC sends for the file written: the
-      // signals themselves, except for a repeat that a raw code cannot hold.
-      std::map<std::string, Signal> back;
-      for (const LircRemoteSignals& written : readLirc(text).remotes) {
-        for (const LircKey& key : written.keys) back[key.name] = key.signal;
-      }
-      for (const LircKey& key : remote.keys) {
-        Signal expected = key.signal;
-        if (!isRepeatedRepeat(expected.once, expected.repeat)) expected.repeat = expected.once;
-        keysBack += back[key.name] == expected ? 1 : 0;
-        EXPECT_EQ(back[key.name], expected) << source << " key " << key.name;
+  for (bool rawOnly : {false, true}) {
+    Tally tally;
+    int keys = 0;
+    int keysBack = 0;
+    int described = 0;
+    std::vector<std::string> lengthened;
+    for (const fs::path& path : lircCompatFiles(/*everyDefinition=*/true)) {
+      LircSignals read = readLirc(readFile(path.string()));
+      for (const LircRemoteSignals& remote : read.remotes) {
+        if (remote.keys.empty()) continue;
+        LircExportRemote exported{remote.name, {}};
+        for (const LircKey& key : remote.keys) exported.keys.push_back({key.name, key.signal});
+        std::vector<LircNote> notes;
+        std::string text = writeLirc({exported}, &notes, rawOnly);
+        std::string source = "export of " + path.string() + " " + remote.name;
+        compareFile(source, text, &lirc, &tally);
+        keys += static_cast<int>(remote.keys.size());
+        // Where raw keys share neither a final space nor a length in all,
+        // the gap is the longest final space, and the others come back
+        // longer.
+        bool gapLengthened = false;
+        for (const LircNote& note : notes) gapLengthened |= note.text.rfind("gap ", 0) == 0;
+        if (gapLengthened) {
+          lengthened.push_back(remote.name);
+          continue;
+        }
+        std::map<std::string, Signal> back;
+        for (const LircRemoteSignals& written : readLirc(text).remotes) {
+          for (const LircKey& key : written.keys) back[key.name] = key.signal;
+        }
+        for (const LircKey& key : remote.keys) {
+          Signal raw = key.signal;
+          if (!isRepeatedRepeat(raw.once, raw.repeat)) raw.repeat = raw.once;
+          bool asDescribed = !rawOnly && withinAPeriod(back[key.name], key.signal);
+          described += asDescribed && back[key.name] != raw ? 1 : 0;
+          bool same = back[key.name] == raw || asDescribed;
+          keysBack += same ? 1 : 0;
+          EXPECT_TRUE(same) << source << " key " << key.name;
+        }
       }
     }
+    printTally(rawOnly ? "lirc-compat-remotes written as raw codes"
+                       : "lirc-compat-remotes written for LIRC",
+               tally);
+    std::printf(
+        "read back: %d of %d keys as written (%d with a repeat that only a description "
+        "by bits holds); the gap made longer for some keys of:",
+        keysBack, keys, described);
+    for (const std::string& name : lengthened) std::printf(" %s", name.c_str());
+    std::printf("\n");
+    EXPECT_GT(keys, 0);
   }
-  printTally("lirc-compat-remotes written as raw codes", tally);
-  std::printf("read back: %d of %d keys as written (repeats a raw code cannot hold aside);",
-              keysBack, keys);
-  std::printf(" the gap made longer for some keys of:");
-  for (const std::string& name : lengthened) std::printf(" %s", name.c_str());
-  std::printf("\n");
-  EXPECT_GT(keys, 0);
 }
 
+// Remotes of every protocol the writer describes by bits, a few random
+// messages each, as a remote file holds them (rounded to carrier periods):
+// irsimsend sends the written file as the renderer renders it, and the
+// renderer gives every key back within a carrier period (the writer checks
+// that before it keeps a description).
+TEST(LircReference, EncodedExportsOfEveryProtocolAreSentAsTheirCodesSay) {
+  if (!haveIrsimsend()) GTEST_SKIP() << "irsimsend (Debian's lirc) is not installed";
+  std::mt19937 random(77);
+  Irsimsend lirc;
+  Tally tally;
+  int described = 0;
+  for (int p = 1; p < kProtocolCount; ++p) {
+    Protocol protocol = static_cast<Protocol>(p);
+    const ProtocolInfo& info = protocolInfo(protocol);
+    LircExportRemote remote{info.name, {}};
+    for (int i = 0; i < 4; ++i) {
+      Message message{protocol, {}};
+      const Params& max = info.maxima;
+      message.params.d = random() % (max.d + 1);
+      message.params.s = (info.params & kParamS) != 0 ? random() % (max.s + 1) : 0;
+      message.params.f = random() % (max.f + 1);
+      message.params.e = (info.params & kParamE) != 0 ? random() % (max.e + 1) : 0;
+      message.params.m = (info.params & kParamM) != 0 ? random() % (max.m + 1) : 0;
+      message.params.n = (info.params & kParamN) != 0 ? random() % (max.n + 1) : 0;
+      if (protocol == Protocol::kNec1F16 || protocol == Protocol::kNec2F16) {
+        message.params.f |= 0x100;  // not the complement form
+      }
+      Signal rendered, key;
+      std::string text;
+      if (!encode(message, &rendered) || !signalToPronto(rendered, &text) ||
+          !prontoToSignal(text, &key)) {
+        continue;
+      }
+      remote.keys.push_back({"K" + std::to_string(i), key});
+    }
+    std::string text = writeLirc({remote});
+    described += text.find("begin codes") != std::string::npos ? 1 : 0;
+    SCOPED_TRACE(text);
+    compareFile(std::string("export of ") + info.name, text, &lirc, &tally);
+  }
+  printTally("every protocol written for LIRC", tally);
+  std::printf("%d protocols written as remotes described by bits\n", described);
+  EXPECT_EQ(tally.keysMatching, tally.keys);
+  EXPECT_GT(described, 20);
+}
+
+// The features a made-up remote can have; each is also forced on in remotes
+// of its own, so that every flag and field is held to LIRC.
+const char* const kFeatures[] = {
+    "RAW_CODES",    "SPACE_ENC",   "RC5",      "SHIFT_ENC",   "RC6",         "RCMM",
+    "XMP",          "SPACE_FIRST", "REVERSE",  "NO_HEAD_REP", "NO_FOOT_REP", "REPEAT_HEADER",
+    "CONST_LENGTH", "min_repeat",  "repeat",   "repeat_gap",  "toggle_bit",  "toggle_bit_mask",
+    "toggle_mask",  "repeat_mask", "rc6_mask", "gap2",        "codes",       "pre_data",
+    "post_data",
+};
+
 // A remote made up at random over every flag and field the renderer knows,
-// zeros in the timing included, written as a lircd.conf that LIRC accepts.
-std::string randomRemote(std::mt19937* random, int number) {
-  auto chance = [&](int percent) { return static_cast<int>((*random)() % 100) < percent; };
+// zeros in the timing included, written as a lircd.conf that LIRC accepts;
+// with the feature `forced` (one of kFeatures, or "") certainly in it.
+std::string randomRemote(std::mt19937* random, int number, const std::string& forced) {
+  auto chance = [&](const char* feature, int percent) {
+    return forced == feature || static_cast<int>((*random)() % 100) < percent;
+  };
   auto between = [&](uint32_t low, uint32_t high) { return low + (*random)() % (high - low + 1); };
-  auto duration = [&](int zeroPercent) { return chance(zeroPercent) ? 0 : between(100, 3000); };
+  auto duration = [&](int zeroPercent) {
+    return static_cast<int>((*random)() % 100) < zeroPercent ? 0 : between(100, 3000);
+  };
   auto pair = [&](const char* name, int zeroPercent) {
     return "  " + std::string(name) + " " + std::to_string(duration(zeroPercent)) + " " +
            std::to_string(duration(zeroPercent)) + "\n";
   };
+  auto mask = [&](uint32_t bits) {
+    uint64_t value = (uint64_t{(*random)()} << 32 | (*random)());
+    return bits >= 64 ? value : value & ((uint64_t{1} << bits) - 1);
+  };
   std::string conf = "begin remote\n  name Random" + std::to_string(number) + "\n";
   std::vector<std::string> flags;
-  bool raw = chance(15);
+  bool raw = chance("RAW_CODES", 15);
   if (raw) flags.push_back("RAW_CODES");
-  if (chance(30)) flags.push_back("CONST_LENGTH");
-  if (chance(20)) conf += "  min_repeat " + std::to_string(between(1, 3)) + "\n";
-  if (chance(30)) conf += "  frequency " + std::to_string(between(30000, 56000)) + "\n";
-  conf += "  gap " + std::to_string(between(20000, 150000)) + "\n";
-  uint32_t bits = between(1, 32);
+  if (chance("CONST_LENGTH", 30)) flags.push_back("CONST_LENGTH");
+  if (chance("min_repeat", 20)) conf += "  min_repeat " + std::to_string(between(1, 3)) + "\n";
+  if (chance("", 30)) conf += "  frequency " + std::to_string(between(30000, 56000)) + "\n";
+  conf += "  gap " + std::to_string(between(20000, 150000));
+  conf += chance("gap2", 10) ? " " + std::to_string(between(20000, 150000)) + "\n" : "\n";
+  if (chance("repeat", 40)) conf += pair("repeat", 10);
+  if (chance("repeat_gap", 30))
+    conf += "  repeat_gap " + std::to_string(between(10000, 120000)) + "\n";
+  if (chance("REPEAT_HEADER", 25)) flags.push_back("REPEAT_HEADER");
+  if (raw || chance("", 60)) conf += pair("header", 15);
+  if (chance("", 30)) conf += "  plead " + std::to_string(duration(0)) + "\n";
+  if (chance("", 40)) conf += "  ptrail " + std::to_string(duration(0)) + "\n";
+  std::string protocol;
+  uint32_t bits = between(1, 32), preBits = 0, postBits = 0;
   if (!raw) {
-    const char* protocols[] = {"", "SPACE_ENC", "RC5", "SHIFT_ENC", "RC6"};
-    std::string protocol = protocols[(*random)() % 5];
+    const char* protocols[] = {"",    "SPACE_ENC", "RC5", "SHIFT_ENC",
+                               "RC6", "RCMM",      "XMP", "SPACE_FIRST"};
+    protocol = protocols[(*random)() % 8];
+    for (const char* p : protocols) protocol = forced == p && *p != 0 ? p : protocol;
     if (!protocol.empty()) flags.push_back(protocol);
-    for (const char* flag : {"REVERSE", "NO_HEAD_REP", "NO_FOOT_REP", "REPEAT_HEADER"}) {
-      if (chance(25)) flags.push_back(flag);
+    for (const char* flag : {"REVERSE", "NO_HEAD_REP", "NO_FOOT_REP"}) {
+      if (chance(flag, 25)) flags.push_back(flag);
     }
-    uint32_t preBits = chance(50) ? between(1, 16) : 0;
-    uint32_t postBits = chance(30) ? between(1, 8) : 0;
+    preBits = chance("pre_data", 50) ? between(1, 16) : 0;
+    postBits = chance("post_data", 30) ? between(1, 8) : 0;
+    // Whole symbols mostly, now and then a part that LIRC leaves unsent.
+    uint32_t symbol = protocol == "RCMM" ? 2 : protocol == "XMP" ? 4 : 1;
+    if (symbol > 1 && chance("", 85)) {
+      bits = (bits + symbol - 1) / symbol * symbol;
+      preBits = preBits / symbol * symbol;
+      postBits = postBits / symbol * symbol;
+    }
     conf += "  bits " + std::to_string(bits) + "\n";
     if (preBits > 0) {
       conf += "  pre_data_bits " + std::to_string(preBits) + "\n  pre_data " +
-              std::to_string((*random)() % (1u << preBits)) + "\n";
+              std::to_string(mask(preBits)) + "\n";
     }
     if (postBits > 0) {
       conf += "  post_data_bits " + std::to_string(postBits) + "\n  post_data " +
-              std::to_string((*random)() % (1u << postBits)) + "\n";
+              std::to_string(mask(postBits)) + "\n";
     }
     conf += pair("one", 10) + pair("zero", 10);
-    if (chance(60)) conf += pair("header", 15);
-    if (chance(30)) conf += "  plead " + std::to_string(duration(0)) + "\n";
-    if (chance(40)) conf += "  ptrail " + std::to_string(duration(0)) + "\n";
-    if (chance(25)) conf += pair("pre", 15);
-    if (chance(25)) conf += pair("post", 15);
-    if (chance(25)) conf += pair("foot", 15);
-    if (chance(40)) conf += pair("repeat", 10);
-    if (chance(30)) conf += "  repeat_gap " + std::to_string(between(10000, 120000)) + "\n";
+    if (protocol == "RCMM") conf += pair("two", 10) + pair("three", 10);
+    if (chance("", 25)) conf += pair("pre", 15);
+    if (chance("", 25)) conf += pair("post", 15);
+    if (chance("", 25)) conf += pair("foot", 15);
     uint32_t total = preBits + bits + postBits;
-    if (chance(30)) {
-      conf +=
-          "  toggle_bit_mask " + std::to_string(1u << ((*random)() % std::min(total, 31u))) + "\n";
-    } else if (chance(15)) {
+    if (chance("toggle_bit_mask", 15)) {
+      conf += "  toggle_bit_mask " + std::to_string(mask(total)) + "\n";
+    } else if (chance("", 20)) {
+      conf += "  toggle_bit_mask " + std::to_string(uint64_t{1} << ((*random)() % total)) + "\n";
+    } else if (chance("toggle_bit", 15)) {
       conf += "  toggle_bit " + std::to_string(between(1, total)) + "\n";
     }
-    if (protocol == "RC6" && chance(60)) {
-      conf += "  rc6_mask " + std::to_string(1u << ((*random)() % std::min(total, 31u))) + "\n";
+    if (chance("toggle_mask", 15)) conf += "  toggle_mask " + std::to_string(mask(total)) + "\n";
+    if (chance("repeat_mask", 15)) conf += "  repeat_mask " + std::to_string(mask(bits)) + "\n";
+    if (chance("rc6_mask", protocol == "RC6" ? 60 : 5)) {
+      conf += "  rc6_mask " + std::to_string(uint64_t{1} << ((*random)() % total)) + "\n";
     }
   }
   if (!flags.empty()) {
@@ -268,6 +389,7 @@ std::string randomRemote(std::mt19937* random, int number) {
     conf += "\n";
   }
   conf += raw ? "  begin raw_codes\n" : "  begin codes\n";
+  bool severalCodes = chance("codes", 15);
   for (int key = 0; key < 6; ++key) {
     if (raw) {
       conf += "    name K" + std::to_string(key) + "\n     ";
@@ -275,9 +397,16 @@ std::string randomRemote(std::mt19937* random, int number) {
       for (uint32_t i = 0; i < count; ++i) conf += " " + std::to_string(between(100, 3000));
       conf += "\n";
     } else {
-      // Now and then a code wider than its bits, of which LIRC sends the low bits.
-      uint64_t code = (uint64_t{(*random)()} << 32 | (*random)()) >> (chance(10) ? 24 : 64 - bits);
-      conf += "    K" + std::to_string(key) + " " + std::to_string(code) + "\n";
+      // Now and then a code wider than its bits, of which LIRC sends the
+      // low bits (LIRC crashes on a further code of a key that is); and
+      // keys of up to three codes, sent in turn.
+      conf += "    K" + std::to_string(key);
+      uint32_t codes = severalCodes ? between(1, 3) : 1;
+      for (uint32_t i = 0; i < codes; ++i) {
+        uint64_t code = mask(i == 0 && chance("", 10) ? bits + 8 : bits);
+        conf += " " + std::to_string(code);
+      }
+      conf += "\n";
     }
   }
   conf += raw ? "  end raw_codes\nend remote\n" : "  end codes\nend remote\n";
@@ -289,13 +418,27 @@ TEST(LircReference, RandomRemotesRenderAsIrsimsendSendsThem) {
   std::mt19937 random(1213);
   Irsimsend lirc;
   Tally tally;
-  for (int i = 0; i < 200; ++i) {
-    std::string conf = randomRemote(&random, i);
+  int number = 0;
+  for (int i = 0; i < 150; ++i) {
+    std::string conf = randomRemote(&random, number++, "");
     SCOPED_TRACE(conf);
     compareFile("random remote " + std::to_string(i), conf, &lirc, &tally);
   }
   printTally("random remotes", tally);
-  EXPECT_GT(tally.keysMatching, 500);
+  for (const char* feature : kFeatures) {
+    Tally forced;
+    for (int i = 0; i < 12; ++i) {
+      std::string conf = randomRemote(&random, number++, feature);
+      SCOPED_TRACE(conf);
+      compareFile(std::string("random remote with ") + feature, conf, &lirc, &forced);
+    }
+    EXPECT_GT(forced.keysMatching, 0) << feature;
+    tally.keys += forced.keys;
+    tally.keysMatching += forced.keysMatching;
+  }
+  std::printf("with every feature forced in turn: %d keys rendered, %d match irsimsend\n",
+              tally.keys, tally.keysMatching);
+  EXPECT_EQ(tally.keysMatching, tally.keys);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "irsignal/protocols.h"
 #include "irsignal/signal_print.h"
 
 namespace irsignal {
@@ -120,6 +121,50 @@ const Golden kWholeGoldens[] = {
      "+500 -1500 +500 -500 +600 -30000"},
 };
 
+// The flags and fields that change frames from one to the next, and the
+// protocols of symbols: irsimsend -c 4 sent the once part, then the repeat
+// part again and again.
+const Golden kTurnGoldens[] = {
+    {"toggle_mask flips every other frame: a frame and its second frame, in turn",
+     "bits 13\nflags SPACE_ENC\none 300 1700\nzero 300 700\nptrail 300\ngap 40000\n"
+     "toggle_mask 0x3FF",
+     "0x1A2D",
+     "+300 -1700 +300 -1700 +300 -700 +300 -1700 +300 -700 +300 -700 +300 -700 +300 -1700 +300 "
+     "-700 +300 -1700 +300 -1700 +300 -700 +300 -1700 +300 -40000",
+     "+300 -1700 +300 -1700 +300 -700 +300 -700 +300 -1700 +300 -1700 +300 -1700 +300 -700 +300 "
+     "-1700 +300 -700 +300 -700 +300 -1700 +300 -700 +300 -40000 "
+     "+300 -1700 +300 -1700 +300 -700 +300 -1700 +300 -700 +300 -700 +300 -700 +300 -1700 +300 "
+     "-700 +300 -1700 +300 -1700 +300 -700 +300 -1700 +300 -40000"},
+    {"repeat_mask flips the code of every repeat",
+     "bits 4\nflags SPACE_ENC\none 500 1500\nzero 500 500\nptrail 600\ngap 30000\n"
+     "repeat_mask 0x6",
+     "0x9", "+500 -1500 +500 -500 +500 -500 +500 -1500 +600 -30000",
+     "+500 -1500 +500 -1500 +500 -1500 +500 -1500 +600 -30000"},
+    {"RCMM sends two bits a symbol: 01 10 11",
+     "bits 6\nflags RCMM\nheader 417 278\nzero 167 278\none 167 444\ntwo 167 611\n"
+     "three 167 778\nptrail 167\ngap 30000",
+     "0x1B", "+417 -278 +167 -444 +167 -611 +167 -778 +167 -30000",
+     "+417 -278 +167 -444 +167 -611 +167 -778 +167 -30000"},
+    {"XMP sends four bits a symbol, a space of zero + n × one: A 3 C",
+     "bits 8\nflags XMP\nzero 210 760\none 0 136\nptrail 210\npre_data_bits 4\npre_data 0xA\n"
+     "gap 30000",
+     "0x3C", "+210 -2120 +210 -1168 +210 -2392 +210 -30000",
+     "+210 -2120 +210 -1168 +210 -2392 +210 -30000"},
+    {"SPACE_FIRST sends each bit as a space and a pulse",
+     "bits 4\nflags SPACE_FIRST\none 500 1500\nzero 500 500\nptrail 600\ngap 30000", "0x9",
+     "+500 -500 +500 -500 +500 -1500 +1100 -30000", "+500 -500 +500 -500 +500 -1500 +1100 -30000"},
+    {"a key of several codes sends them in turn",
+     "bits 4\nflags SPACE_ENC\none 500 1500\nzero 500 500\nptrail 600\ngap 30000", "0x9 0x3 0x5",
+     "+500 -1500 +500 -500 +500 -500 +500 -1500 +600 -30000",
+     "+500 -500 +500 -500 +500 -1500 +500 -1500 +600 -30000 "
+     "+500 -500 +500 -1500 +500 -500 +500 -1500 +600 -30000 "
+     "+500 -1500 +500 -500 +500 -500 +500 -1500 +600 -30000"},
+    {"gap's second value, the smaller, is the gap sent",
+     "bits 4\nflags SPACE_ENC\none 500 1500\nzero 500 500\nptrail 600\ngap 30000 20000", "0x9",
+     "+500 -1500 +500 -500 +500 -500 +500 -1500 +600 -20000",
+     "+500 -1500 +500 -500 +500 -500 +500 -1500 +600 -20000"},
+};
+
 void expectGolden(const Golden& golden, const std::string& text) {
   SCOPED_TRACE(golden.what);
   LircSignals signals = readLirc(text);
@@ -137,6 +182,9 @@ TEST(LircRender, SendsWhatIrsimsendSendsForHandWrittenRemotes) {
   for (const Golden& golden : kWholeGoldens) {
     expectGolden(golden, remote(golden.fields, std::string("K ") + golden.code));
   }
+  for (const Golden& golden : kTurnGoldens) {
+    expectGolden(golden, remote(golden.fields, std::string("K ") + golden.code));
+  }
 }
 
 TEST(LircRender, SendsRawCodesAsWrittenWithTheGap) {
@@ -152,19 +200,89 @@ TEST(LircRender, SendsRawCodesAsWrittenWithTheGap) {
   EXPECT_EQ(signals.remotes[0].keys[1].signal.once, durations("+300 -200 +100 -29400"));
 }
 
-TEST(LircRender, SetsToggleBitsOnAFirstPressAndClearsThemOnTheNext) {
-  LircFile file = parseLirc(
-      remote("bits 4\nflags SPACE_ENC\none 500 1500\nzero 500 500\nptrail 600\ngap 30000\n"
-             "toggle_bit_mask 0x3",
-             "K 0x1"));
-  ASSERT_EQ(file.remotes.size(), 1u);
-  Signal first, second;
+// LIRC keeps its send buffer on the raw code it sent, builds the repeat code
+// and sends as many durations from the start of the raw code.
+TEST(LircRender, SendsTheStartOfARawCodeForARepeatCodeAsLircDoes) {
+  LircSignals signals = readLirc(
+      "begin remote\n name R\n flags RAW_CODES\n header 9000 4500\n repeat 9000 2250\n"
+      " ptrail 560\n gap 40000\n begin raw_codes\n  name K\n   9000 4500 560 560 560 1690 560\n"
+      "  name Short\n   560\n end raw_codes\nend remote\n");
+  const LircKey* key = findKey(signals, "K");
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key->signal.once, durations("+9000 -4500 +560 -560 +560 -1690 +560 -40000"));
+  EXPECT_EQ(key->signal.repeat, durations("+9000 -4500 +560 -40000"));
+  // A raw code shorter than the repeat code: LIRC sends no repeat.
+  const LircKey* shortKey = findKey(signals, "Short");
+  ASSERT_NE(shortKey, nullptr);
+  EXPECT_EQ(shortKey->signal.once, durations("+560 -40000"));
+  EXPECT_THAT(shortKey->signal.repeat, IsEmpty());
+  ASSERT_FALSE(signals.notes.empty());
+  EXPECT_THAT(signals.notes[0].text, HasSubstr("from the start of the raw code"));
+}
+
+// irsimsend's first and second press: one toggle bit is set, then cleared;
+// several are flipped by a state LIRC takes from the remote's first code
+// (the bits that code has set, flipped, and flipped again by each press).
+TEST(LircRender, ChangesToggleBitsFromOnePressToTheNextAsLircDoes) {
+  struct Case {
+    const char* mask;
+    const char* codes;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"0x2", "K 0x1", "+500 -500 +500 -500 +500 -1500 +500 -1500 +600 -30000",
+       "+500 -500 +500 -500 +500 -500 +500 -1500 +600 -30000"},
+      {"0x3", "K 0x1", "+500 -500 +500 -500 +500 -500 +500 -500 +600 -30000",
+       "+500 -500 +500 -500 +500 -1500 +500 -1500 +600 -30000"},
+      {"0x3", "First 0x0\nK 0x1", "+500 -500 +500 -500 +500 -1500 +500 -500 +600 -30000",
+       "+500 -500 +500 -500 +500 -500 +500 -1500 +600 -30000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mask) + " " + c.codes);
+    LircFile file = parseLirc(
+        remote("bits 4\nflags SPACE_ENC\none 500 1500\nzero 500 500\nptrail 600\ngap 30000\n"
+               "toggle_bit_mask " +
+                   std::string(c.mask),
+               c.codes));
+    ASSERT_EQ(file.remotes.size(), 1u);
+    const LircRemote& r = file.remotes[0];
+    Signal first, second;
+    std::string why;
+    ASSERT_TRUE(renderLircCode(r, r.codes.back(), &first, &why));
+    ASSERT_TRUE(renderLircCode(r, r.codes.back(), &second, &why, nullptr, /*firstPress=*/false));
+    EXPECT_EQ(first.once, durations(c.first));
+    EXPECT_EQ(second.once, durations(c.second));
+  }
+}
+
+// A Sharp remote that irrecord wrote with a toggle_bit_mask of the ten bits
+// its second frame flips: LIRC sends 0x6000 for 0x625D, which no Sharp
+// device reads. The import takes the code as written, and where the code
+// and its flipped form are a Sharp or Denon frame and its second frame,
+// both, as the protocol sends them.
+TEST(LircRead, TakesTheKeysOfSeveralToggleBitsAsWritten) {
+  std::string text = remote(
+      "bits 15\nflags SPACE_ENC\none 320 1680\nzero 320 680\nptrail 320\ngap 40000\n"
+      "toggle_bit_mask 0x3FF",
+      "Power 0x41A2\nOdd 0x1237");
+  LircSignals signals = readLirc(text);
+  const LircKey* power = findKey(signals, "Power");
+  const LircKey* odd = findKey(signals, "Odd");
+  ASSERT_NE(power, nullptr);
+  ASSERT_NE(odd, nullptr);
+  Decoded decoded = decode(power->signal);
+  EXPECT_EQ(describe(decoded.message), "Sharp D=1 F=22");
+  EXPECT_TRUE(decoded.onceIsFrame && decoded.repeatIsRepeatFrame);
+  // 0x1237 ends in neither protocol's bits: as written, every frame.
+  LircFile file = parseLirc(text);
+  LircRemote plain = file.remotes[0];
+  plain.toggleBitMask = 0;
+  Signal expected;
   std::string why;
-  ASSERT_TRUE(renderLircCode(file.remotes[0], file.remotes[0].codes[0], &first, &why));
-  ASSERT_TRUE(renderLircCode(file.remotes[0], file.remotes[0].codes[0], &second, &why, nullptr,
-                             /*firstPress=*/false));
-  EXPECT_EQ(first.once, durations("+500 -500 +500 -500 +500 -1500 +500 -1500 +600 -30000"));
-  EXPECT_EQ(second.once, durations("+500 -500 +500 -500 +500 -500 +500 -500 +600 -30000"));
+  ASSERT_TRUE(renderLircCode(plain, plain.codes[1], &expected, &why));
+  EXPECT_EQ(odd->signal, expected);
+  ASSERT_FALSE(signals.notes.empty());
+  EXPECT_THAT(signals.notes[0].text, HasSubstr("toggle_bit_mask 0x3FF has several bits"));
 }
 
 TEST(LircRender, TakesCarrierAndDutyCycleFromTheRemote) {
@@ -237,6 +355,31 @@ TEST(LircRead, ReadsEveryRemoteOfAFileAsPeopleWriteIt) {
                           "line 28: text outside any remote ignored"));
 }
 
+// What LIRC passes over, or a slip of the pen around it, costs that line
+// (and the durations of no key), never the remote.
+TEST(LircRead, PassesOverStrayLinesWithANoteAndKeepsTheRemote) {
+  LircSignals signals = readLirc(
+      "emote accompanying product: TV-123\n"
+      "begin remote\n name R\n flags RAW_CODES\n gap 30000\n begin raw_codes\n"
+      "  700 700 700\n"
+      "  name A\n   900 450 560\n"
+      "  name\n   100 200 100\n"
+      "  name B 1 2 3\n   300 200 100\n"
+      " end raw_codes\nend remote\n");
+  ASSERT_EQ(signals.remotes.size(), 1u);
+  EXPECT_FALSE(signals.remotes[0].skipped);
+  ASSERT_EQ(signals.remotes[0].keys.size(), 2u);
+  EXPECT_EQ(signals.remotes[0].keys[0].signal.once, durations("+900 -450 +560 -30000"));
+  EXPECT_EQ(signals.remotes[0].keys[1].signal.once, durations("+300 -200 +100 -30000"));
+  std::vector<std::string> notes;
+  for (const LircNote& note : signals.notes) notes.push_back(describeNote(note));
+  EXPECT_THAT(notes, ElementsAre("line 1: text outside any remote ignored",
+                                 HasSubstr("line 7: remote R: durations before the first"),
+                                 HasSubstr("line 10: remote R: \"name\" without a key name"),
+                                 HasSubstr("line 12: remote R: key B: durations on the name line "
+                                           "ignored, as LIRC ignores them")));
+}
+
 TEST(LircRead, ReportsFormatErrorsWithTheirLineAndSkipsTheRemote) {
   const std::string kFields = "  bits 8\n  one 500 1500\n  zero 500 500\n  gap 30000\n";
   struct Case {
@@ -279,12 +422,11 @@ TEST(LircRead, NamesWhatItDoesNotRenderAndSkipsTheRemote) {
     std::string fields;
     const char* says;
   } cases[] = {
-      {kFields + "  gap 30000\n  flags GRUNDIG|CONST_LENGTH", "flag GRUNDIG is not rendered"},
-      {kFields + "  gap 30000\n  flags RCMM", "flag RCMM is not rendered"},
+      {kFields + "  gap 30000\n  flags GRUNDIG|CONST_LENGTH",
+       "flag GRUNDIG: LIRC itself cannot send this protocol"},
+      {kFields + "  gap 30000\n  flags SERIAL", "flag SERIAL: LIRC itself cannot send"},
       {kFields + "  gap 30000\n  flags SPACE_ENC|LOUD", "unknown flag"},
       {kFields + "  gap 30000\n  color blue", "unknown field color"},
-      {kFields + "  gap 30000\n  repeat_mask 0x1", "repeat_mask 0x1"},
-      {kFields + "  gap 30000\n  toggle_mask 0x3", "toggle_mask 0x3"},
       {kFields + "  gap 30000\n  toggle_bit 9", "toggle_bit 9 beyond the 8 bits"},
       {kFields + "  gap 30000\n  min_repeat 33", "min_repeat 33 over 32"},
       {kFields + "  gap 30000\n  pre_data_bits 60", "68 bits in a code"},
@@ -322,16 +464,18 @@ TEST(LircRead, SkipsTheKeysItCannotRenderAndSaysWhy) {
   EXPECT_THAT(signals.remotes[1].keys, IsEmpty());
   std::vector<std::string> notes;
   for (const LircNote& note : signals.notes) notes.push_back(describeNote(note));
-  EXPECT_THAT(
-      notes, ElementsAre(HasSubstr("line 5: remote R: key Even: not rendered: 2 durations, which "
-                                   "end with a space"),
-                         HasSubstr("line 7: remote R: key Zero: not rendered: a duration of 0"),
-                         HasSubstr("line 10: remote R: key Word: \"x\" is not a duration"),
-                         HasSubstr("line 24: remote E: key Two: not rendered: 2 codes for one key"),
-                         HasSubstr("line 25: remote E: key None: a key without a code"),
-                         HasSubstr("line 26: remote E: key Long: not rendered: LIRC sends nothing "
-                                   "for it: the first frame, which LIRC does not send: at 1807 "
-                                   "us it does not fit its constant length (gap 1000 us)")));
+  EXPECT_THAT(notes,
+              ElementsAre(HasSubstr("line 5: remote R: key Even: skipped: 2 durations, which "
+                                    "end with a space"),
+                          HasSubstr("line 7: remote R: key Zero: skipped: a duration of 0"),
+                          HasSubstr("line 10: remote R: key Word: \"x\" is not a duration"),
+                          // Its first frame outgrows the constant length, as Long's does.
+                          HasSubstr("line 24: remote E: key Two: skipped: LIRC sends nothing "
+                                    "for it"),
+                          HasSubstr("line 25: remote E: key None: a key without a code"),
+                          HasSubstr("line 26: remote E: key Long: skipped: LIRC sends nothing "
+                                    "for it: the first frame, which LIRC does not send: at 1807 "
+                                    "us it does not fit its constant length (gap 1000 us)")));
 }
 
 TEST(LircRender, LeavesOutTheFramesLircDoesNotSend) {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "irsignal/lirc.h"
+#include "irsignal/pronto.h"
+#include "irsignal/protocols.h"
 #include "irsignal/signal_print.h"
 
 namespace irsignal {
@@ -53,7 +55,7 @@ TEST(LircWriter, WritesRawCodesWithTheirCarrier) {
                    {"Mute", signal(38000, {}, {900, 450, 560, 39000}, 33)}}}},
                 &notes);
   EXPECT_EQ(text,
-            "# Raw codes with their carrier, for LIRC: written by the Tarvex IR tools.\n"
+            "# Remotes for LIRC, written by the Tarvex IR tools.\n"
             "\n"
             "begin remote\n"
             "  name  TV\n"
@@ -77,6 +79,118 @@ TEST(LircWriter, WritesRawCodesWithTheirCarrier) {
                           "which LIRC sends for a press too",
                           "line 0: remote TV: gap 40000 us after every code of remote TV, the "
                           "longest of their final spaces: 1 code had a shorter one"));
+}
+
+// A protocol message as a remote file holds it: rendered, then rounded to
+// the carrier periods of its Pronto code.
+Signal message(Protocol protocol, uint32_t d, uint32_t s, uint32_t f) {
+  Message m{protocol, {}};
+  m.params.d = d;
+  m.params.s = s;
+  m.params.f = f;
+  Signal rendered, back;
+  std::string text;
+  EXPECT_TRUE(encode(m, &rendered));
+  EXPECT_TRUE(signalToPronto(rendered, &text));
+  EXPECT_TRUE(prontoToSignal(text, &back));
+  return back;
+}
+
+// Whether every duration of `back` is within a period of `signal`'s.
+bool withinAPeriod(const Signal& back, const Signal& signal) {
+  uint32_t period = (1000000 + signal.carrierHz - 1) / signal.carrierHz;
+  auto near = [period](const Durations& a, const Durations& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if ((a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]) > period) return false;
+    }
+    return true;
+  };
+  return back.carrierHz == signal.carrierHz && near(back.once, signal.once) &&
+         near(back.repeat, signal.repeat);
+}
+
+// The timing is the codes' own, in whole carrier periods (the frame's whole
+// length the constant one, the repeat code its own gap), so that LIRC sends
+// the very durations.
+TEST(LircWriter, DescribesProtocolMessagesByBitsAsIrrecordDoes) {
+  std::vector<LircNote> notes;
+  std::string text = writeLirc({{"TV",
+                                 {{"Power", message(Protocol::kNec1, 4, 251, 8)},
+                                  {"Mute", message(Protocol::kNec1, 4, 251, 9)}}}},
+                               &notes);
+  EXPECT_EQ(text,
+            "# Remotes for LIRC, written by the Tarvex IR tools.\n"
+            "\n"
+            "begin remote\n"
+            "  name  TV\n"
+            "  bits          16\n"
+            "  flags SPACE_ENC|CONST_LENGTH\n"
+            "  eps            30\n"
+            "  aeps          100\n"
+            "\n"
+            "  header        9015 4507\n"
+            "  one           573 1694\n"
+            "  zero          573 573\n"
+            "  ptrail        573\n"
+            "  repeat        9015 2267\n"
+            "  pre_data_bits 16\n"
+            "  pre_data      0x20DF\n"
+            "  gap           108462\n"
+            "  repeat_gap    96167\n"
+            "  frequency     38381\n"
+            "\n"
+            "  begin codes\n"
+            "    Power                    0x10EF\n"
+            "    Mute                     0x906F\n"
+            "  end codes\n"
+            "end remote\n");
+  EXPECT_THAT(describe(notes), IsEmpty());
+}
+
+// Each protocol that LIRC sends by bits comes back from the remote written
+// for it within a carrier period, once and repeat part (Sharp's and
+// Denon's repeat the flipped frame and the frame, by toggle_mask); RC5x,
+// whose frame LIRC cannot describe, and a capture whose durations stray go
+// as raw codes.
+TEST(LircWriter, GivesEveryMessageBackFromItsDescriptionOrWritesItRaw) {
+  struct Case {
+    Protocol protocol;
+    uint32_t d, s, f;
+    bool described;
+  } cases[] = {
+      {Protocol::kNec1, 4, 251, 8, true},         {Protocol::kNec2, 4, 251, 8, true},
+      {Protocol::kNec1F16, 4, 251, 0x1234, true}, {Protocol::kNecx1, 7, 7, 9, true},
+      {Protocol::kNecx2, 7, 7, 9, true},          {Protocol::kPioneer, 170, 85, 3, true},
+      {Protocol::kAiwa, 118, 3, 40, true},        {Protocol::kRc5, 5, 0, 70, true},
+      {Protocol::kRc6, 4, 0, 200, true},          {Protocol::kRc6620, 4, 9, 200, true},
+      {Protocol::kMce, 15, 12, 13, true},         {Protocol::kSony12, 1, 0, 21, true},
+      {Protocol::kSony15, 164, 0, 21, true},      {Protocol::kSony20, 26, 70, 21, true},
+      {Protocol::kJvc, 3, 0, 23, true},           {Protocol::kPanasonic, 160, 0, 61, true},
+      {Protocol::kSharp, 1, 0, 22, true},         {Protocol::kDenon, 4, 0, 99, true},
+      {Protocol::kRca, 15, 0, 84, true},          {Protocol::kRca38, 3, 0, 84, true},
+      {Protocol::kSamsung36, 7, 7, 2, true},      {Protocol::kMitsubishi, 71, 0, 9, true},
+      {Protocol::kRc5x, 5, 33, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(protocolInfo(c.protocol).name);
+    Signal key = message(c.protocol, c.d, c.s, c.f);
+    std::string text = writeLirc({{"R", {{"K", key}}}});
+    EXPECT_EQ(text.find("RAW_CODES") == std::string::npos, c.described) << text;
+    std::map<std::string, Signal> back = readBack(text);
+    ASSERT_EQ(back.count("R K"), 1u) << text;
+    if (c.described) {
+      EXPECT_TRUE(withinAPeriod(back["R K"], key)) << text;
+    }
+  }
+  // A captured NEC code: decoded as NEC1, but its durations stray further.
+  Signal captured = message(Protocol::kNec1, 4, 251, 8);
+  captured.once[3] += 90;
+  std::string text = writeLirc({{"R", {{"K", captured}}}});
+  EXPECT_NE(text.find("RAW_CODES"), std::string::npos);
+  // And every key raw, as before, when asked to.
+  text = writeLirc({{"R", {{"K", message(Protocol::kNec1, 4, 251, 8)}}}}, nullptr, true);
+  EXPECT_NE(text.find("RAW_CODES"), std::string::npos);
 }
 
 TEST(LircWriter, GivesBackWhatARawCodesRemoteCanHold) {

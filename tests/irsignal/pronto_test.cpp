@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+#include "irsignal/pronto_predefined.h"
+#include "irsignal/protocols.h"
 #include "support/test_files.h"
 
 namespace {
@@ -193,6 +195,69 @@ TEST(ProntoSignal, RoundTripsAreStable) {
       ASSERT_NEAR(back.once[i], signal.once[i], periodUs / 2 + 1) << first;
     }
   }
+}
+
+// Pronto's predefined formats: the message each stands for, rendered as the
+// protocol table renders it, and written back in the format's spelling
+// (with its own carrier word, which a reader ignores).
+TEST(ProntoPredefined, ReadsEachFormatAsItsMessageAndWritesItBack) {
+  struct Case {
+    const char* text;
+    const char* message;
+    const char* written;  // nullptr: the text itself
+  } cases[] = {
+      {"5000 0073 0000 0001 0005 000C", "RC5 D=5 F=12 T=0", nullptr},
+      {"5000 0000 0000 0001 0014 001e", "RC5 D=20 F=30 T=0", "5000 0073 0000 0001 0014 001E"},
+      {"5001 0073 0000 0002 0005 0041 0003 0000", "RC5x D=5 S=65 F=3 T=0", nullptr},
+      {"6000 0073 0000 0001 0004 00FF", "RC6 D=4 F=255 T=0", nullptr},
+      {"900A 006D 0000 0001 10EF 0DF2", "NEC1 D=16 S=239 F=13", "900A 006C 0000 0001 10EF 0DF2"},
+      {"900A 006C 0000 0001 FE01 00FF", "NEC1 D=254 S=1 F=0", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    irsignal::Message message;
+    std::string error;
+    ASSERT_TRUE(irsignal::readPredefinedPronto(c.text, &message, &error)) << error;
+    EXPECT_EQ(irsignal::describe(message), c.message);
+    Signal signal, expected;
+    ASSERT_TRUE(irsignal::predefinedProntoToSignal(c.text, &signal, &error)) << error;
+    ASSERT_TRUE(irsignal::encode(message, &expected));
+    EXPECT_EQ(signal, expected);
+    std::string text;
+    ASSERT_TRUE(irsignal::messageToPredefinedPronto(message, &text, &error)) << error;
+    EXPECT_EQ(text, c.written != nullptr ? c.written : c.text);
+  }
+}
+
+TEST(ProntoPredefined, SaysWhyATextIsNoCodeItReadsOrAMessageHasNoFormat) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"0000 006D 0001 0000 0022 0BB8", "a learned code, not a predefined one"},
+      {"0100 006D 0001 0000 0022 0BB8", "without a carrier (0100)"},
+      {"900B 006C 0000 0001 10EF 0DF2", "Pronto format 900B is not read here"},
+      {"5000 0073 0000 0002 0005 000C 0000 0000", "has the pair counts 0000 0001"},
+      {"5000 0073 0000 0001 0020 000C", "out of its range"},
+      {"5001 0073 0000 0002 0005 0041 0003 0001", "ends in 0000"},
+      {"900A 006C 0000 0001 10EF 0DF3", "does not end in the complement"},
+      {"5000 0073 0000 0001 0005 00xC", "not Pronto words"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    irsignal::Message message;
+    std::string error;
+    EXPECT_FALSE(irsignal::readPredefinedPronto(c.text, &message, &error));
+    EXPECT_THAT(error, ::testing::HasSubstr(c.error));
+  }
+  std::string text, error;
+  EXPECT_FALSE(
+      irsignal::messageToPredefinedPronto({irsignal::Protocol::kSony12, {}}, &text, &error));
+  EXPECT_THAT(error, ::testing::HasSubstr("Sony12 has no predefined Pronto format"));
+  irsignal::Message toggled{irsignal::Protocol::kRc5, {}};
+  toggled.params.t = 1;
+  EXPECT_FALSE(irsignal::messageToPredefinedPronto(toggled, &text, &error));
+  EXPECT_THAT(error, ::testing::HasSubstr("toggle"));
 }
 
 TEST(ProntoCorpus, EveryRealCodeReadsWithTheListedCarrierAndWritesBackAlike) {

@@ -15,6 +15,7 @@
 #include "commands.h"
 #include "console.h"
 #include "host_os.h"
+#include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
 
 namespace {
@@ -22,19 +23,7 @@ namespace {
 bool hasBlank(const std::string& text) { return text.find_first_of(" \t") != std::string::npos; }
 
 // A header word's value, or -1 when the word is not four hex digits.
-long hexWord(const std::string& word) {
-  if (word.size() != 4) return -1;
-  long value = 0;
-  for (char c : word) {
-    int digit = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                       : -1;
-    if (digit < 0) return -1;
-    value = value * 16 + digit;
-  }
-  return value;
-}
+long hexWord(const std::string& word) { return irsignal::prontoWordValue(word); }
 
 // Cuts a run of words into codes by the pair counts in each code's header
 // (its third and fourth words). Where the words do not make a header, or

@@ -13,6 +13,7 @@
 #include "commands.h"
 #include "console.h"
 #include "irsignal/pronto.h"
+#include "irsignal/pronto_predefined.h"
 #include "irsignal/protocols.h"
 #include "irsignal/text.h"
 
@@ -27,6 +28,7 @@ struct EncodeOptions {
   std::string extra;
   std::string vendorM;
   std::string vendorN;
+  bool prontoFormat = false;  // the protocol's predefined Pronto format (5000, 900A...)
 };
 
 // The Flipper's protocol names that stand for one protocol of the library
@@ -198,6 +200,15 @@ int runEncode(const std::string& name, const std::vector<std::string>& numbers,
   irsignal::Signal signal;
   std::string text;
   std::string error;
+  if (options.prontoFormat) {
+    if (!irsignal::messageToPredefinedPronto(encoded, &text, &error)) {
+      message("irhost: %s: %s\n", irsignal::describe(encoded).c_str(), error.c_str());
+      return kExitUsage;
+    }
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+    return kExitOk;
+  }
   if (!irsignal::encode(encoded, &signal) || !irsignal::signalToPronto(signal, &text, &error)) {
     message("irhost: %s cannot be written as a Pronto code: %s\n",
             irsignal::describe(encoded).c_str(), error.c_str());
@@ -214,7 +225,8 @@ extern const CommandRow kEncodeCommand = {
     "encode",
     "Write the Pronto learned code of a protocol message (decode reads it back)",
     "  irhost encode NEC1 4 8\n"
-    "  irhost encode RC5 0 12 -T 1",
+    "  irhost encode RC5 0 12 -T 1\n"
+    "  irhost encode RC5 0 12 --pronto-format",
     {{kExitOk, "written"},
      {kExitUsage, "no such protocol, or a value missing or out of the protocol's range"}},
     [](CLI::App& command, const GlobalOptions&) -> std::function<int()> {
@@ -244,6 +256,9 @@ extern const CommandRow kEncodeCommand = {
           ->type_name("E");
       command.add_option("-M", a->options.vendorM, "Kaseikyo's first vendor byte")->type_name("M");
       command.add_option("-N", a->options.vendorN, "Kaseikyo's second vendor byte")->type_name("N");
+      command.add_flag("--pronto-format", a->options.prontoFormat,
+                       "Write the code in the protocol's predefined Pronto format instead of a "
+                       "learned code: RC5 (5000), RC5x (5001), RC6 (6000), NEC1 (900A)");
       return [a] { return runEncode(a->protocol, a->numbers, a->options); };
     },
 };

@@ -36,6 +36,7 @@ struct ExportOptions {
   std::string format;
   std::string output;  // "" or "-": standard output
   bool remoteGiven = false;
+  bool raw = false;  // lirc: raw codes alone
 };
 
 int runExport(const ExportOptions& options) {
@@ -81,7 +82,11 @@ int runExport(const ExportOptions& options) {
     message("irhost: %s; nothing exported\n", error.c_str());
     return kExitFile;
   }
-  ExportResult result = exportCodes(model, file, remote, format);
+  if (options.raw && format != ExportFormat::kLirc) {
+    message("irhost: --raw is for --format lirc alone\n");
+    return kExitUsage;
+  }
+  ExportResult result = exportCodes(model, file, remote, format, options.raw);
   if (result.refusal != ExportRefusal::kNone) {
     message("irhost: %s; nothing exported\n", result.error.c_str());
     return exitCodeOf(result.refusal);
@@ -120,8 +125,8 @@ int runExport(const ExportOptions& options) {
 
 extern const CommandRow kExportCommand = {
     "export",
-    "Write the codes of a remote file as a LIRC lircd.conf (raw codes), a Flipper Zero .ir "
-    "file or a Pronto list; what a format cannot hold is said in notes",
+    "Write the codes of a remote file as a LIRC lircd.conf, a Flipper Zero .ir file or a "
+    "Pronto list; what a format cannot hold is said in notes",
     "  irhost export living-room.remotes --remote Soundbar --format flipper -o Soundbar-out.ir\n"
     "  irhost export living-room.remotes --format lirc > living-room.lircd.conf",
     {{kExitOk, "exported"},
@@ -143,6 +148,9 @@ extern const CommandRow kExportCommand = {
       command.add_option("--format", options->format, "The format to write")
           ->type_name("lirc|flipper|pronto")
           ->required();
+      command.add_flag("--raw", options->raw,
+                       "lirc: every code as a raw code, none described by bits (header, one, "
+                       "zero, ...)");
       command
           .add_option("-o,--output", options->output,
                       "The file to write, replaced whole only once all of it is written "

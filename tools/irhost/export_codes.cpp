@@ -108,7 +108,7 @@ bool exportFormatFromName(std::string_view name, ExportFormat* format) {
 }
 
 ExportResult exportCodes(const StoredRemotes& file, const std::string& fileName,
-                         const std::string& remote, ExportFormat format) {
+                         const std::string& remote, ExportFormat format, bool lircRawCodes) {
   ExportResult result;
   std::vector<const StoredRemote*> chosen;
   if (!remote.empty()) {
@@ -148,7 +148,7 @@ ExportResult exportCodes(const StoredRemotes& file, const std::string& fileName,
       }
     }
     std::vector<irsignal::LircNote> notes;
-    result.text = irsignal::writeLirc(remotes, &notes);
+    result.text = irsignal::writeLirc(remotes, &notes, lircRawCodes);
     addLircNotes(notes, &result);
     for (const irsignal::LircExportRemote& r : remotes) {
       result.codes += r.keys.size();
@@ -173,13 +173,17 @@ ExportResult exportCodes(const StoredRemotes& file, const std::string& fileName,
       signal.name = std::move(key.name);
       signal.signal = std::move(key.signal);
     }
-    std::vector<std::string> skipped;
-    result.text = irsignal::writeFlipper(signals, &skipped);
-    for (const std::string& name : skipped) {
-      result.notes.push_back(chosen[0]->name + " " + name + ": no durations or carrier: left out");
+    std::vector<irsignal::FlipperWriteNote> notes;
+    result.text = irsignal::writeFlipper(signals, &notes);
+    result.codes = signals.size();
+    for (const irsignal::FlipperWriteNote& note : notes) {
+      result.notes.push_back(chosen[0]->name + " " + note.name + ": " + note.text +
+                             (note.leftOut ? ": left out" : ""));
+      if (note.leftOut) {
+        --result.codes;
+        ++result.leftOut;
+      }
     }
-    result.codes = signals.size() - skipped.size();
-    result.leftOut += skipped.size();
     return result;
   }
   std::vector<irsignal::ProntoListEntry> entries;

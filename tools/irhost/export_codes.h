@@ -1,5 +1,5 @@
 // Exporting a remote file's codes to the files other IR systems read: a
-// LIRC lircd.conf of raw codes, a Flipper Zero .ir file, or a Pronto list.
+// LIRC lircd.conf, a Flipper Zero .ir file, or a Pronto list.
 // The file is read through the format module as the plug-in reads it; the
 // codes must be Pronto learned codes, and whatever cannot be written as it
 // is is said in a note.
@@ -14,7 +14,7 @@
 #include "stored_remotes.h"
 
 enum class ExportFormat {
-  kLirc,     // every remote, as raw_codes remotes with their carrier
+  kLirc,     // every remote, described by bits where LIRC sends it so, else raw codes
   kFlipper,  // one remote: parsed signals where a code is exactly a protocol's message, else raw
   kPronto,   // one remote: a "NAME CODE" line per code
 };
@@ -48,9 +48,11 @@ struct ExportResult {
 // codes and a code that is not a Pronto learned code are left out. Each
 // such case, and what a format cannot hold (see the writers: a LIRC raw
 // code repeats whole, a Flipper raw signal has no repeat part), is a note.
-// `fileName` is for the messages.
+// `fileName` is for the messages. `lircRawCodes` writes a lircd.conf of
+// raw codes alone, as irhost wrote it before it described codes by bits.
 ExportResult exportCodes(const StoredRemotes& file, const std::string& fileName,
-                         const std::string& remote, ExportFormat format);
+                         const std::string& remote, ExportFormat format,
+                         bool lircRawCodes = false);
 
 // "Exported 3 remotes, 14 codes (lircd.conf); 1 left out".
 std::string exportSummary(const ExportResult& result, ExportFormat format);

@@ -160,6 +160,9 @@ bool stdoutIsTerminal();
 // Whether standard input is a terminal (decode reads codes from it when it
 // is not and no code is given).
 bool stdinIsTerminal();
+// Whether standard error is a terminal (import's progress line rewrites
+// itself there, and is plain lines elsewhere).
+bool stderrIsTerminal();
 
 // Where the tool writes its own messages: the standard error the tool was
 // started with (on POSIX the trace channel takes over standard error while

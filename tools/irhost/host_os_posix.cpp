@@ -346,6 +346,8 @@ bool stdoutIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
 bool stdinIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
+bool stderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
 // A stream of its own on a copy of the first standard error, made at the
 // first call (before the channel has ever taken standard error over: the
 // channel asks for it as it starts).

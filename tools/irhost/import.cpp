@@ -28,6 +28,45 @@ void printLine(const std::string& line) {
   std::fflush(stdout);
 }
 
+// A source this large gets a progress line while it is read.
+constexpr size_t kProgressFrom = size_t{4} << 20;
+
+// Says how far the reading of a large source has come, on standard error:
+// a line that rewrites itself on a terminal, else a line per tenth.
+class SourceProgress {
+ public:
+  SourceProgress(const std::string& source, size_t size)
+      : source_(source), size_(size), terminal_(host::stderrIsTerminal()) {}
+
+  void operator()(size_t bytesRead) {
+    int percent = static_cast<int>(bytesRead * 100 / size_);
+    if (terminal_) {
+      std::fprintf(stderr, "\r%s: %d %% read (%zu of %zu MB)", source_.c_str(), percent,
+                   bytesRead >> 20, size_ >> 20);
+      shown_ = true;
+    } else if (percent / 10 > told_ / 10) {
+      std::fprintf(stderr, "%s: %d %% read\n", source_.c_str(), percent);
+      told_ = percent;
+    }
+    std::fflush(stderr);
+  }
+
+  // Clears a line that rewrites itself, before the source's own line;
+  // where the lines do not, says the end.
+  void done() {
+    if (shown_) std::fprintf(stderr, "\r%*s\r", static_cast<int>(source_.size() + 40), "");
+    if (told_ > 0) std::fprintf(stderr, "%s: 100 %% read\n", source_.c_str());
+    std::fflush(stderr);
+  }
+
+ private:
+  const std::string& source_;
+  size_t size_;
+  bool terminal_;
+  bool shown_ = false;
+  int told_ = 0;
+};
+
 // Reads every source, saying how far it got with a line per source. False
 // after saying why when a source cannot be read from disk (bad arguments);
 // a source in no known format is not such a failure: the plan refuses it
@@ -51,7 +90,13 @@ bool readSources(const std::vector<std::string>& sources, const std::string& tar
               source.c_str(), target.c_str());
       return false;
     }
-    printLine(progressLine(reader.add(source, bytes)));
+    SourceProgress progress(source, bytes.size());
+    SourceCount count =
+        bytes.size() < kProgressFrom
+            ? reader.add(source, bytes)
+            : reader.add(source, bytes, [&progress](size_t read) { progress(read); });
+    progress.done();
+    printLine(progressLine(count));
   }
   *imported = reader.finish();
   for (const ImportNote& note : imported->notes) {
@@ -62,14 +107,17 @@ bool readSources(const std::vector<std::string>& sources, const std::string& tar
 
 // Loads the imported remotes as the plug-in loads a file: written to a
 // staging file of their own, loaded, and the file removed again. False
-// after saying why.
-bool loadStaged(PluginApi& api, const ImportPlan& plan, LoadedRemotes* staged) {
+// after saying why. Takes the staging text out of `plan`.
+bool loadStaged(PluginApi& api, ImportPlan* plan, LoadedRemotes* staged) {
   std::string path = host::newTempFile("irhost-import");
   std::string reason = "no temporary file can be made";
   host::OutputFile out;
   bool written = !path.empty() && out.openExisting(path, &reason) &&
-                 out.write(plan.stagingText.data(), plan.stagingText.size(), &reason) &&
+                 out.write(plan->stagingText.data(), plan->stagingText.size(), &reason) &&
                  out.close(&reason);
+  // The plug-in is to hold the imported codes: the staging text goes
+  // first, so that a large import holds them no more often than it must.
+  std::string().swap(plan->stagingText);
   if (!written) {
     if (!path.empty()) host::removeFile(path);
     message("irhost: cannot write a staging file in the temporary folder (%s); nothing imported\n",
@@ -180,7 +228,7 @@ int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
         return kExitFile;
       }
     }
-    if (!loadStaged(api, plan, &staged)) return kExitFile;
+    if (!loadStaged(api, &plan, &staged)) return kExitFile;
     std::string error;
     if (!joinImport(plan, {api.AddRemote}, &list.head, &staged.head, &error)) {
       message("irhost: %s: %s; nothing imported\n", file.c_str(), error.c_str());

@@ -18,34 +18,46 @@ constexpr char kEndBlockName[] = "irhost-import-end";
 
 // The staging file: a block per staged remote with its device number and
 // commands, then the end block with the repeat count and no transceiver.
-std::string stagingText(const ImportPlan& plan, uint32_t repeatCount) {
+// The codes are lent to the blocks for the writing and given back: a large
+// import holds no copy of them.
+std::string stagingText(ImportPlan* plan, uint32_t repeatCount) {
   StoredRemotes staging;
-  for (const PlannedRemote& remote : plan.remotes) {
+  for (PlannedRemote& remote : plan->remotes) {
     if (!remote.staged()) continue;
     StoredRemote& block = staging.remotes.emplace_back();
     block.name = remote.name;
     block.device = remote.device;
-    for (const PlannedCommand& command : remote.commands) {
-      block.commands.push_back({command.name, command.codes, 0, {}});
+    for (PlannedCommand& command : remote.commands) {
+      block.commands.push_back({command.name, std::move(command.codes), 0, {}});
     }
   }
-  staging.remotes.emplace_back().name = plan.endBlockName;
+  staging.remotes.emplace_back().name = plan->endBlockName;
   staging.repeatCount = repeatCount;
-  return writeStoredRemotes(staging);
+  std::string text = writeStoredRemotes(staging);
+  size_t block = 0;
+  for (PlannedRemote& remote : plan->remotes) {
+    if (!remote.staged()) continue;
+    for (size_t i = 0; i < remote.commands.size(); ++i) {
+      remote.commands[i].codes = std::move(staging.remotes[block].commands[i].codes);
+    }
+    ++block;
+  }
+  return text;
 }
 
 // The file after the plan: the file's remotes with their changes, the new
 // ones before the file's last block, which stays last (a load opens the
 // transceiver that the last block names: an import must not change which);
 // every remote of a staged name with the staged device number (the
-// plug-in's table is keyed by name).
-std::string expectedText(const ImportPlan& plan, StoredRemotes file) {
+// plug-in's table is keyed by name). The plan's codes go into it: the last
+// use the plan has for them.
+std::string expectedText(ImportPlan* plan, StoredRemotes file) {
   std::vector<StoredRemote> added;
-  for (const PlannedRemote& remote : plan.remotes) {
+  for (PlannedRemote& remote : plan->remotes) {
     if (!remote.staged()) continue;
     std::vector<StoredCommand> commands;
-    for (const PlannedCommand& command : remote.commands) {
-      commands.push_back({command.name, command.codes, 0, {}});
+    for (PlannedCommand& command : remote.commands) {
+      commands.push_back({command.name, std::move(command.codes), 0, {}});
     }
     if (remote.action == RemoteAction::kAdd) {
       StoredRemote& block = added.emplace_back();
@@ -246,7 +258,7 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
     return plan;
   }
   plan.endBlockName = taken.take(kEndBlockName);
-  plan.stagingText = stagingText(plan, file.repeatCount);
+  plan.stagingText = stagingText(&plan, file.repeatCount);
   // The plug-in opens the first transceiver (OpenDevice) and, as it loads a
   // file, the one its last block names; no other.
   std::string last;
@@ -261,7 +273,7 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
              last + ") names (" + (opened > 1 ? transceiverName(opened) : std::string("none")) +
              ")"});
   }
-  plan.expectedText = expectedText(plan, std::move(file));
+  plan.expectedText = expectedText(&plan, std::move(file));
   return plan;
 }
 

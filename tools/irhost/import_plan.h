@@ -48,8 +48,11 @@ enum class RemoteAction {
 
 struct PlannedCommand {
   std::string name;
-  std::vector<std::string> codes;  // in the order they are sent
-  bool replaces = false;           // kMerge: takes the place of the remote's command of this name
+  // In the order they are sent; taken into the plan's expectedText as the
+  // plan is made (empty in a plan made), so that a large import holds them
+  // in the texts alone.
+  std::vector<std::string> codes;
+  bool replaces = false;  // kMerge: takes the place of the remote's command of this name
 };
 
 struct PlannedRemote {

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "irsignal/lirc.h"
 #include "irsignal/pronto.h"
 #include "irsignal/pronto_list.h"
+#include "irsignal/pronto_predefined.h"
 #include "name_rules.h"
 #include "remotefile/format.h"
 #include "stored_remotes.h"
@@ -111,7 +111,7 @@ bool codeOfSignal(const Signal& signal, std::string* code, std::string* why, std
   uint32_t cut = 0;
   for (const irsignal::Durations* part : {&signal.once, &signal.repeat}) {
     for (uint32_t d : *part) {
-      if (irsignal::prontoPeriods(d, word) == 0xFFFF && d > longest) cut = std::max(cut, d);
+      if (d > longest && irsignal::prontoPeriods(d, word) == 0xFFFF) cut = std::max(cut, d);
     }
   }
   if (cut > 0) {
@@ -129,7 +129,8 @@ void SourceReader::note(const std::string& file, int line, std::string text) {
   noteSource_.push_back(source_);
 }
 
-SourceCount SourceReader::add(const std::string& file, std::string_view bytes) {
+SourceCount SourceReader::add(const std::string& file, std::string_view bytes,
+                              const irsignal::ReadProgress& progress) {
   SourceCount count;
   count.file = file;
   count.remoteFile = looksLikeRemoteFile(bytes);
@@ -140,13 +141,13 @@ SourceCount SourceReader::add(const std::string& file, std::string_view bytes) {
   } else {
     switch (count.format) {
       case SourceFormat::kLircConf:
-        addLirc(file, bytes, &count);
+        addLirc(file, bytes, &count, progress);
         break;
       case SourceFormat::kFlipperIr:
-        addFlipper(file, bytes, &count);
+        addFlipper(file, bytes, &count, progress);
         break;
       case SourceFormat::kProntoList:
-        addProntoList(file, bytes, &count);
+        addProntoList(file, bytes, &count, progress);
         break;
       case SourceFormat::kUnknown:
         result_.errors.push_back(
@@ -195,79 +196,61 @@ void SourceReader::addRemoteFile(const std::string& file, std::string_view bytes
   }
 }
 
-void SourceReader::addLirc(const std::string& file, std::string_view bytes, SourceCount* count) {
+void SourceReader::addLirc(const std::string& file, std::string_view bytes, SourceCount* count,
+                           const irsignal::ReadProgress& progress) {
   using irsignal::LircNote;
-  irsignal::LircFile parsed = irsignal::parseLirc(bytes);
-  std::vector<LircNote> notes = std::move(parsed.notes);
+  // The reader's notes (every key or remote it skipped among them) and
+  // ours, in line order. Each remote comes as its block ends; its keys
+  // become codes then and are not kept.
+  std::vector<LircNote> notes;
   std::vector<ImportNote> local;
-  for (const irsignal::LircRemote& remote : parsed.remotes) {
-    std::string reason = irsignal::lircRemoteUnrenderable(remote);
-    if (!reason.empty()) {
-      count->skipped += remote.codes.size();
-      notes.push_back(
-          {LircNote::kSkipped, remote.line, remote.name, "",
-           "not imported (" + counted(remote.codes.size(), "key", "keys") + "): " + reason});
-      continue;
-    }
-    ImportedRemote& imported = result_.remotes.emplace_back();
-    const std::string& given = remote.name;  // a remote without one is not rendered
-    imported.name = fitRemoteName(given);
-    imported.file = file;
-    imported.line = remote.line;
-    if (!remote_.empty()) {
-      if (imported.name != remote_) {
-        local.push_back({file, remote.line, "remote " + imported.name + " goes into " + remote_});
-      }
-    } else {
-      std::string renamed = renameNote("remote", given, imported.name);
-      if (!renamed.empty()) {
-        local.push_back({file, remote.line, renamed});
-        ++result_.renamed;
-      }
-    }
-    for (const irsignal::LircCode& code : remote.codes) {
-      Signal signal;
-      std::string why, warning;
-      if (!irsignal::renderLircCode(remote, code, &signal, &why, &warning)) {
-        ++count->skipped;
-        notes.push_back(
-            {LircNote::kSkipped, code.line, remote.name, code.name, "not imported: " + why});
-        continue;
-      }
-      if (!warning.empty()) {
-        notes.push_back({LircNote::kWarning, code.line, remote.name, code.name, warning});
-      }
-      std::vector<ImportNote> converted;
-      if (!addCommand(&imported, file, code.line, code.name, signal, &converted)) {
-        ++count->skipped;
-      }
-      for (ImportNote& n : converted)
-        local.push_back({file, n.line, "remote " + remote.name + ": " + n.text});
-    }
-  }
-  // The reader's notes and ours, in line order.
-  for (const LircNote& n : notes) {
-    std::string text = describeNote(n);
-    // describeNote begins "line N: "; the file and line go in front instead.
-    size_t colon = text.find(": ");
-    local.push_back({file, n.line, colon == std::string::npos ? text : text.substr(colon + 2)});
-  }
+  irsignal::readLirc(
+      bytes,
+      [&](irsignal::LircRemoteSignals& remote) {
+        if (remote.skipped) {
+          count->skipped += remote.keysWritten;
+          return;
+        }
+        count->skipped += remote.keysWritten - remote.keys.size();
+        ImportedRemote& imported = result_.remotes.emplace_back();
+        const std::string& given = remote.name;  // a remote without one is not rendered
+        imported.name = fitRemoteName(given);
+        imported.file = file;
+        imported.line = remote.line;
+        if (!remote_.empty()) {
+          if (imported.name != remote_) {
+            local.push_back(
+                {file, remote.line, "remote " + imported.name + " goes into " + remote_});
+          }
+        } else {
+          std::string renamed = renameNote("remote", given, imported.name);
+          if (!renamed.empty()) {
+            local.push_back({file, remote.line, renamed});
+            ++result_.renamed;
+          }
+        }
+        imported.commands.reserve(remote.keys.size());
+        for (irsignal::LircKey& key : remote.keys) {
+          std::vector<ImportNote> converted;
+          if (!addCommand(&imported, file, key.line, key.name, key.signal, &converted)) {
+            ++count->skipped;
+          }
+          for (ImportNote& n : converted)
+            local.push_back({file, n.line, "remote " + remote.name + ": " + n.text});
+        }
+      },
+      &notes, progress);
+  for (const LircNote& n : notes) local.push_back({file, n.line, irsignal::noteText(n)});
   sortByLine(&local);
   for (ImportNote& n : local) note(file, n.line, std::move(n.text));
 }
 
-void SourceReader::addFlipper(const std::string& file, std::string_view bytes, SourceCount* count) {
+void SourceReader::addFlipper(const std::string& file, std::string_view bytes, SourceCount* count,
+                              const irsignal::ReadProgress& progress) {
   irsignal::FlipperFile parsed;
-  std::string error;
-  if (!irsignal::readFlipper(bytes, &parsed, &error)) {
-    // The reader says "line N: why".
-    int line = 0;
-    if (error.rfind("line ", 0) == 0) {
-      size_t colon = error.find(": ");
-      line = std::atoi(error.c_str() + 5);
-      if (colon != std::string::npos) error.erase(0, colon + 2);
-    }
-    result_.errors.push_back({file, line, error});
+  irsignal::FlipperProblem error;
+  if (!irsignal::readFlipper(bytes, &parsed, &error, progress)) {
+    result_.errors.push_back({file, error.line, error.text});
     count->failed = true;
     return;
   }
@@ -291,17 +274,34 @@ void SourceReader::addFlipper(const std::string& file, std::string_view bytes, S
 }
 
 void SourceReader::addProntoList(const std::string& file, std::string_view bytes,
-                                 SourceCount* count) {
-  irsignal::ProntoList list = irsignal::readProntoList(bytes);
+                                 SourceCount* count, const irsignal::ReadProgress& progress) {
+  irsignal::ProntoList list = irsignal::readProntoList(bytes, progress);
   std::vector<ImportNote> local;
   for (const irsignal::ProntoListNote& n : list.notes) local.push_back({file, n.line, n.text});
   ImportedRemote& imported = result_.remotes.emplace_back();
   imported.name = fitRemoteName(sourceStem(file));
   imported.file = file;
+  size_t predefined = 0;  // codes of Pronto's predefined formats, imported in learned form
+  int firstPredefined = 0;
   for (irsignal::ProntoListEntry& entry : list.entries) {
     irsignal::ProntoCode header;
     irsignal::ProntoError error =
         irsignal::readPronto(entry.code.data(), entry.code.size(), &header, nullptr, 0);
+    if (error == irsignal::ProntoError::kNotLearned) {
+      // The learned form that a predefined format (5000 RC5, 900A NEC...)
+      // stands for.
+      Signal signal;
+      std::string why;
+      if (!irsignal::predefinedProntoToSignal(entry.code, &signal, &why)) {
+        ++count->skipped;
+        local.push_back({file, entry.line, quoted(entry.name) + " is skipped: " + why});
+      } else if (addCommand(&imported, file, entry.line, entry.name, signal, &local)) {
+        if (predefined++ == 0) firstPredefined = entry.line;
+      } else {
+        ++count->skipped;
+      }
+      continue;
+    }
     if (error != irsignal::ProntoError::kNone) {
       ++count->skipped;
       local.push_back({file, entry.line,
@@ -313,6 +313,12 @@ void SourceReader::addProntoList(const std::string& file, std::string_view bytes
     for (char& c : entry.code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     imported.commands.push_back(
         {std::move(entry.name), std::move(entry.code), file, entry.line, {}});
+  }
+  if (predefined > 0) {
+    local.push_back({file, firstPredefined,
+                     counted(predefined, "code", "codes") +
+                         " of Pronto's predefined formats (5000 RC5, 5001 RC5x, 6000 RC6, 900A "
+                         "NEC) imported as the learned codes they stand for"});
   }
   sortByLine(&local);
   for (ImportNote& n : local) note(file, n.line, std::move(n.text));

@@ -14,6 +14,7 @@
 
 #include "irsignal/detect.h"
 #include "irsignal/signal.h"
+#include "irsignal/text.h"
 
 // Something to tell about a source: "FILE:LINE: TEXT" (or "FILE: TEXT"
 // where it concerns no one line).
@@ -98,16 +99,22 @@ class SourceReader {
   // another kind or version, is an error and gives nothing. Another remote
   // file (looksLikeRemoteFile) is taken as it is: its remotes with their
   // device numbers, its commands with all their codes, as the plug-in
-  // reads them.
-  SourceCount add(const std::string& file, std::string_view bytes);
+  // reads them. `progress` (may be empty) hears how many of the bytes have
+  // been read, now and then (a lircd.conf's keys are converted as its
+  // remotes are read).
+  SourceCount add(const std::string& file, std::string_view bytes,
+                  const irsignal::ReadProgress& progress = {});
 
   // Makes the names unique and returns everything read.
   ImportedSources finish();
 
  private:
-  void addLirc(const std::string& file, std::string_view bytes, SourceCount* count);
-  void addFlipper(const std::string& file, std::string_view bytes, SourceCount* count);
-  void addProntoList(const std::string& file, std::string_view bytes, SourceCount* count);
+  void addLirc(const std::string& file, std::string_view bytes, SourceCount* count,
+               const irsignal::ReadProgress& progress);
+  void addFlipper(const std::string& file, std::string_view bytes, SourceCount* count,
+                  const irsignal::ReadProgress& progress);
+  void addProntoList(const std::string& file, std::string_view bytes, SourceCount* count,
+                     const irsignal::ReadProgress& progress);
   void addRemoteFile(const std::string& file, std::string_view bytes, SourceCount* count);
   void note(const std::string& file, int line, std::string text);
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "console.h"
+#include "irsignal/pronto.h"
 #include "remotefile/format.h"
 #include "stored_remotes.h"
 
@@ -74,8 +75,6 @@ struct WrittenLines {
   void endLine() {}
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 std::string quoted(std::string_view text) { return quotedText(text); }
 
 std::vector<std::string> splitBlanks(std::string_view text) {
@@ -109,13 +108,7 @@ bool isPlainNumber(const std::string& token) {
          token == std::string(digits, formatNumber(value, digits));
 }
 
-bool isHexWord(const std::string& word) {
-  if (word.size() != 4) return false;
-  for (char c : word) {
-    if (!isDigit(c) && !(c >= 'a' && c <= 'f') && !(c >= 'A' && c <= 'F')) return false;
-  }
-  return true;
-}
+bool isHexWord(const std::string& word) { return irsignal::prontoWordValue(word) >= 0; }
 
 class Checker {
  public:

@@ -2,9 +2,10 @@
 // the codes the list reader finds in it.
 #include "irsignal/detect.h"
 
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "irsignal/pronto.h"
 #include "irsignal/pronto_list.h"
 #include "irsignal/text.h"
 
@@ -26,18 +27,24 @@ std::string firstWords(std::string_view line, int count) {
   return words;
 }
 
-// True when `code` holds four hex digit words whose pair counts match its
-// length.
-bool isWholeProntoCode(const std::string& code) {
-  std::istringstream words(code);
-  std::string word;
+// How many words of `line` are Pronto words.
+size_t prontoWordsIn(std::string_view line) {
   size_t count = 0;
-  unsigned long counts[2] = {0, 0};
-  while (words >> word) {
-    if (count == 2 || count == 3) counts[count - 2] = std::stoul(word, nullptr, 16);
-    ++count;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    size_t start = i;
+    while (i < line.size() && !isBlank(line[i])) ++i;
+    count += prontoWordValue(line.substr(start, i - start)) >= 0 ? 1 : 0;
   }
-  return count >= 4 && count == 4 + 2 * (counts[0] + counts[1]);
+  return count;
+}
+
+// True when `code` holds Pronto words whose pair counts match its length.
+bool isWholeProntoCode(std::string_view code) {
+  std::vector<uint16_t> words;
+  return prontoWords(code, &words) && words.size() >= 4 &&
+         words.size() == 4 + 2 * (size_t{words[2]} + words[3]);
 }
 
 }  // namespace
@@ -45,6 +52,7 @@ bool isWholeProntoCode(const std::string& code) {
 SourceFormat detectFormat(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   size_t start = 0;
+  bool first = true;
   while (start < text.size()) {
     size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
@@ -52,11 +60,14 @@ SourceFormat detectFormat(std::string_view text) {
     start = end + 1;
     std::string words = firstWords(line, 4);
     if (words.empty() || words[0] == '#') continue;
+    // A Flipper file says so on its first line, even where the value of
+    // its file type has slipped onto the next.
+    if (first && words.rfind("filetype:", 0) == 0) return SourceFormat::kFlipperIr;
+    first = false;
+    // LIRC passes over lines of text before a remote, and so does this, up
+    // to the first line that holds codes.
     if (firstWords(line, 2) == "begin remote") return SourceFormat::kLircConf;
-    if (words == "filetype: ir signals file" || words == "filetype: ir library file") {
-      return SourceFormat::kFlipperIr;
-    }
-    break;
+    if (prontoWordsIn(line) >= 4) break;
   }
   ProntoList list = readProntoList(text);
   for (const ProntoListEntry& entry : list.entries) {

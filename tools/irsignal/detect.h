@@ -17,8 +17,11 @@ enum class SourceFormat {
 
 // Tells which of the formats `text` is in. A UTF-8 byte order mark, blank
 // lines and comment lines ('#') before the first line that says are passed
-// over. A Pronto list needs a code whose pair counts match its length, so
-// that text which merely holds four-digit hex words is not taken for one.
+// over: a Flipper file's first line starts "Filetype:", and a lircd.conf
+// has a "begin remote" line before any line of codes (LIRC passes over
+// lines of text before it). A Pronto list needs a code whose pair counts
+// match its length, so that text which merely holds four-digit hex words is
+// not taken for one.
 SourceFormat detectFormat(std::string_view text);
 
 // "lircd.conf", "Flipper .ir", "Pronto list" or "unknown".

@@ -420,73 +420,104 @@ bool messageToFlipper(const Message& message, FlipperParsed* parsed) {
   return true;
 }
 
-bool readFlipper(std::string_view text, FlipperFile* file, std::string* error) {
+bool readFlipper(std::string_view text, FlipperFile* file, FlipperProblem* error,
+                 const ReadProgress& progress) {
   FlipperFile out;
   Reader reader{&out};
   Block block;
   bool inBlock = false;
-  int headerLines = 0;  // 1 after the file type, 2 after the version
-  std::string fatal;
+  // 1 after the file type, 2 after the version; -1 after a "Filetype:"
+  // line whose value is to follow on the next line.
+  int headerLines = 0;
+  FlipperProblem fatal;
+  auto refuse = [&fatal](int line, std::string text) {
+    fatal.line = line;
+    fatal.text = std::move(text);
+  };
+  auto isFileType = [](std::string_view value) {
+    return equalsNoCase(value, "IR signals file") || equalsNoCase(value, "IR library file");
+  };
   // Editors on Windows may start a file with a UTF-8 byte order mark.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
-  forEachLine(text, [&](std::string_view raw, int line) {
-    if (!fatal.empty()) return;
-    std::string_view s = trim(raw);
-    if (s.empty() || s.front() == '#') return;
-    size_t colon = s.find(':');
-    std::string_view key = colon == std::string_view::npos ? s : trim(s.substr(0, colon));
-    std::string_view value = colon == std::string_view::npos ? "" : trim(s.substr(colon + 1));
-    char where[24];
-    std::snprintf(where, sizeof where, "line %d: ", line);
+  forEachLine(
+      text,
+      [&](std::string_view raw, int line) {
+        if (!fatal.text.empty()) return;
+        std::string_view s = trim(raw);
+        if (s.empty() || s.front() == '#') return;
+        size_t colon = s.find(':');
+        std::string_view key = colon == std::string_view::npos ? s : trim(s.substr(0, colon));
+        std::string_view value = colon == std::string_view::npos ? "" : trim(s.substr(colon + 1));
 
+        if (headerLines == 0) {
+          if (colon != std::string_view::npos && equalsNoCase(key, "Filetype") && value.empty()) {
+            headerLines = -1;
+            return;
+          }
+          if (colon == std::string_view::npos || !equalsNoCase(key, "Filetype") ||
+              !isFileType(value)) {
+            refuse(line, "not a Flipper IR file (it starts with \"" + std::string(s.substr(0, 60)) +
+                             "\", not \"Filetype: IR signals file\")");
+          }
+          headerLines = 1;
+          return;
+        }
+        if (headerLines == -1) {
+          if (colon != std::string_view::npos || !isFileType(s)) {
+            refuse(line, "\"Filetype:\" without a value (not a Flipper IR file)");
+          } else {
+            reader.problem(
+                line, "",
+                "the file type stands on a line of its own, below \"Filetype:\": read as "
+                "\"Filetype: " +
+                    std::string(s) + "\"");
+          }
+          headerLines = 1;
+          return;
+        }
+        if (headerLines == 1) {
+          if (colon == std::string_view::npos || !equalsNoCase(key, "Version")) {
+            refuse(line, "no Version: line after the file type");
+          } else if (value != "1") {
+            refuse(line, "version " + std::string(value) + " is not supported (only version 1)");
+          }
+          headerLines = 2;
+          return;
+        }
+
+        if (colon == std::string_view::npos) {
+          reader.problem(line, inBlock ? block.name.value : "",
+                         "not a \"key: value\" line: " + std::string(s.substr(0, 60)));
+          if (inBlock) block.broken = true;
+          return;
+        }
+        if (equalsNoCase(key, "name")) {
+          if (inBlock) reader.finish(block);
+          block = Block();
+          block.name = {value, line, true};
+          block.line = line;
+          inBlock = true;
+          return;
+        }
+        if (!inBlock) {
+          reader.problem(line, "", "'" + std::string(key) + "' before any name: line");
+          return;
+        }
+        reader.field(block, key, value, line);
+      },
+      progress);
+
+  if (fatal.text.empty() && headerLines < 2) {
     if (headerLines == 0) {
-      if (colon == std::string_view::npos || !equalsNoCase(key, "Filetype") ||
-          !(equalsNoCase(value, "IR signals file") || equalsNoCase(value, "IR library file"))) {
-        fatal = std::string(where) + "not a Flipper IR file (it starts with \"" +
-                std::string(s.substr(0, 60)) + "\", not \"Filetype: IR signals file\")";
-      }
-      headerLines = 1;
-      return;
+      refuse(1, "the file is empty, not a Flipper IR file");
+    } else {
+      refuse(0, headerLines == -1 ? "\"Filetype:\" without a value (not a Flipper IR file)"
+                                  : "no Version: line after the file type");
     }
-    if (headerLines == 1) {
-      if (colon == std::string_view::npos || !equalsNoCase(key, "Version")) {
-        fatal = std::string(where) + "no Version: line after the file type";
-      } else if (value != "1") {
-        fatal = std::string(where) + "version " + std::string(value) +
-                " is not supported (only version 1)";
-      }
-      headerLines = 2;
-      return;
-    }
-
-    if (colon == std::string_view::npos) {
-      reader.problem(line, inBlock ? block.name.value : "",
-                     "not a \"key: value\" line: " + std::string(s.substr(0, 60)));
-      if (inBlock) block.broken = true;
-      return;
-    }
-    if (equalsNoCase(key, "name")) {
-      if (inBlock) reader.finish(block);
-      block = Block();
-      block.name = {value, line, true};
-      block.line = line;
-      inBlock = true;
-      return;
-    }
-    if (!inBlock) {
-      reader.problem(line, "", "'" + std::string(key) + "' before any name: line");
-      return;
-    }
-    reader.field(block, key, value, line);
-  });
-
-  if (fatal.empty() && headerLines < 2) {
-    fatal = headerLines == 0 ? "line 1: the file is empty, not a Flipper IR file"
-                             : "no Version: line after the file type";
   }
-  if (!fatal.empty()) {
-    if (error != nullptr) *error = fatal;
+  if (!fatal.text.empty()) {
+    if (error != nullptr) *error = std::move(fatal);
     return false;
   }
   if (inBlock) reader.finish(block);
@@ -495,16 +526,19 @@ bool readFlipper(std::string_view text, FlipperFile* file, std::string* error) {
 }
 
 std::string writeFlipper(const std::vector<FlipperSignal>& signals,
-                         std::vector<std::string>* skipped) {
+                         std::vector<FlipperWriteNote>* notes) {
   std::string out = "Filetype: IR signals file\nVersion: 1\n";
   for (const FlipperSignal& s : signals) {
+    auto note = [&](bool leftOut, std::string text) {
+      if (notes != nullptr) notes->push_back({s.name, leftOut, std::move(text)});
+    };
     std::string name = s.name;
     for (char& c : name) {
       if (c == '\r' || c == '\n') c = ' ';
     }
     const Signal& signal = s.signal;
     if (signal.once.empty() && signal.repeat.empty()) {
-      if (skipped != nullptr) skipped->push_back(name + ": no durations");
+      note(true, "no durations");
       continue;
     }
     Decoded decoded = decode(signal);
@@ -517,16 +551,36 @@ std::string writeFlipper(const std::vector<FlipperSignal>& signals,
       continue;
     }
     if (signal.carrierHz == 0) {
-      if (skipped != nullptr) skipped->push_back(name + ": no carrier frequency");
+      note(true, "no carrier frequency");
       continue;
+    }
+    bool withRepeat = signal.once.size() + signal.repeat.size() <= kFlipperMaxRawDurations;
+    if (!withRepeat && signal.once.size() > kFlipperMaxRawDurations) {
+      note(true, std::to_string(signal.once.size()) +
+                     " durations, more than the 1024 the Flipper loads in a raw signal");
+      continue;
+    }
+    if (!withRepeat) {
+      note(false,
+           "its repeat part is left out: with it the signal would hold more than the 1024 "
+           "durations the Flipper loads");
+    }
+    uint32_t hz = signal.carrierHz;
+    if (hz < kFlipperMinRawHz || hz > kFlipperMaxRawHz) {
+      hz = hz < kFlipperMinRawHz ? kFlipperMinRawHz : kFlipperMaxRawHz;
+      note(false, "carrier " + std::to_string(signal.carrierHz) + " Hz written as " +
+                      std::to_string(hz) + " Hz, the " +
+                      (hz == kFlipperMinRawHz ? "lowest" : "highest") +
+                      " the Flipper loads in a raw signal");
     }
     char head[96];
     uint32_t duty = signal.dutyCycle == 0 ? 33 : signal.dutyCycle;
     std::snprintf(head, sizeof head, "type: raw\nfrequency: %u\nduty_cycle: %u.%02u0000\ndata:",
-                  static_cast<unsigned>(signal.carrierHz), static_cast<unsigned>(duty / 100),
+                  static_cast<unsigned>(hz), static_cast<unsigned>(duty / 100),
                   static_cast<unsigned>(duty % 100));
     out += "#\nname: " + name + "\n" + head;
     for (const Durations* part : {&signal.once, &signal.repeat}) {
+      if (part == &signal.repeat && !withRepeat) break;
       for (uint32_t d : *part) out += " " + std::to_string(d);
     }
     out += "\n";

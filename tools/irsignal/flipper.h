@@ -7,6 +7,7 @@
 #ifndef TARVEX_TOOLS_IRSIGNAL_FLIPPER_H_
 #define TARVEX_TOOLS_IRSIGNAL_FLIPPER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "irsignal/protocols.h"
 #include "irsignal/signal.h"
+#include "irsignal/text.h"
 
 namespace irsignal {
 
@@ -84,12 +86,14 @@ bool messageToFlipper(const Message& message, FlipperParsed* parsed);
 // ignored). Lines end in LF, CR LF or CR; blanks around
 // keys and values, blank lines and `#` comment lines anywhere are ignored;
 // keys are read in any case. A block starts at `name:` and runs to the next
-// one. Returns false, with "line N: ..." in `error`, only when the text is
-// not an IR signals file of version 1 (the header; "IR library file" is
-// read alike). Otherwise every signal that reads is in `file->signals`, and
-// every one that does not (no or two types, a missing, repeated or unknown
-// field, a value out of range or not a number, an unknown protocol) is
-// skipped and named in `file->problems`, as are lines outside any signal.
+// one. Returns false, with the line and the reason in `error`, only when
+// the text is not an IR signals file of version 1 (the header; "IR library
+// file" is read alike, and so is a file type whose value stands alone on
+// the next line, with a problem that says so). Otherwise every signal that
+// reads is in `file->signals`, and every one that does not (no or two
+// types, a missing, repeated or unknown field, a value out of range or not
+// a number, an unknown protocol) is skipped and named in `file->problems`,
+// as are lines outside any signal.
 //
 // Raw signals keep their durations: all of `data` is the once part, and the
 // repeat part is empty (the file says nothing of what repeats). An odd
@@ -97,18 +101,37 @@ bool messageToFlipper(const Message& message, FlipperParsed* parsed);
 // 100 ms. Frequency must be 1 kHz to 1 MHz; duty_cycle, a fraction from 0 to
 // 1, becomes a percentage (0, unknown, when the line is missing); each
 // duration must be 1 µs to 10 s. Parsed signals are rendered by encode()
-// from the message above, with its protocol's carrier.
-bool readFlipper(std::string_view text, FlipperFile* file, std::string* error);
+// from the message above, with its protocol's carrier. `progress` hears
+// how far the reading has come.
+bool readFlipper(std::string_view text, FlipperFile* file, FlipperProblem* error,
+                 const ReadProgress& progress = {});
+
+// The raw signals the Flipper loads: a carrier of 10 to 56 kHz and at most
+// 1024 durations. It refuses a file that holds any other.
+constexpr uint32_t kFlipperMinRawHz = 10000;
+constexpr uint32_t kFlipperMaxRawHz = 56000;
+constexpr size_t kFlipperMaxRawDurations = 1024;
+
+// What the writer did to a signal it could not write as it was given.
+struct FlipperWriteNote {
+  std::string name;      // the signal's name, as given
+  bool leftOut = false;  // not written at all; otherwise written changed
+  std::string text;      // what and why, for people
+};
 
 // Writes an .ir file of `signals`: a parsed block for a signal that decodes
 // with its once part exactly the first frame and its repeat part exactly
 // one repeat frame, to a message that has a Flipper form; a raw block
 // otherwise (its carrier, duty cycle (0.33 when unknown), and the once part
-// followed by the repeat part). Names lose line ends. Signals with no
-// durations or no carrier cannot be written: they are left out and named
-// in `skipped` when that is not null.
+// followed by the repeat part). Names lose line ends. A raw block holds what
+// the Flipper loads, so that one signal cannot make it refuse the file:
+// a carrier outside 10 to 56 kHz is written as the nearer of the two, and
+// of more than 1024 durations only the once part is written where that fits
+// (each a note). Signals with no durations or no carrier, and raw signals
+// whose once part alone is longer, are left out. Every such case is a note
+// in `notes` when that is not null.
 std::string writeFlipper(const std::vector<FlipperSignal>& signals,
-                         std::vector<std::string>* skipped = nullptr);
+                         std::vector<FlipperWriteNote>* notes = nullptr);
 
 }  // namespace irsignal
 

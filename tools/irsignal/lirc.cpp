@@ -5,9 +5,12 @@
 #include "irsignal/lirc.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "irsignal/protocols.h"
 #include "irsignal/text.h"
 
 namespace irsignal {
@@ -78,34 +81,39 @@ uint64_t reverseBits(uint64_t value, uint32_t count) {
 
 struct FlagName {
   const char* name;
-  uint32_t flag;    // 0: known to LIRC, not rendered here
+  uint32_t flag;    // 0: known to LIRC, not rendered here (see `why`)
   bool isProtocol;  // at most one protocol per remote
+  const char* why;  // for a flag of 0: why the remote is not rendered
 };
 
+const char kLircCannotSend[] = "LIRC itself cannot send this protocol";
+
 const FlagName kFlagNames[] = {
-    {"SPACE_ENC", kLircSpaceEnc, true},
-    {"SHIFT_ENC", kLircShiftEnc, true},
-    {"RC5", kLircShiftEnc, true},
-    {"RC6", kLircRc6, true},
-    {"RAW_CODES", kLircRawCodes, true},
-    {"RCMM", 0, true},
-    {"SPACE_FIRST", 0, true},
-    {"GOLDSTAR", 0, true},
-    {"GRUNDIG", 0, true},
-    {"BO", 0, true},
-    {"SERIAL", 0, true},
-    {"XMP", 0, true},
-    {"REVERSE", kLircReverse, false},
-    {"NO_HEAD_REP", kLircNoHeadRep, false},
-    {"NO_FOOT_REP", kLircNoFootRep, false},
-    {"CONST_LENGTH", kLircConstLength, false},
-    {"REPEAT_HEADER", kLircRepeatHeader, false},
+    {"SPACE_ENC", kLircSpaceEnc, true, nullptr},
+    {"SHIFT_ENC", kLircShiftEnc, true, nullptr},
+    {"RC5", kLircShiftEnc, true, nullptr},
+    {"RC6", kLircRc6, true, nullptr},
+    {"RAW_CODES", kLircRawCodes, true, nullptr},
+    {"RCMM", kLircRcmm, true, nullptr},
+    {"SPACE_FIRST", kLircSpaceFirst, true, nullptr},
+    {"XMP", kLircXmp, true, nullptr},
+    {"GRUNDIG", 0, true, kLircCannotSend},
+    {"BO", 0, true, kLircCannotSend},
+    {"SERIAL", 0, true, kLircCannotSend},
+    {"GOLDSTAR", 0, true, "LIRC no longer reads this flag"},
+    {"REVERSE", kLircReverse, false, nullptr},
+    {"NO_HEAD_REP", kLircNoHeadRep, false, nullptr},
+    {"NO_FOOT_REP", kLircNoFootRep, false, nullptr},
+    {"CONST_LENGTH", kLircConstLength, false, nullptr},
+    {"REPEAT_HEADER", kLircRepeatHeader, false, nullptr},
 };
 
 // The reader: one pass over the lines, one state.
 class Reader {
  public:
-  explicit Reader(LircFile* file) : file_(file) {}
+  // Each remote goes to `onRemote` as its block ends; notes to `notes`.
+  Reader(std::function<void(LircRemote&&)> onRemote, std::vector<LircNote>* notes)
+      : onRemote_(std::move(onRemote)), notes_(notes) {}
 
   void readLine(std::string_view line) {
     ++lineNumber_;
@@ -149,7 +157,7 @@ class Reader {
     if (state_ != State::kOutside) added.remote = remote_.name;
     added.key = std::move(key);
     added.text = std::move(text);
-    file_->notes.push_back(std::move(added));
+    notes_->push_back(std::move(added));
   }
 
   // A format error inside a remote: the remote is not rendered.
@@ -173,7 +181,7 @@ class Reader {
     added.text = ignoredTo_ == ignoredFrom_ ? "text outside any remote ignored"
                                             : "text outside any remote ignored (to line " +
                                                   std::to_string(ignoredTo_) + ")";
-    file_->notes.push_back(std::move(added));
+    notes_->push_back(std::move(added));
     ignoredFrom_ = 0;
   }
 
@@ -206,7 +214,7 @@ class Reader {
   void endRemote(int endLine) {
     remote_.endLine = endLine;
     checkRemote();
-    file_->remotes.push_back(std::move(remote_));
+    onRemote_(std::move(remote_));
     remote_ = LircRemote();
     state_ = State::kOutside;
   }
@@ -216,16 +224,13 @@ class Reader {
   void checkRemote() {
     if (remote_.name.empty()) {
       remote_.unrendered.push_back("no name");
-      LircNote added{LircNote::kError, remote_.line, "", "", "the remote has no name"};
-      file_->notes.push_back(std::move(added));
+      notes_->push_back({LircNote::kError, remote_.line, "", "", "the remote has no name"});
     } else {
-      for (const LircRemote& other : file_->remotes) {
-        if (other.name == remote_.name) {
-          LircNote added{LircNote::kWarning, remote_.line, remote_.name, "",
-                         "a remote of this name is already on line " + std::to_string(other.line)};
-          file_->notes.push_back(std::move(added));
-          break;
-        }
+      auto seen = remoteLines_.emplace(remote_.name, remote_.line);
+      if (!seen.second) {
+        notes_->push_back(
+            {LircNote::kWarning, remote_.line, remote_.name, "",
+             "a remote of this name is already on line " + std::to_string(seen.first->second)});
       }
     }
     uint64_t total = uint64_t{remote_.preDataBits} + remote_.bits + remote_.postDataBits;
@@ -239,7 +244,7 @@ class Reader {
       // toggle_bit for its long trailer bit when no rc6_mask says otherwise.
       uint64_t bit = uint64_t{1} << (total - toggleBit_);
       if (remote_.toggleBitMask == 0) remote_.toggleBitMask = bit;
-      if (remote_.rc6Mask == 0) remote_.rc6Mask = bit;
+      if ((remote_.flags & kLircRc6) != 0 && remote_.rc6Mask == 0) remote_.rc6Mask = bit;
     }
     if (sawCodes_ && sawRawCodes_) {
       remote_.unrendered.push_back("both a codes and a raw_codes section");
@@ -255,6 +260,7 @@ class Reader {
       (raw ? sawRawCodes_ : sawCodes_) = true;
       state_ = raw ? State::kRawCodes : State::kCodes;
       rawKeyOpen_ = false;
+      strayDurations_ = false;
       warnExtraWords(2);
       return;
     }
@@ -327,16 +333,6 @@ class Reader {
     warnExtraWords(2);
   }
 
-  // A field whose value changes what LIRC sends in a way that one once and
-  // repeat pair cannot hold: the remote is not rendered unless it is 0.
-  void unrenderedUnlessZero(const std::string& field, const char* why) {
-    uint64_t value = 0;
-    if (number(1, UINT64_MAX, &value) && value != 0) {
-      remote_.unrendered.push_back(field + " " + std::string(words_[1]) + ": " + why);
-    }
-    warnExtraWords(2);
-  }
-
   void applyField(const std::string& field) {
     if (field == "name") {
       if (words_.size() < 2) {
@@ -371,18 +367,25 @@ class Reader {
       pairField(&remote_.foot);
     } else if (field == "repeat") {
       pairField(&remote_.repeat);
-    } else if (field == "two" || field == "three") {
-      LircPair unused;  // RC-MM's, whose flag is not rendered
-      pairField(&unused);
+    } else if (field == "two") {
+      pairField(&remote_.two);
+    } else if (field == "three") {
+      pairField(&remote_.three);
     } else if (field == "plead") {
       durationField(&remote_.plead);
     } else if (field == "ptrail") {
       durationField(&remote_.ptrail);
     } else if (field == "gap") {
-      // A second value is for receiving only.
+      // With a second value LIRC sends the smaller of the two.
       uint64_t value;
       if (number(1, kLircMaxDuration, &value)) remote_.gap = static_cast<uint32_t>(value);
-      warnExtraWords(words_.size() >= 3 && parseNumber(words_[2], &value) ? 3 : 2);
+      remote_.gap2 = 0;
+      if (words_.size() >= 3 && parseNumber(words_[2], &value)) {
+        if (number(2, kLircMaxDuration, &value)) remote_.gap2 = static_cast<uint32_t>(value);
+        warnExtraWords(3);
+      } else {
+        warnExtraWords(2);
+      }
     } else if (field == "repeat_gap") {
       durationField(&remote_.repeatGap);
     } else if (field == "min_repeat") {
@@ -418,9 +421,9 @@ class Reader {
       }
       warnExtraWords(2);
     } else if (field == "repeat_mask") {
-      unrenderedUnlessZero(field, "LIRC changes the code it keeps from one press to the next");
+      wideField(&remote_.repeatMask);
     } else if (field == "toggle_mask") {
-      unrenderedUnlessZero(field, "LIRC alternates codes from one press to the next");
+      wideField(&remote_.toggleMask);
     } else if (field == "eps" || field == "aeps" || field == "suppress_repeat" ||
                field == "manual_sort" || field == "ignore_mask" || field == "min_code_repeat" ||
                field == "driver" || field == "baud" || field == "serial_mode") {
@@ -465,7 +468,7 @@ class Reader {
         protocolFlag = known->flag;
       }
       if (known->flag == 0) {
-        remote_.unrendered.push_back("flag " + std::string(known->name) + " is not rendered");
+        remote_.unrendered.push_back("flag " + std::string(known->name) + ": " + known->why);
       } else {
         remote_.flags |= known->flag;
       }
@@ -519,11 +522,40 @@ class Reader {
     if (newKey(name)) remote_.codes.push_back(std::move(code));
   }
 
+  // Ends the open raw key. LIRC takes a key's durations from the lines
+  // below its name and ignores words after the name; where no line below
+  // holds any, those words are taken (LIRC would refuse the file).
   void closeRawKey() {
-    if (rawKeyOpen_ && !rawKeyBroken_ && newKey(rawKey_.name)) {
-      remote_.codes.push_back(std::move(rawKey_));
-    }
+    Durations nameLine = std::move(rawNameLine_);
+    rawNameLine_.clear();
+    if (!rawKeyOpen_) return;
     rawKeyOpen_ = false;
+    if (rawKeyBroken_) return;
+    if (!nameLine.empty()) {
+      if (rawKey_.raw.empty()) {
+        rawKey_.raw = std::move(nameLine);
+      } else {
+        notes_->push_back({LircNote::kWarning, rawKey_.line, remote_.name, rawKey_.name,
+                           "durations on the name line ignored, as LIRC ignores them"});
+      }
+    }
+    if (newKey(rawKey_.name)) remote_.codes.push_back(std::move(rawKey_));
+  }
+
+  // Reads durations from word `from` of the line into `*into`; false (after
+  // a note) for a word that is none.
+  bool readDurations(size_t from, Durations* into) {
+    for (size_t i = from; i < words_.size(); ++i) {
+      uint64_t value;
+      if (!parseNumber(words_[i], &value) || value > kLircMaxDuration) {
+        note(LircNote::kError,
+             "\"" + std::string(words_[i]) + "\" is not a duration (0 to 2147483647): skipped",
+             rawKey_.name);
+        return false;
+      }
+      into->push_back(static_cast<uint32_t>(value));
+    }
+    return true;
   }
 
   void readRawLine() {
@@ -538,11 +570,12 @@ class Reader {
       }
       return;
     }
-    size_t i = 0;
     if (equalsNoCase(words_[0], "name")) {
       closeRawKey();
       if (words_.size() < 2) {
-        error("\"name\" without a key name");
+        // The durations below belong to no key: passed over, with this note.
+        note(LircNote::kError, "\"name\" without a key name: the durations below it are skipped");
+        strayDurations_ = true;
         return;
       }
       rawKey_ = LircCode();
@@ -550,27 +583,31 @@ class Reader {
       rawKey_.line = lineNumber_;
       rawKeyOpen_ = true;
       rawKeyBroken_ = false;
-      i = 2;  // LIRC wants the durations on the lines below; taken here too
-    } else if (!rawKeyOpen_) {
-      error("durations before the first \"name\"");
+      strayDurations_ = false;
+      // Words after the name that are no durations are ignored, as LIRC
+      // ignores every word there.
+      for (size_t i = 2; i < words_.size(); ++i) {
+        uint64_t value;
+        if (!parseNumber(words_[i], &value) || value > kLircMaxDuration) {
+          warnExtraWords(2);
+          rawNameLine_.clear();
+          break;
+        }
+        rawNameLine_.push_back(static_cast<uint32_t>(value));
+      }
       return;
     }
-    for (; i < words_.size(); ++i) {
-      uint64_t value;
-      if (!parseNumber(words_[i], &value) || value > kLircMaxDuration) {
-        if (!rawKeyBroken_) {
-          note(LircNote::kError,
-               "\"" + std::string(words_[i]) + "\" is not a duration (0 to 2147483647): skipped",
-               rawKey_.name);
-        }
-        rawKeyBroken_ = true;
-        return;
-      }
-      rawKey_.raw.push_back(static_cast<uint32_t>(value));
+    if (!rawKeyOpen_) {
+      if (!strayDurations_) note(LircNote::kError, "durations before the first \"name\": skipped");
+      strayDurations_ = true;
+      return;
     }
+    if (!rawKeyBroken_) rawKeyBroken_ = !readDurations(0, &rawKey_.raw);
   }
 
-  LircFile* file_;
+  std::function<void(LircRemote&&)> onRemote_;
+  std::vector<LircNote>* notes_;
+  std::unordered_map<std::string, int> remoteLines_;  // the first line of each remote name
   State state_ = State::kOutside;
   int lineNumber_ = 0;
   std::vector<std::string_view> words_;
@@ -581,8 +618,10 @@ class Reader {
   bool sawCodes_ = false;
   bool sawRawCodes_ = false;
   LircCode rawKey_;
+  Durations rawNameLine_;  // durations written on the open raw key's name line
   bool rawKeyOpen_ = false;
   bool rawKeyBroken_ = false;
+  bool strayDurations_ = false;  // durations that belong to no key are being passed over
   int ignoredFrom_ = 0;
   int ignoredTo_ = 0;
 };
@@ -639,33 +678,46 @@ class SendBuffer {
   uint64_t pendingSpace_ = 0;
 };
 
-// Renders the frames of one key, first press or repeat, with their gaps.
+// Which bits are set in `value`.
+int bitCount(uint64_t value) {
+  int count = 0;
+  for (; value != 0; value &= value - 1) ++count;
+  return count;
+}
+
+// The bits of a key's code as LIRC keeps them: its low `bits`, reversed
+// under REVERSE (which LIRC applies as it reads the file, to the first code
+// of a key alone).
+uint64_t keptCode(const LircRemote& r, uint64_t value, bool firstOfKey = true) {
+  uint64_t kept = lowBits(value, r.bits);
+  return firstOfKey && (r.flags & kLircReverse) != 0 ? reverseBits(kept, r.bits) : kept;
+}
+
+// LIRC's toggle_bit_mask state for press `press` (1 for the first): it
+// starts from the remote's first code, and every press flips every bit of
+// the mask.
+uint64_t toggleBitState(const LircRemote& r, int press) {
+  uint64_t state = 0;
+  if (!r.raw && !r.codes.empty() && !r.codes[0].values.empty()) {
+    state = keptCode(r, r.codes[0].values[0]) & r.toggleBitMask;
+    if (state != 0) state ^= r.toggleBitMask;
+  }
+  return press % 2 == 1 ? state ^ r.toggleBitMask : state;
+}
+
+// One frame of a key as LIRC builds it.
+struct FrameSpec {
+  bool isRepeat = false;    // any frame after the first of a press
+  bool repeatCode = false;  // the remote's repeat code instead of the key's code
+  size_t value = 0;         // which of the key's codes
+  bool toggled = false;     // toggle_mask flipped (every other frame sent)
+};
+
+// Renders the frames of one key with their gaps.
 class FrameRenderer {
  public:
-  explicit FrameRenderer(const LircRemote& remote) : remote_(remote) {}
-
-  // Sets the bits of an encoded key: pre_data, the code and post_data as
-  // LIRC sends them (reversed first under REVERSE; the toggle bits set for
-  // a first press and cleared otherwise).
-  void setCode(uint64_t code, bool firstPress) {
-    const LircRemote& r = remote_;
-    uint64_t pre = lowBits(r.preData, r.preDataBits);
-    uint64_t data = lowBits(code, r.bits);
-    uint64_t post = lowBits(r.postData, r.postDataBits);
-    if ((r.flags & kLircReverse) != 0) {
-      pre = reverseBits(pre, r.preDataBits);
-      data = reverseBits(data, r.bits);
-      post = reverseBits(post, r.postDataBits);
-    }
-    total_ = r.preDataBits + r.bits + r.postDataBits;
-    uint64_t all = pre;
-    all = r.bits == 64 ? data : (all << r.bits) | data;
-    all = r.postDataBits == 64 ? post : (all << r.postDataBits) | post;
-    uint64_t toggle = lowBits(r.toggleBitMask, total_);
-    code_ = firstPress ? all | toggle : all & ~toggle;
-  }
-
-  void setRaw(const Durations* raw) { raw_ = raw; }
+  FrameRenderer(const LircRemote& remote, const LircCode& code, int press)
+      : remote_(remote), code_(code), toggleState_(toggleBitState(remote, press)) {}
 
   enum class Frame { kSent, kNotSent, kFailed };
 
@@ -673,28 +725,28 @@ class FrameRenderer {
   // not send (no pulse in it, or too long for its constant length) adds
   // nothing, not even a gap: kNotSent, with the reason in `*reason`.
   // kFailed, with the reason, when a duration would outgrow what LIRC holds.
-  Frame appendFrame(bool isRepeat, Durations* out, std::string* reason) {
+  Frame appendFrame(const FrameSpec& spec, Durations* out, std::string* reason) {
+    if (remote_.raw && !spec.repeatCode) return appendRawFrame(out, reason);
     SendBuffer buffer;
-    bool usesRepeatCode = false;
-    if (raw_ != nullptr) {
-      for (size_t i = 0; i < raw_->size(); ++i) {
-        if (i % 2 == 0) {
-          buffer.pulse((*raw_)[i]);
-        } else {
-          buffer.space((*raw_)[i]);
-        }
-      }
-    } else {
-      usesRepeatCode = isRepeat && remote_.repeat.isSet();
-      encodedFrame(isRepeat, usesRepeatCode, &buffer);
-    }
+    encodedFrame(spec, &buffer);
     uint64_t sent = 0;
     std::vector<uint64_t>& frame = buffer.finish(&sent);
     // Under NO_HEAD_REP LIRC leaves the header out of the constant length
     // of a first frame: it takes off its two values, sent or not.
     int64_t length = static_cast<int64_t>(sent);
-    if (raw_ == nullptr && !isRepeat && (remote_.flags & kLircNoHeadRep) != 0) {
+    if (!remote_.raw && !spec.isRepeat && (remote_.flags & kLircNoHeadRep) != 0) {
       length -= int64_t{remote_.header.pulse} + remote_.header.space;
+    }
+    if (remote_.raw && spec.repeatCode) {
+      // LIRC builds the repeat code, then sends as many durations from the
+      // start of the raw code it sent before: its buffer still points there.
+      // Where the repeat code is the longer, LIRC reads past the raw code
+      // onto a 0 and sends nothing.
+      if (frame.size() > code_.raw.size()) {
+        *reason = "its repeat code is longer than the raw code, whose start LIRC sends for it";
+        return Frame::kNotSent;
+      }
+      frame.assign(code_.raw.begin(), code_.raw.begin() + static_cast<long>(frame.size()));
     }
     if (frame.empty()) {
       *reason = "it holds no pulse";
@@ -706,16 +758,18 @@ class FrameRenderer {
         return Frame::kFailed;
       }
     }
-    uint64_t gap = remote_.gap;
-    if (usesRepeatCode && remote_.repeatGap > 0) {
+    // LIRC sends the smaller of gap's two values.
+    uint64_t minGap = remote_.gap2 != 0 && remote_.gap2 < remote_.gap ? remote_.gap2 : remote_.gap;
+    uint64_t gap = minGap;
+    if (spec.repeatCode && remote_.repeatGap > 0) {
       gap = remote_.repeatGap;
     } else if ((remote_.flags & kLircConstLength) != 0) {
-      if (length >= int64_t{remote_.gap}) {
+      if (length >= static_cast<int64_t>(minGap)) {
         *reason = "at " + std::to_string(length) + " us it does not fit its constant length (gap " +
-                  std::to_string(remote_.gap) + " us)";
+                  std::to_string(minGap) + " us)";
         return Frame::kNotSent;
       }
-      gap = static_cast<uint64_t>(int64_t{remote_.gap} - length);
+      gap = static_cast<uint64_t>(static_cast<int64_t>(minGap) - length);
       if (gap > kLircMaxDuration) {
         *reason = "its gap would last over 2147483647 us";
         return Frame::kFailed;
@@ -723,44 +777,133 @@ class FrameRenderer {
     }
     for (uint64_t duration : frame) out->push_back(static_cast<uint32_t>(duration));
     out->push_back(static_cast<uint32_t>(gap));
+    lastGap_ = gap;
     return Frame::kSent;
   }
 
+  // The gap after the last frame sent.
+  uint64_t lastGap() const { return lastGap_; }
+
  private:
-  bool biphase() const { return (remote_.flags & (kLircShiftEnc | kLircRc6)) != 0; }
+  // LIRC sends a raw code as it is (a pulse-ended list of nonzero
+  // durations, which keyCanBeSent has checked), without merging.
+  Frame appendRawFrame(Durations* out, std::string* reason) {
+    uint64_t sum = 0;
+    for (uint32_t d : code_.raw) sum += d;
+    uint64_t minGap = remote_.gap2 != 0 && remote_.gap2 < remote_.gap ? remote_.gap2 : remote_.gap;
+    uint64_t gap = minGap;
+    if ((remote_.flags & kLircConstLength) != 0) {
+      if (sum >= minGap) {
+        *reason = "at " + std::to_string(sum) + " us it does not fit its constant length (gap " +
+                  std::to_string(minGap) + " us)";
+        return Frame::kNotSent;
+      }
+      gap = minGap - sum;
+    }
+    out->insert(out->end(), code_.raw.begin(), code_.raw.end());
+    out->push_back(static_cast<uint32_t>(gap));
+    lastGap_ = gap;
+    return Frame::kSent;
+  }
+
+  // LIRC takes any remote with an rc6_mask for an RC6 one.
+  bool biphase() const {
+    return (remote_.flags & (kLircShiftEnc | kLircRc6)) != 0 || remote_.rc6Mask != 0;
+  }
+
+  // Sets the bits of the frame: pre_data, the code and post_data as LIRC
+  // sends them (reversed first under REVERSE, the repeat mask flipped in a
+  // repeat's code, then the toggle bits of the press and of the frame).
+  void setCode(const FrameSpec& spec) {
+    const LircRemote& r = remote_;
+    uint64_t pre = lowBits(r.preData, r.preDataBits);
+    uint64_t data = keptCode(r, code_.values[spec.value], spec.value == 0);
+    if (spec.isRepeat) data = lowBits(data ^ r.repeatMask, r.bits);
+    uint64_t post = lowBits(r.postData, r.postDataBits);
+    if ((r.flags & kLircReverse) != 0) {
+      pre = reverseBits(pre, r.preDataBits);
+      post = reverseBits(post, r.postDataBits);
+    }
+    total_ = r.preDataBits + r.bits + r.postDataBits;
+    uint64_t all = pre;
+    all = r.bits == 64 ? data : (all << r.bits) | data;
+    all = r.postDataBits == 64 ? post : (all << r.postDataBits) | post;
+    bits_ = all;
+    // LIRC sends RC-MM and XMP symbols without looking at a toggle.
+    if ((r.flags & (kLircRcmm | kLircXmp)) != 0) return;
+    // A single toggle bit is set as the state says, several are flipped.
+    uint64_t mask = lowBits(r.toggleBitMask, total_);
+    if (bitCount(r.toggleBitMask) == 1) {
+      all = (all & ~mask) | (toggleState_ & mask);
+    } else {
+      all ^= toggleState_ & mask;
+    }
+    if (spec.toggled) all ^= lowBits(r.toggleMask, total_);
+    bits_ = all;
+  }
 
   // Sends `count` bits of the code from bit `first` (counted from the most
-  // significant of all pre_data, code and post_data bits).
+  // significant of all pre_data, code and post_data bits), as LIRC does:
+  // RC-MM two bits a symbol and XMP four, each only where the part starts
+  // and ends on a whole symbol.
   void sendBits(uint32_t first, uint32_t count, SendBuffer* buffer) const {
+    const LircRemote& r = remote_;
+    auto bitAt = [&](uint32_t i) { return (bits_ >> (total_ - 1 - i)) & 1; };
+    if ((r.flags & kLircRcmm) != 0) {
+      if (count % 2 != 0 || first % 2 != 0) return;
+      const LircPair* symbols[] = {&r.zero, &r.one, &r.two, &r.three};
+      for (uint32_t i = first; i < first + count; i += 2) {
+        const LircPair* symbol = symbols[bitAt(i) << 1 | bitAt(i + 1)];
+        buffer->pulse(symbol->pulse);
+        buffer->space(symbol->space);
+      }
+      return;
+    }
+    if ((r.flags & kLircXmp) != 0) {
+      if (count % 4 != 0 || first % 4 != 0) return;
+      for (uint32_t i = first; i < first + count; i += 4) {
+        uint64_t nibble = bitAt(i) << 3 | bitAt(i + 1) << 2 | bitAt(i + 2) << 1 | bitAt(i + 3);
+        buffer->pulse(r.zero.pulse);
+        buffer->space(r.zero.space + nibble * r.one.space);
+      }
+      return;
+    }
+    bool spaceFirst = (r.flags & kLircSpaceFirst) != 0;
     for (uint32_t i = first; i < first + count; ++i) {
-      uint32_t fromLsb = total_ - 1 - i;
-      bool bit = ((code_ >> fromLsb) & 1) != 0;
-      uint64_t times = 1;
-      if ((remote_.flags & kLircRc6) != 0 && ((remote_.rc6Mask >> fromLsb) & 1) != 0) times = 2;
-      const LircPair& timing = bit ? remote_.one : remote_.zero;
-      if (biphase() && bit) {
-        buffer->space(timing.space * times);
-        buffer->pulse(timing.pulse * times);
+      bool doubled = ((r.rc6Mask >> (total_ - 1 - i)) & 1) != 0;
+      uint64_t times = doubled ? 2 : 1;
+      if (bitAt(i) != 0) {
+        if (biphase() || spaceFirst) {
+          buffer->space(r.one.space * (biphase() ? times : 1));
+          buffer->pulse(r.one.pulse * (biphase() ? times : 1));
+        } else {
+          buffer->pulse(r.one.pulse);
+          buffer->space(r.one.space);
+        }
+      } else if (doubled || !spaceFirst) {
+        buffer->pulse(r.zero.pulse * times);
+        buffer->space(r.zero.space * times);
       } else {
-        buffer->pulse(timing.pulse * times);
-        buffer->space(timing.space * times);
+        buffer->space(r.zero.space);
+        buffer->pulse(r.zero.pulse);
       }
     }
   }
 
-  void encodedFrame(bool isRepeat, bool usesRepeatCode, SendBuffer* buffer) const {
+  void encodedFrame(const FrameSpec& spec, SendBuffer* buffer) {
     const LircRemote& r = remote_;
-    bool withHeader = usesRepeatCode ? (r.flags & kLircRepeatHeader) != 0
-                                     : !(isRepeat && (r.flags & kLircNoHeadRep) != 0);
+    bool withHeader = spec.repeatCode ? (r.flags & kLircRepeatHeader) != 0
+                                      : !(spec.isRepeat && (r.flags & kLircNoHeadRep) != 0);
     if (withHeader && r.header.isSet()) {
       buffer->pulse(r.header.pulse);
       buffer->space(r.header.space);
     }
     if (r.plead != 0) buffer->pulse(r.plead);
-    if (usesRepeatCode) {
+    if (spec.repeatCode) {
       buffer->pulse(r.repeat.pulse);
       buffer->space(r.repeat.space);
     } else {
+      setCode(spec);
       if (r.preDataBits > 0) {
         sendBits(0, r.preDataBits, buffer);
         if (r.pre.isSet()) {
@@ -778,23 +921,77 @@ class FrameRenderer {
       }
     }
     if (r.ptrail != 0) buffer->pulse(r.ptrail);
-    if (!usesRepeatCode && r.foot.isSet() && !(isRepeat && (r.flags & kLircNoFootRep) != 0)) {
+    if (!spec.repeatCode && r.foot.isSet() && !(spec.isRepeat && (r.flags & kLircNoFootRep) != 0)) {
       buffer->space(r.foot.space);
       buffer->pulse(r.foot.pulse);
     }
   }
 
   const LircRemote& remote_;
-  const Durations* raw_ = nullptr;
-  uint64_t code_ = 0;
+  const LircCode& code_;
+  uint64_t toggleState_;
+  uint64_t lastGap_ = 0;
+  uint64_t bits_ = 0;
   uint32_t total_ = 0;
 };
+
+// What changes from one frame of a held key to the next: which of its codes
+// LIRC sends (it walks them in turn; under XMP it starts again from the
+// second), and whether toggle_mask flips the frame.
+struct TurnState {
+  size_t next = 0;     // LIRC's transmit state: 0 for the first code, else the index
+  size_t toggles = 0;  // frames of the key's code sent so far
+
+  bool operator==(const TurnState& o) const {
+    return next == o.next && toggles % 2 == o.toggles % 2;
+  }
+};
+
+// The frame LIRC sends in state `state`, and the state after it.
+FrameSpec frameIn(const LircRemote& remote, bool isRepeat, const TurnState& state) {
+  FrameSpec spec;
+  spec.isRepeat = isRepeat;
+  spec.repeatCode = isRepeat && remote.repeat.isSet();
+  spec.value = state.next;
+  spec.toggled = remote.toggleMask != 0 && state.toggles % 2 == 1;
+  return spec;
+}
+
+TurnState stateAfter(const LircRemote& remote, const LircCode& code, const FrameSpec& spec,
+                     TurnState state, FrameRenderer::Frame frame) {
+  if (!spec.repeatCode && remote.toggleMask != 0) ++state.toggles;
+  // A frame that outgrows its constant length fails before LIRC moves on.
+  bool moves = frame == FrameRenderer::Frame::kSent ||
+               (frame == FrameRenderer::Frame::kNotSent && (remote.flags & kLircConstLength) == 0);
+  if (moves && code.values.size() > 1) {
+    state.next = state.next + 1 < code.values.size() ? state.next + 1
+                 : (remote.flags & kLircXmp) != 0    ? 1
+                                                     : 0;
+  }
+  return state;
+}
+
+// The remote with its toggle_bit_mask taken away: its keys as written.
+LircRemote asWritten(const LircRemote& remote) {
+  LircRemote copy = remote;
+  copy.toggleBitMask = 0;
+  return copy;
+}
+
+// A warning for a raw remote with a repeat code: what LIRC sends instead.
+std::string rawRepeatWarning(const LircRemote& remote) {
+  return "LIRC sends, for each repeat, durations from the start of the raw code where its repeat "
+         "code (repeat " +
+         std::to_string(remote.repeat.pulse) + " " + std::to_string(remote.repeat.space) +
+         ") belongs, and so does this";
+}
 
 }  // namespace
 
 LircFile parseLirc(std::string_view text) {
   LircFile file;
-  Reader reader(&file);
+  Reader reader([&file](LircRemote&& remote) { file.remotes.push_back(std::move(remote)); },
+                &file.notes);
   forEachLine(text, [&reader](std::string_view line, int) { reader.readLine(line); });
   reader.finish();
   std::stable_sort(file.notes.begin(), file.notes.end(),
@@ -816,9 +1013,6 @@ std::string lircRemoteUnrenderable(const LircRemote& remote) {
         "decodes them itself");
   }
   if (remote.gap == 0) reasons.push_back("no gap");
-  if (remote.raw && remote.repeat.isSet()) {
-    reasons.push_back("a repeat code with raw codes, whose repeats LIRC sends cut short");
-  }
   std::string joined;
   for (const std::string& reason : reasons) {
     if (!joined.empty()) joined += "; ";
@@ -827,14 +1021,24 @@ std::string lircRemoteUnrenderable(const LircRemote& remote) {
   return joined;
 }
 
-bool renderLircCode(const LircRemote& remote, const LircCode& code, Signal* signal,
-                    std::string* why, std::string* warning, bool firstPress) {
+bool lircHasManyToggleBits(const LircRemote& remote) {
+  uint64_t total = uint64_t{remote.preDataBits} + remote.bits + remote.postDataBits;
+  return !remote.raw && bitCount(lowBits(remote.toggleBitMask,
+                                         total > 64 ? 64 : static_cast<uint32_t>(total))) > 1;
+}
+
+namespace {
+
+// Whether LIRC can send `code` of a renderable `remote` at all; false with
+// the reason in `*why`. `*warning` gets what LIRC sends otherwise than
+// written.
+bool keyCanBeSent(const LircRemote& remote, const LircCode& code, std::string* why,
+                  std::string* warning) {
   std::string reason = lircRemoteUnrenderable(remote);
   if (!reason.empty()) {
     *why = "the remote cannot be rendered: " + reason;
     return false;
   }
-  FrameRenderer renderer(remote);
   if (remote.raw) {
     if (code.raw.empty()) {
       *why = "no durations";
@@ -849,98 +1053,244 @@ bool renderLircCode(const LircRemote& remote, const LircCode& code, Signal* sign
       *why = "a duration of 0 (LIRC refuses to send it)";
       return false;
     }
-    renderer.setRaw(&code.raw);
-  } else {
-    if (code.values.size() != 1) {
-      *why = code.values.empty()
-                 ? "no code"
-                 : std::to_string(code.values.size()) + " codes for one key (not rendered)";
-      return false;
-    }
-    uint64_t value = code.values[0];
-    if (lowBits(value, remote.bits) != value && warning != nullptr) {
+    if (remote.repeat.isSet()) *warning = rawRepeatWarning(remote);
+    return true;
+  }
+  if (code.values.empty()) {
+    *why = "no code";
+    return false;
+  }
+  for (uint64_t value : code.values) {
+    if (lowBits(value, remote.bits) != value) {
       *warning = "code wider than the remote's " + std::to_string(remote.bits) +
                  " bits: LIRC sends its low bits, and so does this";
     }
-    renderer.setCode(value, firstPress);
   }
+  return true;
+}
+
+// The frames of one press of a key, one after the other, as LIRC sends them.
+class KeyFrames {
+ public:
+  KeyFrames(const LircRemote& remote, const LircCode& code, bool firstPress)
+      : remote_(remote), code_(code), renderer_(remote, code, firstPress ? 1 : 2) {}
+
+  // Appends the next frame and its gap to `out` (see appendFrame).
+  FrameRenderer::Frame next(Durations* out, std::string* reason) {
+    FrameSpec spec = frameIn(remote_, sent_ > 0, state_);
+    FrameRenderer::Frame frame = renderer_.appendFrame(spec, out, reason);
+    state_ = stateAfter(remote_, code_, spec, state_, frame);
+    ++sent_;
+    return frame;
+  }
+
+  const TurnState& state() const { return state_; }
+
+  // Appends what one send of LIRC's holds: a frame, and while the key has
+  // further codes to send and the gap is shorter than 10 ms, the frames
+  // that follow it, which LIRC joins to it.
+  FrameRenderer::Frame nextSend(Durations* out, std::string* reason) {
+    constexpr uint64_t kJoinedGap = 10000;
+    for (int joined = 0;; ++joined) {
+      FrameRenderer::Frame frame = next(out, reason);
+      if (frame != FrameRenderer::Frame::kSent || state_.next == 0 ||
+          renderer_.lastGap() >= kJoinedGap || joined == 64) {
+        return frame;
+      }
+    }
+  }
+
+ private:
+  const LircRemote& remote_;
+  const LircCode& code_;
+  FrameRenderer renderer_;
+  TurnState state_;
+  uint32_t sent_ = 0;
+};
+
+}  // namespace
+
+bool renderLircCode(const LircRemote& remote, const LircCode& code, Signal* signal,
+                    std::string* why, std::string* warning, bool firstPress) {
+  std::string warnings;
+  if (!keyCanBeSent(remote, code, why, &warnings)) return false;
+  KeyFrames frames(remote, code, firstPress);
   Signal rendered;
   rendered.carrierHz = remote.frequency;
   rendered.dutyCycle = remote.dutyCycle;
   std::string notSent;  // why the first frame LIRC leaves out is left out
-  for (uint32_t i = 0; i <= remote.minRepeat + 1; ++i) {
-    bool isRepeat = i > 0;
-    std::string reason;
-    FrameRenderer::Frame frame = renderer.appendFrame(
-        isRepeat, i <= remote.minRepeat ? &rendered.once : &rendered.repeat, &reason);
+  TurnState turnStart;
+  // The press: the first frame and min_repeat repeats; then the frames of a
+  // held key until LIRC's state comes round again (one frame for most
+  // remotes, two under toggle_mask, one per code for a key of several).
+  const uint32_t onceFrames = remote.minRepeat + 1;
+  const uint32_t limit = onceFrames + 2 * static_cast<uint32_t>(code.values.size() + 1);
+  for (uint32_t i = 0; i < limit; ++i) {
+    if (i == onceFrames) {
+      turnStart = frames.state();
+    } else if (i > onceFrames && frames.state() == turnStart) {
+      break;
+    }
+    std::string frameReason;
+    FrameRenderer::Frame frame =
+        frames.next(i < onceFrames ? &rendered.once : &rendered.repeat, &frameReason);
     if (frame == FrameRenderer::Frame::kFailed) {
-      *why = reason;
+      *why = frameReason;
       return false;
     }
     if (frame == FrameRenderer::Frame::kNotSent && notSent.empty()) {
-      notSent = std::string(isRepeat ? "a repeat frame" : "the first frame") +
-                ", which LIRC does not send: " + reason;
+      notSent = std::string(i > 0 ? "a repeat frame" : "the first frame") +
+                ", which LIRC does not send: " + frameReason;
+    }
+  }
+  // A turn of frames that repeat among themselves is one of them.
+  Durations& repeat = rendered.repeat;
+  for (size_t period = 2; period < repeat.size(); period += 2) {
+    if (repeat.size() % period != 0) continue;
+    size_t i = period;
+    while (i < repeat.size() && repeat[i] == repeat[i - period]) ++i;
+    if (i == repeat.size()) {
+      repeat.resize(period);
+      break;
     }
   }
   if (rendered.once.empty() && rendered.repeat.empty()) {
     *why = "LIRC sends nothing for it: " + notSent;
     return false;
   }
-  if (!notSent.empty() && warning != nullptr) {
-    if (!warning->empty()) *warning += "; ";
-    *warning += "rendered without " + notSent;
+  if (!notSent.empty()) {
+    if (!warnings.empty()) warnings += "; ";
+    warnings += "rendered without " + notSent;
   }
+  if (warning != nullptr) *warning = warnings;
   *signal = std::move(rendered);
   return true;
 }
 
-LircSignals readLirc(std::string_view text) {
-  LircFile file = parseLirc(text);
-  LircSignals result;
-  result.notes = std::move(file.notes);
-  result.remotes.reserve(file.remotes.size());
-  for (const LircRemote& remote : file.remotes) {
-    LircRemoteSignals rendered;
-    rendered.name = remote.name;
-    rendered.line = remote.line;
-    rendered.endLine = remote.endLine;
-    std::string reason = lircRemoteUnrenderable(remote);
-    if (!reason.empty()) {
-      rendered.skipped = true;
-      result.notes.push_back(
-          LircNote{LircNote::kSkipped, remote.line, remote.name, "", "not rendered: " + reason});
-      result.remotes.push_back(std::move(rendered));
-      continue;
+bool renderLircFrames(const LircRemote& remote, const LircCode& code, uint32_t count,
+                      Durations* sent, std::string* why, bool firstPress) {
+  std::string warnings;
+  if (!keyCanBeSent(remote, code, why, &warnings)) return false;
+  KeyFrames frames(remote, code, firstPress);
+  Durations out;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::string reason;
+    if (frames.nextSend(&out, &reason) == FrameRenderer::Frame::kFailed) {
+      *why = reason;
+      return false;
     }
-    rendered.keys.reserve(remote.codes.size());
-    for (const LircCode& code : remote.codes) {
-      LircKey key;
-      std::string why, warning;
-      if (renderLircCode(remote, code, &key.signal, &why, &warning)) {
-        key.name = code.name;
-        key.line = code.line;
-        rendered.keys.push_back(std::move(key));
-      } else {
-        result.notes.push_back(LircNote{LircNote::kSkipped, code.line, remote.name, code.name,
-                                        "not rendered: " + why});
-      }
-      if (!warning.empty()) {
-        result.notes.push_back(
-            LircNote{LircNote::kWarning, code.line, remote.name, code.name, warning});
-      }
-    }
-    result.remotes.push_back(std::move(rendered));
   }
-  std::stable_sort(result.notes.begin(), result.notes.end(),
+  *sent = std::move(out);
+  return true;
+}
+
+namespace {
+
+// The key as readLirc imports it: as LIRC sends a first press, but for a
+// remote whose toggle_bit_mask has several bits as written, and as a Sharp
+// or Denon frame and its second frame where the code and its flipped form
+// are those.
+bool importLircCode(const LircRemote& remote, const LircCode& code, Signal* signal,
+                    std::string* why, std::string* warning) {
+  if (!lircHasManyToggleBits(remote)) return renderLircCode(remote, code, signal, why, warning);
+  LircRemote frames = asWritten(remote);
+  frames.toggleMask = remote.toggleBitMask;
+  Signal alternating;
+  std::string unused;
+  if (frames.minRepeat == 0 && renderLircCode(frames, code, &alternating, &unused)) {
+    Decoded decoded = decode(alternating);
+    if ((decoded.message.protocol == Protocol::kSharp ||
+         decoded.message.protocol == Protocol::kDenon) &&
+        decoded.onceIsFrame && decoded.repeatIsRepeatFrame) {
+      *signal = std::move(alternating);
+      return true;
+    }
+  }
+  return renderLircCode(asWritten(remote), code, signal, why, warning);
+}
+
+// Renders every key of `remote`, with a note for each left out.
+LircRemoteSignals renderRemote(const LircRemote& remote, std::vector<LircNote>* notes) {
+  LircRemoteSignals rendered;
+  rendered.name = remote.name;
+  rendered.line = remote.line;
+  rendered.endLine = remote.endLine;
+  rendered.keysWritten = remote.codes.size();
+  std::string reason = lircRemoteUnrenderable(remote);
+  if (!reason.empty()) {
+    rendered.skipped = true;
+    size_t keys = remote.codes.size();
+    notes->push_back(LircNote{
+        LircNote::kSkipped, remote.line, remote.name, "",
+        "skipped (" + std::to_string(keys) + (keys == 1 ? " key" : " keys") + "): " + reason});
+    return rendered;
+  }
+  if (lircHasManyToggleBits(remote)) {
+    std::string mask = hexText(remote.toggleBitMask);
+    notes->push_back(LircNote{
+        LircNote::kWarning, remote.line, remote.name, "",
+        std::string("toggle_bit_mask ") + mask +
+            " has several bits: the keys are taken as written (and, where a code and the code "
+            "with those bits flipped are a Sharp or Denon frame and its second frame, both as "
+            "the protocol sends them); LIRC flips those bits by a state it takes from the first "
+            "code, and so sends most keys otherwise than written"});
+  }
+  rendered.keys.reserve(remote.codes.size());
+  for (const LircCode& code : remote.codes) {
+    LircKey key;
+    std::string why, warning;
+    if (importLircCode(remote, code, &key.signal, &why, &warning)) {
+      key.name = code.name;
+      key.line = code.line;
+      rendered.keys.push_back(std::move(key));
+    } else {
+      notes->push_back(
+          LircNote{LircNote::kSkipped, code.line, remote.name, code.name, "skipped: " + why});
+    }
+    if (!warning.empty()) {
+      notes->push_back(LircNote{LircNote::kWarning, code.line, remote.name, code.name, warning});
+    }
+  }
+  return rendered;
+}
+
+}  // namespace
+
+void readLirc(std::string_view text, const std::function<void(LircRemoteSignals&)>& visit,
+              std::vector<LircNote>* notes, const ReadProgress& progress) {
+  std::vector<LircNote> kept;
+  std::vector<LircNote>* out = notes != nullptr ? notes : &kept;
+  size_t first = out->size();
+  Reader reader(
+      [&](LircRemote&& remote) {
+        LircRemoteSignals rendered = renderRemote(remote, out);
+        visit(rendered);
+      },
+      out);
+  forEachLine(
+      text, [&reader](std::string_view line, int) { reader.readLine(line); }, progress);
+  reader.finish();
+  std::stable_sort(out->begin() + static_cast<long>(first), out->end(),
                    [](const LircNote& a, const LircNote& b) { return a.line < b.line; });
+}
+
+LircSignals readLirc(std::string_view text) {
+  LircSignals result;
+  readLirc(
+      text, [&result](LircRemoteSignals& remote) { result.remotes.push_back(std::move(remote)); },
+      &result.notes);
   return result;
 }
 
-std::string describeNote(const LircNote& note) {
-  std::string text = "line " + std::to_string(note.line) + ": ";
+std::string noteText(const LircNote& note) {
+  std::string text;
   if (!note.remote.empty()) text += "remote " + note.remote + ": ";
   if (!note.key.empty()) text += "key " + note.key + ": ";
   return text + note.text;
+}
+
+std::string describeNote(const LircNote& note) {
+  return "line " + std::to_string(note.line) + ": " + noteText(note);
 }
 
 }  // namespace irsignal

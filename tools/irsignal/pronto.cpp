@@ -62,6 +62,31 @@ const char* prontoErrorText(ProntoError error) {
   return "unknown error";
 }
 
+int32_t prontoWordValue(std::string_view word) {
+  if (word.size() != 4) return -1;
+  int d0 = hexDigit(word[0]), d1 = hexDigit(word[1]), d2 = hexDigit(word[2]),
+      d3 = hexDigit(word[3]);
+  if ((d0 | d1 | d2 | d3) < 0) return -1;
+  return d0 << 12 | d1 << 8 | d2 << 4 | d3;
+}
+
+bool prontoWords(std::string_view text, std::vector<uint16_t>* words) {
+  words->clear();
+  size_t i = 0;
+  while (i < text.size()) {
+    if (isBlank(text[i]) || isLineEnd(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t start = i;
+    while (i < text.size() && !isBlank(text[i]) && !isLineEnd(text[i])) ++i;
+    int32_t value = prontoWordValue(text.substr(start, i - start));
+    if (value < 0) return false;
+    words->push_back(static_cast<uint16_t>(value));
+  }
+  return true;
+}
+
 namespace {
 
 // Reads one group at `p`: four hex digits, then a blank, a line end or the
@@ -250,19 +275,28 @@ bool signalToPronto(const Signal& signal, std::string* text, std::string* error)
     return fail("a part has more than 65535 pairs");
   }
 
+  // Written in place: codes are converted by the thousand on an import.
   static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(5 * (4 + signal.once.size() + signal.repeat.size()));
-  auto put = [&out](uint32_t value) {
-    if (!out.empty()) out += ' ';
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+  std::string out(5 * (4 + signal.once.size() + signal.repeat.size()) - 1, ' ');
+  char* at = &out[0];
+  auto put = [&at](uint32_t value) {
+    at[0] = kHex[(value >> 12) & 0xF];
+    at[1] = kHex[(value >> 8) & 0xF];
+    at[2] = kHex[(value >> 4) & 0xF];
+    at[3] = kHex[value & 0xF];
+    at += 5;
   };
   put(0);
   put(word);
   put(static_cast<uint32_t>(signal.once.size() / 2));
   put(static_cast<uint32_t>(signal.repeat.size() / 2));
-  for (uint32_t d : signal.once) put(prontoPeriods(d, word));
-  for (uint32_t d : signal.repeat) put(prontoPeriods(d, word));
+  const uint64_t periodPs = word * kProntoUnitPs;
+  for (const Durations* part : {&signal.once, &signal.repeat}) {
+    for (uint32_t d : *part) {
+      uint64_t periods = roundedDiv(d * kPsPerMicro, periodPs);
+      put(periods < 1 ? 1 : periods > kMaxWord ? kMaxWord : static_cast<uint32_t>(periods));
+    }
+  }
   *text = std::move(out);
   return true;
 }

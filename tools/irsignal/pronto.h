@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "irsignal/signal.h"
 
@@ -29,6 +30,16 @@ enum class ProntoError : uint8_t {
 
 // A short English text for `error` ("a group is not four hex digits"); never null.
 const char* prontoErrorText(ProntoError error);
+
+// The value of `word` when it is a Pronto word, a group of four hex digits
+// in either case; -1 otherwise. The one place that tells a Pronto word,
+// for every reader of codes and lists.
+int32_t prontoWordValue(std::string_view word);
+
+// Reads `text` as Pronto words with blanks (space, tab) and line ends (CR,
+// LF) between and around them, into `words`. False at anything else (and
+// `words` then holds what came before it).
+bool prontoWords(std::string_view text, std::vector<uint16_t>* words);
 
 // What the header of a learned code says, and the sum of its burst words.
 struct ProntoCode {

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "irsignal/pronto.h"
 #include "irsignal/text.h"
 
 namespace irsignal {
@@ -15,25 +16,9 @@ bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F
 
 bool isSeparator(char c) { return c == ',' || c == ';' || c == '=' || c == ':' || c == '"'; }
 
-bool isHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexWord(std::string_view word) { return prontoWordValue(word) >= 0; }
 
-bool isHexWord(std::string_view word) {
-  if (word.size() != 4) return false;
-  for (char c : word) {
-    if (!isHexDigit(c)) return false;
-  }
-  return true;
-}
-
-unsigned hexValue(std::string_view word) {
-  unsigned value = 0;
-  for (char c : word) {
-    value = value * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-  }
-  return value;
-}
+unsigned hexValue(std::string_view word) { return static_cast<unsigned>(prontoWordValue(word)); }
 
 struct Word {
   std::string_view text;
@@ -190,10 +175,11 @@ class Reader {
 
 }  // namespace
 
-ProntoList readProntoList(std::string_view text) {
+ProntoList readProntoList(std::string_view text, const ReadProgress& progress) {
   ProntoList list;
   Reader reader(&list);
-  forEachLine(text, [&reader](std::string_view line, int) { reader.readLine(line); });
+  forEachLine(
+      text, [&reader](std::string_view line, int) { reader.readLine(line); }, progress);
   reader.finish();
   return list;
 }

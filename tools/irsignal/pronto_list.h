@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "irsignal/text.h"
+
 namespace irsignal {
 
 struct ProntoListEntry {
@@ -37,8 +39,9 @@ struct ProntoList {
 // ask for, so a code can run over several lines. A name in double quotes at
 // the start of a line is a name whatever it holds. Lines that start with
 // '#' or "//" are comments; line ends are LF, CR LF or CR. A line of text
-// followed by no code is left out with a note. Never fails.
-ProntoList readProntoList(std::string_view text);
+// followed by no code is left out with a note. Never fails. `progress`
+// hears how far the reading has come.
+ProntoList readProntoList(std::string_view text, const ReadProgress& progress = {});
 
 // Writes one "NAME CODE" line per entry (LF line ends), the code's words
 // separated by single spaces; an entry without code words is left out. A

@@ -5,6 +5,8 @@
 #define TARVEX_TOOLS_IRSIGNAL_TEXT_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,11 +32,29 @@ inline std::string lowerCopy(std::string_view word) {
   return lower;
 }
 
+// "0x" and `value` in upper-case hex digits, at least `digits` of them
+// (the same in every build, whatever its C runtime makes of %llX).
+inline std::string hexText(uint64_t value, int digits = 1) {
+  std::string text;
+  do {
+    text.insert(text.begin(), "0123456789ABCDEF"[value & 0xF]);
+    value >>= 4;
+  } while (value != 0 || static_cast<int>(text.size()) < digits);
+  return "0x" + text;
+}
+
+// Told, now and then, how many bytes of its text a reader has read: for a
+// progress line on a long source. May be empty.
+using ReadProgress = std::function<void(size_t bytesRead)>;
+
 // Calls visit(line, number) for each line of `text`, numbered from 1,
-// without its line end; a last line without one counts too.
+// without its line end; a last line without one counts too. `progress`
+// (when set) hears of every further MiB read.
 template <class Visit>
-void forEachLine(std::string_view text, Visit visit) {
+void forEachLine(std::string_view text, Visit visit, const ReadProgress& progress = {}) {
+  constexpr size_t kProgressStep = size_t{1} << 20;
   size_t i = 0;
+  size_t told = 0;
   int number = 0;
   while (i < text.size()) {
     size_t end = i;
@@ -42,6 +62,10 @@ void forEachLine(std::string_view text, Visit visit) {
     visit(text.substr(i, end - i), ++number);
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
     i = end + 1;
+    if (progress && i - told >= kProgressStep) {
+      told = i;
+      progress(i);
+    }
   }
 }
 

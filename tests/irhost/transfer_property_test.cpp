@@ -1,0 +1,158 @@
+// The round trip as a property: for random remotes of messages of every
+// protocol of the table, import(export(x, F)) gives x back in each format
+// F, within one carrier period, as docs/moving-codes.md says each format
+// keeps it:
+//   lircd.conf   every code, once and repeat part, and so its message
+//                (described by bits, or a raw code whose repeat is its
+//                once part);
+//   Flipper      the same message where the Flipper names it (a parsed
+//                block), else the durations with the repeat part after the
+//                once part;
+//   Pronto list  the same code.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "export_codes.h"
+#include "export_round_trip.h"
+#include "import_sources.h"
+#include "irsignal/flipper.h"
+#include "irsignal/pronto.h"
+#include "irsignal/protocols.h"
+#include "irsignal/signal_print.h"
+
+namespace {
+
+using irsignal::Durations;
+using irsignal::Message;
+using irsignal::Protocol;
+using irsignal::Signal;
+
+// A random message of `protocol`, within its ranges.
+Message randomMessage(Protocol protocol, std::mt19937* random) {
+  const irsignal::ProtocolInfo& info = irsignal::protocolInfo(protocol);
+  const irsignal::Params& max = info.maxima;
+  auto pick = [&](uint8_t bit, uint32_t maximum) {
+    return (info.params & bit) != 0 ? (*random)() % (maximum + 1) : 0;
+  };
+  Message message{protocol, {}};
+  message.params.d = pick(irsignal::kParamD, max.d);
+  message.params.s = pick(irsignal::kParamS, max.s);
+  message.params.f = pick(irsignal::kParamF, max.f);
+  message.params.t = pick(irsignal::kParamT, max.t);
+  message.params.e = pick(irsignal::kParamE, max.e);
+  message.params.m = pick(irsignal::kParamM, max.m);
+  message.params.n = pick(irsignal::kParamN, max.n);
+  // The -f16 forms name only functions whose high byte is not the
+  // complement of the low one.
+  if ((protocol == Protocol::kNec1F16 || protocol == Protocol::kNec2F16) &&
+      (message.params.f >> 8) == (~message.params.f & 0xFF)) {
+    message.params.f ^= 0x100;
+  }
+  return message;
+}
+
+// A remote of `keys` random messages, each its protocol's code as a remote
+// file holds it; every protocol of the table now and then.
+StoredRemotes randomRemote(int number, int keys, std::mt19937* random) {
+  StoredRemotes file;
+  StoredRemote& remote = file.remotes.emplace_back();
+  remote.name = "R" + std::to_string(number);
+  for (int k = 0; k < keys; ++k) {
+    Protocol protocol = static_cast<Protocol>(1 + (*random)() % (irsignal::kProtocolCount - 1));
+    Signal signal;
+    std::string code;
+    EXPECT_TRUE(irsignal::encode(randomMessage(protocol, random), &signal));
+    EXPECT_TRUE(irsignal::signalToPronto(signal, &code));
+    StoredCommand& command = remote.commands.emplace_back();
+    command.name = "K" + std::to_string(k);
+    command.codes = {code};
+  }
+  return file;
+}
+
+// Whether every duration of `back` lies within `period` of `sent`'s.
+bool near(const Durations& back, const Durations& sent, uint32_t period) {
+  if (back.size() != sent.size()) return false;
+  for (size_t i = 0; i < back.size(); ++i) {
+    if ((back[i] > sent[i] ? back[i] - sent[i] : sent[i] - back[i]) > period) return false;
+  }
+  return true;
+}
+
+// What `format` keeps of `sent`, and whether `back` is that.
+bool keeps(ExportFormat format, const std::string& sentCode, const std::string& backCode) {
+  if (format == ExportFormat::kPronto) return backCode == sentCode;
+  Signal sent = signalOf(sentCode);
+  Signal back = signalOf(backCode);
+  uint32_t period = (1000000 + sent.carrierHz - 1) / sent.carrierHz;
+  if (back.carrierHz != sent.carrierHz) return false;
+  if (format == ExportFormat::kFlipper) {
+    irsignal::Decoded decoded = irsignal::decode(sent);
+    irsignal::FlipperParsed parsed;
+    if (decoded.onceIsFrame && decoded.repeatIsRepeatFrame &&
+        irsignal::messageToFlipper(decoded.message, &parsed)) {
+      return irsignal::decode(back).message == decoded.message &&
+             near(back.once, sent.once, period) && near(back.repeat, sent.repeat, period);
+    }
+    Durations flat = sent.once;
+    flat.insert(flat.end(), sent.repeat.begin(), sent.repeat.end());
+    return back.repeat.empty() && near(back.once, flat, period);
+  }
+  return near(back.once, sent.once, period) && near(back.repeat, sent.repeat, period) &&
+         irsignal::decode(back).message == irsignal::decode(sent).message;
+}
+
+TEST(TransferProperty, ImportOfAnExportGivesEveryRandomRemoteBackAsItsFormatKeepsIt) {
+  std::mt19937 random(19);
+  const struct {
+    ExportFormat format;
+    const char* file;
+  } formats[] = {{ExportFormat::kLirc, "r.lircd.conf"},
+                 {ExportFormat::kFlipper, "r.ir"},
+                 {ExportFormat::kPronto, "r.txt"}};
+  std::map<std::string, int> kept;  // per format
+  std::map<std::string, int> protocolsSeen;
+  int codes = 0;
+  for (int i = 0; i < 60; ++i) {
+    StoredRemotes file = randomRemote(i, 1 + static_cast<int>(random() % 12), &random);
+    const StoredRemote& remote = file.remotes[0];
+    for (const StoredCommand& command : remote.commands) {
+      irsignal::Decoded decoded;
+      irsignal::decodePronto(command.codes[0], &decoded);
+      ++protocolsSeen[irsignal::protocolInfo(decoded.message.protocol).name];
+    }
+    codes += static_cast<int>(remote.commands.size());
+    for (const auto& f : formats) {
+      SCOPED_TRACE(std::string(f.file) + " of remote " + remote.name);
+      ExportResult exported = exportCodes(file, "r.remotes", remote.name, f.format);
+      ASSERT_EQ(exported.error, "");
+      EXPECT_EQ(exported.leftOut, 0u);
+      SourceReader reader;
+      reader.add(f.file, exported.text);
+      ImportedSources back = reader.finish();
+      ASSERT_TRUE(back.errors.empty());
+      std::map<std::string, std::string> byName;
+      for (const ImportedRemote& r : back.remotes) {
+        for (const ImportedCommand& command : r.commands) byName[command.name] = command.code;
+      }
+      for (const StoredCommand& command : remote.commands) {
+        SCOPED_TRACE(command.name + " " + command.codes[0]);
+        ASSERT_EQ(byName.count(command.name), 1u);
+        bool same = keeps(f.format, command.codes[0], byName[command.name]);
+        EXPECT_TRUE(same) << "came back as " << byName[command.name];
+        kept[f.file] += same ? 1 : 0;
+      }
+    }
+  }
+  // Every protocol of the table was among them.
+  EXPECT_EQ(protocolsSeen.size(), static_cast<size_t>(irsignal::kProtocolCount - 1));
+  std::printf("%d random codes of %zu protocols:", codes, protocolsSeen.size());
+  for (const auto& [file, count] : kept) std::printf(" %s %d kept;", file.c_str(), count);
+  std::printf("\n");
+}
+
+}  // namespace
