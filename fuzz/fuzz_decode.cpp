@@ -87,15 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       irsignal::Message message;
       message.protocol =
           static_cast<irsignal::Protocol>(1 + take(p, end, 1) % (irsignal::kProtocolCount - 1));
-      const irsignal::Params& max = irsignal::protocolInfo(message.protocol).maxima;
-      irsignal::Params& x = message.params;
-      x.d = take(p, end, 1) % (max.d + 1);
-      x.s = take(p, end, 1) % (max.s + 1);
-      x.f = take(p, end, 2) % (max.f + 1);
-      x.t = take(p, end, 1) % (max.t + 1);
-      x.e = take(p, end, 1) % (max.e + 1);
-      x.m = take(p, end, 1) % (max.m + 1);
-      x.n = take(p, end, 1) % (max.n + 1);
+      const irsignal::ProtocolInfo& info = irsignal::protocolInfo(message.protocol);
+      for (int slot = 0; slot < irsignal::kParamSlots; ++slot) {
+        uint64_t span = uint64_t{info.maxima.slot(slot)} - info.minima.slot(slot) + 1;
+        message.params.slot(slot) =
+            info.minima.slot(slot) + static_cast<uint32_t>(take(p, end, 4) % span);
+      }
       irsignal::Signal signal;
       if (!irsignal::encode(message, &signal)) fail("a message in range does not encode", message);
       irsignal::Decoded decoded = irsignal::decode(signal);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "irsignal/hand_signals.h"
+#include "irsignal/irp.h"
 #include "irsignal/pronto.h"
 #include "support/test_files.h"
 
@@ -86,6 +87,47 @@ TEST(ProtocolNames, ReadAndWriteAlike) {
   EXPECT_EQ(irsignal::defaultSubdevice(Protocol::kRc5, 4), 0u);
 }
 
+// Each row's IRP text as the engine reads it, written back: the same text.
+// And every row is one the engine runs: its smallest message encodes and
+// decodes to itself.
+TEST(ProtocolTable, ReadsEveryRowAsItsTextSays) {
+  for (int i = 1; i < irsignal::kProtocolCount; ++i) {
+    const irsignal::ProtocolInfo& info = irsignal::protocolInfo(static_cast<Protocol>(i));
+    SCOPED_TRACE(info.name);
+    irsignal::irp::Protocol parsed;
+    std::string error;
+    ASSERT_TRUE(irsignal::irp::parse(info.irp, &parsed, &error)) << error;
+    EXPECT_EQ(irsignal::irp::write(parsed), info.irp);
+    Message smallest{static_cast<Protocol>(i), info.minima};
+    Signal signal;
+    ASSERT_TRUE(irsignal::encode(smallest, &signal));
+    EXPECT_EQ(irsignal::decodeAs(smallest.protocol, signal).message, smallest);
+  }
+}
+
+TEST(ProtocolTable, ReadsIrpAsWritten) {
+  // Blanks are passed over; what is not IRP is refused with where.
+  irsignal::irp::Protocol parsed;
+  std::string error;
+  ASSERT_TRUE(
+      irsignal::irp::parse("{38k, 264} <1,-3|1,-7> (D:5, ~F:8, 2:2, 1, -165)* "
+                           "[D:0..31, F:0..255]",
+                           &parsed, &error));
+  EXPECT_EQ(irsignal::irp::write(parsed),
+            "{38k,264}<1,-3|1,-7>(D:5,~F:8,2:2,1,-165)*[D:0..31,F:0..255]");
+  const char* broken[] = {"",
+                          "{38k,564}",
+                          "{38k,564}<1,-1|1,-3>(D:8",
+                          "{38k,564}<1,-1|1,-3>(D:8)[D:0..]",
+                          "{38k,564}<1,-1|1,-3>(D:)",
+                          "{38k,564}<1,-1|1,-3>(D:8)*x"};
+  for (const char* text : broken) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(irsignal::irp::parse(text, &parsed, &error));
+    EXPECT_NE(error, "");
+  }
+}
+
 // What decode() gives for a message another protocol names: Panasonic's
 // messages among Kaseikyo's, and the plain NEC forms among the -f16 ones.
 Message canonical(const Message& m) {
@@ -106,30 +148,33 @@ Message canonical(const Message& m) {
 std::vector<Params> parameterSample(Protocol protocol, int samples, std::mt19937& random,
                                     bool all = true) {
   const irsignal::ProtocolInfo& info = irsignal::protocolInfo(protocol);
-  const Params& m = info.maxima;
-  uint64_t total =
-      uint64_t{m.d + 1} * (m.s + 1) * (m.f + 1) * (m.t + 1) * (m.e + 1) * (m.m + 1) * (m.n + 1);
+  const Params& lo = info.minima;
+  const Params& hi = info.maxima;
+  uint64_t total = 1;
+  for (int slot = 0; slot < irsignal::kParamSlots && total <= (1u << 17); ++slot) {
+    total *= uint64_t{hi.slot(slot)} - lo.slot(slot) + 1;
+  }
   std::vector<Params> out;
   if (all && total <= (1u << 17)) {
     for (uint64_t i = 0; i < total; ++i) {
       uint64_t k = i;
       Params p;
-      for (uint32_t* field : {&p.d, &p.s, &p.f, &p.t, &p.e, &p.m, &p.n}) {
-        uint32_t max = *(&m.d + (field - &p.d));
-        *field = static_cast<uint32_t>(k % (max + 1));
-        k /= max + 1;
+      for (int slot = 0; slot < irsignal::kParamSlots; ++slot) {
+        uint64_t span = uint64_t{hi.slot(slot)} - lo.slot(slot) + 1;
+        p.slot(slot) = lo.slot(slot) + static_cast<uint32_t>(k % span);
+        k /= span;
       }
       out.push_back(p);
     }
     return out;
   }
-  out.push_back(Params());
-  out.push_back(m);
+  out.push_back(lo);
+  out.push_back(hi);
   for (int i = 0; i < samples; ++i) {
     Params p;
-    for (uint32_t* field : {&p.d, &p.s, &p.f, &p.t, &p.e, &p.m, &p.n}) {
-      uint32_t max = *(&m.d + (field - &p.d));
-      *field = static_cast<uint32_t>(random() % (uint64_t{max} + 1));
+    for (int slot = 0; slot < irsignal::kParamSlots; ++slot) {
+      uint64_t span = uint64_t{hi.slot(slot)} - lo.slot(slot) + 1;
+      p.slot(slot) = lo.slot(slot) + static_cast<uint32_t>(random() % span);
     }
     out.push_back(p);
   }
@@ -325,18 +370,16 @@ bool sameFamily(Protocol a, Protocol b) {
   return family(a) == family(b);
 }
 
-TEST(ProtocolDecode, NeverNamesARandomlyDamagedCodeWrongly) {
-  // One duration of an encoded message scaled by 0.3 to 3 or dropped with
-  // its neighbour: the decoder gives nothing, or the same protocol (where the
-  // damage turns an unchecked bit, another message of it).
+// Encoded messages of every protocol, each with one duration scaled by 0.3
+// to 3 or dropped with its neighbour; with the message each was made from.
+std::vector<std::pair<Message, Signal>> damagedCodes() {
   std::mt19937 random(3);
-  int stillNamed = 0, total = 0;
+  std::vector<std::pair<Message, Signal>> out;
   for (int i = 1; i < irsignal::kProtocolCount; ++i) {
     Protocol protocol = static_cast<Protocol>(i);
     for (const Params& p : parameterSample(protocol, 300, random, false)) {
-      Message message = canonical({protocol, p});
       Signal signal;
-      ASSERT_TRUE(irsignal::encode({protocol, p}, &signal));
+      EXPECT_TRUE(irsignal::encode({protocol, p}, &signal));
       size_t k = random() % signal.once.size();
       if (random() % 2) {
         signal.once[k] = static_cast<uint32_t>(signal.once[k] * (0.3 + (random() % 270) / 100.0));
@@ -344,17 +387,59 @@ TEST(ProtocolDecode, NeverNamesARandomlyDamagedCodeWrongly) {
         signal.once.erase(signal.once.begin() + (k & ~size_t{1}),
                           signal.once.begin() + (k & ~size_t{1}) + 2);
       }
-      Decoded decoded = irsignal::decode(signal);
-      if (decoded.message.protocol != Protocol::kUnknown) {
-        ++stillNamed;
-        ASSERT_TRUE(sameFamily(decoded.message.protocol, message.protocol))
-            << irsignal::describe(message) << " came back as "
-            << irsignal::describe(decoded.message);
-      }
-      ++total;
+      out.emplace_back(canonical({protocol, p}), signal);
     }
   }
+  return out;
+}
+
+TEST(ProtocolDecode, NeverNamesARandomlyDamagedCodeWrongly) {
+  // The decoder gives nothing, or the same protocol (where the damage turns
+  // an unchecked bit, another message of it).
+  int stillNamed = 0, total = 0;
+  for (const auto& [message, signal] : damagedCodes()) {
+    Decoded decoded = irsignal::decode(signal);
+    if (decoded.message.protocol != Protocol::kUnknown) {
+      ++stillNamed;
+      ASSERT_TRUE(sameFamily(decoded.message.protocol, message.protocol))
+          << irsignal::describe(message) << " came back as " << irsignal::describe(decoded.message);
+    }
+    ++total;
+  }
   std::printf("damaged codes: %d, still named by their protocol: %d\n", total, stillNamed);
+}
+
+// Whether two answers agree in everything they say.
+bool sameAnswer(const Decoded& a, const Decoded& b) {
+  return a.message == b.message && a.onceIsFrame == b.onceIsFrame && a.onceEmpty == b.onceEmpty &&
+         a.repeatIsRepeatFrame == b.repeatIsRepeatFrame && a.extraFrames == b.extraFrames &&
+         a.repeatFrames == b.repeatFrames && a.repeatCut == b.repeatCut &&
+         a.nearMiss == b.nearMiss && a.repeatFramesOf == b.repeatFramesOf &&
+         a.repeatParamsWhole == b.repeatParamsWhole && a.repeatParams == b.repeatParams;
+}
+
+// The shortcuts only save time: without them the damaged codes and the
+// real ones get the same answers.
+TEST(ProtocolDecode, AnswersAlikeWithoutTheShortcuts) {
+  std::vector<Signal> signals;
+  for (const auto& entry : damagedCodes()) signals.push_back(entry.second);
+  for (const auto& code : loadCorpusCodes()) {
+    Signal signal;
+    ASSERT_TRUE(irsignal::prontoToSignal(code.pronto, &signal));
+    signals.push_back(signal);
+  }
+  std::vector<Decoded> fast;
+  for (const Signal& signal : signals) fast.push_back(irsignal::decode(signal));
+  irsignal::setFastPathsForTesting(false);
+  size_t differ = 0;
+  for (size_t i = 0; i < signals.size(); ++i) {
+    if (!sameAnswer(fast[i], irsignal::decode(signals[i]))) {
+      if (++differ <= 5)
+        ADD_FAILURE() << "signal " << i << ": " << irsignal::describe(fast[i].message);
+    }
+  }
+  irsignal::setFastPathsForTesting(true);
+  EXPECT_EQ(differ, 0u) << "of " << signals.size();
 }
 
 TEST(ProtocolCorpus, RecognisesRealCodesAndNoneTwice) {
