@@ -246,11 +246,13 @@ std::set<std::string> irhostFamilies() {
   return families;
 }
 
-// The first message of an irhost answer: its protocol and its parameters
-// ("NEC1 D=4 S=251 F=8 (...)", "Pioneer D=165 S=90 F=11, then D=165 ...").
+// An irhost answer: the protocol of its first message, and each message's
+// parameters ("NEC1 D=4 S=251 F=8 (...)", "Pioneer D=165 S=90 F=11, then
+// D=165 S=90 F=72": a message without a name has its predecessor's).
 struct Named {
-  std::string protocol;  // "" for unknown
-  std::map<std::string, long> params;
+  std::string protocol;                // "" for unknown
+  std::map<std::string, long> params;  // the first message's
+  std::vector<std::pair<std::string, std::map<std::string, long>>> messages;
 };
 
 Named parseIrhost(const std::string& line) {
@@ -259,19 +261,36 @@ Named parseIrhost(const std::string& line) {
     return named;
   }
   std::istringstream words(line);
-  words >> named.protocol;
-  std::string word;
+  std::string word, protocol;
+  std::map<std::string, long> params;
+  int depth = 0;
+  auto flush = [&]() {
+    if (!params.empty() || !protocol.empty()) named.messages.emplace_back(protocol, params);
+    params.clear();
+    protocol.clear();
+  };
   while (words >> word) {
+    for (char c : word) depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (word.front() == '(' || depth > 0 || word.back() == ')' ||
+        word.find(')') != std::string::npos) {
+      continue;
+    }
+    if (word == "then") continue;
+    bool ends = word.back() == ',';
+    if (ends) word.pop_back();
     size_t equals = word.find('=');
-    if (equals == std::string::npos || equals == 0) break;
-    bool last = word.back() == ',' || word.back() == ';';
-    named.params.emplace(word.substr(0, equals),
-                         std::strtol(word.c_str() + equals + 1, nullptr, 10));
-    if (last) break;
+    if (equals == std::string::npos || equals == 0) {
+      if (!params.empty()) break;
+      protocol = word;
+    } else {
+      params.emplace(word.substr(0, equals), std::strtol(word.c_str() + equals + 1, nullptr, 10));
+    }
+    if (ends) flush();
   }
-  if (!named.protocol.empty() && (named.protocol.back() == ',' || named.protocol.back() == ':')) {
-    named.protocol.pop_back();
-  }
+  flush();
+  if (named.messages.empty()) return named;
+  named.protocol = named.messages.front().first;
+  named.params = named.messages.front().second;
   return named;
 }
 
@@ -413,10 +432,16 @@ int main(int argc, char** argv) {
     }
     if (c.flipper != "unknown") {
       ++flipperNamed;
+      // Agreement: irhost names that message among the messages it finds.
       FlipperSays says = parseFlipper(c.flipper);
-      auto f = n.params.find("F");
-      bool agrees = isNamed && familyOfIrhost(n.protocol) == says.family && f != n.params.end() &&
-                    f->second == says.f;
+      bool agrees = false;
+      std::string protocol;
+      for (const auto& [name, params] : n.messages) {
+        if (!name.empty()) protocol = name;
+        auto f = params.find("F");
+        agrees = agrees || (familyOfIrhost(protocol) == says.family && f != params.end() &&
+                            f->second == says.f);
+      }
       flipperAgrees += agrees;
       if (!agrees)
         flipperDiffers.add(says.protocol + " / " + (isNamed ? n.protocol : "unknown"), c.id);

@@ -4,6 +4,7 @@
 #include "code_protocol.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -86,6 +87,68 @@ std::string decodeLine(const Decoded& decoded) {
         ": its frames' layout, but a duration, a check or a value out of range that is not "
         "the protocol's)";
   }
+  return line;
+}
+
+std::string readingNotes(const irsignal::Reading& r) {
+  std::vector<std::string> notes;
+  auto count = [](uint32_t n, const char* one, const char* many) {
+    return n == 1 ? std::string(one) : std::to_string(n) + " " + many;
+  };
+  if (r.unreadFrames != 0) {
+    notes.push_back(count(r.unreadFrames, "a frame no protocol reads", "frames no protocol reads") +
+                    " set aside");
+  }
+  if (r.glitches != 0)
+    notes.push_back(count(r.glitches, "a stray pulse", "stray pulses") + " set aside");
+  if (r.leadOutShort) notes.push_back("the last gap cut short");
+  if (r.skewUs != 0) {
+    uint32_t us = static_cast<uint32_t>(r.skewUs < 0 ? -r.skewUs : r.skewUs);
+    notes.push_back(std::string("read with marks ") + std::to_string(us) +
+                    (r.skewUs > 0 ? " us shorter and spaces " : " us longer and spaces ") +
+                    std::to_string(us) + (r.skewUs > 0 ? " us longer" : " us shorter") +
+                    ", as the receiver skewed them");
+  }
+  std::string text;
+  for (const std::string& note : notes) text += (text.empty() ? "" : "; ") + note;
+  return text;
+}
+
+std::string readingLine(const irsignal::Reading& r) {
+  std::string notes = readingNotes(r);
+  if (r.sequence.empty()) {
+    std::string line = decodeLine(r.decoded);
+    if (notes.empty()) return line;
+    if (isNamed(r.decoded) || isRepeatFramesAlone(r.decoded)) {
+      line.pop_back();  // the parts' closing parenthesis
+      return line + "; " + notes + ")";
+    }
+    return line + " (" + notes + ")";
+  }
+  std::string line;
+  Protocol previous = Protocol::kUnknown;
+  for (const irsignal::Piece& piece : r.sequence) {
+    if (!line.empty()) line += ", then ";
+    const char* name = irsignal::protocolInfo(piece.message.protocol).name;
+    if (piece.kind == irsignal::Piece::kRepeatFrames) {
+      // "NECx1 repeat frame", "JVC 3 repeat frames, the last cut short"
+      line += name;
+      line += piece.frames == 1 ? " repeat frame"
+                                : " " + std::to_string(piece.frames) + " repeat frames";
+      if (piece.cut) line += piece.frames == 1 ? ", cut short" : ", the last cut short";
+      previous = Protocol::kUnknown;
+      continue;
+    }
+    if (piece.message.protocol != previous) line += name;
+    previous = piece.message.protocol;
+    std::string params;
+    appendParams(&params, piece.message.protocol, piece.message.params);
+    line += line.back() == ' ' ? params.substr(1) : params;
+    if (piece.frames > 1) {
+      line += " (" + framesText(piece.message.protocol, true, piece.frames - 1, piece.cut) + ")";
+    }
+  }
+  if (!notes.empty()) line += " (" + notes + ")";
   return line;
 }
 

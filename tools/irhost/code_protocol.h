@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "irsignal/captures.h"
 #include "irsignal/protocols.h"
 
 // Appends the message a code sends: "NEC1 D=4 S=251 F=8" (the parameters
@@ -31,6 +32,16 @@ bool sendsAsProtocol(const irsignal::Decoded& decoded);
 // decode's answer for a code: the message and, in parentheses, the parts;
 // for an unknown code "unknown", with the near miss where there is one.
 std::string decodeLine(const irsignal::Decoded& decoded);
+
+// decode's answer for a capture or code read frame by frame where it must
+// be: decodeLine() of its one message, or its messages in order ("Pioneer
+// D=165 S=90 F=11, then D=165 S=90 F=72"), each with its frames where there
+// are more than one, and what was set aside or allowed for in notes.
+std::string readingLine(const irsignal::Reading& reading);
+
+// What was set aside or allowed for: "a stray pulse set aside; the lead-out
+// cut short"; empty for a clean reading.
+std::string readingNotes(const irsignal::Reading& reading);
 
 // list's protocol column: the message, with the parts in parentheses only
 // where the code does not send as its protocol does; "unknown" with the

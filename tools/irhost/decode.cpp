@@ -13,7 +13,7 @@
 #include "commands.h"
 #include "console.h"
 #include "host_os.h"
-#include "irsignal/protocols.h"
+#include "irsignal/captures.h"
 
 namespace {
 
@@ -104,9 +104,9 @@ int runDecode(const std::vector<std::string>& arguments) {
   size_t refused = 0;
   std::string error;
   for (const std::string& code : codes) {
-    irsignal::Decoded decoded;
-    if (irsignal::decodePronto(code, &decoded, &error)) {
-      std::printf("%s\n", decodeLine(decoded).c_str());
+    irsignal::Reading reading;
+    if (irsignal::readCode(code, &reading, &error)) {
+      std::printf("%s\n", readingLine(reading).c_str());
     } else {
       ++refused;
       std::printf("not a Pronto code: %s\n", error.c_str());

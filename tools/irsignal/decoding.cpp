@@ -169,8 +169,14 @@ class Comparer {
   }
 
   // Gaps between frames are held only to the least a gap may be (the
-  // capture reader's rule), and the part's last space may be anything.
-  void lenientGaps() { lenient_ = true; }
+  // capture reader's rule); at the end of the stream (`atEnd`) the last
+  // space may be anything.
+  void lenientGaps(bool atEnd) {
+    lenient_ = true;
+    atEnd_ = atEnd;
+  }
+  // The last space was shorter than the least a gap may be.
+  bool shortLastGap() const { return shortLastGap_; }
 
  private:
   void flush() {
@@ -193,8 +199,17 @@ class Comparer {
         break;
       case kGap: {
         uint64_t least = e / 2 < 5000 ? e / 2 : 5000;
+        // Between frames of a capture read frame by frame, a quarter of the
+        // nominal gap where that is more than 5 ms: a frame cut by a
+        // stretched space is no frame of a shorter protocol.
+        if (lenient_ && !(atEnd_ && next_ == count_) && e / 4 > least) {
+          least = std::min<uint64_t>(e / 2, e / 4);
+        }
         if (next_ == count_) {
-          if (a < least && !lenient_) ok_ = false;
+          if (a < least) {
+            if (!lenient_ || !atEnd_) ok_ = false;
+            shortLastGap_ = true;
+          }
         } else if (lenient_ ? a < least : diff > e / 4 && diff > 1000) {
           ok_ = false;
         }
@@ -208,6 +223,8 @@ class Comparer {
   size_t next_ = 0;
   bool ok_ = true;
   bool lenient_ = false;
+  bool atEnd_ = false;
+  bool shortLastGap_ = false;
   bool pending_ = false;
   bool pendingMark_ = false;
   uint64_t pendingUs_ = 0;
@@ -478,9 +495,8 @@ Frame cutFrame(const Frame& frame, size_t lastCut) {
 // the last one cut to `lastCut` operations, and compares them with the `n`
 // durations at `part`.
 bool partMatches(const Coding& coding, const Params& p, const uint32_t* part, size_t n,
-                 bool firstFrame, uint32_t repeats, size_t lastCut, bool lenient = false) {
+                 bool firstFrame, uint32_t repeats, size_t lastCut) {
   Comparer comparer(part, n);
-  if (lenient) comparer.lenientGaps();
   Env env(coding);
   env.setParams(coding, p);
   if (firstFrame) emitFrame(coding, coding.first, env, comparer);
@@ -736,7 +752,106 @@ bool anyFrameStarts(uint32_t d0, uint32_t d1) {
   return false;
 }
 
+// Whether `frame`, rendered with `env`, matches the `n` durations at `d` by
+// the capture reader's rule for gaps; `atEnd`: they end the stream.
+bool frameMatches(const Coding& coding, const Frame& frame, Env& env, const uint32_t* d, size_t n,
+                  bool atEnd, bool* shortLastGap) {
+  Comparer comparer(d, n);
+  comparer.lenientGaps(atEnd);
+  emitFrame(coding, frame, env, comparer);
+  if (!comparer.finish()) return false;
+  *shortLastGap = comparer.shortLastGap();
+  return true;
+}
+
+// Walks and compares repeat frames from `match->end` while they follow.
+void followRepeats(const Coding& coding, const uint32_t* d, size_t n, Env& env, Match* match) {
+  const size_t whole = coding.repeat.ops.size();
+  while (match->end < n && whole != 0 && !match->cut) {
+    Cursor r{d + match->end, n - match->end, 0, 0};
+    size_t cut = whole;
+    if (!walkFrame(coding, coding.repeat, r, nullptr, false, &cut) || r.used != 0) return;
+    Env saved = env;
+    bool isCut = cut != whole;
+    bool shortGap = false;
+    bool fits = isCut ? frameMatches(coding, cutFrame(coding.repeat, cut), env, d + match->end,
+                                     r.pos, match->end + r.pos == n, &shortGap)
+                      : frameMatches(coding, coding.repeat, env, d + match->end, r.pos,
+                                     match->end + r.pos == n, &shortGap);
+    if (!fits) {
+      env = saved;
+      return;
+    }
+    match->end += r.pos;
+    ++match->repeats;
+    match->cut = isCut;
+    match->leadOutShort = shortGap && match->end == n;
+  }
+}
+
 }  // namespace
+
+bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
+             Match* match) {
+  if (!coding.usable || pos + 2 > n || !carrierFits(coding, carrierHz)) return false;
+  if (gFastPaths && !startsLike(coding.firstStart, d + pos, n - pos)) return false;
+  Cursor c{d + pos, n - pos, 0, 0};
+  Params p;
+  if (!walkFrame(coding, coding.first, c, &p, true) || c.used != 0 || !inRange(coding, p)) {
+    return false;
+  }
+  Env env(coding);
+  env.setParams(coding, p);
+  bool shortGap = false;
+  if (!frameMatches(coding, coding.first, env, d + pos, c.pos, pos + c.pos == n, &shortGap)) {
+    return false;
+  }
+  Match m;
+  m.params = p;
+  m.end = pos + c.pos;
+  m.leadOutShort = shortGap && m.end == n;
+  followRepeats(coding, d, n, env, &m);
+  if (coding.leavesTo != Protocol::kUnknown) {
+    Match other;
+    if (matchAt(codingOf(coding.leavesTo), d, n, pos, carrierHz, &other) && other.end >= m.end) {
+      return false;
+    }
+  }
+  *match = m;
+  return true;
+}
+
+bool repeatsAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
+               Match* match) {
+  if (!coding.usable || coding.repeatIsFirst || coding.repeat.ops.empty() || pos + 2 > n ||
+      !carrierFits(coding, carrierHz)) {
+    return false;
+  }
+  if (gFastPaths && !startsLike(coding.repeatStart, d + pos, n - pos)) return false;
+  Cursor c{d + pos, n - pos, 0, 0};
+  Params p;
+  size_t cut = coding.repeat.ops.size();
+  if (!walkFrame(coding, coding.repeat, c, &p, true, &cut) || c.used != 0 || !inRange(coding, p)) {
+    return false;
+  }
+  Env env(coding);
+  env.setParams(coding, p);
+  bool shortGap = false;
+  bool isCut = cut != coding.repeat.ops.size();
+  bool fits =
+      isCut ? frameMatches(coding, cutFrame(coding.repeat, cut), env, d + pos, c.pos,
+                           pos + c.pos == n, &shortGap)
+            : frameMatches(coding, coding.repeat, env, d + pos, c.pos, pos + c.pos == n, &shortGap);
+  if (!fits) return false;
+  Match m;
+  m.params = p;
+  m.end = pos + c.pos;
+  m.cut = isCut;
+  m.leadOutShort = shortGap && m.end == n;
+  followRepeats(coding, d, n, env, &m);
+  *match = m;
+  return true;
+}
 
 bool inRange(const Coding& coding, const Params& p) {
   const ProtocolInfo& info = coding.info;

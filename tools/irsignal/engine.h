@@ -182,6 +182,26 @@ Decoded decodeAsParts(Protocol protocol, const Parts& parts);
 bool quickReject(uint32_t d0, uint32_t d1);
 bool carrierFits(const Coding& coding, uint32_t hz);
 
+// A message of a coding found at a place in a stream of durations (a
+// capture, frame after frame): its first frame and the repeat frames that
+// follow it. Gaps between frames are held only to the least a gap may be
+// (half its nominal length, or 5 ms if that is less), and the stream's last
+// space may be anything: the lead-out a capture cut.
+struct Match {
+  Params params;
+  size_t end = 0;             // the duration after its last frame
+  uint32_t repeats = 0;       // repeat frames after the first (or after the first repeat frame)
+  bool cut = false;           // the last repeat frame stops after its first part
+  bool leadOutShort = false;  // the stream ends in a space shorter than a gap
+};
+// The first frame of `coding` at `pos`, and the repeat frames after it.
+bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
+             Match* match);
+// Repeat frames of `coding` alone at `pos` (a protocol whose repeat frame
+// is not its first frame); `params` what they carry.
+bool repeatsAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
+               Match* match);
+
 // Renders `frame` of `params` (env carried from frame to frame) into `out`.
 void renderFrame(const Coding& coding, const Frame& frame, Env& env, std::vector<uint32_t>* out);
 

@@ -1,0 +1,210 @@
+// Reading captures frame by frame: what real remotes and receivers produce
+// and decode() alone refuses (gaps of another length, a cut lead-out, stray
+// pulses, several messages, frames no protocol reads, a receiver's skew),
+// and that none of it names a capture wrongly.
+#include "irsignal/captures.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "irsignal/hand_signals.h"
+#include "support/test_files.h"
+
+namespace {
+
+using irsignal::Durations;
+using irsignal::Message;
+using irsignal::Piece;
+using irsignal::Protocol;
+using irsignal::Reading;
+using irsignal::Signal;
+using irsignal_test::params;
+
+Signal encoded(const Message& m) {
+  Signal s;
+  EXPECT_TRUE(irsignal::encode(m, &s));
+  return s;
+}
+
+// A capture of parts laid end to end, all in the once part.
+Signal capture(uint32_t carrierHz, const std::vector<Durations>& parts) {
+  Signal s;
+  s.carrierHz = carrierHz;
+  for (const Durations& part : parts) s.once.insert(s.once.end(), part.begin(), part.end());
+  return s;
+}
+
+// `d` with its last space set to `us`.
+Durations lastSpace(Durations d, uint32_t us) {
+  d.back() = us;
+  return d;
+}
+
+const Message kNec{Protocol::kNec1, params(4, 251, 8)};
+const Message kNecOther{Protocol::kNec1, params(4, 251, 9)};
+const Message kNecx{Protocol::kNecx2, params(129, 129, 18)};
+
+TEST(CaptureReading, NamesWhatDecodeAloneRefuses) {
+  Signal nec = encoded(kNec);
+  Signal necx = encoded(kNecx);
+  Durations ditto = nec.repeat;
+  struct Case {
+    const char* what;
+    Signal signal;
+    Message message;
+    uint32_t extraFrames;
+    bool leadOutShort;
+    uint32_t glitches;
+  };
+  const Case cases[] = {
+      // Dittos every 51 ms rather than every 108 ms.
+      {"dittos closer than the period",
+       capture(38000,
+               {lastSpace(nec.once, 12000), lastSpace(ditto, 39700), lastSpace(ditto, 39700)}),
+       kNec, 2, false, 0},
+      // A capture that stops 4.4 ms after the last mark.
+      {"a cut lead-out", capture(38000, {lastSpace(nec.once, 4400)}), kNec, 0, true, 0},
+      {"a 25 us glitch after the frame", capture(38000, {nec.once, {25, 60000}}), kNec, 0, false,
+       1},
+      {"a stray pulse before the frame", capture(38000, {{400, 30000}, nec.once}), kNec, 0, false,
+       1},
+      // NECx2 frames 20 ms apart rather than on the 108 ms period.
+      {"full frames closer than the period",
+       capture(38000, {lastSpace(necx.once, 20000), lastSpace(necx.once, 20000), necx.once}), kNecx,
+       2, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(irsignal::decode(c.signal).message.protocol, Protocol::kUnknown);
+    Reading r = irsignal::readSignal(c.signal);
+    EXPECT_EQ(r.decoded.message, c.message);
+    EXPECT_EQ(r.decoded.extraFrames, c.extraFrames);
+    EXPECT_TRUE(r.sequence.empty());
+    EXPECT_EQ(r.leadOutShort, c.leadOutShort);
+    EXPECT_EQ(r.glitches, c.glitches);
+    EXPECT_EQ(r.unreadFrames, 0u);
+  }
+}
+
+TEST(CaptureReading, NamesSequencesOfMessagesInOrder) {
+  Signal a = encoded(kNec);
+  Signal b = encoded(kNecOther);
+  Signal necx = encoded(kNecx);
+  // Two messages, each sent twice, 26 ms apart (as two-part keys are).
+  Reading r =
+      irsignal::readSignal(capture(38000, {lastSpace(a.once, 26000), lastSpace(a.once, 26000),
+                                           lastSpace(b.once, 26000), b.once}));
+  // Whole frames again are NEC2's repeats.
+  ASSERT_EQ(r.sequence.size(), 2u);
+  EXPECT_EQ(r.sequence[0].message, Message({Protocol::kNec2, kNec.params}));
+  EXPECT_EQ(r.sequence[0].frames, 2u);
+  EXPECT_EQ(r.sequence[1].message, Message({Protocol::kNec2, kNecOther.params}));
+  EXPECT_EQ(r.decoded.message, r.sequence[0].message);
+
+  // An NECx2 frame and a repeat frame of NECx1's kind, which carries D's
+  // low bit where NECx1's carries its complement.
+  Durations repeat = {4512, 4512, 564, 1692, 564, 96000};
+  r = irsignal::readSignal(capture(38000, {necx.once, repeat}));
+  ASSERT_EQ(r.sequence.size(), 2u);
+  EXPECT_EQ(r.sequence[1].kind, Piece::kRepeatFrames);
+  EXPECT_EQ(r.sequence[1].message.protocol, Protocol::kNecx1);
+}
+
+TEST(CaptureReading, SetsAsideFramesNoProtocolReadsAndNamesNothingFromNoise) {
+  Signal nec = encoded(kNec);
+  Durations broken = nec.once;
+  broken[20] = 3000;  // a space no NEC bit has
+  Reading r = irsignal::readSignal(capture(38000, {broken, nec.once}));
+  EXPECT_EQ(r.decoded.message, kNec);
+  EXPECT_EQ(r.unreadFrames, 1u);
+  EXPECT_TRUE(r.garbled());
+
+  // Repeat frames after a frame no protocol reads are not named: they may
+  // be another protocol's.
+  r = irsignal::readSignal(capture(38000, {broken, nec.repeat}));
+  EXPECT_EQ(r.decoded.message.protocol, Protocol::kUnknown);
+  EXPECT_EQ(r.decoded.repeatFramesOf, Protocol::kUnknown);
+
+  std::mt19937 random(5);
+  for (int i = 0; i < 200; ++i) {
+    Signal noise;
+    noise.carrierHz = 38000;
+    for (int k = 0; k < 2 + static_cast<int>(random() % 60); ++k) {
+      noise.once.push_back(100 + static_cast<uint32_t>(random() % 3000));
+    }
+    if (noise.once.size() % 2 != 0) noise.once.push_back(50000);
+    EXPECT_FALSE(irsignal::readSignal(noise).named());
+  }
+}
+
+TEST(CaptureReading, AllowsForTheReceiversSkew) {
+  // Every mark 150 us long and every space 150 us short: NEC's spaces of
+  // 564 us are then out of tolerance.
+  Signal nec = encoded(kNec);
+  Signal skewed = nec;
+  skewed.repeat.clear();
+  for (size_t i = 0; i < skewed.once.size(); ++i) {
+    skewed.once[i] = i % 2 == 0 ? skewed.once[i] + 150 : skewed.once[i] - 150;
+  }
+  EXPECT_EQ(irsignal::decode(skewed).message.protocol, Protocol::kUnknown);
+  Reading r = irsignal::readSignal(skewed);
+  EXPECT_EQ(r.decoded.message, kNec);
+  EXPECT_EQ(r.skewUs, 150);
+}
+
+// The protocols whose frames a changed duration can turn into one
+// another's: NEC's forms (with a check and without, a lead-in of 9 ms or of
+// 4.5 ms), Kaseikyo's, and Sharp's and Denon's, which differ in two bits
+// that nothing checks.
+Protocol family(Protocol p) {
+  switch (p) {
+    case Protocol::kNec2:
+    case Protocol::kNec1F16:
+    case Protocol::kNec2F16:
+    case Protocol::kNecx1:
+    case Protocol::kNecx2:
+      return Protocol::kNec1;
+    case Protocol::kPanasonic:
+      return Protocol::kKaseikyo;
+    case Protocol::kDenon:
+      return Protocol::kSharp;
+    default:
+      return p;
+  }
+}
+
+// Never a wrong name: a damaged code read frame by frame names its own
+// protocol's family or nothing.
+TEST(CaptureReading, NeverNamesARandomlyDamagedCaptureWrongly) {
+  std::mt19937 random(7);
+  int named = 0;
+  for (int i = 1; i < irsignal::kProtocolCount; ++i) {
+    Protocol protocol = static_cast<Protocol>(i);
+    const irsignal::ProtocolInfo& info = irsignal::protocolInfo(protocol);
+    for (int k = 0; k < 200; ++k) {
+      irsignal::Params p;
+      for (int slot = 0; slot < irsignal::kParamSlots; ++slot) {
+        uint64_t span = uint64_t{info.maxima.slot(slot)} - info.minima.slot(slot) + 1;
+        p.slot(slot) = info.minima.slot(slot) + static_cast<uint32_t>(random() % span);
+      }
+      Signal s = encoded({protocol, p});
+      Signal c = capture(s.carrierHz, {s.once, s.repeat, s.repeat});
+      size_t at = random() % c.once.size();
+      c.once[at] = static_cast<uint32_t>(c.once[at] * (0.3 + (random() % 270) / 100.0));
+      Reading r = irsignal::readSignal(c);
+      for (const Piece& piece : r.pieces) {
+        if (piece.kind != Piece::kMessage) continue;
+        ++named;
+        EXPECT_EQ(family(piece.message.protocol), family(protocol))
+            << irsignal::describe({protocol, p}) << " read as "
+            << irsignal::describe(piece.message);
+      }
+    }
+  }
+  EXPECT_GT(named, 0);
+}
+
+}  // namespace

@@ -1,0 +1,404 @@
+// The capture reader: where decode() names nothing, the capture is walked
+// from its start, and at each frame the protocols are tried in their
+// decode order for a message and its repeat frames (the one reading the
+// most frames wins), then for repeat frames alone; what no protocol reads is
+// set aside up to the next long space. The pieces found are then joined
+// into one message with its frames, or a sequence of messages, with notes.
+#include "irsignal/captures.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "irsignal/engine.h"
+#include "irsignal/pronto.h"
+
+namespace irsignal {
+
+namespace {
+
+using engine::Coding;
+using engine::codingOf;
+using engine::Match;
+
+// A space of this much or more ends what no protocol reads.
+constexpr uint32_t kSplitUs = 5000;
+// A glitch: at most this many marks, none longer than this.
+constexpr int kGlitchMarks = 2;
+constexpr uint32_t kGlitchMarkUs = 1000;
+// The skew allowed for.
+constexpr int32_t kLeastSkewUs = 30;
+constexpr int32_t kMostSkewUs = 200;
+
+struct Stream {
+  const uint32_t* d;
+  size_t n;
+  uint32_t carrierHz;
+};
+
+// The message or repeat frames at `pos`, or false.
+bool pieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort) {
+  const engine::Codings& all = engine::codings();
+  Match best;
+  Protocol found = Protocol::kUnknown;
+  for (Protocol p : all.order) {
+    Match m;
+    if (engine::matchAt(codingOf(p), s.d, s.n, pos, s.carrierHz, &m) &&
+        (found == Protocol::kUnknown || m.end > best.end)) {
+      best = m;
+      found = p;
+    }
+  }
+  Piece::Kind kind = Piece::kMessage;
+  if (found == Protocol::kUnknown) {
+    kind = Piece::kRepeatFrames;
+    for (Protocol p : all.repeatOrder) {
+      Match m;
+      if (engine::repeatsAt(codingOf(p), s.d, s.n, pos, s.carrierHz, &m)) {
+        best = m;
+        found = p;
+        break;
+      }
+    }
+  }
+  if (found == Protocol::kUnknown) return false;
+  piece->kind = kind;
+  piece->message = Message{found, best.params};
+  piece->frames = 1 + best.repeats;
+  piece->cut = best.cut;
+  piece->begin = pos;
+  piece->end = best.end;
+  *leadOutShort = best.leadOutShort;
+  return true;
+}
+
+// What no protocol reads at `pos`: up to and with the next long space.
+Piece unreadAt(const Stream& s, size_t pos) {
+  Piece piece;
+  piece.begin = pos;
+  size_t end = pos + 1;
+  while (end < s.n && !(end % 2 == 1 && s.d[end] >= kSplitUs)) ++end;
+  piece.end = std::min(end + 1, s.n);
+  int marks = 0;
+  bool short_ = true;
+  for (size_t i = pos; i < piece.end; i += 2) {
+    ++marks;
+    short_ = short_ && s.d[i] <= kGlitchMarkUs;
+  }
+  piece.kind = marks <= kGlitchMarks && short_ ? Piece::kGlitch : Piece::kUnread;
+  return piece;
+}
+
+std::vector<Piece> withoutCutFrames(std::vector<Piece> pieces, const Stream& s);
+
+std::vector<Piece> readStream(const Stream& s, bool* leadOutShort) {
+  std::vector<Piece> pieces;
+  *leadOutShort = false;
+  size_t pos = 0;
+  while (pos + 1 < s.n) {
+    Piece piece;
+    bool shortEnd = false;
+    if (!pieceAt(s, pos, &piece, &shortEnd)) piece = unreadAt(s, pos);
+    *leadOutShort = shortEnd && piece.end == s.n;
+    pos = piece.end;
+    pieces.push_back(piece);
+  }
+  return withoutCutFrames(pieces, s);
+}
+
+// How many durations the pieces read (messages and repeat frames).
+size_t readCount(const std::vector<Piece>& pieces) {
+  size_t count = 0;
+  for (const Piece& p : pieces) {
+    if (p.kind == Piece::kMessage || p.kind == Piece::kRepeatFrames) count += p.end - p.begin;
+  }
+  return count;
+}
+
+bool anyUnread(const std::vector<Piece>& pieces) {
+  for (const Piece& p : pieces) {
+    if (p.kind == Piece::kUnread) return true;
+  }
+  return false;
+}
+
+// The receiver's skew by the rule in captures.h; 0 where it does not apply.
+int32_t skewOf(const uint32_t* d, size_t n) {
+  std::vector<uint32_t> marks, spaces;
+  for (size_t i = 0; i < n; ++i) {
+    if (d[i] < 50) continue;  // glitches say nothing of the receiver
+    (i % 2 == 0 ? marks : spaces).push_back(d[i]);
+  }
+  auto shortMedian = [](std::vector<uint32_t>& v) -> int64_t {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    uint64_t limit = uint64_t{v.front()} * 16 / 10;
+    size_t count = 0;
+    while (count < v.size() && v[count] <= limit) ++count;
+    return v[count / 2];
+  };
+  int64_t mark = shortMedian(marks);
+  int64_t space = shortMedian(spaces);
+  if (mark < 0 || space < 0) return 0;
+  int64_t skew = (mark - space) / 2;
+  int64_t size = skew < 0 ? -skew : skew;
+  return size >= kLeastSkewUs && size <= kMostSkewUs ? static_cast<int32_t>(skew) : 0;
+}
+
+// The stream with the skew taken off: marks shorter, spaces longer.
+std::vector<uint32_t> unskewed(const uint32_t* d, size_t n, int32_t skew) {
+  std::vector<uint32_t> out(d, d + n);
+  for (size_t i = 0; i < n; ++i) {
+    int64_t v = static_cast<int64_t>(out[i]) + (i % 2 == 0 ? -skew : skew);
+    out[i] = static_cast<uint32_t>(std::max<int64_t>(v, 1));
+  }
+  return out;
+}
+
+// Whether repeat frames of `q` carrying `carried` can follow a message `m`:
+// the same repeat frame, carrying what the message's would.
+bool repeatsFollow(const Message& m, Protocol q, const Params& carried) {
+  const Coding& a = codingOf(m.protocol);
+  const Coding& b = codingOf(q);
+  if (a.repeatIsFirst || !engine::sameOps(a.repeat.ops, b.repeat.ops, false)) return false;
+  for (const engine::Op& op : b.repeat.ops) {
+    if (op.kind != engine::Op::kField || op.store < 0) continue;
+    uint64_t mask = op.storeMask << op.shift;
+    if ((m.params.slot(op.store) & mask) != (carried.slot(op.store) & mask)) return false;
+  }
+  return true;
+}
+
+// Joins the pieces of a message and what repeats it after glitches or
+// unread frames: the same message again, or its repeat frames alone.
+std::vector<Piece> joined(const std::vector<Piece>& pieces) {
+  std::vector<Piece> out;
+  for (const Piece& p : pieces) {
+    Piece* last = nullptr;
+    for (auto it = out.rbegin(); it != out.rend(); ++it) {
+      if (it->kind == Piece::kMessage || it->kind == Piece::kRepeatFrames) {
+        last = &*it;
+        break;
+      }
+    }
+    if (last != nullptr && last->kind == Piece::kMessage && !last->cut) {
+      bool same = p.kind == Piece::kMessage && p.message == last->message;
+      bool repeats = p.kind == Piece::kRepeatFrames &&
+                     repeatsFollow(last->message, p.message.protocol, p.message.params);
+      if (same || repeats) {
+        last->frames += p.frames;
+        last->cut = p.cut;
+        last->end = p.end;
+        continue;
+      }
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
+// A frame that a stretched space cut in two can hold a frame of a shorter
+// protocol: a message of one frame that what no protocol reads follows or
+// precedes within kCutGapUs, in a capture that holds another message, is
+// set aside with it.
+constexpr uint32_t kCutGapUs = 10000;
+
+std::vector<Piece> withoutCutFrames(std::vector<Piece> pieces, const Stream& s) {
+  auto setAside = [](Piece::Kind k) { return k == Piece::kUnread || k == Piece::kGlitch; };
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    Piece& p = pieces[i];
+    if (p.kind != Piece::kMessage || p.frames != 1) continue;
+    bool other = false;
+    for (const Piece& q : pieces)
+      other = other || (q.kind == Piece::kMessage && q.message != p.message);
+    if (!other) continue;
+    bool after =
+        i + 1 < pieces.size() && setAside(pieces[i + 1].kind) && s.d[p.end - 1] < kCutGapUs;
+    bool before = i > 0 && setAside(pieces[i - 1].kind) && s.d[p.begin - 1] < kCutGapUs;
+    if (!after && !before) continue;
+    p.kind = Piece::kUnread;
+    if (after) {
+      p.end = pieces[i + 1].end;
+      pieces.erase(pieces.begin() + static_cast<long>(i) + 1);
+    }
+    if (before) {
+      pieces[i - 1].end = p.end;
+      pieces[i - 1].kind = Piece::kUnread;
+      pieces.erase(pieces.begin() + static_cast<long>(i));
+      --i;
+    }
+  }
+  return pieces;
+}
+
+// Fills the reading's answer from its pieces: one message, a sequence, or
+// repeat frames alone.
+void answer(Reading* r, const std::vector<Piece>& once, const std::vector<Piece>& repeat,
+            bool onceEmpty) {
+  std::vector<Piece> all = joined(once);
+  std::vector<Piece> tail = joined(repeat);
+  std::vector<const Piece*> messages;
+  for (const Piece& p : all) {
+    if (p.kind == Piece::kGlitch) ++r->glitches;
+    if (p.kind == Piece::kUnread) ++r->unreadFrames;
+    if (p.kind == Piece::kMessage) messages.push_back(&p);
+  }
+  for (const Piece& p : tail) {
+    if (p.kind == Piece::kGlitch) ++r->glitches;
+    if (p.kind == Piece::kUnread) ++r->unreadFrames;
+  }
+  r->pieces = all;
+  r->pieces.insert(r->pieces.end(), tail.begin(), tail.end());
+  Decoded& d = r->decoded;
+  if (messages.empty()) {
+    // Repeat frames alone, where that is all that was read: after a frame
+    // no protocol reads, they may well be another protocol's.
+    if (r->unreadFrames != 0) return;
+    for (const Piece& p : all) {
+      if (p.kind != Piece::kRepeatFrames) continue;
+      d.repeatFramesOf = p.message.protocol;
+      d.onceEmpty = onceEmpty;
+      d.extraFrames = p.frames;
+      d.repeatCut = p.cut;
+      d.repeatParamsWhole = false;
+      break;
+    }
+    return;
+  }
+  const Piece& first = *messages.front();
+  bool single = true;
+  for (const Piece* p : messages) single = single && p->message == first.message;
+  for (const Piece& p : all) single = single && p.kind != Piece::kRepeatFrames;
+  // The repeat part: the message's repeat frames, or part of a sequence.
+  uint32_t tailFrames = 0;
+  bool tailCut = false;
+  for (const Piece& p : tail) {
+    if (p.kind == Piece::kGlitch || p.kind == Piece::kUnread) continue;
+    bool repeats = (p.kind == Piece::kRepeatFrames &&
+                    repeatsFollow(first.message, p.message.protocol, p.message.params)) ||
+                   (p.kind == Piece::kMessage && p.message == first.message &&
+                    engine::codingOf(first.message.protocol).repeatIsFirst);
+    if (!repeats) single = false;
+    tailFrames += p.frames;
+    tailCut = p.cut;
+  }
+  d = Decoded();
+  d.message = first.message;
+  if (single) {
+    uint32_t frames = 0;
+    for (const Piece* p : messages) frames += p->frames;
+    d.onceEmpty = onceEmpty;
+    d.extraFrames = frames - 1;
+    d.onceIsFrame = !onceEmpty && frames == 1;
+    d.repeatFrames = tailFrames;
+    d.repeatIsRepeatFrame = tailFrames == 1 && !tailCut;
+    d.repeatCut = onceEmpty ? messages.back()->cut : tailFrames > 0 ? tailCut : false;
+    return;
+  }
+  for (const std::vector<Piece>* part : {&all, &tail}) {
+    for (const Piece& p : *part) {
+      if (p.kind == Piece::kMessage || p.kind == Piece::kRepeatFrames) r->sequence.push_back(p);
+    }
+  }
+}
+
+// Reads the parts frame by frame, with the skew allowed for where that
+// reads more.
+void readByFrames(const engine::Parts& parts, Reading* r) {
+  r->byFrames = true;
+  bool onceEmpty = parts.onceCount == 0;
+  Stream once{onceEmpty ? parts.repeat : parts.once,
+              onceEmpty ? parts.repeatCount : parts.onceCount, parts.carrierHz};
+  Stream repeat{parts.repeat, onceEmpty ? 0 : parts.repeatCount, parts.carrierHz};
+  bool shortOnce = false, shortRepeat = false;
+  std::vector<Piece> first = readStream(once, &shortOnce);
+  std::vector<Piece> second = readStream(repeat, &shortRepeat);
+  if (anyUnread(first) || anyUnread(second)) {
+    int32_t skew = skewOf(once.d, once.n);
+    if (skew != 0) {
+      std::vector<uint32_t> a = unskewed(once.d, once.n, skew);
+      std::vector<uint32_t> b = unskewed(repeat.d, repeat.n, skew);
+      bool shortA = false, shortB = false;
+      std::vector<Piece> firstSkewed = readStream({a.data(), a.size(), parts.carrierHz}, &shortA);
+      std::vector<Piece> secondSkewed = readStream({b.data(), b.size(), parts.carrierHz}, &shortB);
+      if (readCount(firstSkewed) + readCount(secondSkewed) > readCount(first) + readCount(second)) {
+        first = firstSkewed;
+        second = secondSkewed;
+        shortOnce = shortA;
+        shortRepeat = shortB;
+        r->skewUs = skew;
+      }
+    }
+  }
+  r->leadOutShort = repeat.n != 0 ? shortRepeat : shortOnce;
+  Protocol nearMiss = r->decoded.nearMiss;
+  answer(r, first, second, onceEmpty);
+  if (r->decoded.message.protocol == Protocol::kUnknown) r->decoded.nearMiss = nearMiss;
+}
+
+Reading readParts(const engine::Parts& parts, const Decoded& whole) {
+  Reading r;
+  r.decoded = whole;
+  if (whole.message.protocol != Protocol::kUnknown || whole.repeatFramesOf != Protocol::kUnknown) {
+    return r;
+  }
+  if (parts.onceCount + parts.repeatCount < 2) return r;
+  readByFrames(parts, &r);
+  return r;
+}
+
+}  // namespace
+
+Reading readSignal(const Signal& signal) {
+  engine::Parts parts{signal.carrierHz, signal.once.data(), signal.once.size(),
+                      signal.repeat.data(), signal.repeat.size()};
+  return readParts(parts, decode(signal));
+}
+
+bool readCode(std::string_view text, Reading* reading, std::string* error) {
+  constexpr size_t kOnStack = 512;
+  uint16_t onStack[kOnStack];
+  std::vector<uint16_t> onHeap;
+  uint16_t* bursts = onStack;
+  ProntoCode code;
+  ProntoError result = readPronto(text.data(), text.size(), &code, onStack, kOnStack);
+  if (result == ProntoError::kBufferTooSmall) {
+    result = readPronto(text.data(), text.size(), &code, nullptr, 0);
+    if (result == ProntoError::kNone) {
+      onHeap.resize(2 * (size_t{code.onceCount} + code.repeatCount));
+      bursts = onHeap.data();
+      result = readPronto(text.data(), text.size(), &code, bursts, onHeap.size());
+    }
+  }
+  if (result != ProntoError::kNone) {
+    if (error != nullptr) *error = prontoErrorText(result);
+    return false;
+  }
+  *reading = readBursts(code, bursts);
+  return true;
+}
+
+Reading readBursts(const ProntoCode& code, const uint16_t* bursts) {
+  Decoded whole = decodeBursts(code, bursts);
+  if (whole.message.protocol != Protocol::kUnknown || whole.repeatFramesOf != Protocol::kUnknown) {
+    Reading r;
+    r.decoded = whole;
+    return r;
+  }
+  constexpr size_t kOnStack = 512;
+  uint32_t onStack[kOnStack];
+  std::vector<uint32_t> onHeap;
+  size_t count = 2 * (size_t{code.onceCount} + code.repeatCount);
+  uint32_t* micros = onStack;
+  if (count > kOnStack) {
+    onHeap.resize(count);
+    micros = onHeap.data();
+  }
+  prontoMicrosOf(bursts, count, code.carrierWord, micros);
+  size_t onceCount = 2 * size_t{code.onceCount};
+  return readParts(engine::Parts{prontoCarrierHz(code.carrierWord), micros, onceCount,
+                                 micros + onceCount, count - onceCount},
+                   whole);
+}
+
+}  // namespace irsignal
