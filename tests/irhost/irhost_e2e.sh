@@ -355,6 +355,30 @@ test_decode_says_what_codes_hold_and_refuses_what_is_no_code() {
   expect_err "irhost: no code to decode on standard input"
 }
 
+test_decode_reads_the_files_import_reads_and_what_captures_hold() {
+  # Files as arguments and on standard input: each code with its name and line.
+  irhost decode Soundbar.ir living-room.remotes
+  expect_rc 0
+  expect_out "NEC1 D=134 S=255 F=42 (once: the frame; repeat: the repeat frame) - Soundbar Power, Soundbar.ir line 6"
+  expect_out " - Receiver Power, living-room.remotes line 3"
+  irhost_from fan-and-lamp.lircd.conf decode
+  expect_rc 0
+  expect_out " - Fan KEY_POWER, standard input line "
+  irhost_from Projector.txt decode
+  expect_rc 0
+  expect_out ", standard input line 1"
+  # A capture whose last gap was cut (4.4 ms after the last mark), and one
+  # with a stray pulse after the frame: still one line per code.
+  irhost encode NEC1 4 8
+  local frame=${out:20:$((67 * 5))}  # the lead-in to the last mark
+  printf '%s\n' "0000 006C 0022 0000 ${frame}00A8" "0000 006C 0023 0000 ${frame}05F2 0001 0E00" >codes.txt
+  irhost_from codes.txt decode
+  expect_rc 0
+  [ "$(wc -l <<<"$out")" = 2 ] || fail "not one line per code: $out"
+  expect_out "NEC1 D=4 S=251 F=8 (once: the frame; repeat: nothing; the last gap cut short)"
+  expect_out "NEC1 D=4 S=251 F=8 (once: the frame; repeat: nothing; a stray pulse set aside)"
+}
+
 test_encode_refuses_what_the_protocol_cannot_send() {
   irhost encode NEC1 4 300
   expect_rc 2
