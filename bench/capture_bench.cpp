@@ -164,7 +164,7 @@ std::string familyOfIrhost(const std::string& name) {
       {"RC5x", "RC5"},
       {"RC6", "RC6"},
       {"RC6-6-20", "RC6"},
-      {"RC6-6-32", "RC6"},
+      {"RC6-6-28", "RC6"},
       {"MCE", "RC6"},
       {"Sony12", "Sony"},
       {"Sony15", "Sony"},

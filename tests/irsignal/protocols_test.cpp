@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -201,12 +203,25 @@ TEST(ProtocolDecode, GivesBackEveryEncodedMessage) {
 TEST(ProtocolDecode, AcceptsTimingWithinTheStatedTolerance) {
   // Marks long and spaces short, as receivers capture them: by 20 % (9 %
   // in bi-phase, where RC5x has durations of five units), or by 90 µs; then
-  // through Pronto text, in carrier periods.
+  // through Pronto text, in carrier periods. Where a duration is read as the
+  // nearest symbol's and the symbols lie close (less than 1.7 times apart,
+  // RECS80 and Jerrold), by 10 % or 60 µs; where there are more than two
+  // symbols, their spaces 136 to 167 µs apart (the hand cases give no bits
+  // for them), by 2 % or 40 µs.
+  auto close = [](const HandCase& c) {
+    for (size_t half = 0; half < c.zero.size() && half < c.one.size(); ++half) {
+      double a = std::abs(c.zero[half]), b = std::abs(c.one[half]);
+      if (a != b && std::max(a, b) < 1.7 * std::min(a, b)) return true;
+    }
+    return false;
+  };
   for (const HandCase& c : irsignal_test::handCases()) {
-    bool biphase = c.zero[0] < 0 || c.one[0] < 0;
-    uint32_t percent = biphase ? 9 : 20;
+    bool manySymbols = c.zero.empty();
+    bool biphase = !manySymbols && (c.zero[0] < 0 || c.one[0] < 0);
+    uint32_t percent = manySymbols ? 2 : close(c) ? 10 : biphase ? 9 : 20;
+    uint32_t micros = manySymbols ? 40 : close(c) ? 60 : 90;
     for (bool proportional : {true, false}) {
-      SCOPED_TRACE(irsignal::describe(c.message) + (proportional ? " by percent" : " by 90 us"));
+      SCOPED_TRACE(irsignal::describe(c.message) + (proportional ? " by percent" : " by micros"));
       Signal signal;
       ASSERT_TRUE(irsignal::encode(c.message, &signal));
       for (Durations* part : {&signal.once, &signal.repeat}) {
@@ -216,14 +231,18 @@ TEST(ProtocolDecode, AcceptsTimingWithinTheStatedTolerance) {
           if (proportional) {
             d = isMark ? d * (100 + percent) / 100 : d * (100 - percent) / 100;
           } else {
-            d = isMark ? d + 90 : d - 90;
+            d = isMark ? d + micros : d - micros;
           }
         }
       }
-      std::string text;
-      ASSERT_TRUE(irsignal::signalToPronto(signal, &text));
       Decoded decoded;
-      ASSERT_TRUE(irsignal::decodePronto(text, &decoded));
+      std::string text;
+      if (signal.carrierHz == 0) {
+        decoded = irsignal::decode(signal);  // Pronto text needs a carrier
+      } else {
+        ASSERT_TRUE(irsignal::signalToPronto(signal, &text));
+        ASSERT_TRUE(irsignal::decodePronto(text, &decoded));
+      }
       EXPECT_EQ(decoded.message, c.message) << text;
     }
   }

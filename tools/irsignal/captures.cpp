@@ -198,10 +198,10 @@ std::vector<Piece> joined(const std::vector<Piece>& pieces) {
 }
 
 // A frame that a stretched space cut in two can hold a frame of a shorter
-// protocol: a message of one frame that what no protocol reads follows or
-// precedes within kCutGapUs, in a capture that holds another message, is
-// set aside with it.
-constexpr uint32_t kCutGapUs = 10000;
+// protocol: a message of one frame that what no protocol reads precedes
+// within kCutGapUs is set aside with it; so is one that such a stretch
+// follows within kCutGapUs, in a capture that holds other frames read.
+constexpr uint32_t kCutGapUs = 15000;
 
 std::vector<Piece> withoutCutFrames(std::vector<Piece> pieces, const Stream& s) {
   auto setAside = [](Piece::Kind k) { return k == Piece::kUnread || k == Piece::kGlitch; };
@@ -209,11 +209,12 @@ std::vector<Piece> withoutCutFrames(std::vector<Piece> pieces, const Stream& s) 
     Piece& p = pieces[i];
     if (p.kind != Piece::kMessage || p.frames != 1) continue;
     bool other = false;
-    for (const Piece& q : pieces)
-      other = other || (q.kind == Piece::kMessage && q.message != p.message);
-    if (!other) continue;
-    bool after =
-        i + 1 < pieces.size() && setAside(pieces[i + 1].kind) && s.d[p.end - 1] < kCutGapUs;
+    for (const Piece& q : pieces) {
+      other = other || (q.kind == Piece::kMessage && q.message != p.message) ||
+              q.kind == Piece::kRepeatFrames;
+    }
+    bool after = other && i + 1 < pieces.size() && setAside(pieces[i + 1].kind) &&
+                 s.d[p.end - 1] < kCutGapUs;
     bool before = i > 0 && setAside(pieces[i - 1].kind) && s.d[p.begin - 1] < kCutGapUs;
     if (!after && !before) continue;
     p.kind = Piece::kUnread;

@@ -17,10 +17,10 @@
 //   - Where no protocol reads a frame, the durations up to the next space of
 //     5 ms or more are set aside: as a glitch when they hold at most two
 //     marks of at most 1 ms each, else as a frame no protocol reads. A
-//     message of one frame that such a stretch follows or precedes within
-//     10 ms, in a capture that holds another message, is set aside with it:
-//     a stretched space can cut a frame into a glitch and a frame of a
-//     shorter protocol.
+//     message of one frame that such a stretch precedes within 15 ms is set
+//     aside with it, and so is one that such a stretch follows within 15 ms
+//     in a capture that holds other frames read: a stretched space can cut
+//     a frame into a glitch and a frame of a shorter protocol.
 //   - Where a message or repeat frames can start, the message that reads
 //     the most frames wins; of equals, the one decode() prefers.
 //   - The receiver's skew: half the difference between the median of the

@@ -22,8 +22,9 @@ constexpr uint64_t maskOf(int width) {
 
 // --- Rendering --------------------------------------------------------------
 
-// Plays a field's symbols into `sink`, each duration as it is; returns the
-// µs they last.
+// Plays a field's symbols into `sink`, each duration as it is, with the
+// window a duration of a timed symbol must fall in; returns the µs they
+// last.
 template <class Sink>
 uint64_t putSymbols(Sink& sink, const BitSpec& spec, uint64_t value, int width, bool msbFirst) {
   int k = spec.bitsPerSymbol;
@@ -31,11 +32,15 @@ uint64_t putSymbols(Sink& sink, const BitSpec& spec, uint64_t value, int width, 
   uint64_t total = 0;
   for (int i = 0; i < symbols; ++i) {
     int chunk = msbFirst ? symbols - 1 - i : i;
-    const Symbol& symbol = spec.symbols[(value >> (chunk * k)) & (spec.symbolCount - 1u)];
+    size_t s = (value >> (chunk * k)) & (spec.symbolCount - 1u);
+    const Symbol& symbol = spec.symbols[s];
     for (int d = 0; d < symbol.count; ++d) {
       int32_t us = symbol.us[d];
       uint32_t magnitude = static_cast<uint32_t>(us > 0 ? us : -us);
-      sink.put(us > 0, magnitude, kNormal);
+      const Window* window = !spec.timed ? nullptr
+                             : d == 0    ? &spec.compareMark[s]
+                                         : &spec.compareSpace[s];
+      sink.put(us > 0, magnitude, kNormal, window);
       total += magnitude;
     }
   }
@@ -81,7 +86,7 @@ struct VectorSink {
   uint64_t putField(const BitSpec& spec, uint64_t v, int width, bool msbFirst) {
     return putSymbols(*this, spec, v, width, msbFirst);
   }
-  void put(bool isMark, uint32_t us, Tag) {
+  void put(bool isMark, uint32_t us, Tag, const Window* = nullptr) {
     bool lastIsMark = out->size() % 2 == 1;
     if (!out->empty() && lastIsMark == isMark) {
       out->back() += us;
@@ -99,7 +104,7 @@ struct CountingSink {
   uint64_t putField(const BitSpec& spec, uint64_t v, int width, bool msbFirst) {
     return putSymbols(*this, spec, v, width, msbFirst);
   }
-  void put(bool isMark, uint32_t, Tag) {
+  void put(bool isMark, uint32_t, Tag, const Window* = nullptr) {
     if (count == 0 || lastIsMark != isMark) ++count;
     lastIsMark = isMark;
   }
@@ -142,14 +147,19 @@ class Comparer {
     pendingMark_ = false;
     pendingUs_ = static_cast<uint64_t>(-spec.symbols[s].us[1]);
     pendingTag_ = kNormal;
+    pendingWindow_ = &spec.compareSpace[s];
     ok_ = ok;
     return total;
   }
 
-  void put(bool isMark, uint32_t us, Tag tag) {
+  // `window`, where not null, is where the duration must fall unless it
+  // merges with a neighbour (a symbol's half, nearer to its own than to
+  // another symbol's).
+  void put(bool isMark, uint32_t us, Tag tag, const Window* window = nullptr) {
     if (pending_ && pendingMark_ == isMark) {
       pendingUs_ += us;
       if (tag > pendingTag_) pendingTag_ = tag;
+      pendingWindow_ = nullptr;
       return;
     }
     flush();
@@ -157,6 +167,7 @@ class Comparer {
     pendingMark_ = isMark;
     pendingUs_ = us;
     pendingTag_ = tag;
+    pendingWindow_ = window;
   }
 
   // A duration did not match: nothing that follows can mend that.
@@ -192,7 +203,10 @@ class Comparer {
     uint64_t diff = a > e ? a - e : e - a;
     switch (pendingTag_) {
       case kNormal:
-        if (diff > e / 4 && diff > 100) ok_ = false;
+        if (pendingWindow_ != nullptr ? !pendingWindow_->holds(static_cast<uint32_t>(a))
+                                      : diff > e / 4 && diff > 100) {
+          ok_ = false;
+        }
         break;
       case kLeadIn:
         if (diff > e * 35 / 100 && diff > 100) ok_ = false;
@@ -229,6 +243,7 @@ class Comparer {
   bool pendingMark_ = false;
   uint64_t pendingUs_ = 0;
   Tag pendingTag_ = kNormal;
+  const Window* pendingWindow_ = nullptr;
 };
 
 // --- Walking ------------------------------------------------------------------

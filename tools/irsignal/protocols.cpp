@@ -233,14 +233,30 @@ class Compiler {
         if (b.timed) {
           b.markWindow[s] = windowOf(static_cast<uint32_t>(symbol.us[0]), kWalkTolerancePercent);
           b.spaceWindow[s] = windowOf(static_cast<uint32_t>(-symbol.us[1]), kWalkTolerancePercent);
-          b.compareMark[s] = windowOf(static_cast<uint32_t>(symbol.us[0]), 25);
-          b.compareSpace[s] = windowOf(static_cast<uint32_t>(-symbol.us[1]), 25);
+          b.compareMark[s] = nearest(b, s, 0, windowOf(static_cast<uint32_t>(symbol.us[0]), 25));
+          b.compareSpace[s] = nearest(b, s, 1, windowOf(static_cast<uint32_t>(-symbol.us[1]), 25));
         }
       }
       c.bits.push_back(b);
     }
     c.unitsMode = !c.bits[static_cast<size_t>(irp_.bitSpec)].timed;
     return true;
+  }
+
+  // `w` cut where the durations of a symbol's half come nearer to another
+  // symbol's: a duration must be nearer to its own than to any other.
+  static Window nearest(const BitSpec& b, size_t s, int half, Window w) {
+    int64_t own = b.symbols[s].us[half];
+    own = own < 0 ? -own : own;
+    for (size_t o = 0; o < b.symbolCount; ++o) {
+      int64_t other = b.symbols[o].us[half];
+      other = other < 0 ? -other : other;
+      if (other == own) continue;
+      uint32_t middle = static_cast<uint32_t>((own + other) / 2);
+      if (other > own && w.hi > middle) w.hi = middle;
+      if (other < own && w.lo <= middle) w.lo = middle + 1;
+    }
+    return w;
   }
 
   // A constant expression's value (no names); false for anything else.
