@@ -438,7 +438,9 @@ int main(int argc, char** argv) {
       std::string protocol;
       for (const auto& [name, params] : n.messages) {
         if (!name.empty()) protocol = name;
-        auto f = params.find("F");
+        // The Flipper's Kaseikyo command is the frame's fifth byte, which
+        // Fujitsu's layout calls S.
+        auto f = params.find(protocol == "Fujitsu" ? "S" : "F");
         agrees = agrees || (familyOfIrhost(protocol) == says.family && f != params.end() &&
                             f->second == says.f);
       }

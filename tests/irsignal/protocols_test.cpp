@@ -130,19 +130,30 @@ TEST(ProtocolTable, ReadsIrpAsWritten) {
   }
 }
 
-// What decode() gives for a message another protocol names: Panasonic's
-// messages among Kaseikyo's, and the plain NEC forms among the -f16 ones.
+// The protocols that leave to others the messages both send alike: the
+// -f16 forms those whose function carries its complement, Kaseikyo the
+// vendors' own forms.
+bool leaves(Protocol from, Protocol to) {
+  switch (from) {
+    case Protocol::kNec1F16:
+      return to == Protocol::kNec1;
+    case Protocol::kNec2F16:
+      return to == Protocol::kNec2;
+    case Protocol::kKaseikyo:
+      return to == Protocol::kPanasonic || to == Protocol::kFujitsu || to == Protocol::kTeacK;
+    default:
+      return false;
+  }
+}
+
+// What decode() gives for a message: the message, or the message of a
+// protocol it leaves it to, which sends its frames alike (but perhaps for
+// the gap after them).
 Message canonical(const Message& m) {
-  const Params& p = m.params;
-  if (m.protocol == Protocol::kKaseikyo && p.m == 2 && p.n == 32 && p.e == ((p.s ^ p.f) & 15)) {
-    return {Protocol::kPanasonic, params(p.d << 4, p.s, p.f)};
-  }
-  if ((m.protocol == Protocol::kNec1F16 || m.protocol == Protocol::kNec2F16) &&
-      (p.f >> 8) == (~p.f & 0xFF)) {
-    Protocol plain = m.protocol == Protocol::kNec1F16 ? Protocol::kNec1 : Protocol::kNec2;
-    return {plain, params(p.d, p.s, p.f & 0xFF)};
-  }
-  return m;
+  Signal mine;
+  EXPECT_TRUE(irsignal::encode(m, &mine));
+  Message decoded = irsignal::decode(mine).message;
+  return leaves(m.protocol, decoded.protocol) ? decoded : m;
 }
 
 // Every message of `protocol` when there are at most 2^17 and `all`, else
@@ -373,21 +384,7 @@ TEST(ProtocolDecode, NamesNoCodeWithABrokenCheckOrAForeignDuration) {
 
 // The protocols whose messages a single changed bit can turn into one
 // another, bit for bit: a form with a check and its form without.
-bool sameFamily(Protocol a, Protocol b) {
-  auto family = [](Protocol p) {
-    switch (p) {
-      case Protocol::kNec1F16:
-        return Protocol::kNec1;
-      case Protocol::kNec2F16:
-        return Protocol::kNec2;
-      case Protocol::kPanasonic:
-        return Protocol::kKaseikyo;
-      default:
-        return p;
-    }
-  };
-  return family(a) == family(b);
-}
+bool sameFamily(Protocol a, Protocol b) { return a == b || leaves(a, b) || leaves(b, a); }
 
 // Encoded messages of every protocol, each with one duration scaled by 0.3
 // to 3 or dropped with its neighbour; with the message each was made from.

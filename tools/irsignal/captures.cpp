@@ -26,6 +26,9 @@ constexpr uint32_t kSplitUs = 5000;
 // A glitch: at most this many marks, none longer than this.
 constexpr int kGlitchMarks = 2;
 constexpr uint32_t kGlitchMarkUs = 1000;
+// A glitch inside a frame: a mark or a space shorter than this (a carrier
+// period or so), which no protocol sends.
+constexpr uint32_t kGlitchUs = 35;
 // The skew allowed for.
 constexpr int32_t kLeastSkewUs = 30;
 constexpr int32_t kMostSkewUs = 200;
@@ -305,12 +308,42 @@ void answer(Reading* r, const std::vector<Piece>& once, const std::vector<Piece>
 
 // Reads the parts frame by frame, with the skew allowed for where that
 // reads more.
+// `d` without its glitches (kGlitchUs): a short duration between two of the
+// other kind merges with them; one at the very start goes with the space
+// after it. Returns how many there were; `out` is filled only when any.
+uint32_t withoutGlitches(const uint32_t* d, size_t n, std::vector<uint32_t>* out) {
+  uint32_t glitches = 0;
+  for (size_t i = 0; i < n; ++i) glitches += d[i] < kGlitchUs;
+  if (glitches == 0) return 0;
+  glitches = 0;
+  out->clear();
+  for (size_t i = 0; i < n; ++i) {
+    if (d[i] >= kGlitchUs || i + 1 >= n) {
+      out->push_back(d[i]);
+    } else if (out->empty()) {
+      ++glitches;  // a glitch first, and the space after it: nothing sent yet
+      ++i;
+    } else {
+      ++glitches;
+      out->back() += d[i] + d[i + 1];
+      ++i;
+    }
+  }
+  if (out->size() % 2 != 0) out->push_back(kSplitUs);
+  return glitches;
+}
+
 void readByFrames(const engine::Parts& parts, Reading* r) {
   r->byFrames = true;
   bool onceEmpty = parts.onceCount == 0;
   Stream once{onceEmpty ? parts.repeat : parts.once,
               onceEmpty ? parts.repeatCount : parts.onceCount, parts.carrierHz};
   Stream repeat{parts.repeat, onceEmpty ? 0 : parts.repeatCount, parts.carrierHz};
+  std::vector<uint32_t> cleanOnce, cleanRepeat;
+  uint32_t glitches = withoutGlitches(once.d, once.n, &cleanOnce);
+  if (glitches != 0) once = Stream{cleanOnce.data(), cleanOnce.size(), parts.carrierHz};
+  uint32_t repeatGlitches = withoutGlitches(repeat.d, repeat.n, &cleanRepeat);
+  if (repeatGlitches != 0) repeat = Stream{cleanRepeat.data(), cleanRepeat.size(), parts.carrierHz};
   bool shortOnce = false, shortRepeat = false;
   std::vector<Piece> first = readStream(once, &shortOnce);
   std::vector<Piece> second = readStream(repeat, &shortRepeat);
@@ -334,6 +367,7 @@ void readByFrames(const engine::Parts& parts, Reading* r) {
   r->leadOutShort = repeat.n != 0 ? shortRepeat : shortOnce;
   Protocol nearMiss = r->decoded.nearMiss;
   answer(r, first, second, onceEmpty);
+  r->glitches += glitches + repeatGlitches;
   if (r->decoded.message.protocol == Protocol::kUnknown) r->decoded.nearMiss = nearMiss;
 }
 

@@ -553,10 +553,12 @@ bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decod
 
 // Whether the protocol that `coding` leaves its messages to claims the parts.
 bool leftToOther(const Coding& coding, const Parts& parts) {
-  if (coding.leavesTo == Protocol::kUnknown) return false;
-  Decoded other;
-  Protocol miss = Protocol::kUnknown;
-  return decodeWith(codingOf(coding.leavesTo), parts, nullptr, &other, &miss);
+  for (Protocol to : coding.leavesTo) {
+    Decoded other;
+    Protocol miss = Protocol::kUnknown;
+    if (decodeWith(codingOf(to), parts, nullptr, &other, &miss)) return true;
+  }
+  return false;
 }
 
 // Decodes as `coding` alone: true, with `*result` filled in, when it claims
@@ -826,11 +828,9 @@ bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint
   m.end = pos + c.pos;
   m.leadOutShort = shortGap && m.end == n;
   followRepeats(coding, d, n, env, &m);
-  if (coding.leavesTo != Protocol::kUnknown) {
+  for (Protocol to : coding.leavesTo) {
     Match other;
-    if (matchAt(codingOf(coding.leavesTo), d, n, pos, carrierHz, &other) && other.end >= m.end) {
-      return false;
-    }
+    if (matchAt(codingOf(to), d, n, pos, carrierHz, &other) && other.end >= m.end) return false;
   }
   *match = m;
   return true;

@@ -126,7 +126,7 @@ struct Coding {
   uint32_t carrierHz = 0, dutyCycle = 0;
   int preference = 0;
   uint32_t carrierFrom = 0, carrierBelow = 0;
-  Protocol leavesTo = Protocol::kUnknown;
+  std::vector<Protocol> leavesTo;  // the protocols it leaves messages both render alike
   ProtocolInfo info{};
   std::string paramNames[kParamSlots];
   int defaults[kParamSlots] = {};  // expressions, -1 for none

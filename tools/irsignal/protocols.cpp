@@ -31,13 +31,13 @@ struct Row {
   int preference;
   uint32_t carrierFrom;
   uint32_t carrierBelow;
-  Protocol leavesTo;
+  const char* leavesTo;
   const char* irp;
 };
 
 const Row kRows[] = {
 #define IRSIGNAL_PROTOCOL_ROW(id, name, preference, from, below, leaves, irp) \
-  {Protocol::k##id, name, preference, from, below, Protocol::k##leaves, irp},
+  {Protocol::k##id, name, preference, from, below, leaves, irp},
     IRSIGNAL_PROTOCOL_TABLE(IRSIGNAL_PROTOCOL_ROW)
 #undef IRSIGNAL_PROTOCOL_ROW
 };
@@ -477,7 +477,6 @@ class Compiler {
     c.preference = row_.preference;
     c.carrierFrom = row_.carrierFrom;
     c.carrierBelow = row_.carrierBelow;
-    c.leavesTo = row_.leavesTo;
     return true;
   }
 
@@ -606,6 +605,20 @@ Codings::Codings() {
       c.info.irp = kRows[i - 1].irp;
       c.info.order[0] = kParamSlots;
       for (int s = 0; s < kParamSlots; ++s) c.info.paramNames[s] = "";
+    }
+  }
+  // The protocols each leaves messages to, by name.
+  for (int i = 1; i < kProtocolCount; ++i) {
+    std::string names = kRows[i - 1].leavesTo;
+    for (size_t at = 0; at < names.size();) {
+      size_t end = names.find(' ', at);
+      if (end == std::string::npos) end = names.size();
+      for (int k = 1; k < kProtocolCount; ++k) {
+        if (names.compare(at, end - at, kRows[k - 1].name) == 0) {
+          coding[i].leavesTo.push_back(static_cast<Protocol>(k));
+        }
+      }
+      at = end + 1;
     }
   }
   coding[0].info.name = "unknown";
