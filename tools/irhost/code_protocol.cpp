@@ -115,7 +115,8 @@ std::string readingNotes(const irsignal::Reading& r) {
 }
 
 std::string readingLine(const irsignal::Reading& r) {
-  std::string notes = readingNotes(r);
+  // What was set aside matters only beside what was read.
+  std::string notes = r.named() ? readingNotes(r) : "";
   if (r.sequence.empty()) {
     std::string line = decodeLine(r.decoded);
     if (notes.empty()) return line;

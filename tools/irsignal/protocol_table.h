@@ -11,7 +11,11 @@
 //     own forms theirs);
 //   - its IRP text: carrier, unit, bit patterns, frames, what repeats, what
 //     it computes, and its parameters with their ranges and defaults. The
-//     engine reads it once, at first use.
+//     engine reads it once, at first use. Where real remotes send otherwise
+//     than the published IRP, the row says what they send: Pioneer's frames
+//     26.2 ms apart (the median of real captures) rather than on a 108 ms
+//     period, with a unit of 530 µs; RCA's unit of 500 µs rather than 460.
+//     Both are decoded either way, within the tolerances.
 // Adding a protocol is a row here and its hand-worked cases in the tests.
 //
 // clang-format off
@@ -34,7 +38,7 @@
   X(Aiwa, "Aiwa", 16, 0, 39200, "", \
     "{38.123k,550}<1,-1|1,-3>(16,-8,D:8,S:5,~D:8,~S:5,F:8,~F:8,1,-42,(16,-8,1,-165)*)[D:0..255,S:0..31,F:0..255]") \
   X(Pioneer, "Pioneer", 17, 39200, 0, "", \
-    "{40k,564}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,^108m)*[D:0..255,S:0..255=255-D,F:0..255]") \
+    "{40k,530}<1,-1|1,-3>(16,-8,D:8,S:8,F:8,~F:8,1,-26.2m)*[D:0..255,S:0..255=255-D,F:0..255]") \
   X(Rc5, "RC5", 20, 0, 0, "", \
     "{36k,msb,889}<1,-1|-1,1>((1,~F:1:6,T:1,D:5,F:6,^114m)*,T=1-T)[D:0..31,F:0..127,T@:0..1=0]") \
   X(Rc5x, "RC5x", 21, 0, 0, "", \
@@ -62,7 +66,7 @@
   X(Denon, "Denon", 51, 0, 0, "", \
     "{38k,264}<1,-3|1,-7>(D:5,F:8,0:2,1,^67m,(D:5,~F:8,3:2,1,^67m,D:5,F:8,0:2,1,^67m)*)[D:0..31,F:0..255]") \
   X(Rca, "RCA", 60, 48000, 0, "", \
-    "{58k,460,msb}<1,-2|1,-4>(8,-8,D:4,F:8,~D:4,~F:8,1,-16)*[D:0..15,F:0..255]") \
+    "{58k,500,msb}<1,-2|1,-4>(8,-8,D:4,F:8,~D:4,~F:8,1,-16)*[D:0..15,F:0..255]") \
   X(Rca38, "RCA-38", 61, 0, 48000, "", \
     "{38.7k,460,msb}<1,-2|1,-4>(8,-8,D:4,F:8,~D:4,~F:8,1,-16)*[D:0..15,F:0..255]") \
   X(Samsung36, "Samsung36", 62, 0, 0, "", \
