@@ -190,10 +190,11 @@ std::string familyOfIrhost(const std::string& name) {
       {"Mitsubishi", "Mitsubishi"},
       {"XMP", "XMP"},
       {"G.I.Cable", "G.I.Cable"},
-      {"RC-MM", "RC-MM"},
+      {"RC-MM-12", "RC-MM"},
+      {"RC-MM-24", "RC-MM"},
+      {"RC-MM-32", "RC-MM"},
       {"Symphony", "Symphony"},
       {"Bose", "Bose"},
-      {"Lutron", "Lutron"},
   };
   auto found = kFamilies.find(name);
   return found != kFamilies.end() ? found->second : name;
@@ -229,7 +230,17 @@ std::string familyOfEsp(const std::string& answer) {
       {"RCMM", "RC-MM"},
       {"SYMPHONY", "Symphony"},
       {"BOSE", "Bose"},
-      {"LUTRON", "Lutron"},
+      {"DAIKIN152", "Daikin AC"},
+      {"DAIKIN160", "Daikin AC"},
+      {"DAIKIN", "Daikin AC"},
+      {"TEKNOPOINT", "TCL AC"},
+      {"TCL112AC", "TCL AC"},
+      {"GREE", "Gree AC"},
+      {"KELVINATOR", "Gree AC"},
+      {"HAIER_AC_YRW02", "Haier AC"},
+      {"ELECTRA_AC", "Electra AC"},
+      {"MITSUBISHI_HEAVY_88", "Mitsubishi Heavy AC"},
+      {"COOLIX", "Coolix AC"},
   };
   auto found = kFamilies.find(name);
   return found != kFamilies.end() ? found->second : name;
@@ -238,9 +249,18 @@ std::string familyOfEsp(const std::string& answer) {
 // The families this tool's names reach, for "the protocols both know".
 std::set<std::string> irhostFamilies() {
   std::set<std::string> families;
-  for (const char* name :
-       {"NEC1", "Aiwa", "RC5", "RC6", "Sony12", "JVC", "Kaseikyo", "Sharp", "RCA", "Samsung36",
-        "Mitsubishi", "XMP", "G.I.Cable", "RC-MM", "Symphony", "Bose", "Lutron"}) {
+  for (const char* name : {"NEC1",       "Aiwa",
+                           "RC5",        "RC6",
+                           "Sony12",     "JVC",
+                           "Kaseikyo",   "Sharp",
+                           "RCA",        "Samsung36",
+                           "Mitsubishi", "XMP",
+                           "G.I.Cable",  "RC-MM-12",
+                           "Symphony",   "Bose",
+                           "Daikin AC",  "TCL AC",
+                           "Gree AC",    "Haier AC",
+                           "Electra AC", "Mitsubishi Heavy AC",
+                           "Coolix AC"}) {
     families.insert(familyOfIrhost(name));
   }
   return families;
@@ -269,6 +289,12 @@ Named parseIrhost(const std::string& line) {
     params.clear();
     protocol.clear();
   };
+  if (line.find(" AC ") != std::string::npos && line.find(" AC ") < line.find(' ') + 4) {
+    // An air conditioner's family: its two first words.
+    named.protocol = line.substr(0, line.find(" AC ") + 3);
+    named.messages.emplace_back(named.protocol, params);
+    return named;
+  }
   while (words >> word) {
     for (char c : word) depth += c == '(' ? 1 : c == ')' ? -1 : 0;
     if (word.front() == '(' || depth > 0 || word.back() == ')' ||

@@ -155,6 +155,79 @@ TEST(CaptureReading, AllowsForTheReceiversSkew) {
   EXPECT_EQ(r.skewUs, 150);
 }
 
+// Pulse-distance bits of `bytes` (each a mark and a space), least
+// significant first unless `msb`, after a header; then a trailing mark and
+// `gap`.
+Durations section(uint32_t headerMark, uint32_t headerSpace, uint32_t mark, uint32_t zero,
+                  uint32_t one, const std::vector<uint8_t>& bytes, bool msb, uint32_t gap,
+                  int extraBits = 0, uint32_t extraValue = 0) {
+  Durations d;
+  if (headerMark != 0) d = {headerMark, headerSpace};
+  for (uint8_t b : bytes) {
+    for (int k = 0; k < 8; ++k) {
+      bool bit = (b >> (msb ? 7 - k : k)) & 1;
+      d.push_back(mark);
+      d.push_back(bit ? one : zero);
+    }
+  }
+  for (int k = 0; k < extraBits; ++k) {
+    d.push_back(mark);
+    d.push_back((extraValue >> k) & 1 ? one : zero);
+  }
+  d.push_back(mark);
+  d.push_back(gap);
+  return d;
+}
+
+TEST(CaptureReading, NamesAirConditionersByFamilyWithTheChecksumVerified) {
+  // Daikin's 19 bytes after a preamble of 5 zero bits: byte 5 cool and on,
+  // byte 6 twice 23 C, the last byte the sum of the others.
+  std::vector<uint8_t> daikin = {0x11, 0xDA, 0x27, 0, 0, 0x31, 0x2E, 0, 0xB0, 0,
+                                 0,    0,    0,    0, 0, 0xC5, 0,    0, 0};
+  unsigned total = 0;
+  for (size_t i = 0; i + 1 < daikin.size(); ++i) total += daikin[i];
+  daikin.back() = static_cast<uint8_t>(total);
+  Durations preamble = section(0, 0, 440, 430, 1300, {}, false, 25000, 5, 0);
+  Reading r = irsignal::readSignal(
+      capture(38000, {preamble, section(3500, 1700, 440, 430, 1300, daikin, false, 100000)}));
+  ASSERT_NE(r.airCon.family, nullptr);
+  EXPECT_STREQ(r.airCon.family, "Daikin AC");
+  EXPECT_EQ(r.airCon.bytes, daikin);
+  EXPECT_EQ(r.airCon.settings, "cool, 23 C, on");
+  EXPECT_TRUE(r.named());
+
+  // Gree's 8 bytes in two sections, the first with 3 more bits (010); the
+  // high nibble of the last byte 10 + the low nibbles of 0-3 + the high
+  // nibbles of 4-6.
+  std::vector<uint8_t> gree = {0x6C, 0x07, 0x60, 0x50, 0x0B, 0x40, 0x00, 0x10};
+  Signal g = capture(
+      38000,
+      {section(9000, 4480, 650, 550, 1650, {gree.begin(), gree.begin() + 4}, false, 20000, 3, 2),
+       section(0, 0, 650, 550, 1650, {gree.begin() + 4, gree.end()}, false, 100000)});
+  r = irsignal::readSignal(g);
+  ASSERT_NE(r.airCon.family, nullptr);
+  EXPECT_STREQ(r.airCon.family, "Gree AC");
+  EXPECT_EQ(r.airCon.settings, "heat, 23 C, on");
+
+  // Coolix: three bytes each followed by its complement, most significant
+  // bit first, sent twice.
+  std::vector<uint8_t> coolix = {0xB2, 0x4D, 0xBF, 0x40, 0xD0, 0x2F};
+  Durations frame = section(4400, 4400, 560, 530, 1600, coolix, true, 5200);
+  r = irsignal::readSignal(capture(38000, {frame, frame}));
+  ASSERT_NE(r.airCon.family, nullptr);
+  EXPECT_STREQ(r.airCon.family, "Coolix AC");
+
+  // A bit changed anywhere breaks the checksum: no family, and no protocol.
+  std::mt19937 random(3);
+  for (int i = 0; i < 50; ++i) {
+    std::vector<uint8_t> broken = daikin;
+    broken[random() % broken.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
+    r = irsignal::readSignal(
+        capture(38000, {preamble, section(3500, 1700, 440, 430, 1300, broken, false, 100000)}));
+    EXPECT_FALSE(r.named()) << (r.airCon.family != nullptr ? r.airCon.family : "");
+  }
+}
+
 // The protocols whose frames a changed duration can turn into one
 // another's: NEC's forms (with a check and without, a lead-in of 9 ms or of
 // 4.5 ms), Kaseikyo's, and Sharp's and Denon's, which differ in two bits
@@ -166,6 +239,8 @@ Protocol family(Protocol p) {
     case Protocol::kNec2F16:
     case Protocol::kNecx1:
     case Protocol::kNecx2:
+    case Protocol::kNec1E:
+    case Protocol::kNec2E:
       return Protocol::kNec1;
     case Protocol::kPanasonic:
       return Protocol::kKaseikyo;

@@ -97,6 +97,20 @@ const std::vector<HandCase>& handCases() {
        kNec1,
        "+4512 -4512 [11100000 11100000 01000000 10111111] +564 -46524",
        "="},
+      // 48 bits: NEC1's and E, ~E; 169 units of 564 us before the gap: 108000 -
+      // 95316 = 12684.
+      {{Protocol::kNec1E, params(1, 0xFE, 3, 0, 3)},
+       38400,
+       kNec0,
+       kNec1,
+       "+9024 -4512 [10000000 01111111 11000000 00111111 11000000 00111111] +564 -12684",
+       "+9024 -2256 +564 -96156"},
+      {{Protocol::kNec2E, params(1, 0xFE, 3, 0, 3)},
+       38400,
+       kNec0,
+       kNec1,
+       "+9024 -4512 [10000000 01111111 11000000 00111111 11000000 00111111] +564 -12684",
+       "="},
       // 42 bits: D, 5 bits of S, ~D, ~S, F, ~F; plain gaps of 42 and 165 units.
       {{Protocol::kAiwa, params(0x6E, 3, 0x0C)},
        38123,

@@ -114,7 +114,22 @@ std::string readingNotes(const irsignal::Reading& r) {
   return text;
 }
 
+// "Daikin AC 11 DA 27 ... (19 bytes, checksum good; cool, 25 C, on)".
+std::string airConLine(const irsignal::AirConState& a) {
+  std::string line = a.family;
+  static const char* const kHex = "0123456789ABCDEF";
+  for (uint8_t b : a.bytes) {
+    line += ' ';
+    line += kHex[b >> 4];
+    line += kHex[b & 0xF];
+  }
+  line += " (" + std::to_string(a.bytes.size()) + " bytes, checksum good";
+  if (!a.settings.empty()) line += "; " + a.settings;
+  return line + ")";
+}
+
 std::string readingLine(const irsignal::Reading& r) {
+  if (r.airCon.family != nullptr) return airConLine(r.airCon);
   // What was set aside matters only beside what was read.
   std::string notes = r.named() ? readingNotes(r) : "";
   if (r.sequence.empty()) {

@@ -378,6 +378,9 @@ Reading readParts(const engine::Parts& parts, const Decoded& whole) {
     return r;
   }
   if (parts.onceCount + parts.repeatCount < 2) return r;
+  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
+  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
+  if (readAirCon(head, headCount, &r.airCon)) return r;
   readByFrames(parts, &r);
   return r;
 }

@@ -29,8 +29,9 @@
 //     came leaves frames unread and the skew is 30 to 200 µs, the capture is
 //     read again with each mark shortened and each space lengthened by it,
 //     and that reading is taken when it reads more.
-// A capture is named when at least one message is found in it; what was set
-// aside is said in notes.
+// A capture is named when at least one message is found in it, or it is an
+// air conditioner's state message (aircon.h); what was set aside is said in
+// notes.
 #ifndef TARVEX_TOOLS_IRSIGNAL_CAPTURES_H_
 #define TARVEX_TOOLS_IRSIGNAL_CAPTURES_H_
 
@@ -39,6 +40,7 @@
 #include <string_view>
 #include <vector>
 
+#include "irsignal/aircon.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
 #include "irsignal/signal.h"
@@ -78,7 +80,13 @@ struct Reading {
   uint32_t glitches = 0;      // stray pulses and glitches set aside
   uint32_t unreadFrames = 0;  // stretches no protocol reads, set aside
 
-  bool named() const { return decoded.message.protocol != Protocol::kUnknown; }
+  // An air conditioner's state message, where the capture is one (and no
+  // protocol names it).
+  AirConState airCon;
+
+  bool named() const {
+    return decoded.message.protocol != Protocol::kUnknown || airCon.family != nullptr;
+  }
   // Something was set aside or allowed for: worth a second capture.
   bool garbled() const { return leadOutShort || glitches != 0 || unreadFrames != 0 || skewUs != 0; }
 };
