@@ -228,6 +228,31 @@ TEST(CaptureReading, NamesAirConditionersByFamilyWithTheChecksumVerified) {
   }
 }
 
+TEST(CaptureReading, DescribesWhatNothingNamesByItsStructure) {
+  // 17 bits of pulse distance after a header, sent twice: no protocol's.
+  std::vector<uint8_t> bits = {1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 1, 0, 1};
+  Durations frame = {3000, 3000};
+  for (uint8_t b : bits) {
+    frame.push_back(500);
+    frame.push_back(b ? 2500 : 1500);
+  }
+  frame.push_back(500);
+  frame.push_back(40000);
+  Reading r = irsignal::readSignal(capture(38000, {frame, frame}));
+  ASSERT_FALSE(r.named());
+  EXPECT_EQ(irsignal::describeStructure(r.structure),
+            "pulse distance, header 3000 3000, 17 bits, lsb first 0x15F7F, msb first 0x1FDF5, "
+            "0 = 500 1500, 1 = 500 2500, trailer 500, 2 frames, 2 alike");
+
+  // Bi-phase in units of 300 us: halves 1 00 1 0 11 0 1 and the last
+  // space, paired: 10 01 01 10 10.
+  r = irsignal::readSignal(capture(38000, {{300, 600, 300, 300, 600, 300, 300, 40000}}));
+  ASSERT_FALSE(r.named());
+  EXPECT_EQ(r.structure.coding, irsignal::Structure::kBiphase);
+  EXPECT_EQ(r.structure.unit, 300u);
+  EXPECT_EQ(r.structure.air, std::vector<uint8_t>({1, 0, 0, 1, 1}));
+}
+
 // The protocols whose frames a changed duration can turn into one
 // another's: NEC's forms (with a check and without, a lead-in of 9 ms or of
 // 4.5 ms), Kaseikyo's, and Sharp's and Denon's, which differ in two bits

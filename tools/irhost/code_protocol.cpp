@@ -134,6 +134,10 @@ std::string readingLine(const irsignal::Reading& r) {
   std::string notes = r.named() ? readingNotes(r) : "";
   if (r.sequence.empty()) {
     std::string line = decodeLine(r.decoded);
+    std::string structure = irsignal::describeStructure(r.structure);
+    if (!r.named() && !isRepeatFramesAlone(r.decoded) && !structure.empty()) {
+      return line + ": " + structure;
+    }
     if (notes.empty()) return line;
     if (isNamed(r.decoded) || isRepeatFramesAlone(r.decoded)) {
       line.pop_back();  // the parts' closing parenthesis

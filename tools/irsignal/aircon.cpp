@@ -197,9 +197,16 @@ bool matches(const Family& f, const Bytes& b) {
 
 bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
   for (const Family& f : kFamilies) {
-    // A family's first section starts a capture, or follows a gap.
-    for (size_t i = 0; i + 1 < n; i += 2) {
+    size_t least = 0;  // durations the family's sections take at least
+    for (int k = 0; k < f.sectionCount; ++k) least += 2 * size_t{f.sections[k].bits} + 2;
+    if (n < least) continue;
+    // A family's first section starts a capture, or follows a gap; it
+    // opens with the header or with a bit mark.
+    const Section& first = f.sections[0];
+    for (size_t i = 0; i + least <= n; i += 2) {
       if (i != 0 && d[i - 1] < 5000) continue;
+      uint32_t opening = f.preMark != 0 ? f.preMark : first.header ? f.headerMark : f.bitMark;
+      if (!near(d[i], opening, 35)) continue;
       Bytes bytes;
       if (readFamilyAt(f, d, n, i, &bytes) && matches(f, bytes)) {
         state->family = f.name;

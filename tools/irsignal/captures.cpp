@@ -41,12 +41,15 @@ struct Stream {
 
 // The message or repeat frames at `pos`, or false.
 bool pieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort) {
+  // Where no frame of any protocol can start, nothing is tried.
+  if (pos + 1 >= s.n || engine::quickReject(s.d[pos], s.d[pos + 1])) return false;
   const engine::Codings& all = engine::codings();
   Match best;
   Protocol found = Protocol::kUnknown;
+  engine::WalkCache walk;
   for (Protocol p : all.order) {
     Match m;
-    if (engine::matchAt(codingOf(p), s.d, s.n, pos, s.carrierHz, &m) &&
+    if (engine::matchAt(all.coding[static_cast<int>(p)], s.d, s.n, pos, s.carrierHz, &m, &walk) &&
         (found == Protocol::kUnknown || m.end > best.end)) {
       best = m;
       found = p;
@@ -125,23 +128,27 @@ bool anyUnread(const std::vector<Piece>& pieces) {
   return false;
 }
 
+// The median of the durations of one kind (`odd`: spaces) up to 1.6 times
+// the shortest of them; -1 where there are none.
+int64_t shortMedian(const uint32_t* d, size_t n, bool odd) {
+  uint32_t shortest = UINT32_MAX;
+  for (size_t i = odd ? 1 : 0; i < n; i += 2) {
+    if (d[i] >= 50 && d[i] < shortest) shortest = d[i];  // glitches say nothing
+  }
+  if (shortest == UINT32_MAX) return -1;
+  uint64_t limit = uint64_t{shortest} * 16 / 10;
+  std::vector<uint32_t> v;
+  for (size_t i = odd ? 1 : 0; i < n; i += 2) {
+    if (d[i] >= 50 && d[i] <= limit) v.push_back(d[i]);
+  }
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 // The receiver's skew by the rule in captures.h; 0 where it does not apply.
 int32_t skewOf(const uint32_t* d, size_t n) {
-  std::vector<uint32_t> marks, spaces;
-  for (size_t i = 0; i < n; ++i) {
-    if (d[i] < 50) continue;  // glitches say nothing of the receiver
-    (i % 2 == 0 ? marks : spaces).push_back(d[i]);
-  }
-  auto shortMedian = [](std::vector<uint32_t>& v) -> int64_t {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    uint64_t limit = uint64_t{v.front()} * 16 / 10;
-    size_t count = 0;
-    while (count < v.size() && v[count] <= limit) ++count;
-    return v[count / 2];
-  };
-  int64_t mark = shortMedian(marks);
-  int64_t space = shortMedian(spaces);
+  int64_t mark = shortMedian(d, n, false);
+  int64_t space = shortMedian(d, n, true);
   if (mark < 0 || space < 0) return 0;
   int64_t skew = (mark - space) / 2;
   int64_t size = skew < 0 ? -skew : skew;
@@ -382,6 +389,9 @@ Reading readParts(const engine::Parts& parts, const Decoded& whole) {
   size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
   if (readAirCon(head, headCount, &r.airCon)) return r;
   readByFrames(parts, &r);
+  if (!r.named() && r.decoded.repeatFramesOf == Protocol::kUnknown) {
+    r.structure = structureOf(head, headCount);
+  }
   return r;
 }
 

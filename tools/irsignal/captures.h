@@ -44,6 +44,7 @@
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
 #include "irsignal/signal.h"
+#include "irsignal/structure.h"
 
 namespace irsignal {
 
@@ -83,6 +84,8 @@ struct Reading {
   // An air conditioner's state message, where the capture is one (and no
   // protocol names it).
   AirConState airCon;
+  // For a capture that nothing names: how it is built.
+  Structure structure;
 
   bool named() const {
     return decoded.message.protocol != Protocol::kUnknown || airCon.family != nullptr;

@@ -809,14 +809,23 @@ void followRepeats(const Coding& coding, const uint32_t* d, size_t n, Env& env, 
 }  // namespace
 
 bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
-             Match* match) {
+             Match* match, WalkCache* cache) {
   if (!coding.usable || pos + 2 > n || !carrierFits(coding, carrierHz)) return false;
   if (gFastPaths && !startsLike(coding.firstStart, d + pos, n - pos)) return false;
-  Cursor c{d + pos, n - pos, 0, 0};
-  Params p;
-  if (!walkFrame(coding, coding.first, c, &p, true) || c.used != 0 || !inRange(coding, p)) {
-    return false;
+  WalkCache own;
+  if (cache == nullptr || !gFastPaths) cache = &own;
+  if (cache->group != coding.walkGroup || cache->pos != pos) {
+    Cursor walked{d + pos, n - pos, 0, 0};
+    cache->group = coding.walkGroup;
+    cache->pos = pos;
+    cache->params = Params();
+    cache->fits = walkFrame(coding, coding.first, walked, &cache->params, true);
+    cache->end = walked.pos;
+    cache->whole = walked.used == 0;
   }
+  Cursor c{d + pos, n - pos, cache->end, 0};
+  Params p = cache->params;
+  if (!cache->fits || !cache->whole || !inRange(coding, p)) return false;
   Env env(coding);
   env.setParams(coding, p);
   bool shortGap = false;

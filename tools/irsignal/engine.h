@@ -194,9 +194,21 @@ struct Match {
   bool cut = false;           // the last repeat frame stops after its first part
   bool leadOutShort = false;  // the stream ends in a space shorter than a gap
 };
+// The walk of a first frame at a place, kept while the protocols are tried
+// there in turn: those of one walk group read the same fields from it.
+struct WalkCache {
+  int group = -1;
+  size_t pos = 0;
+  bool fits = false;
+  Params params;
+  size_t end = 0;      // durations the walk took
+  bool whole = false;  // it ended between durations
+};
+
 // The first frame of `coding` at `pos`, and the repeat frames after it.
+// `cache` (may be null) keeps the walk for the next protocol tried at `pos`.
 bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
-             Match* match);
+             Match* match, WalkCache* cache = nullptr);
 // Repeat frames of `coding` alone at `pos` (a protocol whose repeat frame
 // is not its first frame); `params` what they carry.
 bool repeatsAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
