@@ -30,10 +30,21 @@ void* openRead(const char* path, OsOpenError* error) {
   return new OpenFile{&it->second, 0};
 }
 
-void* create(const char* path) {
-  std::string& bytes = files[path];
-  bytes.clear();
-  return new OpenFile{&bytes, 0};
+void* openUpdate(const char* path) {
+  auto it = files.find(path);
+  if (it == files.end()) return nullptr;
+  return new OpenFile{&it->second, 0};
+}
+
+bool reserve(void* file, uint64_t size) {
+  std::string& bytes = *static_cast<OpenFile*>(file)->bytes;
+  if (size > bytes.size()) bytes.resize(static_cast<size_t>(size), '\0');
+  return true;
+}
+
+bool setEnd(void* file, uint64_t size) {
+  static_cast<OpenFile*>(file)->bytes->resize(static_cast<size_t>(size));
+  return true;
 }
 
 void* createNew(const char* path, const char*, OsOpenError* error) {
@@ -59,7 +70,12 @@ long read(void* file, void* buffer, size_t size) {
 }
 
 bool write(void* file, const void* data, size_t size) {
-  static_cast<OpenFile*>(file)->bytes->append(static_cast<const char*>(data), size);
+  OpenFile* f = static_cast<OpenFile*>(file);
+  std::string& bytes = *f->bytes;
+  size_t over = std::min(size, bytes.size() - std::min(bytes.size(), f->position));
+  if (f->position > bytes.size()) bytes.resize(f->position, '\0');
+  bytes.replace(f->position, over, static_cast<const char*>(data), size);
+  f->position += size;
   return true;
 }
 
@@ -96,7 +112,9 @@ uint32_t onlyProcessId() { return 1; }
 // The file calls swapped for the in-memory ones, each by its name.
 struct MemoryFileCalls {
   ScopedOsCall<&OsTable::fileOpenRead> fileOpenRead{openRead};
-  ScopedOsCall<&OsTable::fileCreate> fileCreate{create};
+  ScopedOsCall<&OsTable::fileOpenUpdate> fileOpenUpdate{openUpdate};
+  ScopedOsCall<&OsTable::fileReserve> fileReserve{reserve};
+  ScopedOsCall<&OsTable::fileSetEnd> fileSetEnd{setEnd};
   ScopedOsCall<&OsTable::fileCreateNew> fileCreateNew{createNew};
   ScopedOsCall<&OsTable::fileCanWrite> fileCanWrite{canWrite};
   ScopedOsCall<&OsTable::fileRead> fileRead{read};

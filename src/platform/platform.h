@@ -73,8 +73,9 @@ struct OsTable {
   // Opens an existing plain file for reading; `error` says why it failed (a
   // folder is kOsOpenFailed).
   void* (*fileOpenRead)(const char* path, OsOpenError* error);
-  // Creates a file, or empties an existing one, for writing.
-  void* (*fileCreate)(const char* path);
+  // Opens an existing plain file for writing from its start, keeping its
+  // content (a save that must write in place).
+  void* (*fileOpenUpdate)(const char* path);
   // Creates a new file for writing, failing with kOsOpenExists when the name
   // is taken (never opens or empties an existing file). With `model` the
   // existing file whose access rights the new one takes (POSIX: mode, and
@@ -88,6 +89,12 @@ struct OsTable {
   long (*fileRead)(void* file, void* buffer, size_t size);
   // Writes all `size` bytes; false on any failure.
   bool (*fileWrite)(void* file, const void* data, size_t size);
+  // Makes the file at least `size` bytes long with the space taken on the
+  // disk (new bytes read as zeros), leaving the write position where it
+  // was. False when the disk cannot hold it; the file keeps its length then.
+  bool (*fileReserve)(void* file, uint64_t size);
+  // Cuts the file to `size` bytes; false on failure.
+  bool (*fileSetEnd)(void* file, uint64_t size);
   // Pushes written data down to the disk; false on failure.
   bool (*fileFlush)(void* file);
   // Closes the file; false when the close reports a failure.
@@ -127,7 +134,9 @@ inline bool osStartThread(OsThread* t) { return osTable.startThread(t); }
 inline OsWaitResult osWaitThread(OsThread* t, uint32_t ms) { return osTable.waitThread(t, ms); }
 inline void osCloseThread(OsThread* t) { osTable.closeThread(t); }
 inline void osDebugOutput(const char* s) { osTable.debugOutput(s); }
-inline void osMessageBox(const char* text, const char* caption) { osTable.messageBox(text, caption); }
+inline void osMessageBox(const char* text, const char* caption) {
+  osTable.messageBox(text, caption);
+}
 inline void osQuitRequest(int exitCode) { osTable.quitRequest(exitCode); }
 inline void osWriteStdout(const char* s) { osTable.writeStdout(s); }
 inline void* osHeapAlloc(size_t n) { return osTable.heapAlloc(n); }
@@ -135,7 +144,9 @@ inline void osHeapFree(void* p) { osTable.heapFree(p); }
 inline void* osFileOpenRead(const char* path, OsOpenError* error) {
   return osTable.fileOpenRead(path, error);
 }
-inline void* osFileCreate(const char* path) { return osTable.fileCreate(path); }
+inline void* osFileOpenUpdate(const char* path) { return osTable.fileOpenUpdate(path); }
+inline bool osFileReserve(void* f, uint64_t size) { return osTable.fileReserve(f, size); }
+inline bool osFileSetEnd(void* f, uint64_t size) { return osTable.fileSetEnd(f, size); }
 inline void* osFileCreateNew(const char* path, const char* model, OsOpenError* error) {
   return osTable.fileCreateNew(path, model, error);
 }

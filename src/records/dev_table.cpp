@@ -16,7 +16,7 @@ struct DevEntry {
   int32_t number;
 };
 
-constexpr uint32_t kEmptySlot = 0;           // index slot never used
+constexpr uint32_t kEmptySlot = 0;              // index slot never used
 constexpr uint32_t kDeletedSlot = 0xFFFFFFFFu;  // index slot whose name left
 
 DevEntry* entries = nullptr;  // entries [0, entryEnd) have been used
@@ -112,7 +112,8 @@ void SetDevNo(RemoteRecord* remote, int32_t number) {
   }
   long index = -1;
   char* copy = nullptr;
-  if (!reserveSlot() || (index = takeFreeEntry()) < 0 || (copy = dupString(remote->name)) == nullptr) {
+  if (!reserveSlot() || (index = takeFreeEntry()) < 0 ||
+      (copy = dupString(remote->name)) == nullptr) {
     releaseTableIfEmpty();  // nothing stored: the quit request is posted
     return;
   }
@@ -121,6 +122,11 @@ void SetDevNo(RemoteRecord* remote, int32_t number) {
   ++liveCount;
   ++slotsInUse;
   placeInSlots(slots, slotCount, copy, static_cast<uint32_t>(index) + 1);
+}
+
+int32_t devNoOf(const RemoteRecord* remote) {
+  long slot = findSlot(remote->name);
+  return slot < 0 ? 0 : entries[slots[slot] - 1].number;
 }
 
 int32_t GetDevNo(RemoteRecord* remote) {
@@ -148,4 +154,6 @@ void ClearDevNo(RemoteRecord* remote) {
 
 size_t devNoCount() { return liveCount; }
 
-const char* devNoEntryName(size_t index) { return index < entryEnd ? entries[index].name : nullptr; }
+const char* devNoEntryName(size_t index) {
+  return index < entryEnd ? entries[index].name : nullptr;
+}

@@ -23,6 +23,10 @@ void SetDevNo(RemoteRecord* remote, int32_t number);
 // Traces "GetDevNo(%s)=%d\n" or "GetDevNo(%s)=NOT FOUND\n".
 int32_t GetDevNo(RemoteRecord* remote);
 
+// The same number without a trace line, for a writer that measures what it
+// will write before it writes it.
+int32_t devNoOf(const RemoteRecord* remote);
+
 // Removes the remote's name from the table. No trace.
 void ClearDevNo(RemoteRecord* remote);
 

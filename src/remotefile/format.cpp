@@ -28,6 +28,34 @@ size_t lineTextLength(const char* line, size_t length) {
   return nul != nullptr ? static_cast<size_t>(nul - line) : length;
 }
 
+size_t LineCutter::take(const char* bytes, size_t size) {
+  if (ended_) return 0;
+  const char* stop = static_cast<const char*>(memchr(bytes, kEndOfFileByte, size));
+  if (stop != nullptr) {
+    size = static_cast<size_t>(stop - bytes);
+    ended_ = endByte_ = true;
+  }
+  end_ += size;
+  return size;
+}
+
+bool LineCutter::next(const char* buffer, size_t* start, size_t* length, size_t* end) {
+  if (searched_ < end_) {
+    const char* feed =
+        static_cast<const char*>(memchr(buffer + searched_, kLineFeed, end_ - searched_));
+    if (feed != nullptr) {
+      size_t at = static_cast<size_t>(feed - buffer);
+      *start = start_;
+      *length = lineTextLength(buffer + start_, at - start_);
+      if (end != nullptr) *end = at + 1;
+      start_ = searched_ = at + 1;
+      return true;
+    }
+    searched_ = end_;
+  }
+  return false;
+}
+
 bool isBlankLine(const char* line, const char* end) {
   for (; line < end; ++line) {
     if (!isTokenBlank(*line)) return false;

@@ -26,6 +26,49 @@ constexpr char kEndOfFileByte = 0x1A;
 // its first NUL byte.
 size_t lineTextLength(const char* line, size_t length);
 
+// Cuts a file's bytes into the lines the reader reads, as the bytes arrive
+// in a buffer of the caller's: a line ends at a line feed, its text as
+// lineTextLength takes it; the first byte 0x1A ends the file; a last line
+// that no line feed ends is not read. Every reader of the file, the
+// plug-in's and the tools', cuts its lines with this one class. It holds
+// positions in the caller's buffer, never the bytes.
+class LineCutter {
+ public:
+  // Takes the `size` bytes at `bytes`, which the caller put into its buffer
+  // right behind the bytes in hand (at held()): those from a byte 0x1A on
+  // are not taken, and the file ends there. Returns how many were taken.
+  size_t take(const char* bytes, size_t size);
+  // The file has no more bytes (it ended, or a read failed).
+  void finish() { ended_ = true; }
+
+  // The next line of `buffer` (the caller's, holding the bytes taken):
+  // true with the offset of its first byte and its text length; false when
+  // no whole line is in hand (more bytes are needed, unless ended()). The
+  // line feed at *start + the line's whole length is `buffer[*end - 1]`.
+  bool next(const char* buffer, size_t* start, size_t* length, size_t* end = nullptr);
+
+  bool ended() const { return ended_; }
+  // Whether the file ended at a byte 0x1A.
+  bool endedAtEndByte() const { return endByte_; }
+  // The bytes in hand that no line has taken yet: [pending(), held()). At
+  // the end of the file they are the last line without a line end.
+  size_t pending() const { return start_; }
+  size_t held() const { return end_; }
+  // The caller moved [pending(), held()) to the front of its buffer.
+  void moved() {
+    end_ -= start_;
+    searched_ -= start_;
+    start_ = 0;
+  }
+
+ private:
+  size_t start_ = 0;     // the first byte not yet returned in a line
+  size_t searched_ = 0;  // [start_, searched_) holds no line feed
+  size_t end_ = 0;       // the bytes taken
+  bool ended_ = false;
+  bool endByte_ = false;
+};
+
 // Space and tab separate tokens; a tab never begins a continuation line.
 inline bool isTokenBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -183,9 +226,45 @@ enum WrittenLine {
 // space, its first code; a command without codes is its name alone), each
 // further code on a line of its own after kContinuationPrefix, and an empty
 // line. `out` takes put(const char*, size_t) and endLine(), and is told
-// startLine(WrittenLine, const void* record) before each line.
-template <class Out>
-void writeRemoteBlock(Out& out, const RemoteRecord& remote, int32_t device, uint32_t repeatCount);
+// startLine(WrittenLine, const void* what) before each line, `what` being
+// the remote, the command or the code the line is written for.
+//
+// The remote may be kept in any form: the writer reads it through these
+// functions, found beside its type (the plug-in's records below; the tools
+// have their own):
+//   TextSpan nameOf(const Remote&)           number1, number2: members
+//   forEachCommand(const Remote&, f)         f(const Command&) in order
+//   TextSpan nameOf(const Command&)
+//   forEachCode(const Command&, f)           f(TextSpan text, const void* code)
+template <class Out, class Remote>
+void writeRemoteBlock(Out& out, const Remote& remote, int32_t device, uint32_t repeatCount);
+
+// Text of a name or code, for the writer.
+struct TextSpan {
+  const char* text;
+  size_t length;
+};
+
+// The plug-in's records as the writer reads them.
+inline TextSpan nameOf(const RemoteRecord& remote) {
+  return {remote.name, strlen(remote.name)};
+}
+inline TextSpan nameOf(const CommandRecord& command) {
+  return {command.name, strlen(command.name)};
+}
+template <class F>
+void forEachCommand(const RemoteRecord& remote, F f) {
+  for (const CommandRecord* command = remote.commands; command != nullptr;
+       command = command->next) {
+    f(*command);
+  }
+}
+template <class F>
+void forEachCode(const CommandRecord& command, F f) {
+  for (const CodeRecord* code = command.codes; code != nullptr; code = code->next) {
+    f(TextSpan{code->text, strlen(code->text)}, static_cast<const void*>(code));
+  }
+}
 
 // ---------------------------------------------------------------------------
 // The templates' bodies.
@@ -251,48 +330,50 @@ void writeNumberTo(Out& out, uint32_t value) {
 }
 
 template <class Out>
-void writeSettingLine(Out& out, WrittenLine kind, const RemoteRecord& remote, Setting setting,
+void writeSettingLine(Out& out, WrittenLine kind, const void* remote, Setting setting,
                       uint32_t value) {
   const char* keyword = settingKeyword(setting);
-  out.startLine(kind, &remote);
+  out.startLine(kind, remote);
   out.put(keyword, strlen(keyword));
   out.put(" ", 1);
   writeNumberTo(out, value);
   out.endLine();
 }
 
-template <class Out>
-void writeRemoteBlock(Out& out, const RemoteRecord& remote, int32_t device, uint32_t repeatCount) {
+template <class Out, class Remote>
+void writeRemoteBlock(Out& out, const Remote& remote, int32_t device, uint32_t repeatCount) {
   out.startLine(kWrittenHeader, &remote);
-  out.put(remote.name, strlen(remote.name));
+  TextSpan name = nameOf(remote);
+  out.put(name.text, name.length);
   out.put(" ", 1);
   writeNumberTo(out, remote.number1);
   out.put(" ", 1);
   writeNumberTo(out, remote.number2);
   out.endLine();
   if (isWrittenDeviceNumber(device)) {
-    writeSettingLine(out, kWrittenDevice, remote, kDeviceSetting, static_cast<uint32_t>(device));
+    writeSettingLine(out, kWrittenDevice, &remote, kDeviceSetting, static_cast<uint32_t>(device));
   }
   if (isWrittenRepeatCount(repeatCount)) {
-    writeSettingLine(out, kWrittenRepeat, remote, kRepeatSetting, repeatCount);
+    writeSettingLine(out, kWrittenRepeat, &remote, kRepeatSetting, repeatCount);
   }
-  for (const CommandRecord* command = remote.commands; command != nullptr;
-       command = command->next) {
-    out.startLine(kWrittenCommand, command);
-    out.put(command->name, strlen(command->name));
-    const CodeRecord* code = command->codes;
-    if (code != nullptr) {
-      out.put(" ", 1);
-      out.put(code->text, strlen(code->text));
-      for (code = code->next; code != nullptr; code = code->next) {
+  forEachCommand(remote, [&out](const auto& command) {
+    out.startLine(kWrittenCommand, &command);
+    TextSpan commandName = nameOf(command);
+    out.put(commandName.text, commandName.length);
+    bool first = true;
+    forEachCode(command, [&out, &first](TextSpan code, const void* what) {
+      if (first) {
+        out.put(" ", 1);
+      } else {
         out.endLine();
-        out.startLine(kWrittenCode, code);
+        out.startLine(kWrittenCode, what);
         out.put(kContinuationPrefix, sizeof kContinuationPrefix - 1);
-        out.put(code->text, strlen(code->text));
       }
-    }
+      first = false;
+      out.put(code.text, code.length);
+    });
     out.endLine();
-  }
+  });
   out.startLine(kWrittenEnd, &remote);
   out.endLine();
 }

@@ -16,22 +16,13 @@ LineReader::~LineReader() { heapFree(buffer_); }
 
 LineReader::Status LineReader::next() {
   for (;;) {
-    if (searched_ < end_) {
-      char* from = buffer_ + searched_;
-      char* lineFeed = static_cast<char*>(memchr(from, kLineFeed, end_ - searched_));
-      if (lineFeed != nullptr) {
-        line_ = buffer_ + start_;
-        length_ = lineTextLength(line_, static_cast<size_t>(lineFeed - line_));
-        start_ = searched_ = static_cast<size_t>(lineFeed - buffer_) + 1;
-        line_[length_] = '\0';
-        return kLine;
-      }
-      searched_ = end_;
+    size_t start;
+    if (buffer_ != nullptr && lines_.next(buffer_, &start, &length_)) {
+      line_ = buffer_ + start;
+      line_[length_] = '\0';
+      return kLine;
     }
-    if (atEnd_) {
-      start_ = searched_ = end_;  // a last line without a line feed is not read
-      return kEnd;
-    }
+    if (lines_.ended()) return kEnd;  // a last line without a line feed is not read
     if (!fill()) return kNoMemory;
   }
 }
@@ -44,36 +35,29 @@ bool LineReader::fill() {
     if (buffer_ == nullptr) return false;
     capacity_ = kFirstBufferSize;
   }
-  if (start_ > 0) {
-    memmove(buffer_, buffer_ + start_, end_ - start_);
-    end_ -= start_;
-    searched_ -= start_;
-    start_ = 0;
+  size_t held = lines_.held();
+  if (lines_.pending() > 0) {
+    held -= lines_.pending();
+    memmove(buffer_, buffer_ + lines_.pending(), held);
+    lines_.moved();
   }
-  if (end_ == capacity_) {
+  if (held == capacity_) {
     // One line fills the whole buffer: double it (the old one is kept
     // until the new one is there, so a failure loses nothing).
     size_t capacity = capacity_ * 2;
     char* grown = capacity > capacity_ ? static_cast<char*>(heapAlloc(capacity)) : nullptr;
     if (grown == nullptr) return false;
-    memcpy(grown, buffer_, end_);
+    memcpy(grown, buffer_, held);
     heapFree(buffer_);
     buffer_ = grown;
     capacity_ = capacity;
   }
-  long got = osFileRead(file_, buffer_ + end_, capacity_ - end_);
+  long got = osFileRead(file_, buffer_ + held, capacity_ - held);
   if (got <= 0) {
-    atEnd_ = true;  // the end of the file, or a read error, which ends it too
+    lines_.finish();  // the end of the file, or a read error, which ends it too
     return true;
   }
-  char* read = buffer_ + end_;
-  const char* stop =
-      static_cast<const char*>(memchr(read, kEndOfFileByte, static_cast<size_t>(got)));
-  if (stop != nullptr) {
-    got = stop - read;
-    atEnd_ = true;
-  }
-  end_ += static_cast<size_t>(got);
+  lines_.take(buffer_ + held, static_cast<size_t>(got));
   return true;
 }
 

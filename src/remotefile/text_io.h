@@ -43,10 +43,7 @@ class LineReader {
   void* file_;
   char* buffer_ = nullptr;
   size_t capacity_ = 0;
-  size_t start_ = 0;     // first byte not yet returned
-  size_t end_ = 0;       // end of the bytes read
-  size_t searched_ = 0;  // [start_, searched_) holds no line feed
-  bool atEnd_ = false;   // nothing more comes from the file
+  LineCutter lines_;
   char* line_ = nullptr;
   size_t length_ = 0;
 };

@@ -71,13 +71,38 @@ void tempName(const char* target, size_t targetLength, uint32_t n, char* out) {
   memcpy(p, ".tmp", 5);
 }
 
+// Counts the bytes the blocks of the list take, as writeBlocks writes
+// them (device numbers read without a trace line).
+struct CountingOut {
+  uint64_t size = 0;
+  void put(const char*, size_t n) { size += n; }
+  void endLine() { size += 2; }
+  void startLine(WrittenLine, const void*) {}
+};
+uint64_t blocksSize(RemoteRecord* first) {
+  CountingOut out;
+  for (RemoteRecord* remote = first; remote != nullptr; remote = remote->next) {
+    writeRemoteBlock(out, *remote, devNoOf(remote), curRepeatCount);
+  }
+  return out.size;
+}
+
 // Writes the list over the target's own content: for a target in a folder
-// that lets us make no file beside it. A failure here can leave the target
-// cut short: there is nothing else to write to.
+// that lets us make no file beside it. The new size is taken on the disk
+// first, so a full disk fails the save before a byte of the old content is
+// changed; then the list is written from the start and the file cut to its
+// size. Only a crash while it writes can still leave a mixed file.
 int32_t saveInPlace(RemoteRecord* first, const char* target) {
-  void* file = osFileCreate(target);
+  uint64_t size = blocksSize(first);
+  void* file = osFileOpenUpdate(target);
   if (file == nullptr) return -1;
-  return writeFlushClose(file, first) ? 0 : -1;
+  if (!osFileReserve(file, size)) {
+    osFileClose(file);
+    return -1;
+  }
+  bool ok = writeBlocks(file, first) && osFileSetEnd(file, size) && osFileFlush(file);
+  bool closed = osFileClose(file);
+  return ok && closed ? 0 : -1;
 }
 
 int32_t saveTo(RemoteRecord* first, const char* target) {

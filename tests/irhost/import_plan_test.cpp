@@ -71,7 +71,7 @@ ImportedSources importedOf(const std::vector<SourceRemote>& remotes) {
     imported.line = 1;
     int line = 2;
     for (const auto& [name, code] : remote.commands) {
-      imported.commands.push_back({name, code, "src.conf", line++});
+      imported.commands.push_back({name, code, "src.conf", line++, {}});
     }
   }
   return sources;

@@ -19,9 +19,9 @@ for word in "$@"; do  # the tests change folders: files by absolute paths
   esac
 done
 
-# The simulator reads its settings from the environment when it is loaded.
-unset TARVEX_SIM_CONFIG TARVEX_SIM_LOG TARVEX_SIM_LEARN_QUEUE TARVEX_SIM_TRANSMIT_FAIL \
-      TARVEX_SIM_LEARN_FAIL TARVEX_TRACE
+# The simulator reads its settings from the environment when it is loaded:
+# none of the caller's may reach it.
+for variable in $(compgen -e | grep '^TARVEX_'); do unset "$variable"; done
 export TARVEX_SIM_DEVICES="Tarvex,Tarvex-2"
 export TARVEX_SIM_LEARN_DELAY_MS=200
 
@@ -103,7 +103,7 @@ test_list_with_trace_shows_the_plugin_at_work() {
 test_list_of_a_missing_file_says_so_and_creates_nothing() {
   irhost list nothing.remotes
   expect_rc 5
-  expect_err "irhost: no such file: nothing.remotes"
+  expect_err "irhost: nothing.remotes: no such file"
   [ ! -e nothing.remotes ] || fail "list created the missing file"
 }
 
@@ -181,7 +181,7 @@ test_play_of_a_missing_remote_or_command_says_so() {
 test_play_of_a_missing_file_says_so() {
   irhost play nothing.remotes TV Power
   expect_rc 5
-  expect_err "irhost: no such file: nothing.remotes"
+  expect_err "irhost: nothing.remotes: no such file"
   [ ! -e nothing.remotes ] || fail "play created the missing file"
 }
 
@@ -505,7 +505,7 @@ test_a_refused_import_leaves_the_file_byte_for_byte_as_it_was() {
     cmp -s before.remotes living-room.remotes || fail "refused ($args): the file changed"
   done <<'EOF'
 2|notes.txt: not a lircd.conf, a Flipper .ir file or a Pronto list||Soundbar.ir notes.txt
-2|irhost: cannot read missing.ir; nothing imported||Soundbar.ir missing.ir
+2|irhost: missing.ir: no such file; nothing imported||Soundbar.ir missing.ir
 2|a remote name is one word without blanks||Soundbar.ir --remote 'Two Words'
 2|--device: Value 9 not in range||Soundbar.ir --device 9
 5|nothing imported; living-room.remotes is left as it was|TARVEX_SIM_DEVICES=Tarvex|Soundbar.ir
@@ -549,7 +549,7 @@ test_export_says_what_it_cannot_do() {
   expect_rc 2
   irhost export nothing.remotes --format lirc
   expect_rc 5
-  expect_err "no such file: nothing.remotes"
+  expect_err "nothing.remotes: no such file"
   irhost export living-room.remotes --remote Receiver --format pronto
   expect_rc 0
   expect_count " 0000 006D " "$out" 6
@@ -599,6 +599,250 @@ test_a_lirc_export_is_sent_by_irsimsend_as_the_codes_say() {
       fail "$key: irsimsend's durations differ from the code's by more than a carrier period"
   done < <(tr -d '\r' <exported.txt)
   [ "$keys" = 7 ] || fail "$keys keys exported, not 7"
+}
+
+# --- nothing a user owns is lost ---------------------------------------------
+
+# Whether the tool under test is the Windows build (run through Wine): some
+# cases need POSIX files (devices, other users, a small disk of our own).
+on_windows() { [[ "${tool[*]}" == *.exe* ]]; }
+
+test_export_never_replaces_the_file_it_reads() {
+  cp living-room.remotes before.remotes
+  ln living-room.remotes hard.remotes 2>/dev/null || cp living-room.remotes hard.remotes
+  for out in living-room.remotes ./living-room.remotes "$PWD/living-room.remotes" hard.remotes; do
+    irhost export living-room.remotes --remote Receiver --format pronto -o "$out"
+    if [ "$out" = hard.remotes ] && ! [ hard.remotes -ef living-room.remotes ]; then
+      expect_rc 0  # no hard links here: another file
+      continue
+    fi
+    expect_rc 2
+    expect_err "is living-room.remotes itself: the export would replace the remote file; nothing exported"
+  done
+  cmp -s before.remotes living-room.remotes || fail "an export replaced the remote file"
+}
+
+test_export_writes_standard_output_for_a_dash_and_nothing_when_there_is_nothing() {
+  irhost export living-room.remotes --remote Receiver --format pronto -o -
+  expect_rc 0
+  expect_out "Power 0000 006D"
+  [ ! -e ./- ] || fail "-o - made a file named -"
+  printf 'Empty 0 0\r\nMute\r\n\r\n' >empty.remotes
+  echo "keep me" >out.txt.keep
+  cp out.txt.keep kept.txt
+  irhost export empty.remotes --format pronto -o kept.txt
+  expect_rc 9
+  expect_err "empty.remotes holds no code to export; nothing exported and kept.txt is not written"
+  cmp -s out.txt.keep kept.txt || fail "an export of nothing wrote its OUT"
+  irhost export empty.remotes --format pronto -o new.txt
+  expect_rc 9
+  [ ! -e new.txt ] || fail "an export of nothing made its OUT"
+}
+
+test_import_with_source_and_target_swapped_says_what_the_target_is() {
+  cp Soundbar.ir Soundbar-before.ir
+  for force in "" --force; do
+    irhost import Projector.txt --into Soundbar.ir $force
+    expect_rc 2
+    expect_err "irhost: Soundbar.ir is a Flipper .ir file, not a remote file"
+    expect_err "irhost import Soundbar.ir --into FILE.remotes"
+  done
+  irhost import living-room.remotes --into fan-and-lamp.lircd.conf
+  expect_rc 2
+  expect_err "fan-and-lamp.lircd.conf is a lircd.conf file, not a remote file"
+  irhost import Soundbar.ir --into Projector.txt
+  expect_rc 2
+  expect_err "Projector.txt is a Pronto list, not a remote file"
+  cmp -s Soundbar-before.ir Soundbar.ir || fail "the Flipper file was rewritten"
+}
+
+test_import_replace_says_what_it_drops() {
+  printf 'Receiver 0 0\r\nPower 0000 006D 0001 0000 0010 0020\r\n' >one.remotes
+  irhost import one.remotes --into living-room.remotes --replace
+  expect_rc 0
+  expect_err "--replace: remote Receiver loses 4 commands that the imported one does not have"
+  expect_out "0 remotes added, 1 replaced; 1 command added; 4 dropped by --replace"
+}
+
+test_a_remote_file_as_a_source_is_merged_as_it_is() {
+  printf 'Den 0 0\r\nDeviceNumber 2\r\nOn 0000 006D 0001 0000 0010 0020\r\nBoth 0000 006D 0001 0000 0011 0021\r\n 0 0 0000 006D 0001 0000 0012 0022\r\n\r\nShed 0 0\r\nOff 0000 006D 0001 0000 0013 0023\r\n\r\n' >other.remotes
+  irhost import other.remotes --into merged.remotes
+  expect_rc 0
+  expect_out "other.remotes: remote file, 2 remotes, 3 codes"
+  expect_no_out "0_0"
+  [ "$(tr -d '\r' <merged.remotes)" = "$(printf 'Den 0 0\nDeviceNumber 2\nOn 0000 006D 0001 0000 0010 0020\nBoth 0000 006D 0001 0000 0011 0021\n 0 0 0000 006D 0001 0000 0012 0022\n\nShed 0 0\nOff 0000 006D 0001 0000 0013 0023\n')" ] ||
+    fail "the merged file differs from its source: $(tr -d '\r' <merged.remotes)"
+}
+
+test_a_stopped_save_s_leftover_is_named_and_then_cleared() {
+  # A process id that runs nowhere.
+  local leftover=living-room.remotes.7ffffff0-0.tmp
+  echo "half a file" >$leftover
+  irhost check living-room.remotes
+  expect_rc 0
+  expect_out "note: $leftover is left over from a save that was stopped before its end"
+  irhost import Projector.txt --into living-room.remotes
+  expect_rc 0
+  expect_err "removed $leftover"
+  [ ! -e $leftover ] || fail "the import's save left the leftover"
+  # Without the file itself, the leftover may be its only copy: kept.
+  mv living-room.remotes lost.remotes.7ffffff0-0.tmp
+  irhost learn lost.remotes Receiver Night
+  expect_rc 5
+  expect_err "lost.remotes is missing, but lost.remotes.7ffffff0-0.tmp beside it"
+  [ -e lost.remotes.7ffffff0-0.tmp ] || fail "the only copy was removed"
+}
+
+test_folders_devices_and_endless_lines_are_refused_in_words() {
+  mkdir folder
+  head -c 1200000 /dev/zero | tr '\0' 'x' >endless.remotes
+  # command and its arguments | exit code | what the message says
+  while IFS='|' read -r arguments code words; do
+    # shellcheck disable=SC2086
+    irhost $arguments
+    expect_rc "$code"
+    expect_err "$words"
+  done <<'EOF'
+check folder|5|irhost: folder: it is a folder, not a file
+list folder|5|irhost: folder: it is a folder, not a file
+import folder --into x.remotes|2|irhost: folder: it is a folder, not a file; nothing imported
+import Projector.txt --into folder|5|irhost: --into folder: it is a folder, not a file; nothing imported
+learn folder Receiver Night|5|irhost: folder: it is a folder, not a file; nothing learned
+learn nofolder/x.remotes Receiver Night|5|irhost: nofolder/x.remotes: no such folder: nofolder; nothing learned
+export living-room.remotes --format lirc -o nofolder/x.conf|5|irhost: -o nofolder/x.conf: no such folder: nofolder
+list endless.remotes|5|endless.remotes: line 1 is longer than 1 MiB
+check endless.remotes|5|endless.remotes: line 1 is longer than 1 MiB
+import endless.remotes --into x.remotes|2|endless.remotes: line 1 is longer than 1 MiB
+EOF
+  [ ! -e x.remotes ] || fail "a refused import made its file"
+  expect_no_out "Point the remote"  # the learn into no folder asked for no button
+  if on_windows; then return; fi
+  for command in "list /dev/zero" "check /dev/zero" "import /dev/zero --into x.remotes"; do
+    # shellcheck disable=SC2086
+    irhost $command
+    expect_err "/dev/zero: not a plain file"
+  done
+}
+
+test_a_byte_order_mark_is_noted_and_explained() {
+  { printf '\357\273\277'; cat living-room.remotes; } >bom.remotes
+  irhost check bom.remotes
+  expect_rc 0
+  expect_out "note: the file begins with a UTF-8 byte-order mark"
+  irhost play bom.remotes Receiver Power
+  expect_rc 6
+  expect_err "the file begins with a UTF-8 byte-order mark, which the plug-in reads as part of the first remote's name"
+}
+
+test_codes_no_transceiver_sends_are_refused_at_the_door() {
+  cat >odd-codes.txt <<'EOF'
+Slow 0000 FFFF 0001 0000 0010 0020
+Fast 0000 0001 0001 0000 0010 0020
+Empty 0000 006D 0001 0000 0000 0020
+Good 0000 006D 0001 0000 0010 0020
+EOF
+  irhost import odd-codes.txt --into living-room.remotes --remote Odd
+  expect_rc 0
+  expect_err "command Slow is not imported: its carrier, 63 Hz, is outside 10.0 kHz to 500.0 kHz"
+  expect_err "command Fast is not imported: its carrier, 4.1 MHz, is outside"
+  expect_err "command Empty is not imported: burst 1 has no length"
+  expect_out "1 command added; 3 refused"
+  # A code the file holds already is the file's: noted, and not sent.
+  printf 'Odd 0 0\r\nSlow 0000 FFFF 0001 0000 0010 0020\r\nNone\r\n\r\n' >stored.remotes
+  irhost check stored.remotes
+  expect_out "note: command Slow: irhost does not send this code: its carrier, 63 Hz"
+  irhost play stored.remotes Odd Slow
+  expect_rc 7
+  expect_err "Odd Slow cannot be sent: its carrier, 63 Hz"
+  expect_no_out "tarvexdrv: sent"
+  irhost play stored.remotes Odd None
+  expect_rc 9
+  expect_err "the command None of Odd has no code: nothing sent"
+}
+
+test_names_with_control_bytes_are_shown_escaped() {
+  printf 'A\033[2J 0 0\r\nB\033]0;x\007 0000 006D 0001 0000 0010 0020\r\n\r\n' >escape.remotes
+  irhost list escape.remotes
+  expect_out 'A\x1B[2J'
+  grep -q $'\033' out.txt err.txt && fail "a raw ESC reached the terminal"
+  irhost play escape.remotes X Y
+  grep -q $'\033' out.txt err.txt && fail "a raw ESC reached the terminal"
+  expect_err 'its remotes: "A\x1B[2J"'
+}
+
+test_arguments_that_mean_nothing_are_refused() {
+  irhost play living-room.remotes Receiver Power --repeats -1
+  expect_rc 2
+  irhost import Projector.txt --into living-room.remotes --remote ""
+  expect_rc 2
+  expect_err "irhost: --remote: a remote name cannot be empty"
+  irhost export living-room.remotes --remote "" --format pronto
+  expect_rc 2
+  irhost learn living-room.remotes Receiver $'Bad\001'
+  expect_rc 2
+  expect_err 'a command name is one word without blanks or control characters: "Bad\x01"'
+  irhost play --help
+  expect_out "Example:"
+  expect_out "  9  the command has no code: nothing was sent"
+  expect_no_out "nothing learned"
+}
+
+# Runs "$@" (a shell function of this script) in a mount namespace of its
+# own with a small disk (tmpfs) mounted at ./small: needs root and unshare;
+# skips, saying so, where that is not to be had.
+with_small_disk() {
+  if on_windows || [ "$(id -u)" != 0 ] || ! command -v unshare >/dev/null; then
+    skip "needs root, unshare and tmpfs (a small disk of its own)"
+    return 1
+  fi
+  mkdir -p small
+  if ! unshare -m true 2>/dev/null; then
+    skip "unshare -m is not allowed here"
+    return 1
+  fi
+  return 0
+}
+
+test_a_full_disk_leaves_every_file_whole() {
+  with_small_disk || return
+  local script=$PWD/full-disk.sh
+  cat >"$script" <<EOF
+set -u
+mount -t tmpfs -o size=128k tmpfs small || exit 77
+# What is kept to compare with stays off the small disk.
+cp living-room.remotes Projector.txt Soundbar.ir fan-and-lamp.lircd.conf small/
+head -c 60000 /dev/urandom | od -An -tx1 | head -c 60000 >small/out.conf
+cp small/out.conf out-before.conf
+cd small
+# An export's OUT that the disk cannot hold a new copy of.
+dd if=/dev/zero of=filler bs=1k count=200 2>/dev/null
+$(printf '%q ' "${tool[@]}") export living-room.remotes --format lirc -o out.conf >../export.out 2>../export.err
+echo "export \$?" >../results
+cmp -s out.conf ../out-before.conf && echo "out same" >>../results
+# A remote file in a folder that takes no new file, on a full disk: the
+# plug-in's save writes in place, and must not cut the file short.
+rm -f filler out.conf
+mkdir ro && mv living-room.remotes ro/ && cp ro/living-room.remotes ../before.remotes
+chmod 0666 ro/living-room.remotes && chmod 0555 ro
+dd if=/dev/zero of=filler bs=1k count=200 2>/dev/null
+setpriv --reuid=65534 --regid=65534 --clear-groups $(printf '%q ' "${tool[@]}") import Projector.txt Soundbar.ir fan-and-lamp.lircd.conf --into ro/living-room.remotes >../import.out 2>../import.err
+echo "import \$?" >>../results
+cmp -s ro/living-room.remotes ../before.remotes && echo "remotes same" >>../results
+exit 0
+EOF
+  unshare -m bash "$script"
+  case $? in
+    0) ;;
+    77) skip "tmpfs cannot be mounted here"; return ;;
+    *) fail "the full-disk script failed" ;;
+  esac
+  grep -q "^export 5$" results || fail "export on a full disk: $(cat results) $(cat export.err)"
+  grep -q "^out same$" results || fail "a failed export changed its OUT: $(cat results) $(cat export.err)"
+  grep -q "the disk is full" export.err || fail "the export does not say the disk is full: $(cat export.err)"
+  grep -q "^import 5$" results || fail "import on a full disk: $(cat results)"
+  grep -q "^remotes same$" results || fail "the full disk cut the remote file: $(cat import.err)"
+  grep -q "this save is not crash-safe" import.err || fail "no word that the save was in place: $(cat import.err)"
+  grep -q "the file is left as it was" import.err || fail "no word that the file is as it was: $(cat import.err)"
 }
 
 # --- arguments ---------------------------------------------------------------

@@ -183,7 +183,7 @@ StoredRemotes corpusFile(const std::vector<::CorpusCode>& codes) {
   remote.name = "Corpus";
   UniqueNames names;
   for (const ::CorpusCode& code : codes) {
-    remote.commands.push_back({names.take(fitCommandName(code.button)), {code.pronto}, 0});
+    remote.commands.push_back({names.take(fitCommandName(code.button)), {code.pronto}, 0, {}});
   }
   return file;
 }

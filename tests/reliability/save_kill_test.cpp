@@ -42,9 +42,17 @@ bool reached(const char* name) {
 
 const OsTable& real = osDefaultTable();
 
-void* countedCreate(const char* path) {
-  reached("create");
-  return real.fileCreate(path);
+void* countedOpenUpdate(const char* path) {
+  reached("open-update");
+  return real.fileOpenUpdate(path);
+}
+bool countedReserve(void* file, uint64_t size) {
+  reached("reserve");
+  return real.fileReserve(file, size);
+}
+bool countedSetEnd(void* file, uint64_t size) {
+  reached("set-end");
+  return real.fileSetEnd(file, size);
 }
 void* countedCreateNew(const char* path, const char* model, OsOpenError* error) {
   reached("create-new");
@@ -89,7 +97,9 @@ size_t countedResolve(const char* path, char* out, size_t size) {
 // While alive, a save's file calls are counted into a fresh log.
 struct CountedFileCalls {
   CountedFileCalls() { opsLog.clear(); }
-  ScopedOsCall<&OsTable::fileCreate> create{countedCreate};
+  ScopedOsCall<&OsTable::fileOpenUpdate> openUpdate{countedOpenUpdate};
+  ScopedOsCall<&OsTable::fileReserve> reserve{countedReserve};
+  ScopedOsCall<&OsTable::fileSetEnd> setEnd{countedSetEnd};
   ScopedOsCall<&OsTable::fileCreateNew> createNew{countedCreateNew};
   ScopedOsCall<&OsTable::fileCanWrite> canWrite{countedCanWrite};
   ScopedOsCall<&OsTable::fileWrite> write{countedWrite};

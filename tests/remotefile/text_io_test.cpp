@@ -108,7 +108,8 @@ TEST(LineReader, BufferThatCannotGrowReportsNoMemoryAndHoldsNothing) {
 TEST(LineWriter, WritesShortAndLongPiecesInOrder) {
   TempFolder folder;
   std::string path = folder.file("out.txt");
-  void* file = osFileCreate(path.c_str());
+  OsOpenError error;
+  void* file = osFileCreateNew(path.c_str(), nullptr, &error);
   std::string big(50000, 'b');
   {
     LineWriter out(file);
@@ -126,7 +127,8 @@ TEST(LineWriter, WritesShortAndLongPiecesInOrder) {
 TEST(LineWriter, StopsWritingAfterTheFirstFailedWrite) {
   TempFolder folder;
   std::string path = folder.file("out.txt");
-  void* file = osFileCreate(path.c_str());
+  OsOpenError error;
+  void* file = osFileCreateNew(path.c_str(), nullptr, &error);
   FileFaults files;
   files.failAt = 1;
   std::string big(40000, 'b');

@@ -240,8 +240,34 @@ TEST_F(SaveRemotesTest, FolderThatAllowsNoNewFileIsWrittenInPlace) {
   files.failError = kOsOpenDenied;
   files.failAt = 3;  // the temporary file
   EXPECT_EQ(SaveRemotes(list, path.c_str()), 0);
-  EXPECT_THAT(files.ops, ElementsAre("resolve", "can-write", "create-new", "create", "write",
-                                     "flush", "close"));
+  EXPECT_THAT(files.ops, ElementsAre("resolve", "can-write", "create-new", "open-update", "reserve",
+                                     "write", "set-end", "flush", "close"));
+  EXPECT_EQ(readFile(path), "A 0 0\r\n\r\n");
+}
+
+// In place, nothing of the old file may be lost to a full disk: the new
+// size is taken first, and a save that cannot have it changes nothing.
+TEST_F(SaveRemotesTest, InPlaceSaveThatCannotTakeItsSizeLeavesTheFileAsItWas) {
+  add(newRemote("A", {newCommand("P", {std::string(4000, 'x')})}));
+  std::string path = folder.file("remotes.txt");
+  const std::string old = "Old 0 0\r\nQ y\r\n\r\n";
+  writeFile(path, old);
+  FileFaults files;
+  files.failError = kOsOpenDenied;
+  files.failAt = 3;  // the temporary file: the folder takes none
+  ScopedOsCall<&OsTable::fileReserve> full(+[](void*, uint64_t) { return false; });
+  EXPECT_EQ(SaveRemotes(list, path.c_str()), -1);
+  EXPECT_EQ(readFile(path), old);
+}
+
+TEST_F(SaveRemotesTest, InPlaceSaveOfAShorterListCutsTheFileToIt) {
+  add(newRemote("A"));
+  std::string path = folder.file("remotes.txt");
+  writeFile(path, "Old 0 0\r\nQ " + std::string(5000, 'y') + "\r\n\r\n");
+  FileFaults files;
+  files.failError = kOsOpenDenied;
+  files.failAt = 3;
+  EXPECT_EQ(SaveRemotes(list, path.c_str()), 0);
   EXPECT_EQ(readFile(path), "A 0 0\r\n\r\n");
 }
 

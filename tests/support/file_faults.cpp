@@ -16,9 +16,9 @@ struct FileFaultCalls {
     }
     return faults().fileOpenRead_.previous()(path, error);
   }
-  static void* fileCreate(const char* path) {
-    if (fails("create")) return nullptr;
-    return faults().fileCreate_.previous()(path);
+  static void* fileOpenUpdate(const char* path) {
+    if (fails("open-update")) return nullptr;
+    return faults().fileOpenUpdate_.previous()(path);
   }
   static void* fileCreateNew(const char* path, const char* model, OsOpenError* error) {
     if (fails("create-new")) {
@@ -42,6 +42,14 @@ struct FileFaultCalls {
       return false;
     }
     return faults().fileWrite_.previous()(file, data, size);
+  }
+  static bool fileReserve(void* file, uint64_t size) {
+    if (fails("reserve")) return false;
+    return faults().fileReserve_.previous()(file, size);
+  }
+  static bool fileSetEnd(void* file, uint64_t size) {
+    if (fails("set-end")) return false;
+    return faults().fileSetEnd_.previous()(file, size);
   }
   static bool fileFlush(void* file) {
     if (fails("flush")) return false;
@@ -72,11 +80,13 @@ struct FileFaultCalls {
 
 FileFaults::FileFaults()
     : fileOpenRead_(FileFaultCalls::fileOpenRead),
-      fileCreate_(FileFaultCalls::fileCreate),
+      fileOpenUpdate_(FileFaultCalls::fileOpenUpdate),
       fileCreateNew_(FileFaultCalls::fileCreateNew),
       fileCanWrite_(FileFaultCalls::fileCanWrite),
       fileRead_(FileFaultCalls::fileRead),
       fileWrite_(FileFaultCalls::fileWrite),
+      fileReserve_(FileFaultCalls::fileReserve),
+      fileSetEnd_(FileFaultCalls::fileSetEnd),
       fileFlush_(FileFaultCalls::fileFlush),
       fileClose_(FileFaultCalls::fileClose),
       fileReplace_(FileFaultCalls::fileReplace),

@@ -11,8 +11,9 @@
 #include "support/active_fake.h"
 
 // While alive, every file call of the platform table is logged by name
-// ("open-read", "create", "create-new", "can-write", "read", "write",
-// "flush", "close", "replace", "remove", "folder-sync", "resolve") and the
+// ("open-read", "open-update", "create-new", "can-write", "read", "write",
+// "reserve", "set-end", "flush", "close", "replace", "remove",
+// "folder-sync", "resolve") and the
 // call numbered `failAt` (1 = the first) fails: opens and creates report
 // `failError`, a write writes half its bytes first, a close still closes.
 class FileFaults : public ActiveFake<FileFaults> {
@@ -28,11 +29,13 @@ class FileFaults : public ActiveFake<FileFaults> {
  private:
   friend struct FileFaultCalls;
   ScopedOsCall<&OsTable::fileOpenRead> fileOpenRead_;
-  ScopedOsCall<&OsTable::fileCreate> fileCreate_;
+  ScopedOsCall<&OsTable::fileOpenUpdate> fileOpenUpdate_;
   ScopedOsCall<&OsTable::fileCreateNew> fileCreateNew_;
   ScopedOsCall<&OsTable::fileCanWrite> fileCanWrite_;
   ScopedOsCall<&OsTable::fileRead> fileRead_;
   ScopedOsCall<&OsTable::fileWrite> fileWrite_;
+  ScopedOsCall<&OsTable::fileReserve> fileReserve_;
+  ScopedOsCall<&OsTable::fileSetEnd> fileSetEnd_;
   ScopedOsCall<&OsTable::fileFlush> fileFlush_;
   ScopedOsCall<&OsTable::fileClose> fileClose_;
   ScopedOsCall<&OsTable::fileReplace> fileReplace_;

@@ -2,39 +2,62 @@
 // when the plug-in loads it and saves it again, line by line, and notes on
 // what may surprise (commands that send the same message among them). Needs
 // no plug-in: the check reads and writes with the file's own rules.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "code_bounds.h"
 #include "commands.h"
 #include "console.h"
 #include "host_os.h"
 #include "remote_file_check.h"
 #include "same_messages.h"
 #include "stored_remotes.h"
-#include "whole_files.h"
+#include "user_files.h"
+
+namespace {
 
 int runCheck(const std::string& file) {
-  if (!host::fileExists(file)) {
-    message("irhost: no such file: %s\n", file.c_str());
-    return kExitFile;
-  }
   std::string content;
-  if (!readWholeFile(file, &content)) {
-    message("irhost: cannot read %s\n", file.c_str());
+  std::string error;
+  if (!readUserFile(file, &content, &error)) {
+    message("irhost: %s\n", error.c_str());
     return kExitFile;
   }
   FileScan scan = scanRemoteFile(content);
   // What the codes send is no matter of the round trip: notes only.
-  std::vector<FileProblem> same = sameMessageNotes(readStoredRemotes(content));
+  StoredRemotes model = readStoredRemotes(content);
+  std::vector<FileProblem> same = sameMessageNotes(model);
   scan.notes.insert(scan.notes.end(), same.begin(), same.end());
+  for (const StoredRemote& remote : model.remotes) {
+    for (const StoredCommand& command : remote.commands) {
+      for (size_t k = 0; k < command.codes.size(); ++k) {
+        std::string why = codeOutOfBounds(command.codes[k]);
+        if (why.empty()) continue;
+        scan.notes.push_back(
+            {command.line, "command " + shownName(command.name) +
+                               (command.codes.size() > 1 ? ", code " + std::to_string(k + 1) : "") +
+                               ": irhost does not send this code: " + why});
+      }
+    }
+  }
   std::stable_sort(scan.notes.begin(), scan.notes.end(),
                    [](const FileProblem& a, const FileProblem& b) { return a.line < b.line; });
   for (const FileProblem& p : scan.problems) {
-    std::printf("%s:%d: %s\n", file.c_str(), p.line, p.text.c_str());
+    std::printf("%s:%d: %s\n", file.c_str(), p.line, escapedText(p.text).c_str());
   }
   for (const FileProblem& p : scan.notes) {
-    std::printf("%s:%d: note: %s\n", file.c_str(), p.line, p.text.c_str());
+    std::printf("%s:%d: note: %s\n", file.c_str(), p.line, escapedText(p.text).c_str());
+  }
+  // What a save that was stopped before its end left beside the file.
+  for (const std::string& name : leftoverSaves(file)) {
+    std::printf(
+        "%s: note: %s is left over from a save that was stopped before its end; it holds "
+        "a part or the whole of what that save wrote, and the next save by irhost "
+        "removes it\n",
+        file.c_str(), name.c_str());
   }
   size_t remotes = scan.remotes.size();
   size_t notes = scan.notes.size();
@@ -54,3 +77,21 @@ int runCheck(const std::string& file) {
   std::fflush(stdout);
   return kExitProblems;
 }
+
+}  // namespace
+
+extern const CommandRow kCheckCommand = {
+    "check",
+    "Report, by line, what a remote file holds that the plug-in will not give back as "
+    "written when it loads and saves the file (LF and CR LF line ends count as the same, "
+    "and so does a byte 0x1A at the very end)",
+    "  irhost check living-room.remotes",
+    {{kExitOk, "every line comes back as written (notes may follow)"},
+     {kExitProblems, "lines that do not come back as written (each one is shown)"},
+     {kExitFile, "the file is missing or cannot be read"}},
+    [](CLI::App& command, const GlobalOptions&) -> std::function<int()> {
+      auto file = std::make_shared<std::string>();
+      command.add_option("FILE", *file, "The remote file")->required();
+      return [file] { return runCheck(*file); };
+    },
+};

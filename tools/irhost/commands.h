@@ -1,12 +1,20 @@
 // irhost's commands: each drives the plug-in through its exports the way a
 // host application does, or reads a remote file with the plug-in's own
-// rules, and says in plain words what came of it. One file per command.
+// rules, and says in plain words what came of it. One file per command,
+// each ending with the command's row: its name, its help, the exit codes it
+// gives, an example, and the function that declares its own options on the
+// command line. main.cpp only lists the rows.
 #ifndef TARVEX_TOOLS_IRHOST_COMMANDS_H_
 #define TARVEX_TOOLS_IRHOST_COMMANDS_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 // The tool's exit codes.
 enum ExitCode {
@@ -15,10 +23,11 @@ enum ExitCode {
   kExitUsage = 2,           // bad arguments (decode: a text that is not a Pronto code)
   kExitPlugin = 3,          // the plug-in module or its trace channel cannot be used
   kExitTransceiver = 4,     // the transceiver does not open
-  kExitFile = 5,            // the remote file is missing, does not load, or was not saved
+  kExitFile = 5,            // a file is missing, cannot be read, does not load, or was not saved
   kExitNotFound = 6,        // no such remote or command; learn, import: it exists already
   kExitSendFailed = 7,      // a code was not sent
   kExitNothingLearned = 8,  // learn: no code within the time limit, or the learn failed
+  kExitNothingToDo = 9,     // nothing to export, play or import: no code there
 };
 
 // The options every command takes.
@@ -27,40 +36,33 @@ struct GlobalOptions {
   bool trace = false;  // show the plug-in's trace as it happens
 };
 
-int runInfo(const GlobalOptions& options);
-int runList(const GlobalOptions& options, const std::string& file);
-int runPlay(const GlobalOptions& options, const std::string& file, const std::string& remote,
-            const std::string& command, int32_t repeats);
-int runLearn(const GlobalOptions& options, const std::string& file, const std::string& remote,
-             const std::string& command, bool force);
-int runCheck(const std::string& file);
-// `device` 0: none given. `remote` "": none given.
-int runImport(const GlobalOptions& options, const std::vector<std::string>& sources,
-              const std::string& file, const std::string& remote, int32_t device, bool replace,
-              bool force);
-// `remote` "": every remote (lirc) or the file's one; `output` "": standard output.
-int runExport(const std::string& file, const std::string& remote, const std::string& format,
-              const std::string& output);
-
-// decode: `codes` as the command line gave them ("-" alone, or nothing
-// while standard input is not a terminal: one code per line of standard
-// input).
-int runDecode(const std::vector<std::string>& codes);
-
-// encode's options, as given ("" where not given): the toggle and the
-// extra field, and Kaseikyo's vendor bytes.
-struct EncodeOptions {
-  std::string toggle;
-  std::string extra;
-  std::string vendorM;
-  std::string vendorN;
+// One exit code a command gives, and what it means for that command.
+struct ExitUse {
+  ExitCode code;
+  const char* meaning;
 };
-int runEncode(const std::string& protocol, const std::vector<std::string>& numbers,
-              const EncodeOptions& options);
 
-// Whether `name` survives the remote file as a remote's or command's name:
-// one non-empty token; a command's also does not begin with a keyword.
-bool validRemoteName(const std::string& name);
-bool validCommandName(const std::string& name);
+// A command of the tool.
+struct CommandRow {
+  const char* name;
+  const char* help;     // what it does, for the list of commands and its --help
+  const char* example;  // one or more lines of use, shown by its --help
+  std::vector<ExitUse> exits;
+  // Adds the command's arguments to `command` (its own subcommand), bound
+  // to an options struct of its own, and returns what runs the command
+  // once the command line is parsed. `global` outlives the run.
+  std::function<int()> (*declare)(CLI::App& command, const GlobalOptions& global);
+};
+
+// The rows, one per command file.
+extern const CommandRow kInfoCommand;
+extern const CommandRow kListCommand;
+extern const CommandRow kPlayCommand;
+extern const CommandRow kLearnCommand;
+extern const CommandRow kCheckCommand;
+extern const CommandRow kDecodeCommand;
+extern const CommandRow kEncodeCommand;
+extern const CommandRow kImportCommand;
+extern const CommandRow kExportCommand;
 
 #endif  // TARVEX_TOOLS_IRHOST_COMMANDS_H_

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "host_os.h"
 
@@ -24,4 +25,55 @@ void message(const char* format, ...) {
   std::vfprintf(host::messages(), format, args);
   va_end(args);
   std::fflush(host::messages());
+}
+
+namespace {
+
+bool needsEscape(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+void appendEscaped(std::string* out, unsigned char c) {
+  static const char kHex[] = "0123456789ABCDEF";
+  switch (c) {
+    case '\t':
+      *out += "\\t";
+      return;
+    case '\r':
+      *out += "\\r";
+      return;
+    case '\n':
+      *out += "\\n";
+      return;
+    default:
+      *out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
+  }
+}
+
+}  // namespace
+
+std::string escapedText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (needsEscape(byte)) {
+      appendEscaped(&out, byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string quotedText(std::string_view text, size_t shown) {
+  bool cut = text.size() > shown;
+  return "\"" + escapedText(text.substr(0, shown)) + (cut ? "...\"" : "\"");
+}
+
+std::string shownName(std::string_view name) {
+  bool plain = !name.empty();
+  for (char c : name) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (needsEscape(byte) || c == ' ') plain = false;
+  }
+  return plain ? std::string(name) : quotedText(name, name.size());
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>  // defines __MINGW_PRINTF_FORMAT with MinGW
 #include <string>
+#include <string_view>
 
 #if defined(__MINGW32__)
 #define IRHOST_PRINTF __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)))
@@ -23,6 +24,16 @@ void message(const char* format, ...) IRHOST_PRINTF;
 // the plug-in traced so far through and to end a line it left open. Null
 // clears it.
 void setBeforeMessage(void (*hook)(void* context), void* context);
+
+// Bytes of a file as they can be shown on a terminal: control bytes (ESC
+// among them) and 0x7F as \t, \r, \n or \xHH, so that a name can neither
+// move the cursor nor pass for something else; every other byte as it is.
+// `quotedText` puts the result in double quotes and cuts it after `shown`
+// bytes with "...". `shownName` quotes only a name that needs it: one that
+// is empty, or holds a blank or a byte shown escaped.
+std::string escapedText(std::string_view text);
+std::string quotedText(std::string_view text, size_t shown = 60);
+std::string shownName(std::string_view name);
 
 inline const char* plural(size_t n, const char* one, const char* many) {
   return n == 1 ? one : many;

@@ -5,8 +5,10 @@
 // the files import reads (Pronto lists, Flipper .ir files, lircd.conf
 // files) and remote files, answered per code with its name and line. No
 // plug-in is needed, so the command runs wherever the tool does.
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +22,7 @@
 #include "irsignal/detect.h"
 #include "irsignal/text.h"
 #include "stored_remotes.h"
-#include "whole_files.h"
+#include "user_files.h"
 
 namespace {
 
@@ -204,8 +206,6 @@ std::string readInput() {
   return text;
 }
 
-}  // namespace
-
 int runDecode(const std::vector<std::string>& arguments) {
   bool fromInput = arguments.empty() || (arguments.size() == 1 && arguments[0] == "-");
   if (arguments.empty() && host::stdinIsTerminal()) {
@@ -239,7 +239,11 @@ int runDecode(const std::vector<std::string>& arguments) {
     // without blanks is a run of words; one with a blank is one code.
     std::vector<std::string> words;
     for (const std::string& argument : arguments) {
-      bool file = !hasBlank(argument) && hexWord(argument) < 0 && host::fileExists(argument);
+      // A word that is no code word and names a file, or looks like a
+      // file's name (a dot or a slash), is a file; reading it says why not.
+      bool file =
+          !hasBlank(argument) && hexWord(argument) < 0 &&
+          (host::fileExists(argument) || argument.find_first_of("./\\") != std::string::npos);
       if (!file && !hasBlank(argument)) {
         words.push_back(argument);
         continue;
@@ -251,9 +255,10 @@ int runDecode(const std::vector<std::string>& arguments) {
         continue;
       }
       std::string bytes;
-      if (!readWholeFile(argument, &bytes)) {
+      std::string error;
+      if (!readUserFile(argument, &bytes, &error)) {
         out.flush();
-        message("irhost: %s cannot be read\n", argument.c_str());
+        message("irhost: %s\n", error.c_str());
         tally.unreadable = true;
         continue;
       }
@@ -277,3 +282,28 @@ int runDecode(const std::vector<std::string>& arguments) {
   }
   return tally.refused == 0 && !tally.unreadable ? kExitOk : kExitUsage;
 }
+
+}  // namespace
+
+extern const CommandRow kDecodeCommand = {
+    "decode",
+    "Say which protocol message each code sends (the protocol and its parameters, its frames, "
+    "what was set aside; an air conditioner's family and state; or how an unknown code is "
+    "built), for Pronto codes and for the files import reads and remote files",
+    "  irhost decode \"0000 006D 0022 0002 0156 00AB ...\"\n"
+    "  irhost decode - < codes.txt\n"
+    "  irhost decode Soundbar.ir living-room.remotes",
+    {{kExitOk, "every code read"},
+     {kExitUsage, "a text that is not a Pronto learned code, or a file that cannot be read"}},
+    [](CLI::App& command, const GlobalOptions&) -> std::function<int()> {
+      auto codes = std::make_shared<std::vector<std::string>>();
+      command
+          .add_option("CODE", *codes,
+                      "Codes in Pronto hex: one quoted argument per code, or the words of the "
+                      "codes as separate arguments (cut into codes by their pair counts); files "
+                      "that import reads (Pronto lists, .ir, lircd.conf) and remote files; - or "
+                      "nothing: one code per line of standard input, or such a file")
+          ->allow_extra_args();
+      return [codes] { return runDecode(*codes); };
+    },
+};

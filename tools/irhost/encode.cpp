@@ -2,8 +2,10 @@
 // protocol's name and its parameters, checked against the protocol's
 // ranges. With decode it makes codes for a remote file by hand and shows
 // that what is encoded decodes to itself. No plug-in is needed.
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +20,15 @@
 namespace {
 
 using irsignal::Protocol;
+
+// encode's options, as given ("" where not given): the toggle and the
+// extra field, and Kaseikyo's vendor bytes.
+struct EncodeOptions {
+  std::string toggle;
+  std::string extra;
+  std::string vendorM;
+  std::string vendorN;
+};
 
 // The Flipper's protocol names that stand for one protocol of the library
 // each. NECext and NEC42ext name two (the complemented form and the 16-bit
@@ -105,8 +116,6 @@ int slotNamed(const irsignal::ProtocolInfo& info, const std::string& name) {
 }
 
 bool has(const irsignal::ProtocolInfo& info, int slot) { return (info.params & (1u << slot)) != 0; }
-
-}  // namespace
 
 int runEncode(const std::string& name, const std::vector<std::string>& arguments,
               const EncodeOptions& options) {
@@ -242,3 +251,44 @@ int runEncode(const std::string& name, const std::vector<std::string>& arguments
   std::fflush(stdout);
   return kExitOk;
 }
+
+}  // namespace
+
+extern const CommandRow kEncodeCommand = {
+    "encode",
+    "Write the Pronto learned code of a protocol message (decode reads it back)",
+    "  irhost encode NEC1 4 8\n"
+    "  irhost encode RC5 0 12 -T 1",
+    {{kExitOk, "written"},
+     {kExitUsage, "no such protocol, or a value missing or out of the protocol's range"}},
+    [](CLI::App& command, const GlobalOptions&) -> std::function<int()> {
+      struct Arguments {
+        std::string protocol;
+        std::vector<std::string> numbers;
+        EncodeOptions options;
+      };
+      auto a = std::make_shared<Arguments>();
+      command
+          .add_option("PROTOCOL", a->protocol,
+                      "The protocol (any letter case): " + protocolNames() +
+                          ", or the Flipper's NEC, NEC42, Samsung32, SIRC, SIRC15, SIRC20")
+          ->required();
+      command
+          .add_option("D [S] F", a->numbers,
+                      "Device, subdevice (where the protocol has one; the NEC forms and Pioneer "
+                      "send 255 - D without it) and function, decimal or 0x hex; any "
+                      "parameter also as NAME=VALUE (XMP's OEM=68)")
+          ->required();
+      command
+          .add_option("-T,--toggle", a->options.toggle,
+                      "The toggle (RC5, RC5x, RC6, RC6-6-20, MCE); 0 without it")
+          ->type_name("T");
+      command
+          .add_option("-E,--extra", a->options.extra,
+                      "The extra field (Kaseikyo, Samsung36); 0 without it")
+          ->type_name("E");
+      command.add_option("-M", a->options.vendorM, "Kaseikyo's first vendor byte")->type_name("M");
+      command.add_option("-N", a->options.vendorN, "Kaseikyo's second vendor byte")->type_name("N");
+      return [a] { return runEncode(a->protocol, a->numbers, a->options); };
+    },
+};

@@ -6,9 +6,11 @@
 #define TARVEX_TOOLS_IRHOST_HOST_OS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -38,6 +40,115 @@ bool getEnv(const char* name, std::string* value);
 std::string newTempFile(const char* stem);
 bool fileExists(const std::string& path);
 bool removeFile(const std::string& path);
+
+// ---------------------------------------------------------------------------
+// Files a user owns. Every failure comes with its reason in words ("no such
+// file", "permission denied", "the disk is full", ...), never a code alone.
+
+// What a path names.
+enum class PathKind { kMissing, kFile, kFolder, kOther };
+
+// Which file a path names, however it is spelled: its disk and its number
+// on that disk. Two paths name one file exactly when their ids are equal
+// and known.
+struct FileId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool known = false;
+  bool operator==(const FileId& other) const {
+    return known && other.known && volume == other.volume && index == other.index;
+  }
+};
+
+struct PathState {
+  PathKind kind = PathKind::kMissing;
+  uint64_t size = 0;
+  int64_t modified = 0;  // the time of the last change, in the system's own units
+  FileId id;
+};
+
+// What is at `path` (following symbolic links). A missing path is no
+// failure (kMissing); false, with the reason in `reason`, when it cannot be
+// found out (the path holds a file where a folder should be, or a folder on
+// the way may not be searched).
+bool pathState(const std::string& path, PathState* state, std::string* reason);
+
+// The path a write to `path` must replace: the final target of a symbolic
+// link, or `path` itself.
+std::string resolvedPath(const std::string& path);
+
+// The reason of the last failed C library call (errno), in words.
+std::string lastErrorReason();
+
+// A file opened for writing. Closed (without a report) when destroyed.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // Makes a new file that does not exist yet (never opens an existing one:
+  // false with *taken set when the name is taken). With a `model` file, the
+  // new file takes its access rights (and owner where allowed).
+  bool createNew(const std::string& path, const std::string& model, bool* taken,
+                 std::string* reason);
+  // Opens an existing file for writing from its start, keeping its content.
+  bool openExisting(const std::string& path, std::string* reason);
+  bool write(const void* data, size_t size, std::string* reason);
+  // Makes the file at least `size` bytes long with its space taken on the
+  // disk (the new bytes are zeros), leaving the write position where it
+  // was. False when the disk cannot hold that much; the file keeps its
+  // length then.
+  bool reserve(uint64_t size, std::string* reason);
+  // Cuts the file to `size` bytes.
+  bool setEnd(uint64_t size, std::string* reason);
+  // Pushes what was written down to the disk.
+  bool flushToDisk(std::string* reason);
+  // Closes the file; false when the close reports a failure.
+  bool close(std::string* reason);
+  bool isOpen() const { return handle_ != nullptr; }
+
+ private:
+  void* handle_ = nullptr;
+};
+
+// Replaces `target` with `source` in one step (both in one folder).
+bool replaceFile(const std::string& source, const std::string& target, std::string* reason);
+// Makes a rename in the folder of `path` durable (POSIX); nothing elsewhere.
+void syncFolderOf(const std::string& path);
+// The names of the entries of `folder` (not "." or ".."); empty when it
+// cannot be read.
+std::vector<std::string> folderEntries(const std::string& folder);
+
+// This process's id, and whether a process of the given id is running.
+uint32_t processId();
+bool processRunning(uint32_t id);
+
+// An exclusive lock between processes, held on a lock file while this
+// object holds it. The lock file is made when missing and removed again on
+// release. On POSIX it is a whole-file lock; on Windows the file is opened
+// for this process alone.
+class FileLock {
+ public:
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock() { release(); }
+
+  enum Result { kLocked, kBusy, kFailed };
+  // Tries once to take the lock of `path`: kBusy while another holds it;
+  // kFailed, with the reason, when the lock file cannot be made or locked.
+  Result tryLock(const std::string& path, std::string* reason);
+  void release();
+
+ private:
+  void* handle_ = nullptr;
+  std::string path_;
+};
+
+// Waits about `milliseconds`.
+void sleepFor(int milliseconds);
 
 // Whether standard output is a terminal (for the live learn countdown).
 bool stdoutIsTerminal();

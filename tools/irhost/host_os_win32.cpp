@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstring>
 #include <thread>
 
@@ -83,6 +84,262 @@ bool fileExists(const std::string& path) {
 }
 
 bool removeFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+namespace {
+
+// A Windows error in the tool's words.
+std::string reasonOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+      return "no such file";
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+      return "no such folder";
+    case ERROR_ACCESS_DENIED:
+      return "permission denied (or it is a folder, or a read-only file)";
+    case ERROR_WRITE_PROTECT:
+      return "the disk is read-only";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "the disk is full";
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "another program has it open";
+    case ERROR_FILENAME_EXCED_RANGE:
+      return "the name is too long";
+    case ERROR_INVALID_NAME:
+      return "the name is not a valid file name";
+    default:
+      return systemMessage(code);
+  }
+}
+
+std::string lastReason() { return reasonOf(GetLastError()); }
+
+HANDLE handleOf(void* handle) { return static_cast<HANDLE>(handle); }
+
+}  // namespace
+
+std::string lastErrorReason() {
+  switch (errno) {
+    case ENOENT:
+      return "no such file or folder";
+    case EACCES:
+      return "permission denied (or it is a folder)";
+    case ENOSPC:
+      return "the disk is full";
+    case EROFS:
+      return "the disk is read-only";
+    case EISDIR:
+      return "it is a folder";
+    default:
+      return strerror(errno);
+  }
+}
+
+bool pathState(const std::string& path, PathState* state, std::string* reason) {
+  *state = PathState();
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    *reason = reasonOf(error);
+    return false;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    state->kind = PathKind::kFolder;
+    return true;
+  }
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *reason = lastReason();
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  bool ok = GetFileInformationByHandle(file, &info) != 0;
+  DWORD type = GetFileType(file);
+  CloseHandle(file);
+  if (!ok) {
+    *reason = lastReason();
+    return false;
+  }
+  state->kind = type == FILE_TYPE_DISK ? PathKind::kFile : PathKind::kOther;
+  state->size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  state->modified =
+      static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                           info.ftLastWriteTime.dwLowDateTime);
+  state->id.volume = info.dwVolumeSerialNumber;
+  state->id.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  state->id.known = true;
+  return true;
+}
+
+std::string resolvedPath(const std::string& path) { return path; }
+
+OutputFile::~OutputFile() {
+  if (handle_ != nullptr) CloseHandle(handleOf(handle_));
+}
+
+bool OutputFile::createNew(const std::string& path, const std::string&, bool* taken,
+                           std::string* reason) {
+  *taken = false;
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    *taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    *reason = reasonOf(error);
+    return false;
+  }
+  handle_ = file;
+  return true;
+}
+
+bool OutputFile::openExisting(const std::string& path, std::string* reason) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    *reason = lastReason();
+    return false;
+  }
+  handle_ = file;
+  return true;
+}
+
+bool OutputFile::write(const void* data, size_t size, std::string* reason) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD piece = static_cast<DWORD>(size > (1u << 30) ? (1u << 30) : size);
+    DWORD written = 0;
+    if (!WriteFile(handleOf(handle_), p, piece, &written, nullptr) || written == 0) {
+      *reason = written == 0 && GetLastError() == 0 ? "the disk is full" : lastReason();
+      return false;
+    }
+    p += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool OutputFile::reserve(uint64_t size, std::string* reason) {
+  HANDLE file = handleOf(handle_);
+  LARGE_INTEGER old;
+  LARGE_INTEGER here;
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  if (!GetFileSizeEx(file, &old) || !SetFilePointerEx(file, zero, &here, FILE_CURRENT)) {
+    *reason = lastReason();
+    return false;
+  }
+  if (size <= static_cast<uint64_t>(old.QuadPart)) return true;
+  // Setting the end further out takes the space on the disk (the new bytes
+  // read as zeros), or fails when the disk cannot hold it.
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  if (!ok) {
+    *reason = lastReason();
+    SetFilePointerEx(file, old, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+  }
+  SetFilePointerEx(file, here, nullptr, FILE_BEGIN);
+  return ok;
+}
+
+bool OutputFile::setEnd(uint64_t size, std::string* reason) {
+  HANDLE file = handleOf(handle_);
+  LARGE_INTEGER here;
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  bool ok = SetFilePointerEx(file, zero, &here, FILE_CURRENT) &&
+            SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+  if (!ok) *reason = lastReason();
+  SetFilePointerEx(file, here, nullptr, FILE_BEGIN);
+  return ok;
+}
+
+bool OutputFile::flushToDisk(std::string* reason) {
+  if (FlushFileBuffers(handleOf(handle_))) return true;
+  *reason = lastReason();
+  return false;
+}
+
+bool OutputFile::close(std::string* reason) {
+  if (handle_ == nullptr) return true;
+  HANDLE file = handleOf(handle_);
+  handle_ = nullptr;
+  if (CloseHandle(file)) return true;
+  *reason = lastReason();
+  return false;
+}
+
+bool replaceFile(const std::string& source, const std::string& target, std::string* reason) {
+  if (MoveFileExA(source.c_str(), target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  *reason = lastReason();
+  return false;
+}
+
+void syncFolderOf(const std::string&) {}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  std::string pattern = (folder.empty() ? std::string(".") : folder) + "\\*";
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+uint32_t processId() { return GetCurrentProcessId(); }
+
+bool processRunning(uint32_t id) {
+  if (id == 0) return false;
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+FileLock::Result FileLock::tryLock(const std::string& path, std::string* reason) {
+  release();
+  // Opened for this process alone and removed when closed: another open
+  // fails with a sharing violation while we hold it, or with access denied
+  // in the moment the file is being removed.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) {
+      *reason = reasonOf(error);
+      return kBusy;
+    }
+    *reason = reasonOf(error);
+    return kFailed;
+  }
+  handle_ = file;
+  path_ = path;
+  return kLocked;
+}
+
+void FileLock::release() {
+  if (handle_ == nullptr) return;
+  CloseHandle(handleOf(handle_));
+  handle_ = nullptr;
+}
+
+void sleepFor(int milliseconds) { Sleep(static_cast<DWORD>(milliseconds)); }
 
 bool stdoutIsTerminal() {
   DWORD mode = 0;

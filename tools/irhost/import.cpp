@@ -3,7 +3,9 @@
 // plug-in as a host writes: the file and a staging file of the imported
 // remotes loaded with LoadRemotes, the records joined, one SaveRemotes.
 // What it does is planned, and refused or reported, before the plug-in loads.
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,10 @@
 #include "import_plan.h"
 #include "import_sources.h"
 #include "name_rules.h"
+#include "remote_file_edit.h"
 #include "session.h"
 #include "stored_remotes.h"
-#include "whole_files.h"
+#include "user_files.h"
 
 namespace {
 
@@ -29,20 +32,30 @@ void printLine(const std::string& line) {
 // after saying why when a source cannot be read from disk (bad arguments);
 // a source in no known format is not such a failure: the plan refuses it
 // with the reader's own error.
-bool readSources(const std::vector<std::string>& sources, const std::string& remote,
-                 ImportedSources* imported) {
+bool readSources(const std::vector<std::string>& sources, const std::string& target,
+                 const std::string& remote, ImportedSources* imported) {
+  host::PathState targetState;
+  std::string reason;
+  host::pathState(target, &targetState, &reason);
   SourceReader reader(remote);
   std::string bytes;
+  std::string error;
   for (const std::string& source : sources) {
-    if (!host::fileExists(source) || !readWholeFile(source, &bytes)) {
-      message("irhost: cannot read %s; nothing imported\n", source.c_str());
+    if (!readUserFile(source, &bytes, &error)) {
+      message("irhost: %s; nothing imported\n", error.c_str());
+      return false;
+    }
+    host::PathState state;
+    if (host::pathState(source, &state, &reason) && state.id == targetState.id) {
+      message("irhost: %s is the file imported into (--into %s); nothing imported\n",
+              source.c_str(), target.c_str());
       return false;
     }
     printLine(progressLine(reader.add(source, bytes)));
   }
   *imported = reader.finish();
   for (const ImportNote& note : imported->notes) {
-    message("%s\n", describeImportNote(note).c_str());
+    message("%s\n", escapedText(describeImportNote(note)).c_str());
   }
   return true;
 }
@@ -52,9 +65,15 @@ bool readSources(const std::vector<std::string>& sources, const std::string& rem
 // after saying why.
 bool loadStaged(PluginApi& api, const ImportPlan& plan, LoadedRemotes* staged) {
   std::string path = host::newTempFile("irhost-import");
-  if (path.empty() || !writeWholeFile(path, plan.stagingText)) {
+  std::string reason = "no temporary file can be made";
+  host::OutputFile out;
+  bool written = !path.empty() && out.openExisting(path, &reason) &&
+                 out.write(plan.stagingText.data(), plan.stagingText.size(), &reason) &&
+                 out.close(&reason);
+  if (!written) {
     if (!path.empty()) host::removeFile(path);
-    message("irhost: cannot write a staging file in the temporary folder; nothing imported\n");
+    message("irhost: cannot write a staging file in the temporary folder (%s); nothing imported\n",
+            reason.c_str());
     return false;
   }
   staged->head = api.LoadRemotes(path.c_str());
@@ -66,86 +85,170 @@ bool loadStaged(PluginApi& api, const ImportPlan& plan, LoadedRemotes* staged) {
   return true;
 }
 
-}  // namespace
+// What the command line gives import.
+struct ImportArguments {
+  std::vector<std::string> sources;
+  std::string file;  // --into
+  ImportOptions options;
+  bool remoteGiven = false;  // --remote was given, even as ""
+};
 
-int runImport(const GlobalOptions& options, const std::vector<std::string>& sources,
-              const std::string& file, const std::string& remote, int32_t device, bool replace,
-              bool force) {
-  ImportOptions importOptions;
-  importOptions.remote = remote;
-  importOptions.device = device;
-  importOptions.replace = replace;
-  importOptions.force = force;
-  if (!importOptions.remote.empty()) {
+// How many times an import plans again when another program changed the
+// file between the plan and the save.
+constexpr int kPlanAttempts = 3;
+
+int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
+  const std::vector<std::string>& sources = arguments.sources;
+  const std::string& file = arguments.file;
+  const ImportOptions& importOptions = arguments.options;
+  if (arguments.remoteGiven) {
     std::string problem = remoteNameProblem(importOptions.remote);
     if (!problem.empty()) {
-      message("irhost: --remote: %s: \"%s\"\n", problem.c_str(), importOptions.remote.c_str());
+      message("irhost: --remote: %s: %s\n", problem.c_str(),
+              quotedText(importOptions.remote).c_str());
       return kExitUsage;
     }
   }
-  ImportedSources imported;
-  if (!readSources(sources, importOptions.remote, &imported)) return kExitUsage;
-
-  std::string bytes;  // a missing file is an empty one: the save makes it
-  if (host::fileExists(file) && !readWholeFile(file, &bytes)) {
-    message("irhost: cannot read %s; nothing imported\n", file.c_str());
+  host::PathState state;
+  std::string reason;
+  if (!isPlainFile(file, true, &state, &reason)) {
+    message("irhost: --into %s: %s; nothing imported\n", file.c_str(), reason.c_str());
     return kExitFile;
   }
-  ImportPlan plan = planImport(file, bytes, imported, importOptions);
-  if (plan.refusal != PlanRefusal::kNone) {
-    // The lines of the file or the sources first, then the sentence that
-    // sums them up.
-    for (size_t i = 0; i < plan.errors.size(); ++i) {
-      message("%s%s\n", i + 1 == plan.errors.size() ? "irhost: " : "", plan.errors[i].c_str());
-    }
-    return plan.refusal == PlanRefusal::kFileProblems ? kExitProblems : kExitUsage;
-  }
-  for (const ImportNote& note : plan.notes) message("%s\n", describeImportNote(note).c_str());
-  printLine(totalLine(imported));
-  if (!plan.changes()) {
-    // Everything kept out for a clash is a refusal, as learn refuses a
-    // command that exists; sources without a code are not.
-    bool clashed = plan.commandsKeptOut > 0;
-    printLine("Nothing imported; " + file + " is left as it was" +
-              (clashed ? " (what it has already is kept: see the notes)" : ""));
-    return clashed ? kExitNotFound : kExitOk;
-  }
-
-  PluginSession session(options);
-  if (!session.open()) return kExitPlugin;
-  PluginApi& api = session.api;
-  // Both lists are released when the command ends, after the save: the
-  // plug-in keeps device numbers by remote name, and releasing a remote
-  // takes its name's out of that table, which the save writes from.
-  LoadedRemotes list(&api);
-  LoadedRemotes staged(&api);
-  if (plan.existingRemotes > 0) {
-    StoredRemotes model = readStoredRemotes(bytes, StoredDetail::kRemotes);
-    if (!loadRemoteFile(&session, file, model, &list)) {
-      message("irhost: nothing imported; %s is left as it was\n", file.c_str());
+  if (state.kind == host::PathKind::kFile) {
+    std::string bytes;
+    std::string error;
+    if (!readUserFile(file, &bytes, &error)) {
+      message("irhost: %s; nothing imported\n", error.c_str());
       return kExitFile;
     }
+    std::string kind = otherSystemsFile(bytes);
+    if (!kind.empty()) {
+      message(
+          "irhost: %s is %s, not a remote file: an import would rewrite it as a remote file; "
+          "nothing imported (to import its codes: irhost import %s --into FILE.remotes)\n",
+          file.c_str(), kind.c_str(), file.c_str());
+      return kExitUsage;
+    }
   }
-  if (!loadStaged(api, plan, &staged)) return kExitFile;
-  std::string error;
-  if (!joinImport(plan, {api.AddRemote}, &list.head, &staged.head, &error)) {
-    message("irhost: %s: %s; nothing imported\n", file.c_str(), error.c_str());
-    return kExitFile;
-  }
-  // A save replaces the file in one step: when it fails, the file is as
-  // it was.
-  if (api.SaveRemotes(list.head, file.c_str()) != 0) {
-    message("irhost: saving %s failed; it is left as it was and nothing is imported\n",
+  if (state.kind == host::PathKind::kMissing && onlyALeftoverRemains(file)) return kExitFile;
+  ImportedSources imported;
+  if (!readSources(sources, file, importOptions.remote, &imported)) return kExitUsage;
+  printLine(totalLine(imported));
+
+  RemoteFileEdit edit(file);
+  if (!edit.begin()) return kExitFile;
+  std::unique_ptr<PluginSession> session;
+  for (int attempt = 1;; ++attempt) {
+    ImportPlan plan = planImport(file, edit.bytes(), imported, importOptions);
+    if (plan.refusal != PlanRefusal::kNone) {
+      // The lines of the file or the sources first, then the sentence that
+      // sums them up.
+      for (size_t i = 0; i < plan.errors.size(); ++i) {
+        message("%s%s\n", i + 1 == plan.errors.size() ? "irhost: " : "",
+                escapedText(plan.errors[i]).c_str());
+      }
+      return plan.refusal == PlanRefusal::kFileProblems ? kExitProblems : kExitUsage;
+    }
+    for (const ImportNote& note : plan.notes)
+      message("%s\n", escapedText(describeImportNote(note)).c_str());
+    if (!plan.changes()) {
+      // Everything kept out for a clash is a refusal, as learn refuses a
+      // command that exists; sources without a code to import are nothing
+      // done either.
+      bool clashed = plan.commandsKeptOut > 0;
+      printLine("Nothing imported; " + file + " is left as it was" +
+                (clashed ? " (what it has already is kept: see the notes)"
+                         : " (the sources hold no code to import)"));
+      return clashed ? kExitNotFound : kExitNothingToDo;
+    }
+
+    if (session == nullptr) {
+      session = std::make_unique<PluginSession>(options);
+      if (!session->open()) return kExitPlugin;
+    }
+    PluginApi& api = session->api;
+    // Both lists are released after the save: the plug-in keeps device
+    // numbers by remote name, and releasing a remote takes its name's out
+    // of that table, which the save writes from.
+    LoadedRemotes list(&api);
+    LoadedRemotes staged(&api);
+    if (plan.existingRemotes > 0) {
+      StoredRemotes model = readStoredRemotes(edit.bytes(), StoredDetail::kRemotes);
+      if (!loadRemoteFile(session.get(), file, model, &list)) {
+        message("irhost: nothing imported; %s is left as it was\n", file.c_str());
+        return kExitFile;
+      }
+    }
+    if (!loadStaged(api, plan, &staged)) return kExitFile;
+    std::string error;
+    if (!joinImport(plan, {api.AddRemote}, &list.head, &staged.head, &error)) {
+      message("irhost: %s: %s; nothing imported\n", file.c_str(), error.c_str());
+      return kExitFile;
+    }
+    // Another irhost waits for the lock; a host application does not: the
+    // file must still be the one the plan was made from.
+    if (edit.changedSinceRead()) {
+      if (attempt == kPlanAttempts) {
+        message(
+            "irhost: %s keeps changing while the import is made (another program is saving "
+            "it); nothing imported\n",
             file.c_str());
-    return kExitFile;
+        return kExitFile;
+      }
+      message("irhost: note: %s changed while the import was made; planning it again\n",
+              file.c_str());
+      if (!edit.reread()) return kExitFile;
+      continue;
+    }
+    if (!edit.save(api, list.head, plan.expectedText, "nothing is imported")) return kExitFile;
+    printLine(planSummary(plan, file));
+    return kExitOk;
   }
-  // The save's result does not tell every failure: read the file back.
-  std::string written;
-  if (!readWholeFile(file, &written) || written != plan.expectedText) {
-    message("irhost: saving %s failed: read back, it does not hold what the import wrote\n",
-            file.c_str());
-    return kExitFile;
-  }
-  printLine(planSummary(plan, file));
-  return kExitOk;
 }
+
+}  // namespace
+
+extern const CommandRow kImportCommand = {
+    "import",
+    "Import the codes of LIRC lircd.conf files, Flipper Zero .ir files, Pronto lists and "
+    "other remote files (each recognised by its content) into a remote file, saved once "
+    "through the plug-in; a name the file has already is kept, unless --replace",
+    "  irhost import fan-and-lamp.lircd.conf Soundbar.ir Projector.txt --into living-room.remotes\n"
+    "  irhost import Projector.txt --into living-room.remotes --remote Projector --device 2",
+    {{kExitOk, "imported and saved"},
+     {kExitProblems, "the file holds lines that would not come back as written (see check)"},
+     {kExitUsage, "bad arguments, or a source that cannot be read"},
+     {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
+     {kExitFile, "the file cannot be read, does not load, or was not saved"},
+     {kExitNotFound, "every imported remote or command exists already: nothing imported"},
+     {kExitNothingToDo, "the sources hold no code to import: nothing imported"}},
+    [](CLI::App& command, const GlobalOptions& global) -> std::function<int()> {
+      auto a = std::make_shared<ImportArguments>();
+      command.add_option("SOURCE", a->sources, "The files to import")->required();
+      command.add_option("--into", a->file, "The remote file (made when missing)")
+          ->type_name("FILE")
+          ->required();
+      CLI::Option* remote =
+          command
+              .add_option("--remote", a->options.remote,
+                          "Put every imported command into this one remote (added to it when the "
+                          "file has it)")
+              ->type_name("NAME");
+      command
+          .add_option("--device", a->options.device,
+                      "The device number of every remote the import writes into: the "
+                      "transceiver Tarvex (1) or Tarvex-2 to Tarvex-8")
+          ->type_name("N")
+          ->check(CLI::Range(1, 8));
+      command.add_flag("--replace", a->options.replace,
+                       "An imported remote replaces the commands of the file's remote of its "
+                       "name (with --remote: an imported command replaces the code of its name)");
+      command.add_flag("--force", a->options.force,
+                       "Save even when the file holds lines that do not come back as written");
+      return [&global, a, remote] {
+        a->remoteGiven = remote->count() > 0;
+        return runImport(global, *a);
+      };
+    },
+};

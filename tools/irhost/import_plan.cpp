@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "code_bounds.h"
 #include "console.h"
 #include "name_rules.h"
 #include "remote_file_check.h"
@@ -25,7 +26,7 @@ std::string stagingText(const ImportPlan& plan, uint32_t repeatCount) {
     block.name = remote.name;
     block.device = remote.device;
     for (const PlannedCommand& command : remote.commands) {
-      block.commands.push_back({command.name, {command.code}, 0});
+      block.commands.push_back({command.name, command.codes, 0, {}});
     }
   }
   staging.remotes.emplace_back().name = plan.endBlockName;
@@ -44,7 +45,7 @@ std::string expectedText(const ImportPlan& plan, StoredRemotes file) {
     if (!remote.staged()) continue;
     std::vector<StoredCommand> commands;
     for (const PlannedCommand& command : remote.commands) {
-      commands.push_back({command.name, {command.code}, 0});
+      commands.push_back({command.name, command.codes, 0, {}});
     }
     if (remote.action == RemoteAction::kAdd) {
       StoredRemote& block = added.emplace_back();
@@ -174,8 +175,10 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
                                 source.name + " adds to them)"});
       continue;
     }
-    if (remote.action != RemoteAction::kAdd && options.device == 0) {
-      device = file.deviceOf(source.name);  // as the file has it
+    if (options.device == 0) {
+      // As the file has it; a new remote takes what its source (another
+      // remote file) gave it.
+      device = remote.action != RemoteAction::kAdd ? file.deviceOf(source.name) : source.device;
     }
     remote.device = device;
 
@@ -185,7 +188,26 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
         targetNames.insert(old.name);
       }
     }
+    std::unordered_set<std::string> importedNames;
     for (const ImportedCommand& command : source.commands) {
+      std::vector<std::string> codes;
+      codes.reserve(1 + command.moreCodes.size());
+      codes.push_back(command.code);
+      codes.insert(codes.end(), command.moreCodes.begin(), command.moreCodes.end());
+      std::string refused;
+      for (size_t k = 0; k < codes.size() && refused.empty(); ++k) {
+        refused = codeOutOfBounds(codes[k]);
+        if (!refused.empty() && codes.size() > 1) {
+          refused = "code " + std::to_string(k + 1) + ": " + refused;
+        }
+      }
+      if (!refused.empty()) {
+        ++plan.codesRefused;
+        plan.notes.push_back(
+            {command.file, command.line,
+             "command " + shownName(command.name) + " is not imported: " + refused});
+        continue;
+      }
       bool clash = targetNames.count(command.name) != 0;
       if (clash && !options.replace) {
         ++remote.keptOut;
@@ -197,8 +219,21 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
                                   "replaces its code)"});
         continue;
       }
-      remote.commands.push_back({command.name, command.code, clash});
+      remote.commands.push_back({command.name, std::move(codes), clash});
+      importedNames.insert(command.name);
       ++(clash ? plan.commandsReplaced : plan.commandsAdded);
+    }
+    if (remote.action == RemoteAction::kReplace && remote.staged()) {
+      for (const StoredCommand& old : file.remotes[remote.existing].commands) {
+        if (importedNames.count(old.name) == 0) ++remote.dropped;
+      }
+      plan.commandsDropped += remote.dropped;
+      if (remote.dropped > 0) {
+        plan.notes.push_back({fileName, file.remotes[remote.existing].line,
+                              "--replace: remote " + shownName(source.name) + " loses " +
+                                  counted(remote.dropped, "command", "commands") +
+                                  " that the imported one does not have"});
+      }
     }
     if (remote.staged() && remote.action == RemoteAction::kAdd) ++plan.remotesAdded;
     if (remote.staged() && remote.action == RemoteAction::kReplace) ++plan.remotesReplaced;
@@ -240,8 +275,14 @@ std::string planSummary(const ImportPlan& plan, const std::string& fileName) {
     commands += ", " + std::to_string(plan.commandsReplaced) + " replaced";
   }
   line += remotes + "; " + commands;
+  if (plan.commandsDropped > 0) {
+    line += "; " + std::to_string(plan.commandsDropped) + " dropped by --replace";
+  }
   if (plan.commandsKeptOut > 0) {
     line += "; " + std::to_string(plan.commandsKeptOut) + " kept out for a clash";
+  }
+  if (plan.codesRefused > 0) {
+    line += "; " + std::to_string(plan.codesRefused) + " refused (see the notes)";
   }
   return line;
 }

@@ -48,8 +48,8 @@ enum class RemoteAction {
 
 struct PlannedCommand {
   std::string name;
-  std::string code;
-  bool replaces = false;  // kMerge: takes the place of the remote's command of this name
+  std::vector<std::string> codes;  // in the order they are sent
+  bool replaces = false;           // kMerge: takes the place of the remote's command of this name
 };
 
 struct PlannedRemote {
@@ -59,6 +59,7 @@ struct PlannedRemote {
   uint32_t device = 0;  // the device number its staging block sets (0: none)
   std::vector<PlannedCommand> commands;  // the staging block's commands, in order
   size_t keptOut = 0;                    // commands not imported for a clash
+  size_t dropped = 0;  // kReplace: commands of the file's remote that no imported one replaces
   bool staged() const { return action != RemoteAction::kKeep && !commands.empty(); }
 };
 
@@ -76,6 +77,8 @@ struct ImportPlan {
   size_t commandsAdded = 0;     // in added and merged remotes, and replacing remotes
   size_t commandsReplaced = 0;  // codes of existing commands replaced in a merge
   size_t commandsKeptOut = 0;   // for a clash, in kept remotes and in merges
+  size_t commandsDropped = 0;   // --replace: commands of replaced remotes that are gone after it
+  size_t codesRefused = 0;      // codes outside what irhost sends (code_bounds.h): not imported
 
   bool changes() const { return !stagingText.empty(); }
 };

@@ -17,6 +17,7 @@
 #include "irsignal/pronto_list.h"
 #include "name_rules.h"
 #include "remotefile/format.h"
+#include "stored_remotes.h"
 
 using irsignal::Signal;
 using irsignal::SourceFormat;
@@ -61,7 +62,7 @@ bool addCommand(ImportedRemote* remote, const std::string& file, int line, std::
     return false;
   }
   if (!change.empty()) notes->push_back({file, line, quoted(name) + ": " + change});
-  remote->commands.push_back({std::string(name), std::move(code), file, line});
+  remote->commands.push_back({std::string(name), std::move(code), file, line, {}});
   return true;
 }
 
@@ -131,23 +132,28 @@ void SourceReader::note(const std::string& file, int line, std::string text) {
 SourceCount SourceReader::add(const std::string& file, std::string_view bytes) {
   SourceCount count;
   count.file = file;
-  count.format = detectSource(bytes);
+  count.remoteFile = looksLikeRemoteFile(bytes);
+  count.format = count.remoteFile ? SourceFormat::kUnknown : detectSource(bytes);
   size_t firstRemote = result_.remotes.size();
-  switch (count.format) {
-    case SourceFormat::kLircConf:
-      addLirc(file, bytes, &count);
-      break;
-    case SourceFormat::kFlipperIr:
-      addFlipper(file, bytes, &count);
-      break;
-    case SourceFormat::kProntoList:
-      addProntoList(file, bytes, &count);
-      break;
-    case SourceFormat::kUnknown:
-      result_.errors.push_back(
-          {file, 0, "not a lircd.conf, a Flipper .ir file or a Pronto list that can be read"});
-      count.failed = true;
-      break;
+  if (count.remoteFile) {
+    addRemoteFile(file, bytes, &count);
+  } else {
+    switch (count.format) {
+      case SourceFormat::kLircConf:
+        addLirc(file, bytes, &count);
+        break;
+      case SourceFormat::kFlipperIr:
+        addFlipper(file, bytes, &count);
+        break;
+      case SourceFormat::kProntoList:
+        addProntoList(file, bytes, &count);
+        break;
+      case SourceFormat::kUnknown:
+        result_.errors.push_back(
+            {file, 0, "not a lircd.conf, a Flipper .ir file or a Pronto list that can be read"});
+        count.failed = true;
+        break;
+    }
   }
   // Remotes that gave no code are no remotes of the import.
   auto& remotes = result_.remotes;
@@ -159,6 +165,34 @@ SourceCount SourceReader::add(const std::string& file, std::string_view bytes) {
   result_.sources.push_back(count);
   ++source_;
   return count;
+}
+
+void SourceReader::addRemoteFile(const std::string& file, std::string_view bytes,
+                                 SourceCount* count) {
+  StoredRemotes model = readStoredRemotes(bytes);
+  std::vector<uint32_t> devices = model.deviceNumbers();
+  for (size_t r = 0; r < model.remotes.size(); ++r) {
+    StoredRemote& stored = model.remotes[r];
+    ImportedRemote& remote = result_.remotes.emplace_back();
+    remote.name = fitRemoteName(stored.name);
+    remote.file = file;
+    remote.line = stored.line;
+    remote.device = isWrittenDeviceNumber(static_cast<int32_t>(devices[r])) ? devices[r] : 0;
+    for (StoredCommand& command : stored.commands) {
+      if (command.codes.empty()) {
+        note(file, command.line, quoted(command.name) + " is skipped: it has no code");
+        ++count->skipped;
+        continue;
+      }
+      ImportedCommand& imported = remote.commands.emplace_back();
+      imported.name = std::move(command.name);
+      imported.code = std::move(command.codes[0]);
+      imported.moreCodes.assign(std::make_move_iterator(command.codes.begin() + 1),
+                                std::make_move_iterator(command.codes.end()));
+      imported.file = file;
+      imported.line = command.line;
+    }
+  }
 }
 
 void SourceReader::addLirc(const std::string& file, std::string_view bytes, SourceCount* count) {
@@ -277,7 +311,8 @@ void SourceReader::addProntoList(const std::string& file, std::string_view bytes
     // The list gives a code's words one space apart; the remote file keeps
     // them as the library writes codes, in upper case.
     for (char& c : entry.code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    imported.commands.push_back({std::move(entry.name), std::move(entry.code), file, entry.line});
+    imported.commands.push_back(
+        {std::move(entry.name), std::move(entry.code), file, entry.line, {}});
   }
   sortByLine(&local);
   for (ImportNote& n : local) note(file, n.line, std::move(n.text));
@@ -361,8 +396,9 @@ ImportedSources SourceReader::finish() {
 
 std::string progressLine(const SourceCount& source) {
   if (source.failed) return source.file + ": not read";
-  std::string line = source.file + ": " + irsignal::formatName(source.format) + ", " +
-                     counted(source.remotes, "remote", "remotes") + ", " +
+  std::string line = source.file + ": " +
+                     (source.remoteFile ? "remote file" : irsignal::formatName(source.format)) +
+                     ", " + counted(source.remotes, "remote", "remotes") + ", " +
                      counted(source.codes, "code", "codes");
   if (source.skipped > 0) line += ", " + std::to_string(source.skipped) + " skipped";
   return line;

@@ -7,6 +7,7 @@
 #define TARVEX_TOOLS_IRHOST_IMPORT_SOURCES_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,12 +29,15 @@ struct ImportedCommand {
   std::string code;  // a Pronto learned code: once and repeat part in one
   std::string file;  // where it came from
   int line = 0;
+  // Further codes sent after it (a command of another remote file).
+  std::vector<std::string> moreCodes;
 };
 
 struct ImportedRemote {
-  std::string name;  // fit for the remote file, unique among the imported remotes
-  std::string file;  // where it came from; with --remote the first source's
-  int line = 0;      // of its definition; 0 when it is a whole file
+  std::string name;     // fit for the remote file, unique among the imported remotes
+  std::string file;     // where it came from; with --remote the first source's
+  int line = 0;         // of its definition; 0 when it is a whole file
+  uint32_t device = 0;  // the device number a remote file's block gives it; 0 for none
   std::vector<ImportedCommand> commands;
 };
 
@@ -41,10 +45,11 @@ struct ImportedRemote {
 struct SourceCount {
   std::string file;
   irsignal::SourceFormat format = irsignal::SourceFormat::kUnknown;
-  bool failed = false;  // not read at all: an error says why
-  size_t remotes = 0;   // remotes of the source that gave at least one code
-  size_t codes = 0;     // codes imported
-  size_t skipped = 0;   // keys or signals not imported (a note says why)
+  bool remoteFile = false;  // another remote file, merged as it is (`format` does not apply)
+  bool failed = false;      // not read at all: an error says why
+  size_t remotes = 0;       // remotes of the source that gave at least one code
+  size_t codes = 0;         // codes imported
+  size_t skipped = 0;       // keys or signals not imported (a note says why)
 };
 
 struct ImportedSources {
@@ -90,7 +95,10 @@ class SourceReader {
 
   // Reads one source (its name, as the user gave it, and its bytes) and
   // returns its count. A source of no known format, or a Flipper file of
-  // another kind or version, is an error and gives nothing.
+  // another kind or version, is an error and gives nothing. Another remote
+  // file (looksLikeRemoteFile) is taken as it is: its remotes with their
+  // device numbers, its commands with all their codes, as the plug-in
+  // reads them.
   SourceCount add(const std::string& file, std::string_view bytes);
 
   // Makes the names unique and returns everything read.
@@ -100,6 +108,7 @@ class SourceReader {
   void addLirc(const std::string& file, std::string_view bytes, SourceCount* count);
   void addFlipper(const std::string& file, std::string_view bytes, SourceCount* count);
   void addProntoList(const std::string& file, std::string_view bytes, SourceCount* count);
+  void addRemoteFile(const std::string& file, std::string_view bytes, SourceCount* count);
   void note(const std::string& file, int line, std::string text);
 
   std::string remote_;

@@ -1,11 +1,14 @@
 // irhost info: the plug-in's device name and capability answers, and
 // whether the transceiver "Tarvex" opens (the plug-in's failure text, read
 // from its trace, when it does not).
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
 
 #include "commands.h"
 #include "session.h"
+
+namespace {
 
 int runInfo(const GlobalOptions& options) {
   PluginSession session(options);
@@ -38,3 +41,17 @@ int runInfo(const GlobalOptions& options) {
   std::fflush(stdout);
   return kExitTransceiver;
 }
+
+}  // namespace
+
+extern const CommandRow kInfoCommand = {
+    "info",
+    "Show the plug-in's device name and capability answers, and whether the transceiver opens",
+    "  irhost info",
+    {{kExitOk, "done: the transceiver opens"},
+     {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
+     {kExitTransceiver, "the transceiver does not open (the reason is shown)"}},
+    [](CLI::App&, const GlobalOptions& global) -> std::function<int()> {
+      return [&global] { return runInfo(global); };
+    },
+};

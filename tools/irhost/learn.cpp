@@ -4,11 +4,13 @@
 // then reads the file back to be sure the command is there. A save rewrites
 // the whole file, so a file whose lines would not come back as written is
 // refused unless forced.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -16,31 +18,18 @@
 #include "commands.h"
 #include "console.h"
 #include "host_os.h"
+#include "name_rules.h"
 #include "remote_file_check.h"
+#include "remote_file_edit.h"
 #include "remotefile/format.h"
 #include "session.h"
 #include "stored_remotes.h"
-#include "whole_files.h"
+#include "user_files.h"
 
 namespace {
 
 // The plug-in's learn time limit, for the countdown.
 constexpr int kLearnLimitSeconds = 10;
-
-// Whether the file at `path` holds the command `command` of a remote named
-// `remote`.
-bool fileHolds(const std::string& path, const std::string& remote, const std::string& command) {
-  StoredRemotes model;
-  std::string error;
-  if (!readStoredRemotesFile(path, StoredDetail::kCommands, &model, &error)) return false;
-  for (const StoredRemote& r : model.remotes) {
-    if (r.name != remote) continue;
-    for (const StoredCommand& c : r.commands) {
-      if (c.name == command) return true;
-    }
-  }
-  return false;
-}
 
 // Calls RecordCommand on a thread of its own and shows the wait meanwhile:
 // a live countdown of the plug-in's limit on a terminal, one plain line
@@ -106,74 +95,123 @@ bool attachLearned(PluginApi& api, LoadedRemotes* list, RemoteRecord* target,
   return true;
 }
 
-}  // namespace
+struct LearnOptions {
+  std::string file;
+  std::string remote;
+  std::string command;
+  bool force = false;
+};
 
-bool validRemoteName(const std::string& name) {
-  return !name.empty() && name.find_first_of(" \t\r\n\x1a") == std::string::npos;
-}
-
-bool validCommandName(const std::string& name) {
-  return validRemoteName(name) && settingOf(name.data(), name.size()) == kNoSetting;
-}
-
-int runLearn(const GlobalOptions& options, const std::string& file, const std::string& remote,
-             const std::string& command, bool force) {
-  if (!validRemoteName(remote)) {
-    message("irhost: a remote name is one word without blanks: \"%s\"\n", remote.c_str());
-    return kExitUsage;
+// Whether the file's lines all come back from a save, or --force is given;
+// says which lines would not, and why nothing is learned, when they do not.
+bool savable(const std::string& file, const std::string& bytes, bool force, const char* what) {
+  FileScan scan = scanRemoteFile(bytes);
+  if (scan.problems.empty() || force) return true;
+  for (const FileProblem& p : scan.problems) {
+    message("%s:%d: %s\n", file.c_str(), p.line, p.text.c_str());
   }
-  if (!validCommandName(command)) {
+  message(
+      "irhost: saving the learned command rewrites %s, and the lines above would not come "
+      "back as written; %s (fix them, or pass --force)\n",
+      file.c_str(), what);
+  return false;
+}
+
+// Whether the remote `remote` of `model` (the first of that name, as a
+// host finds it) has a command named `command`; says so when it has.
+bool hasCommand(const StoredRemotes& model, const std::string& file, const std::string& remote,
+                const std::string& command, const char* what) {
+  long at = model.find(remote);
+  if (at < 0) return false;
+  for (const StoredCommand& c : model.remotes[at].commands) {
+    if (c.name != command) continue;
     message(
-        "irhost: a command name is one word without blanks that does not begin with "
-        "DeviceNumber or RepeatCount: \"%s\"\n",
-        command.c_str());
+        "irhost: the remote %s has a command named %s already (line %d of %s); %s (learn "
+        "under another name, or take its line out first)\n",
+        shownName(remote).c_str(), shownName(command).c_str(), c.line, file.c_str(), what);
+    return true;
+  }
+  return false;
+}
+
+// The file as the save will write it: `model` with the learned command
+// added to its remote, or a new remote at the end.
+std::string expectedAfter(StoredRemotes model, const std::string& remote,
+                          const std::string& command, const std::string& code) {
+  long at = model.find(remote);
+  if (at < 0) {
+    model.remotes.emplace_back().name = remote;
+    at = static_cast<long>(model.remotes.size()) - 1;
+  }
+  model.remotes[at].commands.push_back({command, {code}, 0, {}});
+  return writeStoredRemotes(model);
+}
+
+int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
+  const std::string& file = learn.file;
+  const std::string& remote = learn.remote;
+  const std::string& command = learn.command;
+  std::string problem = remoteNameProblem(remote);
+  if (!problem.empty()) {
+    message("irhost: %s: %s\n", problem.c_str(), quotedText(remote).c_str());
     return kExitUsage;
   }
-  // The learned command is saved by rewriting the whole file; lines that do
-  // not come back as written would be lost on the way.
-  StoredRemotes model;
-  if (host::fileExists(file)) {
-    std::string content;
-    if (!readWholeFile(file, &content)) {
-      message("irhost: cannot read %s\n", file.c_str());
+  problem = commandNameProblem(command);
+  if (!problem.empty()) {
+    message("irhost: %s: %s\n", problem.c_str(), quotedText(command).c_str());
+    return kExitUsage;
+  }
+  // Everything that would keep the learned code from being saved is found
+  // out before the user presses a button: the file, its folder, its lines,
+  // the name.
+  host::PathState state;
+  std::string reason;
+  if (!isPlainFile(file, true, &state, &reason)) {
+    message("irhost: %s: %s; nothing learned\n", file.c_str(), reason.c_str());
+    return kExitFile;
+  }
+  std::string bytes;
+  if (state.kind == host::PathKind::kMissing) {
+    if (onlyALeftoverRemains(file)) return kExitFile;
+    if (!canWriteBeside(file, &reason)) {
+      message("irhost: %s cannot be made: %s; nothing learned\n", file.c_str(), reason.c_str());
       return kExitFile;
     }
-    FileScan scan = scanRemoteFile(content);
-    if (!scan.problems.empty() && !force) {
-      for (const FileProblem& p : scan.problems) {
-        message("%s:%d: %s\n", file.c_str(), p.line, p.text.c_str());
-      }
-      message(
-          "irhost: saving the learned command rewrites %s, and the lines above would not "
-          "come back as written; nothing learned (fix them, or pass --force)\n",
-          file.c_str());
-      return kExitProblems;
+  } else {
+    std::string error;
+    if (!readUserFile(file, &bytes, &error)) {
+      message("irhost: %s; nothing learned\n", error.c_str());
+      return kExitFile;
     }
-    model = readStoredRemotes(content, StoredDetail::kRemotes);
+    std::string kind = otherSystemsFile(bytes);
+    if (!kind.empty()) {
+      message(
+          "irhost: %s is %s, not a remote file: saving would rewrite it as one; nothing "
+          "learned\n",
+          file.c_str(), kind.c_str());
+      return kExitUsage;
+    }
+    if (!savable(file, bytes, learn.force, "nothing learned")) return kExitProblems;
   }
+  StoredRemotes model = readStoredRemotes(bytes);
+  if (hasCommand(model, file, remote, command, "nothing learned")) return kExitNotFound;
 
   PluginSession session(options);
   if (!session.open()) return kExitPlugin;
   PluginApi& api = session.api;
-  LoadedRemotes list(&api);
   bool opened = false;
-  std::string reason;
   if (!session.openDevice(&opened, &reason)) return kExitPlugin;
   if (!opened) {
     message("irhost: the transceiver Tarvex does not open%s%s; nothing learned\n",
             reason.empty() ? "" : ": ", reason.c_str());
     return kExitTransceiver;
   }
-  // A missing file, or one without remotes, is not loaded: the plug-in would
+  // The file must load, or the learned code could not be saved into it. A
+  // missing file, or one without remotes, is not loaded: the plug-in would
   // create it, and a learn that times out leaves the file as it was.
-  if (!model.remotes.empty() && !loadRemoteFile(&session, file, model, &list)) return kExitFile;
-  RemoteRecord* target = findRemote(list.head, remote);
-  if (target != nullptr && findCommandIn(target, command) != nullptr) {
-    message(
-        "irhost: the remote %s has a command named %s already; nothing learned (learn "
-        "under another name, or take its line out of %s first)\n",
-        remote.c_str(), command.c_str(), file.c_str());
-    return kExitNotFound;
+  auto list = std::make_unique<LoadedRemotes>(&api);
+  if (!model.remotes.empty() && !loadRemoteFile(&session, file, model, list.get())) {
+    return kExitFile;
   }
 
   double seconds = 0;
@@ -186,18 +224,69 @@ int runLearn(const GlobalOptions& options, const std::string& file, const std::s
     return kExitNothingLearned;
   }
   std::string code = learned->codes != nullptr ? learned->codes->text : "";
-  if (!attachLearned(api, &list, target, remote, learned)) return kExitFile;
-  int32_t saved = api.SaveRemotes(list.head, file.c_str());
-
-  // The save's result does not tell every failure: read the file back.
-  if (saved != 0 || !fileHolds(file, remote, command)) {
-    message("irhost: learned %s, but saving %s failed%s; the code was:\n%s\n", command.c_str(),
-            file.c_str(), saved != 0 ? "" : " (the file does not hold it)", code.c_str());
+  // From here on the code is the user's: whatever keeps it from the file,
+  // it is shown.
+  auto lost = [&code](const char* why) {
+    message("irhost: %s; the learned code was:\n%s\n", why, code.c_str());
     return kExitFile;
+  };
+
+  // The change itself, under the file's lock: another irhost may have
+  // saved the file during the learn, and a host application may save it
+  // at any time. Then it is read and loaded again, and checked again.
+  RemoteFileEdit edit(file);
+  if (!edit.begin()) return lost("it is not saved");
+  for (int attempt = 0;; ++attempt) {
+    if (edit.changedSinceRead() && !edit.reread()) return lost("it is not saved");
+    if (edit.bytes() == bytes) break;
+    if (attempt == 3) return lost("the file keeps changing; it is not saved");
+    bytes = edit.bytes();
+    std::string kind = otherSystemsFile(bytes);
+    if (!kind.empty())
+      return lost("the file was replaced by another kind of file; it is not saved");
+    if (!savable(file, bytes, learn.force, "it is not saved")) return lost("it is not saved");
+    model = readStoredRemotes(bytes);
+    if (hasCommand(model, file, remote, command, "it is not saved")) return lost("it is not saved");
+    list = std::make_unique<LoadedRemotes>(&api);
+    if (!model.remotes.empty() && !loadRemoteFile(&session, file, model, list.get())) {
+      return lost("it is not saved");
+    }
   }
-  std::printf("Learned %s %s (%s) and saved it to %s%s\n", remote.c_str(), command.c_str(),
-              describeCode(code).c_str(), file.c_str(),
+  RemoteRecord* target = findRemote(list->head, remote);
+  if (!attachLearned(api, list.get(), target, remote, learned)) return lost("it is not saved");
+  if (!edit.save(api, list->head, expectedAfter(model, remote, command, code),
+                 "the learned command is not in it")) {
+    return lost("it is not saved");
+  }
+  std::printf("Learned %s %s (%s) and saved it to %s%s\n", shownName(remote).c_str(),
+              shownName(command).c_str(), describeCode(code).c_str(), file.c_str(),
               target == nullptr ? " as a new remote" : "");
   std::fflush(stdout);
   return kExitOk;
 }
+
+}  // namespace
+
+extern const CommandRow kLearnCommand = {
+    "learn",
+    "Learn a button as a new command of a remote (made when new) and save it to the file; "
+    "the plug-in waits about 10 s for the code",
+    "  irhost learn living-room.remotes Receiver Night",
+    {{kExitOk, "learned and saved"},
+     {kExitProblems, "the file holds lines that would not come back as written (see check)"},
+     {kExitUsage, "bad arguments (a name the file cannot hold)"},
+     {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
+     {kExitTransceiver, "the transceiver does not open"},
+     {kExitFile, "the file cannot be read, does not load, or was not saved"},
+     {kExitNotFound, "the remote has a command of that name already"},
+     {kExitNothingLearned, "no code within the time limit, or the learn failed"}},
+    [](CLI::App& command, const GlobalOptions& global) -> std::function<int()> {
+      auto learn = std::make_shared<LearnOptions>();
+      command.add_option("FILE", learn->file, "The remote file (made when missing)")->required();
+      command.add_option("REMOTE", learn->remote, "The remote's name")->required();
+      command.add_option("COMMAND", learn->command, "The new command's name")->required();
+      command.add_flag("--force", learn->force,
+                       "Save even when the file holds lines that do not come back as written");
+      return [&global, learn] { return runLearn(global, *learn); };
+    },
+};

@@ -4,6 +4,7 @@
 // the file loaded as a host loads it, which tells whether the transceiver of
 // its last block opens. The listing comes first, so a file shows even where
 // it does not load.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -63,15 +64,16 @@ void appendCode(std::string* line, const std::string& code) {
 class Listing {
  public:
   void add(size_t block, const StoredCommand& command) {
-    Entry entry{block, text_.size(), command.name.size(), command.codes.size()};
-    text_ += command.name;
+    std::string name = shownName(command.name);
+    Entry entry{block, text_.size(), name.size(), command.codes.size()};
+    text_ += name;
     for (const std::string& code : command.codes) {
       appendCode(&text_, code);
       text_ += '\n';
     }
     entries_.push_back(entry);
     if (widths_.size() <= block) widths_.resize(block + 1, 0);
-    widths_[block] = std::max(widths_[block], command.name.size());
+    widths_[block] = std::max(widths_[block], name.size());
   }
 
   // Prints every remote of `model` and its commands.
@@ -81,8 +83,8 @@ class Listing {
     std::string line;
     for (size_t block = 0; block < model.remotes.size(); ++block) {
       const StoredRemote& remote = model.remotes[block];
-      std::printf("\n%zu. %s  numbers %lu %lu, device number %s\n", block + 1, remote.name.c_str(),
-                  static_cast<unsigned long>(remote.number1),
+      std::printf("\n%zu. %s  numbers %lu %lu, device number %s\n", block + 1,
+                  shownName(remote.name).c_str(), static_cast<unsigned long>(remote.number1),
                   static_cast<unsigned long>(remote.number2),
                   // The plug-in keeps device numbers as signed numbers.
                   deviceText(static_cast<int32_t>(devices[block])).c_str());
@@ -137,13 +139,7 @@ class Listing {
   std::vector<size_t> widths_;  // the longest command name of each block
 };
 
-}  // namespace
-
 int runList(const GlobalOptions& options, const std::string& file) {
-  if (!host::fileExists(file)) {
-    message("irhost: no such file: %s\n", file.c_str());
-    return kExitFile;
-  }
   // One read: the remotes, and each command's lines as it comes.
   StoredRemotes model;
   Listing listing;
@@ -171,3 +167,20 @@ int runList(const GlobalOptions& options, const std::string& file) {
   if (!loadRemoteFile(&session, file, model, &list)) return kExitFile;
   return kExitOk;
 }
+
+}  // namespace
+
+extern const CommandRow kListCommand = {
+    "list",
+    "List the remotes of a remote file as the plug-in reads them: numbers, device number, "
+    "repeat count, commands and their codes; then load it as a host does",
+    "  irhost list living-room.remotes",
+    {{kExitOk, "done"},
+     {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
+     {kExitFile, "the file is missing, cannot be read, holds no remote, or does not load"}},
+    [](CLI::App& command, const GlobalOptions& global) -> std::function<int()> {
+      auto file = std::make_shared<std::string>();
+      command.add_option("FILE", *file, "The remote file")->required();
+      return [&global, file] { return runList(global, *file); };
+    },
+};

@@ -34,14 +34,28 @@ std::string fitCommandName(std::string_view name) {
   return fit;
 }
 
-std::string remoteNameProblem(std::string_view name) {
-  if (name.empty()) return "a remote name cannot be empty";
+namespace {
+
+std::string nameProblem(std::string_view name, const char* what) {
+  if (name.empty()) return std::string("a ") + what + " name cannot be empty";
   for (char c : name) {
     if (isUnfit(static_cast<unsigned char>(c))) {
-      return "a remote name is one word without blanks or control characters";
+      return std::string("a ") + what + " name is one word without blanks or control characters";
     }
   }
   return "";
+}
+
+}  // namespace
+
+std::string remoteNameProblem(std::string_view name) { return nameProblem(name, "remote"); }
+
+std::string commandNameProblem(std::string_view name) {
+  std::string problem = nameProblem(name, "command");
+  if (problem.empty() && settingOf(name.data(), name.size()) != kNoSetting) {
+    problem = "a command name cannot begin with DeviceNumber or RepeatCount (in any letter case)";
+  }
+  return problem;
 }
 
 UniqueNames::UniqueNames(const std::vector<std::string>& reserved)

@@ -25,8 +25,13 @@ std::string fitRemoteName(std::string_view name);
 std::string fitCommandName(std::string_view name);
 
 // Why `name`, given by a user, cannot be a remote's name in the remote file
-// (it is empty, or holds a blank or a control byte); "" when it can.
+// (it is empty, or holds a blank or a control byte); "" when it can. Every
+// command that takes a name from its user (learn, import, the edits) asks
+// this, so a name one takes, all take.
 std::string remoteNameProblem(std::string_view name);
+// The same for a command's name, which also must not begin with a setting
+// keyword ("DeviceNumber", "RepeatCount", in any letter case).
+std::string commandNameProblem(std::string_view name);
 
 // Makes names unique within one set, keeping the first of each name: a
 // later one gets "_2", or the first of "_3", "_4", ... that is neither

@@ -13,7 +13,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "console.h"
 #include "remotefile/format.h"
+#include "stored_remotes.h"
 
 namespace {
 
@@ -49,17 +51,15 @@ struct LineInfo {
   std::string writtenText;  // the line written, when not the same
 };
 
+// Where a block's lines are, beside its remote in the model.
 struct Block {
-  RemoteRecord* remote;
   int header;
   int deviceLine = 0;  // the last device line that read a number, or 0
   int repeatLine = 0;
-  uint32_t device = 0;  // the settings at the block's end
-  uint32_t repeat = 0;
   int end = 0;  // the empty line that ended it; 0 for the end of the file
 };
 
-// One line a save writes, and the record it is written for.
+// One line a save writes, and what of the model it is written for.
 struct WrittenLineText {
   WrittenLine kind;
   const void* record;
@@ -76,27 +76,7 @@ struct WrittenLines {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Bytes as they can be shown in a message: control bytes as \t, \r or \xHH;
-// long texts cut.
-std::string quoted(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  const size_t kShown = 60;
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 || c == 0x7F) {
-      out += {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (text.size() > kShown) out += "...";
-  return out + "\"";
-}
+std::string quoted(std::string_view text) { return quotedText(text); }
 
 std::vector<std::string> splitBlanks(std::string_view text) {
   std::vector<std::string> words;
@@ -139,12 +119,17 @@ bool isHexWord(const std::string& word) {
 
 class Checker {
  public:
-  explicit Checker(std::string_view content) : content_(content) { split(); }
+  explicit Checker(std::string_view content)
+      : content_(content), builder_(*this, StoredDetail::kCommands) {
+    split();
+  }
 
   FileScan run() {
     readRemoteBlocks(*this, *this);
+    model_ = builder_.finish();
     write();
     report();
+    noteByteOrderMark();
     auto byLine = [](const FileProblem& a, const FileProblem& b) { return a.line < b.line; };
     std::stable_sort(scan_.problems.begin(), scan_.problems.end(), byLine);
     std::stable_sort(scan_.notes.begin(), scan_.notes.end(), byLine);
@@ -160,19 +145,21 @@ class Checker {
   const char* line() const { return lines_[at_].bytes.data(); }
   size_t length() const { return lines_[at_].textLength; }
 
-  // The walk's handler: builds the model.
+  // The line in hand, 1-based (for the model's builder too).
+  int number() const { return static_cast<int>(at_) + 1; }
+
+  // The walk's handler: the model's builder builds the model, and each line
+  // is told what it was.
   bool header(const HeaderFields& header) {
-    RemoteRecord& remote = remotes_.emplace_back();
-    remote = {text(header.name, header.nameLength), header.number1, header.number2, nullptr,
-              nullptr};
-    blocks_.push_back({&remote, number(), 0, 0, 0, 0, 0});
-    lastCommand_ = nullptr;
+    builder_.header(header);
+    blocks_.push_back({number()});
     role(kHeaderRole);
-    scan_.remotes.push_back({remote.name, number(), {}});
+    scan_.remotes.push_back({std::string(header.name, header.nameLength), number(), {}});
     return true;
   }
 
   void setting(Setting setting, bool read, uint32_t value) {
+    builder_.setting(setting, read, value);
     LineInfo& info = role(kSettingRole);
     info.setting = setting;
     info.settingRead = read;
@@ -185,27 +172,17 @@ class Checker {
     int& last = setting == kDeviceSetting ? block.deviceLine : block.repeatLine;
     if (last != 0) lineInfo_[last].supersededBy = number();
     last = number();
-    (setting == kDeviceSetting ? block.device : block.repeat) = value;
   }
 
   bool command(const CommandFields& fields) {
-    CommandRecord& command = commands_.emplace_back();
-    command = {text(fields.name, fields.nameLength), nullptr, nullptr};
-    if (fields.codeLength > 0) command.codes = code(fields.code, fields.codeLength, true);
-    CommandRecord** link =
-        lastCommand_ != nullptr ? &lastCommand_->next : &blocks_.back().remote->commands;
-    *link = lastCommand_ = &command;
-    lastCode_ = command.codes;
-    sources_[&command] = number();
+    builder_.command(fields);
     role(kCommandRole);
-    scan_.remotes.back().commands.push_back(command.name);
+    scan_.remotes.back().commands.emplace_back(fields.name, fields.nameLength);
     return true;
   }
 
   bool code(const char* text, size_t length) {
-    CodeRecord* added = code(text, length, false);
-    (lastCode_ != nullptr ? lastCode_->next : lastCommand_->codes) = added;
-    lastCode_ = added;
+    builder_.code(text, length);
     role(kCodeRole);
     return true;
   }
@@ -223,51 +200,41 @@ class Checker {
   }
 
  private:
-  int number() const { return static_cast<int>(at_) + 1; }
   LineInfo& role(LineRole role) {
     LineInfo& info = lineInfo_[number()];
     info.role = role;
     info.block = blocks_.empty() ? 0 : blocks_.size() - 1;
     return info;
   }
-  char* text(const char* data, size_t length) {
-    return const_cast<char*>(strings_.emplace_back(data, length).c_str());
-  }
-  CodeRecord* code(const char* data, size_t length, bool onCommandLine) {
-    CodeRecord& code = codes_.emplace_back();
-    code = {0, static_cast<uint32_t>(length + 1), 0, text(data, length), nullptr};
-    if (!onCommandLine) sources_[&code] = number();
-    return &code;
-  }
 
-  // The lines as the reader takes them: LF and CR LF end a line, the first
-  // byte 0x1A ends the file, and a last line without a line end is not read.
+  // The lines as the reader takes them (LineCutter): LF and CR LF end a
+  // line, the first byte 0x1A ends the file, and a last line without a
+  // line end is not read. A line's bytes are kept without the CR of its
+  // line end, as a save writes them.
   void split() {
     std::string_view content = content_;
-    size_t eof = content.find(kEndOfFileByte);
-    if (eof != std::string::npos) {
-      if (eof + 1 < content.size()) {
-        fileEndLine_ =
-            1 + static_cast<int>(std::count(content.begin(), content.begin() + eof, kLineFeed));
-        problem(fileEndLine_,
-                "a byte 0x1A: the plug-in's reader stops there, so all that "
-                "follows it is lost");
-      }
-      content = content.substr(0, eof);
-    }
-    size_t start = 0;
-    while (start < content.size()) {
-      size_t end = content.find(kLineFeed, start);
-      if (end == std::string::npos) {
-        fileEndLine_ = static_cast<int>(lines_.size()) + 1;
-        problem(fileEndLine_, "the last line has no line end: the plug-in's reader never reads it");
-        break;
-      }
-      std::string_view bytes = content.substr(start, end - start);
-      size_t textLength = lineTextLength(bytes.data(), bytes.size());
+    LineCutter cutter;
+    size_t taken = cutter.take(content.data(), content.size());
+    cutter.finish();
+    size_t start;
+    size_t textLength;
+    size_t end;
+    while (cutter.next(content.data(), &start, &textLength, &end)) {
+      std::string_view bytes = content.substr(start, end - 1 - start);
       if (!bytes.empty() && bytes.back() == kCarriageReturn) bytes.remove_suffix(1);
       lines_.push_back({bytes, textLength});
-      start = end + 1;
+    }
+    if (cutter.pending() < cutter.held()) {
+      fileEndLine_ = static_cast<int>(lines_.size()) + 1;
+      problem(fileEndLine_, "the last line has no line end: the plug-in's reader never reads it");
+    }
+    // One 0x1A at the very end is a spelling of the end of the file.
+    if (cutter.endedAtEndByte() && taken + 1 < content.size()) {
+      int line =
+          1 + static_cast<int>(std::count(content.begin(), content.begin() + taken, kLineFeed));
+      if (fileEndLine_ == 0 || line < fileEndLine_) fileEndLine_ = line;
+      problem(line,
+              "a byte 0x1A: the plug-in's reader stops there, so all that follows it is lost");
     }
     lineInfo_.resize(lines_.size() + 1);
   }
@@ -279,11 +246,18 @@ class Checker {
   // where a save writes it.
   void write() {
     if (blocks_.empty()) return;
-    std::map<std::string, int32_t> table;
-    for (const Block& block : blocks_)
-      table[block.remote->name] = static_cast<int32_t>(block.device);
-    repeat_ = blocks_.back().repeat;
-    loadFails_ = blocks_.back().device > static_cast<uint32_t>(kLastDeviceNumber);
+    // What a load does with the file, as the model says.
+    std::vector<uint32_t> devices = model_.deviceNumbers();
+    repeat_ = model_.repeatCount;
+    loadFails_ = model_.openedDevice() > static_cast<uint32_t>(kLastDeviceNumber);
+    for (const StoredRemote& remote : model_.remotes) {
+      for (const StoredCommand& command : remote.commands) {
+        sources_[&command] = command.line;
+        for (size_t k = 1; k < command.codes.size(); ++k) {
+          sources_[&command.codes[k]] = command.codeLines[k];
+        }
+      }
+    }
     struct Placed {
       WrittenLine kind;
       int previous;  // the source of the line written before it
@@ -293,12 +267,13 @@ class Checker {
     for (size_t b = 0; b < blocks_.size(); ++b) {
       Block& block = blocks_[b];
       WrittenLines out;
-      writeRemoteBlock(out, *block.remote, table[block.remote->name], repeat_);
+      int32_t device = static_cast<int32_t>(devices[b]);
+      writeRemoteBlock(out, model_.remotes[b], device, repeat_);
       int previous = 0;
       for (WrittenLineText& line : out.lines) {
         int source = sourceOf(block, line);
         if (source == 0) {
-          added(b, line.kind, table[block.remote->name]);
+          added(b, line.kind, device);
           continue;
         }
         LineInfo& info = lineInfo_[source];
@@ -353,7 +328,7 @@ class Checker {
   // A line a save writes that the file does not hold.
   void added(size_t b, WrittenLine kind, int32_t device) {
     const Block& block = blocks_[b];
-    const std::string name = block.remote->name;
+    const std::string& name = model_.remotes[b].name;
     if (kind == kWrittenDevice) {
       problem(block.header, "this block has no DeviceNumber line, but the remote name " +
                                 quoted(name) + " is used again at line " +
@@ -376,7 +351,7 @@ class Checker {
   const Block* laterBlockOf(size_t b) const {
     const Block* later = nullptr;
     for (size_t k = b + 1; k < blocks_.size(); ++k) {
-      if (std::string(blocks_[k].remote->name) == blocks_[b].remote->name) later = &blocks_[k];
+      if (model_.remotes[k].name == model_.remotes[b].name) later = &blocks_[k];
     }
     return later;
   }
@@ -405,7 +380,7 @@ class Checker {
                                        "): only the last one counts and is written back");
       }
       if (info.role == kHeaderRole) {
-        const std::string name = blocks_[info.block].remote->name;
+        const std::string& name = model_.remotes[info.block].name;
         auto first = firstHeader.emplace(name, n).first;
         if (first->second != n && clean) {
           note(n, "the remote name " + quoted(name) + " is used twice (first at line " +
@@ -444,7 +419,6 @@ class Checker {
       return;
     }
     const std::string keyword = settingKeyword(info.setting);
-    const Block& block = blocks_[info.block];
     if (!info.settingRead) {
       size_t tokenEnd = std::min(bytes.find_first_of(" \t"), bytes.size());
       if (tokenEnd > keyword.size()) {
@@ -457,7 +431,7 @@ class Checker {
     } else if (info.supersededBy != 0) {
       // Said at the line that supersedes it.
     } else if (info.setting == kDeviceSetting && isWrittenDeviceNumber(info.settingValue)) {
-      problem(n, "the remote name " + quoted(block.remote->name) + " is used again at line " +
+      problem(n, "the remote name " + quoted(model_.remotes[info.block].name) + " is used again at line " +
                      std::to_string(laterBlockOf(info.block)->header) +
                      ", and both remotes share that block's device number: this line is not "
                      "written back");
@@ -481,10 +455,9 @@ class Checker {
         headerProblem(n, bytes);
         return;
       case kSettingRole: {
-        const Block& block = blocks_[info.block];
         const std::string keyword = settingKeyword(info.setting);
         if (info.setting == kDeviceSetting && written != deviceLineOf(info.settingValue)) {
-          problem(n, "the remote name " + quoted(block.remote->name) + " is used again at line " +
+          problem(n, "the remote name " + quoted(model_.remotes[info.block].name) + " is used again at line " +
                          std::to_string(laterBlockOf(info.block)->header) +
                          ", and both remotes share that block's device number: this line comes "
                          "back as " +
@@ -602,6 +575,21 @@ class Checker {
   void problem(int line, const std::string& text) { scan_.problems.push_back({line, text}); }
   void note(int line, const std::string& text) { scan_.notes.push_back({line, text}); }
 
+  // Editors on Windows may begin a file with a UTF-8 byte-order mark. The
+  // plug-in has no notion of it: the three bytes become part of the first
+  // remote's name, and a host asking for that remote by its name does not
+  // find it. A save keeps them, so this is no problem of the round trip.
+  void noteByteOrderMark() {
+    if (content_.substr(0, 3) != "\xEF\xBB\xBF" || scan_.remotes.empty()) return;
+    std::string name = scan_.remotes.front().name.substr(3);
+    note(scan_.remotes.front().line,
+         "the file begins with a UTF-8 byte-order mark (bytes EF BB BF), which the plug-in "
+         "reads as part of the first remote's name: a host asking for " +
+             quoted(name) +
+             " does not find it (save the file again without the mark: in Notepad, Save As with "
+             "the encoding ANSI or UTF-8, not UTF-8 with BOM)");
+  }
+
   FileScan scan_;
   std::string_view content_;
   std::vector<InputLine> lines_;
@@ -609,15 +597,12 @@ class Checker {
   size_t at_ = static_cast<size_t>(-1);
   int fileEndLine_ = 0;  // the line of a problem with the end of the file, or 0
 
-  // The model: the records LoadRemotes would make, and where they come from.
-  std::deque<std::string> strings_;
-  std::deque<RemoteRecord> remotes_;
-  std::deque<CommandRecord> commands_;
-  std::deque<CodeRecord> codes_;
+  // The model, as every reader of the file in irhost builds it, and where
+  // its parts stand in the file.
+  StoredRemotesBuilder<Checker> builder_;
+  StoredRemotes model_;
   std::vector<Block> blocks_;
-  std::unordered_map<const void*, int> sources_;  // command and further code records
-  CommandRecord* lastCommand_ = nullptr;
-  CodeRecord* lastCode_ = nullptr;
+  std::unordered_map<const void*, int> sources_;  // commands and further codes
 
   // What a save writes.
   uint32_t repeat_ = 0;

@@ -9,30 +9,25 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "irsignal/detect.h"
+#include "irsignal/pronto.h"
 #include "remotefile/format.h"
+#include "user_files.h"
 
 namespace {
 
-// The lines of bytes in memory for readRemoteBlocks: the first byte 0x1A
-// ends the file, each line ends at a line feed, and a last line without one
-// is not read.
+// The lines of bytes in memory for readRemoteBlocks, cut by the reader's
+// rules (LineCutter).
 class BytesLines {
  public:
-  explicit BytesLines(std::string_view bytes) {
-    size_t end = bytes.find(kEndOfFileByte);
-    if (end != std::string_view::npos) bytes = bytes.substr(0, end);
-    bytes_ = bytes;
+  explicit BytesLines(std::string_view bytes) : bytes_(bytes) {
+    lines_.take(bytes.data(), bytes.size());
+    lines_.finish();
   }
 
   bool next() {
-    start_ = next_;
-    size_t feed = bytes_.find(kLineFeed, start_);
-    atLine_ = feed != std::string_view::npos;
-    if (atLine_) {
-      ++number_;
-      length_ = lineTextLength(bytes_.data() + start_, feed - start_);
-      next_ = feed + 1;
-    }
+    atLine_ = lines_.next(bytes_.data(), &start_, &length_);
+    if (atLine_) ++number_;
     return true;
   }
   bool atLine() const { return atLine_; }
@@ -42,34 +37,34 @@ class BytesLines {
 
  private:
   std::string_view bytes_;
+  LineCutter lines_;
   size_t start_ = 0;
-  size_t next_ = 0;
   size_t length_ = 0;
   bool atLine_ = false;
   int number_ = 0;
 };
 
 // The same lines read from a file in pieces, into a buffer that holds the
-// line in hand and grows only for a line longer than it.
+// line in hand and grows only for a line longer than it, up to
+// kLongestLine.
 class FileLines {
  public:
   explicit FileLines(FILE* file) : file_(file) {}
 
   bool next() {
-    start_ = lineEnd_;
     for (;;) {
-      const char* feed = static_cast<const char*>(
-          std::memchr(buffer_.data() + searched_, kLineFeed, end_ - searched_));
-      if (feed != nullptr) {
-        size_t at = static_cast<size_t>(feed - buffer_.data());
-        length_ = lineTextLength(buffer_.data() + start_, at - start_);
-        lineEnd_ = searched_ = at + 1;
+      if (lines_.next(buffer_.data(), &start_, &length_)) {
         ++number_;
         atLine_ = true;
         return true;
       }
-      searched_ = end_;
-      if (atEnd_ || !fill()) {
+      if (lines_.held() - lines_.pending() > kLongestLine) {
+        // No line is that long: stop rather than hold more of it.
+        tooLong_ = true;
+        atLine_ = false;
+        return true;
+      }
+      if (lines_.ended() || !fill()) {
         atLine_ = false;
         return true;
       }
@@ -79,99 +74,39 @@ class FileLines {
   const char* line() const { return buffer_.data() + start_; }
   size_t length() const { return length_; }
   int number() const { return number_; }
+  // Whether the read stopped at a line longer than kLongestLine (the line
+  // after number()).
+  bool tooLong() const { return tooLong_; }
 
  private:
   static constexpr size_t kPiece = 64 * 1024;
 
   // Reads the next piece behind what is in hand, moving the line in hand to
-  // the front first. False at the end of the file (or of its bytes before a
-  // 0x1A).
+  // the front first. False at the end of the file.
   bool fill() {
-    if (start_ > 0) {
-      std::memmove(&buffer_[0], buffer_.data() + start_, end_ - start_);
-      end_ -= start_;
-      searched_ -= start_;
-      lineEnd_ -= start_;
-      start_ = 0;
+    size_t held = lines_.held() - lines_.pending();
+    if (lines_.pending() > 0) {
+      std::memmove(&buffer_[0], buffer_.data() + lines_.pending(), held);
+      lines_.moved();
     }
-    if (buffer_.size() < end_ + kPiece) {
-      buffer_.resize(std::max(end_ + kPiece, 2 * buffer_.size()));
-    }
-    size_t n = std::fread(&buffer_[end_], 1, buffer_.size() - end_, file_);
+    if (buffer_.size() < held + kPiece) buffer_.resize(std::max(held + kPiece, 2 * buffer_.size()));
+    size_t n = std::fread(&buffer_[held], 1, buffer_.size() - held, file_);
     if (n == 0) {
-      atEnd_ = true;
+      lines_.finish();
       return false;
     }
-    const char* stop = static_cast<const char*>(std::memchr(&buffer_[end_], kEndOfFileByte, n));
-    if (stop != nullptr) {
-      n = static_cast<size_t>(stop - &buffer_[end_]);
-      atEnd_ = true;
-    }
-    end_ += n;
+    lines_.take(&buffer_[held], n);
     return true;
   }
 
   FILE* file_;
   std::string buffer_;
-  size_t start_ = 0;     // the line in hand
-  size_t lineEnd_ = 0;   // past its line feed
-  size_t searched_ = 0;  // [lineEnd_, searched_) holds no line feed
-  size_t end_ = 0;       // the bytes read
+  LineCutter lines_;
+  size_t start_ = 0;
   size_t length_ = 0;
   int number_ = 0;
   bool atLine_ = false;
-  bool atEnd_ = false;
-};
-
-// The walk's handler: one StoredRemote per block, with the settings as the
-// loader takes them (each header starts the repeat count at 0; a setting
-// line without a number leaves the value as it was).
-template <class Lines>
-class StoredBuilder {
- public:
-  StoredBuilder(const Lines& lines, StoredDetail detail) : lines_(lines), detail_(detail) {}
-
-  StoredRemotes finish() {
-    if (!result_.remotes.empty()) result_.repeatCount = repeat_;
-    return std::move(result_);
-  }
-
-  bool header(const HeaderFields& header) {
-    StoredRemote& remote = result_.remotes.emplace_back();
-    remote.name.assign(header.name, header.nameLength);
-    remote.number1 = header.number1;
-    remote.number2 = header.number2;
-    remote.line = lines_.number();
-    repeat_ = 0;
-    return true;
-  }
-  void setting(Setting setting, bool read, uint32_t value) {
-    if (!read) return;
-    if (setting == kDeviceSetting) result_.remotes.back().device = value;
-    if (setting == kRepeatSetting) repeat_ = value;
-  }
-  bool command(const CommandFields& fields) {
-    if (detail_ == StoredDetail::kRemotes) return true;
-    StoredCommand& command = result_.remotes.back().commands.emplace_back();
-    command.name.assign(fields.name, fields.nameLength);
-    command.line = lines_.number();
-    if (fields.codeLength > 0) command.codes.emplace_back(fields.code, fields.codeLength);
-    return true;
-  }
-  bool code(const char* text, size_t length) {
-    if (detail_ == StoredDetail::kRemotes) return true;
-    result_.remotes.back().commands.back().codes.emplace_back(text, length);
-    return true;
-  }
-  bool endCommand() { return true; }
-  void skipped(SkippedLine) {}
-  bool endBlock(bool) { return true; }
-
- private:
-  const Lines& lines_;
-  StoredDetail detail_;
-  uint32_t repeat_ = 0;
-  StoredRemotes result_;
+  bool tooLong_ = false;
 };
 
 // The walk's handler for a visit: the remotes as a read of kRemotes detail
@@ -216,7 +151,7 @@ class CommandVisitor {
 
  private:
   const Lines& lines_;
-  StoredBuilder<Lines> builder_;
+  StoredRemotesBuilder<Lines> builder_;
   const std::function<void(size_t, const StoredCommand&)>& visit_;
   size_t blocks_ = 0;
   size_t codes_ = 0;
@@ -225,7 +160,7 @@ class CommandVisitor {
 
 template <class Lines>
 StoredRemotes readLines(Lines& lines, StoredDetail detail) {
-  StoredBuilder<Lines> builder(lines, detail);
+  StoredRemotesBuilder<Lines> builder(lines, detail);
   readRemoteBlocks(lines, builder);
   return builder.finish();
 }
@@ -269,68 +204,162 @@ StoredRemotes readStoredRemotes(std::string_view bytes, StoredDetail detail) {
   return readLines(lines, detail);
 }
 
+namespace {
+
+// Opens a user's remote file for a read in pieces. Null with "PATH:
+// REASON" in `error` when it is no plain file or cannot be opened.
+FILE* openRemoteFile(const std::string& path, std::string* error) {
+  host::PathState state;
+  std::string reason;
+  if (!isPlainFile(path, false, &state, &reason)) {
+    *error = path + ": " + reason;
+    return nullptr;
+  }
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) *error = path + ": " + host::lastErrorReason();
+  return file;
+}
+
+// Ends a read in pieces: closes the file; false with the reason in
+// `error` when a read failed or a line was too long.
+bool closeRemoteFile(FILE* file, const FileLines& lines, const std::string& path,
+                     std::string* error) {
+  bool failed = std::ferror(file) != 0;
+  if (failed) *error = path + ": " + host::lastErrorReason();
+  std::fclose(file);
+  if (!failed && lines.tooLong()) {
+    *error = path + ": " + longLineError(static_cast<size_t>(lines.number()) + 1);
+    failed = true;
+  }
+  return !failed;
+}
+
+}  // namespace
+
 bool readStoredRemotesFile(const std::string& path, StoredDetail detail, StoredRemotes* remotes,
                            std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  FILE* file = openRemoteFile(path, error);
+  if (file == nullptr) return false;
   FileLines lines(file);
   *remotes = readLines(lines, detail);
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) *error = "cannot read " + path;
-  return !failed;
+  return closeRemoteFile(file, lines, path, error);
 }
 
 bool visitStoredRemotesFile(const std::string& path,
                             const std::function<void(size_t, const StoredCommand&)>& visit,
                             StoredRemotes* remotes, std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  FILE* file = openRemoteFile(path, error);
+  if (file == nullptr) return false;
   FileLines lines(file);
   CommandVisitor<FileLines> visitor(lines, visit);
   readRemoteBlocks(lines, visitor);
   *remotes = visitor.finish();
-  bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) *error = "cannot read " + path;
-  return !failed;
+  return closeRemoteFile(file, lines, path, error);
+}
+
+bool looksLikeRemoteFile(std::string_view bytes) {
+  // The first line with something on it: a header of at most three words.
+  size_t start = 0;
+  std::string_view first;
+  while (start < bytes.size()) {
+    size_t feed = bytes.find('\n', start);
+    std::string_view line =
+        bytes.substr(start, feed == std::string_view::npos ? std::string_view::npos : feed - start);
+    if (!isBlankLine(line.data(), line.data() + line.size())) {
+      first = line;
+      break;
+    }
+    if (feed == std::string_view::npos) break;
+    start = feed + 1;
+  }
+  // Other systems' files begin with comments; a remote file has none.
+  if (first.empty() || first.find_first_not_of(" \t") == first.find('#')) return false;
+  const char* cursor = first.data();
+  const char* end = cursor + first.size();
+  const char* token;
+  size_t length;
+  size_t words = 0;
+  while (nextToken(&cursor, end, &token, &length)) {
+    ++words;
+    if (words > 3) return false;
+    if (words >= 2) {
+      uint32_t value;
+      const char* stop = nullptr;
+      if (!readNumber(token, token + length, &value, &stop)) return false;
+      // A CR at the end of the line ends the number as well.
+      if (stop != token + length && !(stop + 1 == token + length && *stop == '\r')) return false;
+    }
+  }
+  // Commands with codes of their own, and none named like a code's first
+  // word (a list that puts each name on the line before its code reads
+  // so).
+  StoredRemotes model = readStoredRemotes(bytes);
+  bool anyCode = false;
+  for (const StoredRemote& remote : model.remotes) {
+    for (const StoredCommand& command : remote.commands) {
+      if (command.name.size() == 4 &&
+          command.name.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+        return false;
+      }
+      anyCode = anyCode || !command.codes.empty();
+    }
+  }
+  return anyCode;
+}
+
+namespace {
+
+// Whether the first line with something on it holds a whole Pronto code,
+// as a list's lines do and a remote file's header never does, or is a
+// comment, which a list may begin with and a remote file cannot.
+bool firstLineHoldsCode(std::string_view bytes) {
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t feed = bytes.find('\n', start);
+    std::string_view line =
+        bytes.substr(start, feed == std::string_view::npos ? feed : feed - start);
+    size_t first = line.find_first_not_of(" \t\r");
+    if (first != std::string_view::npos) {
+      if (line[first] == '#') return true;  // a comment: no remote file has one
+      for (size_t at = line.find("0000"); at != std::string_view::npos;
+           at = line.find("0000", at + 1)) {
+        irsignal::ProntoCode code;
+        std::string_view rest = line.substr(at);
+        if (irsignal::readPronto(rest.data(), rest.size(), &code, nullptr, 0) ==
+            irsignal::ProntoError::kNone) {
+          return true;
+        }
+      }
+      return false;
+    }
+    if (feed == std::string_view::npos) break;
+    start = feed + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string otherSystemsFile(std::string_view bytes) {
+  if (looksLikeRemoteFile(bytes)) return "";
+  irsignal::SourceFormat format = irsignal::detectFormat(bytes);
+  if (format == irsignal::SourceFormat::kUnknown) return "";
+  if (format == irsignal::SourceFormat::kProntoList && !firstLineHoldsCode(bytes)) {
+    // A remote file that a Pronto list's reader also reads: its first line
+    // is a header, with no code on it.
+    return "";
+  }
+  return std::string("a ") + irsignal::formatName(format) +
+         (format == irsignal::SourceFormat::kProntoList ? "" : " file");
 }
 
 std::string writeStoredRemotes(const StoredRemotes& remotes) {
   TextOut out;
   // The plug-in's table, keyed by name: the last block of a name sets it.
   std::vector<uint32_t> devices = remotes.deviceNumbers();
-  // The block writer takes records: each remote is lent to it as records
-  // that point into the model's strings.
-  std::vector<std::vector<CodeRecord>> codes;
-  std::vector<CommandRecord> commands;
   for (size_t r = 0; r < remotes.remotes.size(); ++r) {
-    const StoredRemote& remote = remotes.remotes[r];
-    size_t count = remote.commands.size();
-    codes.assign(count, {});
-    commands.assign(count, CommandRecord{});
-    for (size_t i = 0; i < count; ++i) {
-      const StoredCommand& command = remote.commands[i];
-      std::vector<CodeRecord>& chain = codes[i];
-      chain.assign(command.codes.size(), CodeRecord{});
-      for (size_t k = 0; k < chain.size(); ++k) {
-        chain[k].text = const_cast<char*>(command.codes[k].c_str());
-        chain[k].size = static_cast<uint32_t>(command.codes[k].size() + 1);
-        chain[k].next = k + 1 < chain.size() ? &chain[k + 1] : nullptr;
-      }
-      commands[i].name = const_cast<char*>(command.name.c_str());
-      commands[i].codes = chain.empty() ? nullptr : &chain[0];
-      commands[i].next = i + 1 < count ? &commands[i + 1] : nullptr;
-    }
-    RemoteRecord record{const_cast<char*>(remote.name.c_str()), remote.number1, remote.number2,
-                        count == 0 ? nullptr : &commands[0], nullptr};
-    writeRemoteBlock(out, record, static_cast<int32_t>(devices[r]), remotes.repeatCount);
+    writeRemoteBlock(out, remotes.remotes[r], static_cast<int32_t>(devices[r]),
+                     remotes.repeatCount);
   }
   return out.text;
 }

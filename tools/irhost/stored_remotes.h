@@ -14,10 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "remotefile/format.h"
+
 struct StoredCommand {
   std::string name;
   std::vector<std::string> codes;  // in order; may be empty
   int line = 0;                    // 1-based line of the command
+  std::vector<int> codeLines;      // the line of each code (the first's is `line`)
 };
 
 struct StoredRemote {
@@ -28,6 +31,24 @@ struct StoredRemote {
   std::vector<StoredCommand> commands;
   int line = 0;  // of the header
 };
+
+// The model as the format's block writer reads it (writeRemoteBlock).
+inline TextSpan nameOf(const StoredRemote& remote) {
+  return {remote.name.data(), remote.name.size()};
+}
+inline TextSpan nameOf(const StoredCommand& command) {
+  return {command.name.data(), command.name.size()};
+}
+template <class F>
+void forEachCommand(const StoredRemote& remote, F f) {
+  for (const StoredCommand& command : remote.commands) f(command);
+}
+template <class F>
+void forEachCode(const StoredCommand& command, F f) {
+  for (const std::string& code : command.codes) {
+    f(TextSpan{code.data(), code.size()}, static_cast<const void*>(&code));
+  }
+}
 
 struct StoredRemotes {
   std::vector<StoredRemote> remotes;  // every block, in file order
@@ -54,6 +75,65 @@ struct StoredRemotes {
 // and device numbers, no commands), or their commands and codes as well.
 enum class StoredDetail { kRemotes, kCommands };
 
+// The format walk's handler (readRemoteBlocks) that builds the model: one
+// StoredRemote per block, with the settings as the loader takes them (each
+// header starts the repeat count at 0; a setting line without a number
+// leaves the value as it was). `Lines` tells the line number in hand
+// (number()). Every reader of the model builds it with this one handler.
+template <class Lines>
+class StoredRemotesBuilder {
+ public:
+  StoredRemotesBuilder(const Lines& lines, StoredDetail detail) : lines_(lines), detail_(detail) {}
+
+  StoredRemotes finish() {
+    if (!result_.remotes.empty()) result_.repeatCount = repeat_;
+    return std::move(result_);
+  }
+
+  bool header(const HeaderFields& header) {
+    StoredRemote& remote = result_.remotes.emplace_back();
+    remote.name.assign(header.name, header.nameLength);
+    remote.number1 = header.number1;
+    remote.number2 = header.number2;
+    remote.line = lines_.number();
+    repeat_ = 0;
+    return true;
+  }
+  void setting(Setting setting, bool read, uint32_t value) {
+    if (!read) return;
+    if (setting == kDeviceSetting) result_.remotes.back().device = value;
+    if (setting == kRepeatSetting) repeat_ = value;
+  }
+  bool command(const CommandFields& fields) {
+    if (detail_ == StoredDetail::kRemotes) return true;
+    StoredCommand& command = result_.remotes.back().commands.emplace_back();
+    command.name.assign(fields.name, fields.nameLength);
+    command.line = lines_.number();
+    if (fields.codeLength > 0) {
+      command.codes.emplace_back(fields.code, fields.codeLength);
+      command.codeLines.push_back(command.line);
+    }
+    return true;
+  }
+  bool code(const char* text, size_t length) {
+    if (detail_ == StoredDetail::kRemotes) return true;
+    StoredCommand& command = result_.remotes.back().commands.back();
+    command.codes.emplace_back(text, length);
+    command.codeLines.push_back(lines_.number());
+    return true;
+  }
+  bool endCommand() { return true; }
+  void skipped(SkippedLine) {}
+  bool endBlock(bool) { return true; }
+
+ private:
+  const Lines& lines_;
+  StoredDetail detail_;
+  uint32_t repeat_ = 0;
+  StoredRemotes result_;
+};
+
+
 // Reads the bytes of a remote file by the plug-in's reading rules. Never
 // fails: any bytes give a list, empty for an empty file.
 StoredRemotes readStoredRemotes(std::string_view bytes,
@@ -61,8 +141,9 @@ StoredRemotes readStoredRemotes(std::string_view bytes,
 
 // Reads the remote file at `path` the same way, in pieces: a file of any
 // size costs the buffer of its longest line and what `detail` keeps. False
-// when it cannot be opened or read, with the reason in `error`; a missing
-// file is such an error (LoadRemotes would create it).
+// when it is no plain file, cannot be opened or read, or has a line longer
+// than kLongestLine (user_files.h), with "PATH: REASON" in `error`; a
+// missing file is such an error (LoadRemotes would create it).
 bool readStoredRemotesFile(const std::string& path, StoredDetail detail, StoredRemotes* remotes,
                            std::string* error);
 
@@ -75,6 +156,18 @@ bool readStoredRemotesFile(const std::string& path, StoredDetail detail, StoredR
 bool visitStoredRemotesFile(const std::string& path,
                             const std::function<void(size_t, const StoredCommand&)>& visit,
                             StoredRemotes* remotes, std::string* error);
+
+// Whether `bytes` are a remote file rather than another system's file or
+// list of codes: its first line with something on it is a header of at
+// most three words whose second and third are numbers, and it holds a
+// command with a code, none named like the first word of a code.
+bool looksLikeRemoteFile(std::string_view bytes);
+
+// What another system's file is, where a remote file is wanted ("a Flipper
+// .ir file", "a lircd.conf file", "a Pronto list"), so that a command that
+// would rewrite it as a remote file refuses in words; "" for a remote file,
+// an empty one, or text of no known kind.
+std::string otherSystemsFile(std::string_view bytes);
 
 // The bytes SaveRemotes writes for `remotes` once they are loaded: every
 // block with the device number deviceOf() gives for its name (written when

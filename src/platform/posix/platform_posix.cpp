@@ -139,9 +139,38 @@ void* fileOpenRead(const char* path, OsOpenError* error) {
   return asHandle(fd);
 }
 
-void* fileCreate(const char* path) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+void* fileOpenUpdate(const char* path) {
+  int fd = open(path, O_WRONLY | O_CLOEXEC);
   return fd < 0 ? nullptr : asHandle(fd);
+}
+
+// Where the file system takes no reservation, the zeros are written
+// themselves, and taken away again when the disk cannot hold them.
+bool fileReserve(void* file, uint64_t size) {
+  int fd = asFd(file);
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  uint64_t old = static_cast<uint64_t>(st.st_size);
+  if (size <= old) return true;
+  int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
+  if (error == 0) return true;
+  if (error != EOPNOTSUPP && error != EINVAL) return false;
+  static const char kZeros[16384] = {};
+  bool ok = true;
+  for (uint64_t at = old; ok && at < size;) {
+    size_t piece = size - at < sizeof kZeros ? static_cast<size_t>(size - at) : sizeof kZeros;
+    ssize_t n = pwrite(fd, kZeros, piece, static_cast<off_t>(at));
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    at += ok ? static_cast<uint64_t>(n) : 0;
+  }
+  ok = ok && fsync(fd) == 0;
+  if (!ok && ftruncate(fd, static_cast<off_t>(old)) != 0) return false;
+  return ok;
+}
+
+bool fileSetEnd(void* file, uint64_t size) {
+  return ftruncate(asFd(file), static_cast<off_t>(size)) == 0;
 }
 
 OsOpenError openErrorFromErrno(int e) {
@@ -284,11 +313,13 @@ constexpr OsTable kPlatformCalls = {
     .heapAlloc = heapAlloc,
     .heapFree = heapFree,
     .fileOpenRead = fileOpenRead,
-    .fileCreate = fileCreate,
+    .fileOpenUpdate = fileOpenUpdate,
     .fileCreateNew = fileCreateNew,
     .fileCanWrite = fileCanWrite,
     .fileRead = fileRead,
     .fileWrite = fileWrite,
+    .fileReserve = fileReserve,
+    .fileSetEnd = fileSetEnd,
     .fileFlush = fileFlush,
     .fileClose = fileClose,
     .fileReplace = fileReplace,

@@ -80,19 +80,46 @@ void* fileOpenRead(const char* path, OsOpenError* error) {
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD e = GetLastError();
-    *error = (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? kOsOpenNotFound
-                                                                     : kOsOpenFailed;
+    *error =
+        (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) ? kOsOpenNotFound : kOsOpenFailed;
     return nullptr;
   }
   *error = kOsOpenOk;
   return h;
 }
 
-void* fileCreate(const char* path) {
-  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+void* fileOpenUpdate(const char* path) {
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   return h == INVALID_HANDLE_VALUE ? nullptr : h;
 }
+
+// Moves the end of `h` to `size` and puts the write position back.
+bool moveEnd(HANDLE h, uint64_t size) {
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  LARGE_INTEGER here;
+  if (!SetFilePointerEx(h, zero, &here, FILE_CURRENT)) return false;
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  bool ok = SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+  SetFilePointerEx(h, here, nullptr, FILE_BEGIN);
+  return ok;
+}
+
+// Setting the end further out takes the space on the disk, or fails when
+// the disk cannot hold it.
+bool fileReserve(void* file, uint64_t size) {
+  HANDLE h = static_cast<HANDLE>(file);
+  LARGE_INTEGER old;
+  if (!GetFileSizeEx(h, &old)) return false;
+  if (size <= static_cast<uint64_t>(old.QuadPart)) return true;
+  if (moveEnd(h, size)) return true;
+  moveEnd(h, static_cast<uint64_t>(old.QuadPart));
+  return false;
+}
+
+bool fileSetEnd(void* file, uint64_t size) { return moveEnd(static_cast<HANDLE>(file), size); }
 
 OsOpenError openErrorFromLastError(DWORD e) {
   switch (e) {
@@ -196,11 +223,13 @@ constexpr OsTable kPlatformCalls = {
     .heapAlloc = heapAlloc,
     .heapFree = heapFree,
     .fileOpenRead = fileOpenRead,
-    .fileCreate = fileCreate,
+    .fileOpenUpdate = fileOpenUpdate,
     .fileCreateNew = fileCreateNew,
     .fileCanWrite = fileCanWrite,
     .fileRead = fileRead,
     .fileWrite = fileWrite,
+    .fileReserve = fileReserve,
+    .fileSetEnd = fileSetEnd,
     .fileFlush = fileFlush,
     .fileClose = fileClose,
     .fileReplace = fileReplace,

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Two irhost processes changing one remote file at the same moment: every
+# pair of the commands that change a file, RUNS times each. Every run must
+# end with both changes in the file, and each process must have said that
+# it saved. The simulated learn's delay puts one process's save inside the
+# other's work (a learn reads the file before it waits for the button and
+# saves after).
+# Usage: irhost_race.sh EXAMPLES_DIR RUNS COMMAND...
+set -u
+examples=$(cd "$1" && pwd)
+runs=$2
+shift 2
+tool=()
+for word in "$@"; do
+  case "$word" in
+    /*) tool+=("$word") ;;
+    *) if [ -e "$word" ]; then tool+=("$PWD/$word"); else tool+=("$word"); fi ;;
+  esac
+done
+for variable in $(compgen -e | grep '^TARVEX_'); do unset "$variable"; done
+export TARVEX_SIM_DEVICES="Tarvex,Tarvex-2"
+
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
+cd "$top"
+cp "$examples/living-room.remotes" "$examples/learn-queue.txt" "$examples/Projector.txt" \
+   "$examples/Soundbar.ir" .
+
+# One change, run in the background: NAME (its part of the pair), the
+# learn's delay in milliseconds, then the command. Its output goes to
+# NAME.out, its exit code to NAME.rc.
+start() {
+  local name=$1 delay=$2
+  shift 2
+  cp learn-queue.txt "$name.queue"
+  (
+    TARVEX_SIM_LEARN_QUEUE="$PWD/$name.queue" TARVEX_SIM_LEARN_DELAY_MS=$delay \
+      "${tool[@]}" "$@" >"$name.out" 2>&1 </dev/null
+    echo $? >"$name.rc"
+  ) &
+}
+
+# What one change leaves in the file, as a pattern of its lines.
+learn_a() { start a 20 learn race.remotes Receiver NightA; }
+learn_b() { start b 60 learn race.remotes Receiver NightB; }
+import_a() { start a 0 import Projector.txt --into race.remotes; }
+import_b() { start b 0 import Soundbar.ir --into race.remotes; }
+mark_learn_a="^NightA "
+mark_learn_b="^NightB "
+mark_import_a="^Projector 0 0"
+mark_import_b="^Soundbar 0 0"
+
+failed=0
+for pair in learn_a:learn_b import_a:import_b learn_b:import_a import_b:learn_a; do
+  first=${pair%%:*}
+  second=${pair##*:}
+  lost=0
+  for run in $(seq "$runs"); do
+    cp living-room.remotes race.remotes
+    rm -f a.rc b.rc
+    $first
+    $second
+    wait
+    for part in first second; do
+      change=${!part}
+      name=${change##*_}
+      mark_name="mark_$change"
+      if [ "$(cat "$name.rc" 2>/dev/null)" != 0 ] ||
+         ! grep -qE "saved it to race.remotes|Imported into race.remotes" "$name.out"; then
+        echo "run $run of $pair: $change did not say it saved: $(tr '\n' ' ' <"$name.out")"
+        lost=$((lost + 1))
+      elif ! tr -d '\r' <race.remotes | grep -qE "${!mark_name}"; then
+        echo "run $run of $pair: $change said it saved, and the file lacks it"
+        lost=$((lost + 1))
+      fi
+    done
+  done
+  if [ "$lost" = 0 ]; then
+    echo "ok      $pair: $runs runs, no change lost"
+  else
+    echo "FAILED  $pair: $lost changes lost or unsaved in $runs runs"
+    failed=$((failed + 1))
+  fi
+done
+[ "$failed" = 0 ]

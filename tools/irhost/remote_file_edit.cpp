@@ -1,0 +1,133 @@
+// A read-change-save of a remote file; see remote_file_edit.h.
+#include "remote_file_edit.h"
+
+#include <cstdio>
+
+#include "console.h"
+
+namespace {
+
+// Why a save of `size` bytes beside `target` fails, found out by making a
+// file of that size there and taking it away again; "" when it would not.
+std::string whySaveFails(const std::string& target, uint64_t size) {
+  std::string reason;
+  if (!canWriteBeside(target, &reason)) {
+    // The plug-in wrote in place: the file itself must take the bytes.
+    host::OutputFile out;
+    if (!out.openExisting(host::resolvedPath(target), &reason)) return reason;
+    return out.reserve(size, &reason) ? "" : reason;
+  }
+  std::string probe = host::resolvedPath(target) + ".irhost-space";
+  host::OutputFile out;
+  bool taken = false;
+  if (!out.createNew(probe, "", &taken, &reason)) return reason;
+  bool fits = out.reserve(size, &reason);
+  out.close(&reason);
+  host::removeFile(probe);
+  return fits ? "" : reason;
+}
+
+}  // namespace
+
+bool onlyALeftoverRemains(const std::string& file) {
+  if (host::fileExists(file)) return false;
+  std::vector<std::string> left = leftoverSaves(file);
+  if (left.empty()) return false;
+  message(
+      "irhost: %s is missing, but %s beside it was left by a save that was stopped before its "
+      "end and may be the only copy of it: rename it to %s (or remove it) first; nothing "
+      "changed\n",
+      file.c_str(), left.front().c_str(), file.c_str());
+  return true;
+}
+
+bool RemoteFileEdit::begin() {
+  std::string reason;
+  host::PathState state;
+  if (!isPlainFile(file_, true, &state, &reason)) {
+    message("irhost: %s: %s\n", file_.c_str(), reason.c_str());
+    return false;
+  }
+  std::string error;
+  if (!lock_.take(file_, kLockWaitSeconds, &error)) {
+    message("irhost: %s\n", error.c_str());
+    return false;
+  }
+  if (state.kind == host::PathKind::kMissing && onlyALeftoverRemains(file_)) return false;
+  for (const std::string& name : removeLeftoverSaves(file_)) {
+    message("irhost: note: removed %s, left beside %s by a save that was stopped before its end\n",
+            name.c_str(), file_.c_str());
+  }
+  return read();
+}
+
+bool RemoteFileEdit::read() {
+  std::string reason;
+  if (!host::pathState(file_, &state_, &reason)) {
+    message("irhost: %s: %s\n", file_.c_str(), reason.c_str());
+    return false;
+  }
+  exists_ = state_.kind != host::PathKind::kMissing;
+  bytes_.clear();
+  if (!exists_) return true;
+  std::string error;
+  if (!readUserFile(file_, &bytes_, &error)) {
+    message("irhost: %s\n", error.c_str());
+    return false;
+  }
+  // What was read must be what the state describes: read it again when the
+  // file changed while it was read.
+  host::PathState after;
+  if (host::pathState(file_, &after, &reason) &&
+      (after.size != state_.size || after.modified != state_.modified ||
+       !(after.id == state_.id))) {
+    return read();
+  }
+  return true;
+}
+
+bool RemoteFileEdit::changedSinceRead() const {
+  host::PathState now;
+  std::string reason;
+  if (!host::pathState(file_, &now, &reason)) return true;
+  if (now.kind != state_.kind) return true;
+  if (!exists_) return false;
+  if (now.size != state_.size || now.modified != state_.modified || !(now.id == state_.id)) {
+    return true;
+  }
+  return false;
+}
+
+bool RemoteFileEdit::reread() { return read(); }
+
+bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, const std::string& expected,
+                          const char* nothingDone) {
+  std::string why;
+  if (exists_ && !canWriteBeside(file_, &why)) {
+    message(
+        "irhost: note: %s; so the plug-in writes %s in place, and this save is not "
+        "crash-safe (a crash or a power cut while it writes can leave the file cut short)\n",
+        why.c_str(), file_.c_str());
+  }
+  int32_t result = api.SaveRemotes(head, file_.c_str());
+  std::string written;
+  std::string error;
+  bool readBack = readUserFile(file_, &written, &error);
+  if (result == 0 && readBack && written == expected) return true;
+
+  bool asItWas =
+      exists_ ? readBack && written == bytes_ : !host::fileExists(file_) || written.empty();
+  std::string cause;
+  if (result != 0) {
+    std::string reason = whySaveFails(file_, expected.size());
+    cause = reason.empty() ? "the plug-in's save reported a failure" : reason;
+  } else if (!readBack) {
+    cause = "it cannot be read back: " + error;
+  } else {
+    cause = "read back, it does not hold what was saved";
+  }
+  message("irhost: saving %s failed: %s; %s, and %s\n", file_.c_str(), cause.c_str(),
+          asItWas ? "the file is left as it was" : "THE FILE HAS CHANGED (see irhost check)",
+          nothingDone);
+  return false;
+}
