@@ -185,3 +185,18 @@ void appendListColumn(std::string* out, const Decoded& decoded) {
     out->push_back(')');
   }
 }
+
+void appendListColumn(std::string* out, const irsignal::Reading& r) {
+  if (r.airCon.family != nullptr) {
+    out->append(r.airCon.family);
+    out->append(" (" + std::to_string(r.airCon.bytes.size()) + " bytes of state)");
+    return;
+  }
+  if (!r.sequence.empty()) {
+    out->append(readingLine(r));
+    return;
+  }
+  appendListColumn(out, r.decoded);
+  std::string notes = r.named() ? readingNotes(r) : "";
+  if (!notes.empty()) out->append(" (" + notes + ")");
+}

@@ -47,5 +47,8 @@ std::string readingNotes(const irsignal::Reading& reading);
 // where the code does not send as its protocol does; "unknown" with the
 // near miss in short. Appended to `out`.
 void appendListColumn(std::string* out, const irsignal::Decoded& decoded);
+// The same for a code read as a capture: its messages in order, an air
+// conditioner's family and the length of its state, and what was set aside.
+void appendListColumn(std::string* out, const irsignal::Reading& reading);
 
 #endif  // TARVEX_TOOLS_IRHOST_CODE_PROTOCOL_H_
