@@ -107,6 +107,17 @@ TEST(ProtocolTable, ReadsEveryRowAsItsTextSays) {
   }
 }
 
+// The guide lists the table as it is: every row's name and IRP text.
+TEST(ProtocolTable, IsListedInTheGuide) {
+  std::string guide = readFile(sourceFile("docs/protocols.md"));
+  ASSERT_FALSE(guide.empty()) << "docs/protocols.md cannot be read";
+  for (int i = 1; i < irsignal::kProtocolCount; ++i) {
+    const irsignal::ProtocolInfo& info = irsignal::protocolInfo(static_cast<Protocol>(i));
+    EXPECT_NE(guide.find("- **" + std::string(info.name) + "** ("), std::string::npos) << info.name;
+    EXPECT_NE(guide.find("`" + std::string(info.irp) + "`"), std::string::npos) << info.name;
+  }
+}
+
 TEST(ProtocolTable, ReadsIrpAsWritten) {
   // Blanks are passed over; what is not IRP is refused with where.
   irsignal::irp::Protocol parsed;
