@@ -255,8 +255,8 @@ TEST(CaptureReading, DescribesWhatNothingNamesByItsStructure) {
 
 // The protocols whose frames a changed duration can turn into one
 // another's: NEC's forms (with a check and without, a lead-in of 9 ms or of
-// 4.5 ms), Kaseikyo's, and Sharp's and Denon's, which differ in two bits
-// that nothing checks.
+// 4.5 ms, 32 bits or 48), Kaseikyo's (the vendors' forms), and Sharp's and
+// Denon's, which differ in two bits that nothing checks.
 Protocol family(Protocol p) {
   switch (p) {
     case Protocol::kNec2:
@@ -268,6 +268,8 @@ Protocol family(Protocol p) {
     case Protocol::kNec2E:
       return Protocol::kNec1;
     case Protocol::kPanasonic:
+    case Protocol::kFujitsu:
+    case Protocol::kTeacK:
       return Protocol::kKaseikyo;
     case Protocol::kDenon:
       return Protocol::kSharp;

@@ -97,6 +97,49 @@ Piece unreadAt(const Stream& s, size_t pos) {
 
 std::vector<Piece> withoutCutFrames(std::vector<Piece> pieces, const Stream& s);
 
+// The message at `pos` of a protocol whose bits open with one mark, read
+// with the skew the frame shows on it taken off (captures.h); false when
+// none reads so.
+bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort) {
+  size_t end = pos + 2;
+  while (end < s.n && !(end % 2 == 1 && s.d[end] >= kSplitUs)) ++end;
+  std::vector<uint32_t> marks;
+  for (size_t i = pos + 2; i < end; i += 2) marks.push_back(s.d[i]);
+  if (marks.size() < 4) return false;
+  std::nth_element(marks.begin(), marks.begin() + static_cast<long>(marks.size() / 2), marks.end());
+  int64_t median = marks[marks.size() / 2];
+  const engine::Codings& all = engine::codings();
+  std::vector<uint32_t> copy;
+  int64_t copied = 0;
+  for (Protocol p : all.order) {
+    const Coding& c = all.coding[static_cast<int>(p)];
+    if (c.bitMark == 0) continue;
+    int64_t skew = median - c.bitMark;
+    int64_t size = skew < 0 ? -skew : skew;
+    if (size < kLeastSkewUs || size > kMostSkewUs) continue;
+    if (copied != skew) {
+      copy.assign(s.d + pos, s.d + s.n);
+      for (size_t i = 0; i < copy.size(); ++i) {
+        int64_t v = static_cast<int64_t>(copy[i]) + (i % 2 == 0 ? -skew : skew);
+        copy[i] = static_cast<uint32_t>(std::max<int64_t>(v, 1));
+      }
+      copied = skew;
+    }
+    Match m;
+    if (!engine::matchAt(c, copy.data(), copy.size(), 0, s.carrierHz, &m)) continue;
+    piece->kind = Piece::kMessage;
+    piece->message = Message{p, m.params};
+    piece->frames = 1 + m.repeats;
+    piece->cut = m.cut;
+    piece->begin = pos;
+    piece->end = pos + m.end;
+    piece->skewUs = static_cast<int32_t>(skew);
+    *leadOutShort = m.leadOutShort;
+    return true;
+  }
+  return false;
+}
+
 std::vector<Piece> readStream(const Stream& s, bool* leadOutShort) {
   std::vector<Piece> pieces;
   *leadOutShort = false;
@@ -104,7 +147,9 @@ std::vector<Piece> readStream(const Stream& s, bool* leadOutShort) {
   while (pos + 1 < s.n) {
     Piece piece;
     bool shortEnd = false;
-    if (!pieceAt(s, pos, &piece, &shortEnd)) piece = unreadAt(s, pos);
+    if (!pieceAt(s, pos, &piece, &shortEnd) && !skewedPieceAt(s, pos, &piece, &shortEnd)) {
+      piece = unreadAt(s, pos);
+    }
     *leadOutShort = shortEnd && piece.end == s.n;
     pos = piece.end;
     pieces.push_back(piece);
@@ -373,6 +418,11 @@ void readByFrames(const engine::Parts& parts, Reading* r) {
   }
   r->leadOutShort = repeat.n != 0 ? shortRepeat : shortOnce;
   Protocol nearMiss = r->decoded.nearMiss;
+  for (const std::vector<Piece>* part : {&first, &second}) {
+    for (const Piece& p : *part) {
+      if (r->skewUs == 0 && p.skewUs != 0) r->skewUs = p.skewUs;
+    }
+  }
   answer(r, first, second, onceEmpty);
   r->glitches += glitches + repeatGlitches;
   if (r->decoded.message.protocol == Protocol::kUnknown) r->decoded.nearMiss = nearMiss;

@@ -28,7 +28,11 @@
 //     to 1.6 times the shortest of its kind). Where the capture read as it
 //     came leaves frames unread and the skew is 30 to 200 µs, the capture is
 //     read again with each mark shortened and each space lengthened by it,
-//     and that reading is taken when it reads more.
+//     and that reading is taken when it reads more. Where a frame is still
+//     unread, each protocol whose bits all open with one mark (pulse
+//     distance, XMP) is tried with the skew the frame shows on that mark:
+//     the median of its marks after the first, less the protocol's, when
+//     that is 30 to 200 µs.
 // A capture is named when at least one message is found in it, or it is an
 // air conditioner's state message (aircon.h); what was set aside is said in
 // notes.
@@ -60,6 +64,7 @@ struct Piece {
   Message message;
   uint32_t frames = 0;
   bool cut = false;           // the last repeat frame stops after its first part
+  int32_t skewUs = 0;         // read with the skew on its protocol's marks taken off
   size_t begin = 0, end = 0;  // its durations in the capture
 };
 

@@ -906,6 +906,19 @@ void finish(Codings& all) {
     c.repeatStart = frameStartOf(c, c.repeat);
     c.timed = allTimed(c);
     c.counts = frameCountsOf(c);
+    for (const Op& op : c.first.ops) {
+      if (op.kind != Op::kField) continue;
+      const BitSpec& spec = c.bits[op.bits];
+      uint32_t mark = spec.timed ? static_cast<uint32_t>(spec.symbols[0].us[0]) : 0;
+      for (int k = 1; k < spec.symbolCount && mark != 0; ++k) {
+        if (static_cast<uint32_t>(spec.symbols[k].us[0]) != mark) mark = 0;
+      }
+      if (c.bitMark == 0 && mark != 0) c.bitMark = mark;
+      if (mark == 0 || mark != c.bitMark) {
+        c.bitMark = 0;
+        break;
+      }
+    }
     c.walkGroup = i;
     for (int k = 1; k < i; ++k) {
       const Coding& other = all.coding[k];

@@ -136,6 +136,10 @@ struct Coding {
   FrameCounts counts;
   bool timed = false;  // every bit spec timed: counts hold
   int walkGroup = 0;   // codings with the same walk of the first frame share it
+  // The one mark every bit of the first frame opens with (pulse distance,
+  // XMP's nibbles): a receiver's skew on it can be told. 0 where bits differ
+  // in their marks or are not timed.
+  uint32_t bitMark = 0;
   uint8_t loneRepeat = 0;
 };
 
