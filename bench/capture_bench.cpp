@@ -241,6 +241,8 @@ std::string familyOfEsp(const std::string& answer) {
       {"ELECTRA_AC", "Electra AC"},
       {"MITSUBISHI_HEAVY_88", "Mitsubishi Heavy AC"},
       {"COOLIX", "Coolix AC"},
+      {"MIDEA", "Midea AC"},
+      {"WHIRLPOOL_AC", "Whirlpool AC"},
   };
   auto found = kFamilies.find(name);
   return found != kFamilies.end() ? found->second : name;

@@ -63,6 +63,25 @@ bool byteThenComplement(const Bytes& b) {
   return !b.empty();
 }
 
+// Six bytes, then the same six complemented.
+bool thenComplemented(const Bytes& b) {
+  if (b.size() != 12) return false;
+  for (size_t i = 0; i < 6; ++i) {
+    if ((b[i] ^ b[i + 6]) != 0xFF) return false;
+  }
+  return true;
+}
+
+// 21 bytes: byte 13 the exclusive or of bytes 2 to 12, byte 20 that of 14
+// to 19.
+bool whirlpoolXors(const Bytes& b) {
+  if (b.size() != 21) return false;
+  uint8_t first = 0, second = 0;
+  for (size_t i = 2; i < 13; ++i) first ^= b[i];
+  for (size_t i = 14; i < 20; ++i) second ^= b[i];
+  return first == b[13] && second == b[20];
+}
+
 // Eight bytes: the high nibble of the last one is 10 plus the low nibbles
 // of the first four and the high nibbles of the next three.
 bool greeNibbles(const Bytes& b) {
@@ -114,6 +133,11 @@ const Family kFamilies[] = {
      {{true, 104, 104}}, 1, {0xC3}, 1, sumLast, noSettings},
     {"Coolix AC", 0, 0, 4400, 4400, 560, 530, 1600, true,
      {{true, 48, 48}, {true, 48, 0}}, 2, {0xB2}, 1, byteThenComplement, noSettings},
+    {"Midea AC", 0, 0, 4400, 4350, 560, 510, 1580, true,
+     {{true, 48, 48}, {true, 48, 48}}, 2, {}, 0, thenComplemented, noSettings},
+    {"Whirlpool AC", 0, 0, 9000, 4560, 630, 510, 1630, false,
+     {{true, 48, 48}, {false, 64, 64}, {false, 56, 56}}, 3, {0x83, 0x06}, 2, whirlpoolXors,
+     noSettings},
 };
 // clang-format on
 
