@@ -255,8 +255,9 @@ TEST(CaptureReading, DescribesWhatNothingNamesByItsStructure) {
 
 // The protocols whose frames a changed duration can turn into one
 // another's: NEC's forms (with a check and without, a lead-in of 9 ms or of
-// 4.5 ms, 32 bits or 48), Kaseikyo's (the vendors' forms), and Sharp's and
-// Denon's, which differ in two bits that nothing checks.
+// 4.5 ms, 32 bits or 48), Kaseikyo's (the vendors' forms), Sharp's and
+// Denon's, which differ in two bits that nothing checks, and CanalSat's two
+// speeds, whose units lie within one tolerance.
 Protocol family(Protocol p) {
   switch (p) {
     case Protocol::kNec2:
@@ -273,6 +274,8 @@ Protocol family(Protocol p) {
       return Protocol::kKaseikyo;
     case Protocol::kDenon:
       return Protocol::kSharp;
+    case Protocol::kCanalSatLD:
+      return Protocol::kCanalSat;
     default:
       return p;
   }

@@ -380,6 +380,21 @@ const std::vector<HandCase>& handCases() {
        {1260, -420},
        "[110110000001] -6720",
        "="},
+      // Bi-phase, msb: "1,-1", D:7, S:6, T (0 in the first frame, 1 in the
+      // repeats), 0, F:7.
+      {{Protocol::kCanalSat, params(0x35, 0x2A, 0x4B)},
+       55500,
+       {-250, 250},
+       {250, -250},
+       "+250 -250 [0110101 101010 0 0 1001011] -89000",
+       "+250 -250 [0110101 101010 1 0 1001011] -89000"},
+      // The same at 320 us, F:6 and its low bit complemented: 100101 0.
+      {{Protocol::kCanalSatLD, params(0x35, 0x2A, 0x25)},
+       56000,
+       {-320, 320},
+       {320, -320},
+       "+320 -320 [0110101 101010 0 0 100101 0] -85000",
+       "+320 -320 [0110101 101010 1 0 100101 0] -85000"},
       // D and F lsb first, T msb first; the frame twice, then its short form.
       {{Protocol::kDyson, params(0x45, 0, 0x1A, 2)},
        38000,

@@ -394,8 +394,12 @@ TEST(ProtocolDecode, NamesNoCodeWithABrokenCheckOrAForeignDuration) {
 }
 
 // The protocols whose messages a single changed bit can turn into one
-// another, bit for bit: a form with a check and its form without.
-bool sameFamily(Protocol a, Protocol b) { return a == b || leaves(a, b) || leaves(b, a); }
+// another, bit for bit: a form with a check and its form without; and
+// CanalSat's two speeds, whose units lie within one tolerance.
+bool sameFamily(Protocol a, Protocol b) {
+  auto canalSat = [](Protocol p) { return p == Protocol::kCanalSat || p == Protocol::kCanalSatLD; };
+  return a == b || leaves(a, b) || leaves(b, a) || (canalSat(a) && canalSat(b));
+}
 
 // Encoded messages of every protocol, each with one duration scaled by 0.3
 // to 3 or dropped with its neighbour; with the message each was made from.

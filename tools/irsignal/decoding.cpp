@@ -508,12 +508,11 @@ Frame cutFrame(const Frame& frame, size_t lastCut) {
 
 // Renders the first frame (when `firstFrame`) and `repeats` repeat frames,
 // the last one cut to `lastCut` operations, and compares them with the `n`
-// durations at `part`.
-bool partMatches(const Coding& coding, const Params& p, const uint32_t* part, size_t n,
-                 bool firstFrame, uint32_t repeats, size_t lastCut) {
+// durations at `part`. `env` carries what the frames assign (CanalSat's
+// T) from one part to the next.
+bool partMatches(const Coding& coding, Env& env, const uint32_t* part, size_t n, bool firstFrame,
+                 uint32_t repeats, size_t lastCut) {
   Comparer comparer(part, n);
-  Env env(coding);
-  env.setParams(coding, p);
   if (firstFrame) emitFrame(coding, coding.first, env, comparer);
   for (uint32_t i = 0; i < repeats && !comparer.failed(); ++i) {
     if (i + 1 == repeats && lastCut != coding.repeat.ops.size()) {
@@ -601,9 +600,12 @@ bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decod
   }
 
   // The structure fits; now the message must render to these durations.
-  if (!inRange(coding, p) || !partMatches(coding, p, head, headCount, true, headRepeats, headCut) ||
+  Env env(coding);
+  env.setParams(coding, p);
+  if (!inRange(coding, p) ||
+      !partMatches(coding, env, head, headCount, true, headRepeats, headCut) ||
       (tailRepeats > 0 &&
-       !partMatches(coding, p, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
+       !partMatches(coding, env, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
     *nearMiss = coding.protocol;
     return false;
   }
@@ -658,10 +660,12 @@ bool onlyRepeatFrames(const Coding& coding, const Parts& parts, Params* p, Decod
     Cursor r{parts.repeat, parts.repeatCount, 0, 0};
     if (!walkRepeats(coding, r, &tailRepeats, &tailCut)) return false;
   }
+  Env env(coding);
+  env.setParams(coding, *p);
   if (!inRange(coding, *p) ||
-      !partMatches(coding, *p, head, headCount, false, headRepeats, headCut) ||
+      !partMatches(coding, env, head, headCount, false, headRepeats, headCut) ||
       (tail &&
-       !partMatches(coding, *p, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
+       !partMatches(coding, env, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
     return false;
   }
   d->onceEmpty = parts.onceCount == 0;

@@ -405,6 +405,30 @@ class Compiler {
     return true;
   }
 
+  // Whether a space before ops[i] can run on into it: a field whose first
+  // symbol can open with a space (CanalSat's first data bit after its
+  // "1,-1"). Such a space is no lead-in of its own; it is read in units.
+  bool spaceRunsOn(const std::vector<Op>& ops, size_t i) {
+    while (i < ops.size() && ops[i].kind == Op::kAssign) ++i;
+    if (i >= ops.size() || ops[i].kind != Op::kField)
+      return i < ops.size() && ops[i].kind == Op::kSpace;
+    const Op& op = ops[i];
+    const BitSpec& spec = out_->bits[op.bits];
+    int64_t value = 0;
+    if (constant(op.expr, &value)) {
+      uint64_t v = static_cast<uint64_t>(value);
+      if (op.complement) v = ~v;
+      v >>= op.shift;
+      int k = spec.bitsPerSymbol;
+      int chunk = op.msbFirst ? op.width / k - 1 : 0;
+      return spec.symbols[(v >> (chunk * k)) & (spec.symbolCount - 1u)].us[0] < 0;
+    }
+    for (int s = 0; s < spec.symbolCount; ++s) {
+      if (spec.symbols[s].us[0] < 0) return true;
+    }
+    return false;
+  }
+
   // Lead-ins (a frame that opens with a mark and a space of its own, not a
   // bit field's) and the spaces that end a frame.
   void tag(Frame* frame) {
@@ -412,7 +436,7 @@ class Compiler {
     size_t first = 0;
     while (first < ops.size() && ops[first].kind == Op::kAssign) ++first;
     if (first + 1 < ops.size() && ops[first].kind == Op::kMark &&
-        ops[first + 1].kind == Op::kSpace) {
+        ops[first + 1].kind == Op::kSpace && !spaceRunsOn(ops, first + 2)) {
       ops[first].tag = ops[first + 1].tag = kLeadIn;
     }
     size_t last = ops.size();
