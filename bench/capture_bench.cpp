@@ -186,6 +186,7 @@ std::string familyOfIrhost(const std::string& name) {
       {"Denon", "Sharp"},
       {"RCA", "RCA"},
       {"RCA-38", "RCA"},
+      {"RCA-Old", "RCA"},
       {"Samsung36", "Samsung36"},
       {"Mitsubishi", "Mitsubishi"},
       {"XMP", "XMP"},

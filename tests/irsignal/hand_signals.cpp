@@ -241,6 +241,14 @@ const std::vector<HandCase>& handCases() {
        {460, -1840},
        "+3680 -3680 [1111 01010100 0000 10101011] +460 -7360",
        "="},
+      // RCA's frame after a lead-in mark of 40 units, with a trailer of two;
+      // the repeats with RCA's lead-in.
+      {{Protocol::kRcaOld, params(12, 0, 0x3B)},
+       58000,
+       {460, -920},
+       {460, -1840},
+       "+18400 -3680 [1100 00111011 0011 11000100] +920 -7360",
+       "+3680 -3680 [1100 00111011 0011 11000100] +920 -7360"},
       // 72280 µs then ^108m.
       {{Protocol::kSamsung36, params(7, 11, 0x3C, 0, 1)},
        37900,
