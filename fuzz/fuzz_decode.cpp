@@ -1,9 +1,11 @@
 // Fuzz target: the protocol decoder on any bytes. The first byte picks how
-// the rest is read: as Pronto text, as raw durations, or as a protocol and
-// its parameters. Nothing may crash or read out of bounds; a named signal
-// must be named alike when its message is rendered again; Pronto text read
-// once must get the answer its signal gets; and every message built from
-// the bytes must decode to a message that renders the same.
+// the rest is read: as Pronto text, as raw durations, as a protocol and its
+// parameters, or as IRP text. Nothing may crash or read out of bounds; a
+// named signal must be named alike when its message is rendered again;
+// Pronto text read once must get the answer its signal gets; every message
+// built from the bytes must decode to a message that renders the same; a
+// capture read frame by frame names only messages that render as they were
+// read; and IRP text that reads writes back to text that reads the same.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "irsignal/captures.h"
+#include "irsignal/irp.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
 
@@ -55,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t* p = data + 1;
   const uint8_t* end = data + size;
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0: {  // Pronto text: read once, as a signal would be read
       irsignal::Decoded decoded;
       std::string_view text(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
@@ -66,6 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fail("decodePronto reads a text prontoToSignal refuses", decoded.message);
       if (!sameAnswer(decoded, irsignal::decode(signal))) {
         fail("decodePronto answers otherwise than decode() of the signal", decoded.message);
+      }
+      // Read as a capture: the same answer from the text and the signal.
+      irsignal::Reading reading;
+      if (!irsignal::readCode(text, &reading)) fail("readCode refuses what decodePronto reads", {});
+      if (!sameAnswer(reading.decoded, irsignal::readSignal(signal).decoded)) {
+        fail("readCode answers otherwise than readSignal()", reading.decoded.message);
       }
       break;
     }
@@ -81,6 +91,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       signal.repeat.assign(all.begin() + onceCount, all.end());
       if (signal.repeat.size() % 2 != 0) signal.repeat.pop_back();
       checkNamed(irsignal::decode(signal));
+      // Frame by frame: each message found renders, and decodes to itself.
+      irsignal::Reading reading = irsignal::readSignal(signal);
+      for (const irsignal::Piece& piece : reading.pieces) {
+        if (piece.kind != irsignal::Piece::kMessage) continue;
+        irsignal::Decoded named;
+        named.message = piece.message;
+        checkNamed(named);
+      }
+      (void)irsignal::describeStructure(reading.structure);
+      break;
+    }
+    case 3: {  // IRP text: what reads writes back to text that reads alike
+      std::string_view text(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
+      irsignal::irp::Protocol parsed, again;
+      std::string error;
+      if (!irsignal::irp::parse(text, &parsed, &error)) break;
+      std::string written = irsignal::irp::write(parsed);
+      if (!irsignal::irp::parse(written, &again, &error) ||
+          irsignal::irp::write(again) != written) {
+        fail("IRP text does not read back as written", {});
+      }
       break;
     }
     default: {  // a message: decode(encode(x)) renders as x does
