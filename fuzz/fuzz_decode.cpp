@@ -47,6 +47,15 @@ bool sameAnswer(const irsignal::Decoded& a, const irsignal::Decoded& b) {
          a.repeatParamsWhole == b.repeatParamsWhole && a.repeatParams == b.repeatParams;
 }
 
+// Whether two parts are the same but perhaps for their last duration.
+bool allButLast(const irsignal::Durations& a, const irsignal::Durations& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i + 1 < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 uint32_t take(const uint8_t*& p, const uint8_t* end, int bytes) {
   uint32_t v = 0;
   for (int i = 0; i < bytes && p < end; ++i) v |= uint32_t{*p++} << (8 * i);
@@ -128,15 +137,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!irsignal::encode(message, &signal)) fail("a message in range does not encode", message);
       irsignal::Decoded decoded = irsignal::decode(signal);
       irsignal::Signal again;
-      if (!irsignal::encode(decoded.message, &again) || again.once != signal.once ||
-          again.repeat != signal.repeat || !decoded.onceIsFrame || !decoded.repeatIsRepeatFrame) {
+      // A message a row leaves to another protocol comes back as that one's,
+      // whose frames go on the air alike but for the gap after them.
+      bool sameFrames = irsignal::encode(decoded.message, &again) &&
+                        allButLast(again.once, signal.once) &&
+                        allButLast(again.repeat, signal.repeat) &&
+                        (decoded.message.protocol != message.protocol ||
+                         (again.once == signal.once && again.repeat == signal.repeat));
+      if (!sameFrames || !decoded.onceIsFrame || !decoded.repeatIsRepeatFrame) {
         fail("an encoded message does not decode to itself", message);
       }
-      // Through Pronto text too, in carrier periods.
+      // Through Pronto text too, in carrier periods (which a signal without
+      // a carrier has none of).
       std::string text;
       irsignal::Decoded fromText;
-      if (!irsignal::signalToPronto(signal, &text) || !irsignal::decodePronto(text, &fromText) ||
-          fromText.message != decoded.message) {
+      if (signal.carrierHz != 0 &&
+          (!irsignal::signalToPronto(signal, &text) || !irsignal::decodePronto(text, &fromText) ||
+           fromText.message != decoded.message)) {
         fail("an encoded message does not decode from Pronto text", message);
       }
       break;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "irsignal/captures.h"
 #include "irsignal/hand_signals.h"
 #include "irsignal/irp.h"
 #include "irsignal/pronto.h"
@@ -459,14 +460,35 @@ TEST(ProtocolDecode, AnswersAlikeWithoutTheShortcuts) {
     ASSERT_TRUE(irsignal::prontoToSignal(code.pronto, &signal));
     signals.push_back(signal);
   }
+  // A capture's reading, in short: its answer, its messages and its notes.
+  auto summary = [](const irsignal::Reading& r) {
+    std::string text = irsignal::describe(r.decoded.message) + " near " +
+                       irsignal::protocolInfo(r.decoded.nearMiss).name;
+    for (const irsignal::Piece& p : r.pieces) {
+      text += " | " + std::to_string(p.kind) + " " + irsignal::describe(p.message) + " " +
+              std::to_string(p.frames);
+    }
+    return text + " | " + std::to_string(r.glitches) + " " + std::to_string(r.unreadFrames) + " " +
+           std::to_string(r.skewUs) + " " + (r.airCon.family ? r.airCon.family : "");
+  };
   std::vector<Decoded> fast;
-  for (const Signal& signal : signals) fast.push_back(irsignal::decode(signal));
+  std::vector<std::string> fastReadings;
+  for (const Signal& signal : signals) {
+    fast.push_back(irsignal::decode(signal));
+    fastReadings.push_back(summary(irsignal::readSignal(signal)));
+  }
   irsignal::setFastPathsForTesting(false);
   size_t differ = 0;
   for (size_t i = 0; i < signals.size(); ++i) {
     if (!sameAnswer(fast[i], irsignal::decode(signals[i]))) {
-      if (++differ <= 5)
+      if (++differ <= 5) {
         ADD_FAILURE() << "signal " << i << ": " << irsignal::describe(fast[i].message);
+      }
+    }
+    std::string slow = summary(irsignal::readSignal(signals[i]));
+    if (slow != fastReadings[i] && ++differ <= 5) {
+      ADD_FAILURE() << "signal " << i << " read frame by frame: " << fastReadings[i] << " and "
+                    << slow;
     }
   }
   irsignal::setFastPathsForTesting(true);
