@@ -244,6 +244,7 @@ std::string familyOfEsp(const std::string& answer) {
       {"COOLIX", "Coolix AC"},
       {"MIDEA", "Midea AC"},
       {"WHIRLPOOL_AC", "Whirlpool AC"},
+      {"TRANSCOLD", "Transcold AC"},
   };
   auto found = kFamilies.find(name);
   return found != kFamilies.end() ? found->second : name;

@@ -133,6 +133,8 @@ const Family kFamilies[] = {
      {{true, 104, 104}}, 1, {0xC3}, 1, sumLast, noSettings},
     {"Coolix AC", 0, 0, 4400, 4400, 560, 530, 1600, true,
      {{true, 48, 48}, {true, 48, 0}}, 2, {0xB2}, 1, byteThenComplement, noSettings},
+    {"Transcold AC", 0, 0, 6000, 7200, 610, 1360, 3390, true,
+     {{true, 48, 48}}, 1, {}, 0, byteThenComplement, noSettings},
     {"Midea AC", 0, 0, 4400, 4350, 560, 510, 1580, true,
      {{true, 48, 48}, {true, 48, 48}}, 2, {}, 0, thenComplemented, noSettings},
     {"Whirlpool AC", 0, 0, 9000, 4560, 630, 510, 1630, false,

@@ -41,7 +41,8 @@ struct Stream {
 
 // The message or repeat frames at `pos`, or false.
 bool pieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort) {
-  // Where no frame of any protocol can start, nothing is tried.
+  // Where no frame of any protocol can start, nothing is tried (quickReject
+  // says no only with the shortcuts on).
   if (pos + 1 >= s.n || engine::quickReject(s.d[pos], s.d[pos + 1])) return false;
   const engine::Codings& all = engine::codings();
   Match best;
@@ -101,13 +102,17 @@ std::vector<Piece> withoutCutFrames(std::vector<Piece> pieces, const Stream& s);
 // with the skew the frame shows on it taken off (captures.h); false when
 // none reads so.
 bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort) {
-  size_t end = pos + 2;
-  while (end < s.n && !(end % 2 == 1 && s.d[end] >= kSplitUs)) ++end;
-  std::vector<uint32_t> marks;
-  for (size_t i = pos + 2; i < end; i += 2) marks.push_back(s.d[i]);
-  if (marks.size() < 4) return false;
-  std::nth_element(marks.begin(), marks.begin() + static_cast<long>(marks.size() / 2), marks.end());
-  int64_t median = marks[marks.size() / 2];
+  if (pos + 2 >= s.n) return false;
+  // The marks of the frame after its first, up to 64 of them.
+  uint32_t marks[64];
+  size_t count = 0;
+  for (size_t i = pos + 2; i < s.n && count < 64; i += 2) {
+    marks[count++] = s.d[i];
+    if (i + 1 < s.n && s.d[i + 1] >= kSplitUs) break;
+  }
+  if (count < 4) return false;
+  std::nth_element(marks, marks + count / 2, marks + count);
+  int64_t median = marks[count / 2];
   const engine::Codings& all = engine::codings();
   std::vector<uint32_t> copy;
   int64_t copied = 0;
@@ -117,6 +122,14 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
     int64_t skew = median - c.bitMark;
     int64_t size = skew < 0 ? -skew : skew;
     if (size < kLeastSkewUs || size > kMostSkewUs) continue;
+    // The frame's first durations, the skew taken off, must open it.
+    int64_t first = static_cast<int64_t>(s.d[pos]) - skew;
+    int64_t second = static_cast<int64_t>(s.d[pos + 1]) + skew;
+    if (engine::gFastPaths &&
+        (first < 1 || !c.firstStart.first.holds(static_cast<uint32_t>(first)) ||
+         !c.firstStart.second.holds(static_cast<uint32_t>(second)))) {
+      continue;
+    }
     if (copied != skew) {
       copy.assign(s.d + pos, s.d + s.n);
       for (size_t i = 0; i < copy.size(); ++i) {
