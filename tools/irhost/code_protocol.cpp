@@ -196,7 +196,13 @@ void appendListColumn(std::string* out, const irsignal::Reading& r) {
     out->append(readingLine(r));
     return;
   }
+  size_t start = out->size();
   appendListColumn(out, r.decoded);
   std::string notes = r.named() ? readingNotes(r) : "";
-  if (!notes.empty()) out->append(" (" + notes + ")");
+  if (notes.empty()) return;
+  if (out->size() > start && out->back() == ')') {
+    out->insert(out->size() - 1, "; " + notes);
+  } else {
+    out->append(" (" + notes + ")");
+  }
 }
