@@ -271,6 +271,7 @@ Protocol family(Protocol p) {
     case Protocol::kPanasonic:
     case Protocol::kFujitsu:
     case Protocol::kTeacK:
+    case Protocol::kMitsubishiK:
       return Protocol::kKaseikyo;
     case Protocol::kDenon:
       return Protocol::kSharp;

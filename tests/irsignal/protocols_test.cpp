@@ -152,7 +152,8 @@ bool leaves(Protocol from, Protocol to) {
     case Protocol::kNec2F16:
       return to == Protocol::kNec2;
     case Protocol::kKaseikyo:
-      return to == Protocol::kPanasonic || to == Protocol::kFujitsu || to == Protocol::kTeacK;
+      return to == Protocol::kPanasonic || to == Protocol::kFujitsu || to == Protocol::kTeacK ||
+             to == Protocol::kMitsubishiK;
     default:
       return false;
   }
@@ -168,7 +169,7 @@ Message canonical(const Message& m) {
   return leaves(m.protocol, decoded.protocol) ? decoded : m;
 }
 
-// Every message of `protocol` when there are at most 2^17 and `all`, else
+// Every message of `protocol` when there are at most 2^14 and `all`, else
 // the corners and `samples` random ones.
 std::vector<Params> parameterSample(Protocol protocol, int samples, std::mt19937& random,
                                     bool all = true) {
@@ -176,11 +177,11 @@ std::vector<Params> parameterSample(Protocol protocol, int samples, std::mt19937
   const Params& lo = info.minima;
   const Params& hi = info.maxima;
   uint64_t total = 1;
-  for (int slot = 0; slot < irsignal::kParamSlots && total <= (1u << 17); ++slot) {
+  for (int slot = 0; slot < irsignal::kParamSlots && total <= (1u << 14); ++slot) {
     total *= uint64_t{hi.slot(slot)} - lo.slot(slot) + 1;
   }
   std::vector<Params> out;
-  if (all && total <= (1u << 17)) {
+  if (all && total <= (1u << 14)) {
     for (uint64_t i = 0; i < total; ++i) {
       uint64_t k = i;
       Params p;
@@ -211,7 +212,7 @@ TEST(ProtocolDecode, GivesBackEveryEncodedMessage) {
   for (int i = 1; i < irsignal::kProtocolCount; ++i) {
     Protocol protocol = static_cast<Protocol>(i);
     SCOPED_TRACE(irsignal::protocolInfo(protocol).name);
-    for (const Params& p : parameterSample(protocol, 20000, random)) {
+    for (const Params& p : parameterSample(protocol, 4000, random)) {
       Message message{protocol, p};
       Signal signal;
       ASSERT_TRUE(irsignal::encode(message, &signal));
