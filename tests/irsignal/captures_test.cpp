@@ -46,6 +46,7 @@ Durations lastSpace(Durations d, uint32_t us) {
 const Message kNec{Protocol::kNec1, params(4, 251, 8)};
 const Message kNecOther{Protocol::kNec1, params(4, 251, 9)};
 const Message kNecx{Protocol::kNecx2, params(129, 129, 18)};
+const Message kDish{Protocol::kDish, params(12, 5, 23)};
 
 TEST(CaptureReading, NamesWhatDecodeAloneRefuses) {
   Signal nec = encoded(kNec);
@@ -87,6 +88,24 @@ TEST(CaptureReading, NamesWhatDecodeAloneRefuses) {
     EXPECT_EQ(r.glitches, c.glitches);
     EXPECT_EQ(r.unreadFrames, 0u);
   }
+}
+
+TEST(CaptureReading, ReadsOneTurnOfALoopWithItsFirstPulseClosingIt) {
+  // A code all repeat part sends Dish_Network's lead-in pulse and then the
+  // bits, over and over: one turn of it lacks the pulse after the bits.
+  Signal dish = encoded(kDish);
+  Durations turn(dish.once.begin(), dish.once.end() - 2);
+  Reading r = irsignal::readSignal(capture(57600, {turn}));
+  EXPECT_EQ(r.decoded.message, kDish);
+  EXPECT_TRUE(r.looped);
+  EXPECT_EQ(r.glitches + r.unreadFrames, 0u);
+  // Not where the turn reads as it is.
+  Signal nec = encoded(kNec);
+  Durations cut = nec.once;
+  cut.back() = 3000;
+  r = irsignal::readSignal(capture(38000, {{500, 20000}, cut}));
+  EXPECT_EQ(r.decoded.message, kNec);
+  EXPECT_FALSE(r.looped);
 }
 
 TEST(CaptureReading, NamesSequencesOfMessagesInOrder) {
@@ -141,18 +160,30 @@ TEST(CaptureReading, SetsAsideFramesNoProtocolReadsAndNamesNothingFromNoise) {
 }
 
 TEST(CaptureReading, AllowsForTheReceiversSkew) {
-  // Every mark 150 us long and every space 150 us short: NEC's spaces of
-  // 564 us are then out of tolerance.
-  Signal nec = encoded(kNec);
-  Signal skewed = nec;
-  skewed.repeat.clear();
-  for (size_t i = 0; i < skewed.once.size(); ++i) {
-    skewed.once[i] = i % 2 == 0 ? skewed.once[i] + 150 : skewed.once[i] - 150;
+  struct Case {
+    const char* what;
+    Message message;
+    int32_t skew;  // added to the marks, taken off the spaces
+  };
+  const Case cases[] = {
+      // NEC's spaces of 564 us are then out of tolerance.
+      {"every NEC mark 150 us long", kNec, 150},
+      // Dish_Network's marks of 400 us come as 175 us.
+      {"every Dish_Network mark 225 us short", kDish, -225},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Signal skewed = encoded(c.message);
+    skewed.repeat.clear();
+    for (size_t i = 0; i < skewed.once.size(); ++i) {
+      skewed.once[i] = static_cast<uint32_t>(static_cast<int32_t>(skewed.once[i]) +
+                                             (i % 2 == 0 ? c.skew : -c.skew));
+    }
+    EXPECT_EQ(irsignal::decode(skewed).message.protocol, Protocol::kUnknown);
+    Reading r = irsignal::readSignal(skewed);
+    EXPECT_EQ(r.decoded.message, c.message);
+    EXPECT_EQ(r.skewUs, c.skew);
   }
-  EXPECT_EQ(irsignal::decode(skewed).message.protocol, Protocol::kUnknown);
-  Reading r = irsignal::readSignal(skewed);
-  EXPECT_EQ(r.decoded.message, kNec);
-  EXPECT_EQ(r.skewUs, 150);
 }
 
 // Pulse-distance bits of `bytes` (each a mark and a space), least

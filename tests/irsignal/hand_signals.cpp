@@ -411,6 +411,21 @@ const std::vector<HandCase>& handCases() {
        {320, -320},
        "+320 -320 [0110101 101010 0 0 100101 0] -85000",
        "+320 -320 [0110101 101010 1 0 100101 0] -85000"},
+      // A lead-in of its own, then F msb first, S and D lsb first, each frame
+      // closed by the lead-in's pulse.
+      {{Protocol::kDish, params(12, 5, 23)},
+       57600,
+       {400, -2800},
+       {400, -1600},
+       "+400 -6000 [010111 10100 00110] +400 -6000",
+       "[010111 10100 00110] +400 -6000"},
+      // Bi-phase after a mark of two units: F msb first, then a one.
+      {{Protocol::kTPlusA, params(0, 0, 0x5A)},
+       38000,
+       {498, -498},
+       {-498, 498},
+       "+498 -2490 +996 [01011010 1] -103000",
+       "="},
       // D and F lsb first, T msb first; the frame twice, then its short form.
       {{Protocol::kDyson, params(0x45, 0, 0x1A, 2)},
        38000,

@@ -129,12 +129,12 @@ TEST(ProtocolTable, ReadsIrpAsWritten) {
                            &parsed, &error));
   EXPECT_EQ(irsignal::irp::write(parsed),
             "{38k,264}<1,-3|1,-7>(D:5,~F:8,2:2,1,-165)*[D:0..31,F:0..255]");
-  const char* broken[] = {"",
-                          "{38k,564}",
-                          "{38k,564}<1,-1|1,-3>(D:8",
-                          "{38k,564}<1,-1|1,-3>(D:8)[D:0..]",
-                          "{38k,564}<1,-1|1,-3>(D:)",
-                          "{38k,564}<1,-1|1,-3>(D:8)*x"};
+  const char* broken[] = {
+      "", "{38k,564}", "{38k,564}<1,-1|1,-3>(D:8", "{38k,564}<1,-1|1,-3>(D:8)[D:0..]",
+      "{38k,564}<1,-1|1,-3>(D:)", "{38k,564}<1,-1|1,-3>(D:8)*x",
+      // Numbers past what the engine holds.
+      "{38k,564,44411111111111111111111111111111111111111%}<1,-1|1,-3>(D:8)",
+      "{38k,564}<1,-1|1,-3>(D:8)99999999999", "{38k,564}<1,-1|1,-3>(D:8)[D:0..99999999999]"};
   for (const char* text : broken) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(irsignal::irp::parse(text, &parsed, &error));

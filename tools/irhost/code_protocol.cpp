@@ -102,6 +102,7 @@ std::string readingNotes(const irsignal::Reading& r) {
   if (r.glitches != 0)
     notes.push_back(count(r.glitches, "a stray pulse", "stray pulses") + " set aside");
   if (r.leadOutShort) notes.push_back("the last gap cut short");
+  if (r.looped) notes.push_back("read as one turn of a loop, its first pulse closing it");
   if (r.skewUs != 0) {
     uint32_t us = static_cast<uint32_t>(r.skewUs < 0 ? -r.skewUs : r.skewUs);
     notes.push_back(std::string("read with marks ") + std::to_string(us) +

@@ -269,9 +269,7 @@ extern const CommandRow kEncodeCommand = {
       };
       auto a = std::make_shared<Arguments>();
       command
-          .add_option("PROTOCOL", a->protocol,
-                      "The protocol (any letter case): " + protocolNames() +
-                          ", or the Flipper's NEC, NEC42, Samsung32, SIRC, SIRC15, SIRC20")
+          .add_option("PROTOCOL", a->protocol, "The protocol (any letter case): " + protocolNames())
           ->required();
       command
           .add_option("D [S] F", a->numbers,

@@ -121,7 +121,7 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
     if (c.bitMark == 0) continue;
     int64_t skew = median - c.bitMark;
     int64_t size = skew < 0 ? -skew : skew;
-    if (size < kLeastSkewUs || size > kMostSkewUs) continue;
+    if (size < kLeastSkewUs || size > std::max<int64_t>(kMostSkewUs, c.bitMark * 3 / 5)) continue;
     // The frame's first durations, the skew taken off, must open it.
     int64_t first = static_cast<int64_t>(s.d[pos]) - skew;
     int64_t second = static_cast<int64_t>(s.d[pos + 1]) + skew;
@@ -412,6 +412,26 @@ void readByFrames(const engine::Parts& parts, Reading* r) {
   bool shortOnce = false, shortRepeat = false;
   std::vector<Piece> first = readStream(once, &shortOnce);
   std::vector<Piece> second = readStream(repeat, &shortRepeat);
+  // One turn of a loop, as a code that is all repeat part sends it: a lone
+  // mark and a gap first, a short space last. Its first pulse, read again
+  // at its end, closes its last frame.
+  std::vector<uint32_t> loop;
+  if (repeat.n == 0 && once.n >= 4 && once.d[0] <= kGlitchMarkUs && once.d[1] >= kSplitUs &&
+      once.d[once.n - 1] < kSplitUs && anyUnread(first)) {
+    loop.assign(once.d, once.d + once.n);
+    loop.push_back(once.d[0]);
+    loop.push_back(once.d[1]);
+    bool shortLoop = false;
+    std::vector<Piece> looped = readStream({loop.data(), loop.size(), parts.carrierHz}, &shortLoop);
+    if (!anyUnread(looped)) {
+      for (Piece& p : looped) p.end = std::min(p.end, once.n);
+      once.n = loop.size();
+      once.d = loop.data();
+      first = looped;
+      shortOnce = shortLoop;
+      r->looped = true;
+    }
+  }
   if (anyUnread(first) || anyUnread(second)) {
     int32_t skew = skewOf(once.d, once.n);
     if (skew != 0) {

@@ -32,7 +32,13 @@
 //     unread, each protocol whose bits all open with one mark (pulse
 //     distance, XMP) is tried with the skew the frame shows on that mark:
 //     the median of its marks after the first, less the protocol's, when
-//     that is 30 to 200 µs.
+//     that is 30 µs or more and at most 200 µs or 3/5 of the protocol's
+//     mark, whichever is more.
+//   - A capture of one part that opens with a lone mark of at most 1 ms and
+//     a gap and ends on a space shorter than 5 ms, and leaves frames unread,
+//     may be one turn of a loop whose first pulse closes each frame (a code
+//     that is all repeat part): it is read with that pulse again at its
+//     end, and that reading is taken when it reads everything.
 // A capture is named when at least one message is found in it, or it is an
 // air conditioner's state message (aircon.h); what was set aside is said in
 // notes.
@@ -83,6 +89,7 @@ struct Reading {
   std::vector<Piece> pieces;
   int32_t skewUs = 0;         // the receiver's skew allowed for, 0: none
   bool leadOutShort = false;  // the capture ends in a space shorter than a gap
+  bool looped = false;        // one turn of a loop, its first pulse read again at its end
   uint32_t glitches = 0;      // stray pulses and glitches set aside
   uint32_t unreadFrames = 0;  // stretches no protocol reads, set aside
 

@@ -112,6 +112,7 @@ class Reader {
           entry += 'k';
         } else if (suffix == '%') {
           ++at_;
+          if (!(value > 0 && value < 100)) return fail("a duty cycle of 1 to 99 % expected");
           out_->dutyCycle = static_cast<int>(value);
           entry += '%';
         } else if (suffix == 'p' || suffix == 'u') {
@@ -187,6 +188,7 @@ class Reader {
     } else if (isDigit(c)) {
       double value = 0;
       if (!number(&s.countText, &value)) return false;
+      if (value > 255) return fail("a repeat count of at most 255 expected");
       s.repeat = '#';
       s.count = static_cast<int>(value);
     }
@@ -402,6 +404,7 @@ class Reader {
   bool bound(std::string* text, int64_t* value) {
     double v = 0;
     if (!number(text, &v)) return false;
+    if (v > 4294967295.0) return fail("a bound of at most 4294967295 expected");
     *value = text->size() > 2 && (*text)[1] == 'x'
                  ? static_cast<int64_t>(std::strtoull(text->c_str() + 2, nullptr, 16))
                  : static_cast<int64_t>(v);
