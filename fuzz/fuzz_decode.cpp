@@ -1,9 +1,11 @@
 // Fuzz target: the protocol decoder on any bytes. The first byte picks how
-// the rest is read: as Pronto text, as raw durations, or as a protocol and
-// its parameters. Nothing may crash or read out of bounds; a named signal
-// must be named alike when its message is rendered again; Pronto text read
-// once must get the answer its signal gets; and every message built from
-// the bytes must decode to a message that renders the same.
+// the rest is read: as Pronto text, as raw durations, as a protocol and its
+// parameters, or as IRP text. Nothing may crash or read out of bounds; a
+// named signal must be named alike when its message is rendered again;
+// Pronto text read once must get the answer its signal gets; every message
+// built from the bytes must decode to a message that renders the same; a
+// capture read frame by frame names only messages that render as they were
+// read; and IRP text that reads writes back to text that reads the same.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "irsignal/captures.h"
+#include "irsignal/irp.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
 
@@ -43,6 +47,15 @@ bool sameAnswer(const irsignal::Decoded& a, const irsignal::Decoded& b) {
          a.repeatParamsWhole == b.repeatParamsWhole && a.repeatParams == b.repeatParams;
 }
 
+// Whether two parts are the same but perhaps for their last duration.
+bool allButLast(const irsignal::Durations& a, const irsignal::Durations& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i + 1 < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 uint32_t take(const uint8_t*& p, const uint8_t* end, int bytes) {
   uint32_t v = 0;
   for (int i = 0; i < bytes && p < end; ++i) v |= uint32_t{*p++} << (8 * i);
@@ -55,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t* p = data + 1;
   const uint8_t* end = data + size;
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0: {  // Pronto text: read once, as a signal would be read
       irsignal::Decoded decoded;
       std::string_view text(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
@@ -66,6 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fail("decodePronto reads a text prontoToSignal refuses", decoded.message);
       if (!sameAnswer(decoded, irsignal::decode(signal))) {
         fail("decodePronto answers otherwise than decode() of the signal", decoded.message);
+      }
+      // Read as a capture: the same answer from the text and the signal.
+      irsignal::Reading reading;
+      if (!irsignal::readCode(text, &reading)) fail("readCode refuses what decodePronto reads", {});
+      if (!sameAnswer(reading.decoded, irsignal::readSignal(signal).decoded)) {
+        fail("readCode answers otherwise than readSignal()", reading.decoded.message);
       }
       break;
     }
@@ -81,34 +100,60 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       signal.repeat.assign(all.begin() + onceCount, all.end());
       if (signal.repeat.size() % 2 != 0) signal.repeat.pop_back();
       checkNamed(irsignal::decode(signal));
+      // Frame by frame: each message found renders, and decodes to itself.
+      irsignal::Reading reading = irsignal::readSignal(signal);
+      for (const irsignal::Piece& piece : reading.pieces) {
+        if (piece.kind != irsignal::Piece::kMessage) continue;
+        irsignal::Decoded named;
+        named.message = piece.message;
+        checkNamed(named);
+      }
+      (void)irsignal::describeStructure(reading.structure);
+      break;
+    }
+    case 3: {  // IRP text: what reads writes back to text that reads alike
+      std::string_view text(reinterpret_cast<const char*>(p), static_cast<size_t>(end - p));
+      irsignal::irp::Protocol parsed, again;
+      std::string error;
+      if (!irsignal::irp::parse(text, &parsed, &error)) break;
+      std::string written = irsignal::irp::write(parsed);
+      if (!irsignal::irp::parse(written, &again, &error) ||
+          irsignal::irp::write(again) != written) {
+        fail("IRP text does not read back as written", {});
+      }
       break;
     }
     default: {  // a message: decode(encode(x)) renders as x does
       irsignal::Message message;
       message.protocol =
           static_cast<irsignal::Protocol>(1 + take(p, end, 1) % (irsignal::kProtocolCount - 1));
-      const irsignal::Params& max = irsignal::protocolInfo(message.protocol).maxima;
-      irsignal::Params& x = message.params;
-      x.d = take(p, end, 1) % (max.d + 1);
-      x.s = take(p, end, 1) % (max.s + 1);
-      x.f = take(p, end, 2) % (max.f + 1);
-      x.t = take(p, end, 1) % (max.t + 1);
-      x.e = take(p, end, 1) % (max.e + 1);
-      x.m = take(p, end, 1) % (max.m + 1);
-      x.n = take(p, end, 1) % (max.n + 1);
+      const irsignal::ProtocolInfo& info = irsignal::protocolInfo(message.protocol);
+      for (int slot = 0; slot < irsignal::kParamSlots; ++slot) {
+        uint64_t span = uint64_t{info.maxima.slot(slot)} - info.minima.slot(slot) + 1;
+        message.params.slot(slot) =
+            info.minima.slot(slot) + static_cast<uint32_t>(take(p, end, 4) % span);
+      }
       irsignal::Signal signal;
       if (!irsignal::encode(message, &signal)) fail("a message in range does not encode", message);
       irsignal::Decoded decoded = irsignal::decode(signal);
       irsignal::Signal again;
-      if (!irsignal::encode(decoded.message, &again) || again.once != signal.once ||
-          again.repeat != signal.repeat || !decoded.onceIsFrame || !decoded.repeatIsRepeatFrame) {
+      // A message a row leaves to another protocol comes back as that one's,
+      // whose frames go on the air alike but for the gap after them.
+      bool sameFrames = irsignal::encode(decoded.message, &again) &&
+                        allButLast(again.once, signal.once) &&
+                        allButLast(again.repeat, signal.repeat) &&
+                        (decoded.message.protocol != message.protocol ||
+                         (again.once == signal.once && again.repeat == signal.repeat));
+      if (!sameFrames || !decoded.onceIsFrame || !decoded.repeatIsRepeatFrame) {
         fail("an encoded message does not decode to itself", message);
       }
-      // Through Pronto text too, in carrier periods.
+      // Through Pronto text too, in carrier periods (which a signal without
+      // a carrier has none of).
       std::string text;
       irsignal::Decoded fromText;
-      if (!irsignal::signalToPronto(signal, &text) || !irsignal::decodePronto(text, &fromText) ||
-          fromText.message != decoded.message) {
+      if (signal.carrierHz != 0 &&
+          (!irsignal::signalToPronto(signal, &text) || !irsignal::decodePronto(text, &fromText) ||
+           fromText.message != decoded.message)) {
         fail("an encoded message does not decode from Pronto text", message);
       }
       break;

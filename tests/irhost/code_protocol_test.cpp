@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "code_description.h"
+#include "irsignal/captures.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
 #include "same_messages.h"
@@ -52,6 +53,61 @@ irsignal::Decoded decoded(const Signal& signal) {
   irsignal::Decoded result;
   EXPECT_TRUE(irsignal::decodePronto(pronto(signal), &result));
   return result;
+}
+
+// Captures read frame by frame: the line for each kind of reading, and
+// the list column beside it.
+TEST(CodeProtocol, WordsCapturesReadFrameByFrame) {
+  Signal nec = encoded(Protocol::kNec1, 4, 251, 8);
+  Signal other = encoded(Protocol::kNec1, 4, 251, 9);
+  Durations frame = nec.once, second = other.once;
+  frame.back() = second.back() = 26000;
+  Durations stray = joined(nec.once, {30, 60000});
+  Durations cut = nec.once;
+  cut.back() = 4400;
+  // 17 bits of pulse distance no protocol sends, twice.
+  Durations unknownFrame = {3000, 3000};
+  for (int b : {1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 1, 0, 1}) {
+    unknownFrame.push_back(500);
+    unknownFrame.push_back(b ? 2500 : 1500);
+  }
+  unknownFrame.push_back(500);
+  unknownFrame.push_back(40000);
+  struct Case {
+    const char* what;
+    Signal signal;
+    const char* line;
+    const char* column;
+  };
+  const Case cases[] = {
+      {"two messages",
+       {38000, 0, joined(joined(frame, frame), joined(second, second)), {}},
+       "NEC2 D=4 S=251 F=8 (the frame 2 times), then D=4 S=251 F=9 (the frame 2 times)",
+       "NEC2 D=4 S=251 F=8 (the frame 2 times), then D=4 S=251 F=9 (the frame 2 times)"},
+      {"a stray pulse",
+       {38000, 0, stray, {}},
+       "NEC1 D=4 S=251 F=8 (once: the frame; repeat: nothing; a stray pulse set aside)",
+       "NEC1 D=4 S=251 F=8 (once: the frame; repeat: nothing; a stray pulse set aside)"},
+      {"a cut lead-out",
+       {38000, 0, cut, {}},
+       "NEC1 D=4 S=251 F=8 (once: the frame; repeat: nothing; the last gap cut short)",
+       "NEC1 D=4 S=251 F=8 (once: the frame; repeat: nothing; the last gap cut short)"},
+      {"nothing named",
+       {38000, 0, joined(unknownFrame, unknownFrame), {}},
+       // In whole carrier periods, as Pronto text holds them.
+       "unknown: pulse distance, header 2998 2998, 17 bits, lsb first 0x15F7F, msb first 0x1FDF5, "
+       "0 = 500 1499, 1 = 500 2498, trailer 500, 2 frames, 2 alike",
+       "unknown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    irsignal::Reading reading;
+    ASSERT_TRUE(irsignal::readCode(pronto(c.signal), &reading));
+    EXPECT_EQ(readingLine(reading), c.line);
+    std::string column;
+    appendListColumn(&column, reading);
+    EXPECT_EQ(column, c.column);
+  }
 }
 
 TEST(CodeProtocol, SaysWhatEachPartHoldsAndListsOnlyWhatTheProtocolDoesNotSend) {

@@ -210,6 +210,30 @@ test_learn_saves_the_queued_code_and_list_shows_it() {
   expect_rc 0
 }
 
+test_learn_says_what_it_caught_and_stores_the_clean_rendering_when_asked() {
+  # The queue's first code, with a stray pulse after its frame: caught as
+  # NEC1 with a warning; with --clean the file holds NEC1's own rendering.
+  local first
+  first=$(head -n 1 learn-queue.txt)
+  irhost decode "$first"
+  local message=${out%% (*}
+  local words=($first)
+  local pairs=$((16#${words[2]} + 16#${words[3]}))
+  printf '0000 %s %04X 0000 %s 0001 0E00\n' "${words[1]}" $((pairs + 1)) "${first:20}" >queue.txt
+  TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Receiver Night
+  expect_rc 0
+  expect_out "Caught: $message (once: the frame and a repeat frame; repeat: nothing; a stray pulse set aside)"
+  expect_err "the capture looks garbled (a stray pulse set aside)"
+  printf '0000 %s %04X 0000 %s 0001 0E00\n' "${words[1]}" $((pairs + 1)) "${first:20}" >queue.txt
+  TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Receiver Dawn --clean
+  expect_rc 0
+  expect_out "Storing $message as the protocol sends it (--clean), not the capture"
+  local d s f
+  read -r d s f <<<"$(sed 's/.*D=\([0-9]*\) S=\([0-9]*\) F=\([0-9]*\).*/\1 \2 \3/' <<<"$message")"
+  irhost encode NEC1 "$d" "$s" "$f"
+  grep -qF "Dawn $out" living-room.remotes || fail "the file lacks the clean rendering"
+}
+
 test_learn_makes_a_new_remote() {
   cp learn-queue.txt queue.txt
   TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Fan Speed
@@ -355,6 +379,30 @@ test_decode_says_what_codes_hold_and_refuses_what_is_no_code() {
   expect_err "irhost: no code to decode on standard input"
 }
 
+test_decode_reads_the_files_import_reads_and_what_captures_hold() {
+  # Files as arguments and on standard input: each code with its name and line.
+  irhost decode Soundbar.ir living-room.remotes
+  expect_rc 0
+  expect_out "NEC1 D=134 S=255 F=42 (once: the frame; repeat: the repeat frame) - Soundbar Power, Soundbar.ir line 6"
+  expect_out " - Receiver Power, living-room.remotes line 3"
+  irhost_from fan-and-lamp.lircd.conf decode
+  expect_rc 0
+  expect_out " - Fan KEY_POWER, standard input line "
+  irhost_from Projector.txt decode
+  expect_rc 0
+  expect_out ", standard input line 1"
+  # A capture whose last gap was cut (4.4 ms after the last mark), and one
+  # with a stray pulse after the frame: still one line per code.
+  irhost encode NEC1 4 8
+  local frame=${out:20:$((67 * 5))}  # the lead-in to the last mark
+  printf '%s\n' "0000 006C 0022 0000 ${frame}00A8" "0000 006C 0023 0000 ${frame}05F2 0001 0E00" >codes.txt
+  irhost_from codes.txt decode
+  expect_rc 0
+  [ "$(wc -l <<<"$out")" = 2 ] || fail "not one line per code: $out"
+  expect_out "NEC1 D=4 S=251 F=8 (once: the frame; repeat: nothing; the last gap cut short)"
+  expect_out "NEC1 D=4 S=251 F=8 (once: the frame; repeat: nothing; a stray pulse set aside)"
+}
+
 test_encode_refuses_what_the_protocol_cannot_send() {
   irhost encode NEC1 4 300
   expect_rc 2
@@ -394,6 +442,18 @@ test_check_notes_commands_that_send_the_same_message() {
   expect_rc 0
   expect_out "living-room.remotes:26: note: the command \"Power\" sends what \"On\" (line 25) sends: NEC1 D=4 S=251 F=8"
   expect_out "every line comes back as written"
+}
+
+test_check_notes_codes_that_only_come_near_a_protocol() {
+  # NEC1 whose last mark is 27 % long (28 carrier periods for 22): the walk
+  # reads the frame, the comparison refuses it: only a near miss.
+  irhost encode NEC1 4 8
+  local code=${out/0041 0016 05F6/0041 001C 05F6}
+  [ "$code" != "$out" ] || fail "the code did not change: $out"
+  printf 'Amp 0 0\r\nOn %s\r\n\r\n' "$code" >>living-room.remotes
+  irhost check living-room.remotes
+  expect_rc 0
+  expect_out "note: command On: no protocol names its code, but it comes near NEC1"
 }
 
 # --- import and export -------------------------------------------------------

@@ -4,13 +4,16 @@
 // keeps it:
 //   lircd.conf   every code, once and repeat part, and so its message
 //                (described by bits, or a raw code whose repeat is its
-//                once part);
+//                once part); a code LIRC's bits cannot describe whose
+//                repeat part differs goes raw with a note, and comes back
+//                as its once part over and over, as LIRC sends it;
 //   Flipper      the same message where the Flipper names it (a parsed
 //                block), else the durations with the repeat part after the
-//                once part;
+//                once part, on a carrier the Flipper loads (10 to 56 kHz);
 //   Pronto list  the same code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -35,17 +38,20 @@ using irsignal::Signal;
 Message randomMessage(Protocol protocol, std::mt19937* random) {
   const irsignal::ProtocolInfo& info = irsignal::protocolInfo(protocol);
   const irsignal::Params& max = info.maxima;
-  auto pick = [&](uint8_t bit, uint32_t maximum) {
-    return (info.params & bit) != 0 ? (*random)() % (maximum + 1) : 0;
+  const irsignal::Params& min = info.minima;
+  auto pick = [&](uint8_t bit, uint32_t minimum, uint32_t maximum) {
+    return (info.params & bit) != 0
+               ? minimum + static_cast<uint32_t>((*random)() % (uint64_t{maximum} - minimum + 1))
+               : 0;
   };
   Message message{protocol, {}};
-  message.params.d = pick(irsignal::kParamD, max.d);
-  message.params.s = pick(irsignal::kParamS, max.s);
-  message.params.f = pick(irsignal::kParamF, max.f);
-  message.params.t = pick(irsignal::kParamT, max.t);
-  message.params.e = pick(irsignal::kParamE, max.e);
-  message.params.m = pick(irsignal::kParamM, max.m);
-  message.params.n = pick(irsignal::kParamN, max.n);
+  message.params.d = pick(irsignal::kParamD, min.d, max.d);
+  message.params.s = pick(irsignal::kParamS, min.s, max.s);
+  message.params.f = pick(irsignal::kParamF, min.f, max.f);
+  message.params.t = pick(irsignal::kParamT, min.t, max.t);
+  message.params.e = pick(irsignal::kParamE, min.e, max.e);
+  message.params.m = pick(irsignal::kParamM, min.m, max.m);
+  message.params.n = pick(irsignal::kParamN, min.n, max.n);
   // The -f16 forms name only functions whose high byte is not the
   // complement of the low one.
   if ((protocol == Protocol::kNec1F16 || protocol == Protocol::kNec2F16) &&
@@ -55,6 +61,17 @@ Message randomMessage(Protocol protocol, std::mt19937* random) {
   return message;
 }
 
+// The protocols a remote file can hold: all but those sent without a
+// carrier, which a Pronto learned code cannot carry.
+const std::vector<Protocol> kInFiles = [] {
+  std::vector<Protocol> protocols;
+  for (int p = 1; p < irsignal::kProtocolCount; ++p) {
+    Protocol protocol = static_cast<Protocol>(p);
+    if (irsignal::protocolInfo(protocol).carrierHz != 0) protocols.push_back(protocol);
+  }
+  return protocols;
+}();
+
 // A remote of `keys` random messages, each its protocol's code as a remote
 // file holds it; every protocol of the table now and then.
 StoredRemotes randomRemote(int number, int keys, std::mt19937* random) {
@@ -62,11 +79,15 @@ StoredRemotes randomRemote(int number, int keys, std::mt19937* random) {
   StoredRemote& remote = file.remotes.emplace_back();
   remote.name = "R" + std::to_string(number);
   for (int k = 0; k < keys; ++k) {
-    Protocol protocol = static_cast<Protocol>(1 + (*random)() % (irsignal::kProtocolCount - 1));
+    Protocol protocol = kInFiles[(*random)() % kInFiles.size()];
     Signal signal;
     std::string code;
-    EXPECT_TRUE(irsignal::encode(randomMessage(protocol, random), &signal));
-    EXPECT_TRUE(irsignal::signalToPronto(signal, &code));
+    Message message = randomMessage(protocol, random);
+    EXPECT_TRUE(irsignal::encode(message, &signal));
+    EXPECT_TRUE(irsignal::signalToPronto(signal, &code))
+        << irsignal::protocolInfo(protocol).name << " D=" << message.params.d
+        << " S=" << message.params.s << " F=" << message.params.f << " T=" << message.params.t
+        << " E=" << message.params.e;
     StoredCommand& command = remote.commands.emplace_back();
     command.name = "K" + std::to_string(k);
     command.codes = {code};
@@ -83,21 +104,36 @@ bool near(const Durations& back, const Durations& sent, uint32_t period) {
   return true;
 }
 
-// What `format` keeps of `sent`, and whether `back` is that.
-bool keeps(ExportFormat format, const std::string& sentCode, const std::string& backCode) {
+// What `format` keeps of `sent`, and whether `back` is that. `notedRaw`:
+// the export said that the code's repeat part was not written.
+bool keeps(ExportFormat format, const std::string& sentCode, const std::string& backCode,
+           bool notedRaw) {
   if (format == ExportFormat::kPronto) return backCode == sentCode;
   Signal sent = signalOf(sentCode);
   Signal back = signalOf(backCode);
   uint32_t period = (1000000 + sent.carrierHz - 1) / sent.carrierHz;
-  if (back.carrierHz != sent.carrierHz) return false;
+  if (format != ExportFormat::kFlipper && back.carrierHz != sent.carrierHz) return false;
+  if (format == ExportFormat::kLirc && notedRaw && !sent.repeat.empty() &&
+      near(back.once, sent.once, period) && near(back.repeat, sent.once, period)) {
+    return true;
+  }
   if (format == ExportFormat::kFlipper) {
     irsignal::Decoded decoded = irsignal::decode(sent);
     irsignal::FlipperParsed parsed;
     if (decoded.onceIsFrame && decoded.repeatIsRepeatFrame &&
         irsignal::messageToFlipper(decoded.message, &parsed)) {
-      return irsignal::decode(back).message == decoded.message &&
+      return back.carrierHz == sent.carrierHz &&
+             irsignal::decode(back).message == decoded.message &&
              near(back.once, sent.once, period) && near(back.repeat, sent.repeat, period);
     }
+    // A raw signal on a carrier the Flipper loads, as near as a Pronto
+    // carrier word comes to it (56 kHz reads back as 56015 Hz).
+    uint64_t loaded = std::clamp(sent.carrierHz, irsignal::kFlipperMinRawHz,
+                                 irsignal::kFlipperMaxRawHz);
+    if (back.carrierHz * 200ull < loaded * 199 || back.carrierHz * 200ull > loaded * 201) {
+      return false;
+    }
+    period = std::max<uint32_t>(period, static_cast<uint32_t>((1000000 + loaded - 1) / loaded));
     Durations flat = sent.once;
     flat.insert(flat.end(), sent.repeat.begin(), sent.repeat.end());
     return back.repeat.empty() && near(back.once, flat, period);
@@ -117,7 +153,7 @@ TEST(TransferProperty, ImportOfAnExportGivesEveryRandomRemoteBackAsItsFormatKeep
   std::map<std::string, int> kept;  // per format
   std::map<std::string, int> protocolsSeen;
   int codes = 0;
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 400; ++i) {
     StoredRemotes file = randomRemote(i, 1 + static_cast<int>(random() % 12), &random);
     const StoredRemote& remote = file.remotes[0];
     for (const StoredCommand& command : remote.commands) {
@@ -142,14 +178,21 @@ TEST(TransferProperty, ImportOfAnExportGivesEveryRandomRemoteBackAsItsFormatKeep
       for (const StoredCommand& command : remote.commands) {
         SCOPED_TRACE(command.name + " " + command.codes[0]);
         ASSERT_EQ(byName.count(command.name), 1u);
-        bool same = keeps(f.format, command.codes[0], byName[command.name]);
+        // The notes name at most three keys each: one of the remote's is
+        // taken for any of its keys.
+        bool notedRaw = false;
+        for (const std::string& note : exported.notes) {
+          notedRaw |= note.rfind(remote.name + " ", 0) == 0 &&
+                      note.find("repeat part is not written") != std::string::npos;
+        }
+        bool same = keeps(f.format, command.codes[0], byName[command.name], notedRaw);
         EXPECT_TRUE(same) << "came back as " << byName[command.name];
         kept[f.file] += same ? 1 : 0;
       }
     }
   }
   // Every protocol of the table was among them.
-  EXPECT_EQ(protocolsSeen.size(), static_cast<size_t>(irsignal::kProtocolCount - 1));
+  EXPECT_EQ(protocolsSeen.size(), kInFiles.size());
   std::printf("%d random codes of %zu protocols:", codes, protocolsSeen.size());
   for (const auto& [file, count] : kept) std::printf(" %s %d kept;", file.c_str(), count);
   std::printf("\n");

@@ -208,7 +208,8 @@ TEST(FlipperParsed, RendersEachProtocolAsWorkedOutByHand) {
       // 80 02 20 00 and D0 03: vendor 0x2002, genre1 8, genre2 0, command
       // 0x3D0: the bytes 02 20 80 00 3D BD.
       {{"Kaseikyo", 0x00200280, 0x03D0}, {Protocol::kPanasonic, params(0x80, 0, 0x3D)}},
-      {{"RCA", 0x0F, 0x54}, {Protocol::kRca, params(15, 0, 0x54)}},
+      // The Flipper sends RCA least significant bit first: 0x2A is F = 0x54.
+      {{"RCA", 0x0F, 0x2A}, {Protocol::kRca, params(15, 0, 0x54)}},
       {{"Pioneer", 0xAF, 0x36}, {Protocol::kPioneer, params(0xAF, 0x50, 0x36)}},
   };
   for (const auto& c : cases) {

@@ -24,6 +24,12 @@ inline irsignal::Params params(uint32_t d, uint32_t s, uint32_t f, uint32_t t = 
   return p;
 }
 
+// `p` with its first parameter of another name (XMP's OEM) set.
+inline irsignal::Params withMore(irsignal::Params p, uint32_t more) {
+  p.more[0] = more;
+  return p;
+}
+
 // Expands a hand-written sequence: "+N" a mark and "-N" a space of N µs,
 // "[0110]" bits as the given zero and one durations (signed µs), and
 // neighbours of the same kind added up, as they go on the air.

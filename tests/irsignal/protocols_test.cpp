@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -15,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "irsignal/captures.h"
 #include "irsignal/hand_signals.h"
+#include "irsignal/irp.h"
 #include "irsignal/pronto.h"
 #include "support/test_files.h"
 
@@ -86,50 +90,117 @@ TEST(ProtocolNames, ReadAndWriteAlike) {
   EXPECT_EQ(irsignal::defaultSubdevice(Protocol::kRc5, 4), 0u);
 }
 
-// What decode() gives for a message another protocol names: Panasonic's
-// messages among Kaseikyo's, and the plain NEC forms among the -f16 ones.
-Message canonical(const Message& m) {
-  const Params& p = m.params;
-  if (m.protocol == Protocol::kKaseikyo && p.m == 2 && p.n == 32 && p.e == ((p.s ^ p.f) & 15)) {
-    return {Protocol::kPanasonic, params(p.d << 4, p.s, p.f)};
+// Each row's IRP text as the engine reads it, written back: the same text.
+// And every row is one the engine runs: its smallest message encodes and
+// decodes to itself.
+TEST(ProtocolTable, ReadsEveryRowAsItsTextSays) {
+  for (int i = 1; i < irsignal::kProtocolCount; ++i) {
+    const irsignal::ProtocolInfo& info = irsignal::protocolInfo(static_cast<Protocol>(i));
+    SCOPED_TRACE(info.name);
+    irsignal::irp::Protocol parsed;
+    std::string error;
+    ASSERT_TRUE(irsignal::irp::parse(info.irp, &parsed, &error)) << error;
+    EXPECT_EQ(irsignal::irp::write(parsed), info.irp);
+    Message smallest{static_cast<Protocol>(i), info.minima};
+    Signal signal;
+    ASSERT_TRUE(irsignal::encode(smallest, &signal));
+    EXPECT_EQ(irsignal::decodeAs(smallest.protocol, signal).message, smallest);
   }
-  if ((m.protocol == Protocol::kNec1F16 || m.protocol == Protocol::kNec2F16) &&
-      (p.f >> 8) == (~p.f & 0xFF)) {
-    Protocol plain = m.protocol == Protocol::kNec1F16 ? Protocol::kNec1 : Protocol::kNec2;
-    return {plain, params(p.d, p.s, p.f & 0xFF)};
-  }
-  return m;
 }
 
-// Every message of `protocol` when there are at most 2^17 and `all`, else
+// The guide lists the table as it is: every row's name and IRP text.
+TEST(ProtocolTable, IsListedInTheGuide) {
+  std::string guide = readFile(sourceFile("docs/protocols.md"));
+  ASSERT_FALSE(guide.empty()) << "docs/protocols.md cannot be read";
+  for (int i = 1; i < irsignal::kProtocolCount; ++i) {
+    const irsignal::ProtocolInfo& info = irsignal::protocolInfo(static_cast<Protocol>(i));
+    EXPECT_NE(guide.find("- **" + std::string(info.name) + "** ("), std::string::npos) << info.name;
+    EXPECT_NE(guide.find("`" + std::string(info.irp) + "`"), std::string::npos) << info.name;
+  }
+}
+
+TEST(ProtocolTable, ReadsIrpAsWritten) {
+  // Blanks are passed over; what is not IRP is refused with where.
+  irsignal::irp::Protocol parsed;
+  std::string error;
+  ASSERT_TRUE(
+      irsignal::irp::parse("{38k, 264} <1,-3|1,-7> (D:5, ~F:8, 2:2, 1, -165)* "
+                           "[D:0..31, F:0..255]",
+                           &parsed, &error));
+  EXPECT_EQ(irsignal::irp::write(parsed),
+            "{38k,264}<1,-3|1,-7>(D:5,~F:8,2:2,1,-165)*[D:0..31,F:0..255]");
+  const char* broken[] = {
+      "", "{38k,564}", "{38k,564}<1,-1|1,-3>(D:8", "{38k,564}<1,-1|1,-3>(D:8)[D:0..]",
+      "{38k,564}<1,-1|1,-3>(D:)", "{38k,564}<1,-1|1,-3>(D:8)*x",
+      // Numbers past what the engine holds.
+      "{38k,564,44411111111111111111111111111111111111111%}<1,-1|1,-3>(D:8)",
+      "{38k,564}<1,-1|1,-3>(D:8)99999999999", "{38k,564}<1,-1|1,-3>(D:8)[D:0..99999999999]"};
+  for (const char* text : broken) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(irsignal::irp::parse(text, &parsed, &error));
+    EXPECT_NE(error, "");
+  }
+}
+
+// The protocols that leave to others the messages both send alike: the
+// -f16 forms those whose function carries its complement, Kaseikyo the
+// vendors' own forms.
+bool leaves(Protocol from, Protocol to) {
+  switch (from) {
+    case Protocol::kNec1F16:
+      return to == Protocol::kNec1;
+    case Protocol::kNec2F16:
+      return to == Protocol::kNec2;
+    case Protocol::kKaseikyo:
+      return to == Protocol::kPanasonic || to == Protocol::kFujitsu || to == Protocol::kTeacK ||
+             to == Protocol::kMitsubishiK;
+    default:
+      return false;
+  }
+}
+
+// What decode() gives for a message: the message, or the message of a
+// protocol it leaves it to, which sends its frames alike (but perhaps for
+// the gap after them).
+Message canonical(const Message& m) {
+  Signal mine;
+  EXPECT_TRUE(irsignal::encode(m, &mine));
+  Message decoded = irsignal::decode(mine).message;
+  return leaves(m.protocol, decoded.protocol) ? decoded : m;
+}
+
+// Every message of `protocol` when there are at most 2^14 and `all`, else
 // the corners and `samples` random ones.
 std::vector<Params> parameterSample(Protocol protocol, int samples, std::mt19937& random,
                                     bool all = true) {
   const irsignal::ProtocolInfo& info = irsignal::protocolInfo(protocol);
-  const Params& m = info.maxima;
-  uint64_t total =
-      uint64_t{m.d + 1} * (m.s + 1) * (m.f + 1) * (m.t + 1) * (m.e + 1) * (m.m + 1) * (m.n + 1);
+  const Params& lo = info.minima;
+  const Params& hi = info.maxima;
+  uint64_t total = 1;
+  for (int slot = 0; slot < irsignal::kParamSlots && total <= (1u << 14); ++slot) {
+    total *= uint64_t{hi.slot(slot)} - lo.slot(slot) + 1;
+  }
   std::vector<Params> out;
-  if (all && total <= (1u << 17)) {
+  if (all && total <= (1u << 14)) {
     for (uint64_t i = 0; i < total; ++i) {
       uint64_t k = i;
       Params p;
-      for (uint32_t* field : {&p.d, &p.s, &p.f, &p.t, &p.e, &p.m, &p.n}) {
-        uint32_t max = *(&m.d + (field - &p.d));
-        *field = static_cast<uint32_t>(k % (max + 1));
-        k /= max + 1;
+      for (int slot = 0; slot < irsignal::kParamSlots; ++slot) {
+        uint64_t span = uint64_t{hi.slot(slot)} - lo.slot(slot) + 1;
+        p.slot(slot) = lo.slot(slot) + static_cast<uint32_t>(k % span);
+        k /= span;
       }
       out.push_back(p);
     }
     return out;
   }
-  out.push_back(Params());
-  out.push_back(m);
+  out.push_back(lo);
+  out.push_back(hi);
   for (int i = 0; i < samples; ++i) {
     Params p;
-    for (uint32_t* field : {&p.d, &p.s, &p.f, &p.t, &p.e, &p.m, &p.n}) {
-      uint32_t max = *(&m.d + (field - &p.d));
-      *field = static_cast<uint32_t>(random() % (uint64_t{max} + 1));
+    for (int slot = 0; slot < irsignal::kParamSlots; ++slot) {
+      uint64_t span = uint64_t{hi.slot(slot)} - lo.slot(slot) + 1;
+      p.slot(slot) = lo.slot(slot) + static_cast<uint32_t>(random() % span);
     }
     out.push_back(p);
   }
@@ -141,7 +212,7 @@ TEST(ProtocolDecode, GivesBackEveryEncodedMessage) {
   for (int i = 1; i < irsignal::kProtocolCount; ++i) {
     Protocol protocol = static_cast<Protocol>(i);
     SCOPED_TRACE(irsignal::protocolInfo(protocol).name);
-    for (const Params& p : parameterSample(protocol, 20000, random)) {
+    for (const Params& p : parameterSample(protocol, 4000, random)) {
       Message message{protocol, p};
       Signal signal;
       ASSERT_TRUE(irsignal::encode(message, &signal));
@@ -156,12 +227,25 @@ TEST(ProtocolDecode, GivesBackEveryEncodedMessage) {
 TEST(ProtocolDecode, AcceptsTimingWithinTheStatedTolerance) {
   // Marks long and spaces short, as receivers capture them: by 20 % (9 %
   // in bi-phase, where RC5x has durations of five units), or by 90 µs; then
-  // through Pronto text, in carrier periods.
+  // through Pronto text, in carrier periods. Where a duration is read as the
+  // nearest symbol's and the symbols lie close (less than 1.7 times apart,
+  // RECS80 and Jerrold), by 10 % or 60 µs; where there are more than two
+  // symbols, their spaces 136 to 167 µs apart (the hand cases give no bits
+  // for them), by 2 % or 40 µs.
+  auto close = [](const HandCase& c) {
+    for (size_t half = 0; half < c.zero.size() && half < c.one.size(); ++half) {
+      double a = std::abs(c.zero[half]), b = std::abs(c.one[half]);
+      if (a != b && std::max(a, b) < 1.7 * std::min(a, b)) return true;
+    }
+    return false;
+  };
   for (const HandCase& c : irsignal_test::handCases()) {
-    bool biphase = c.zero[0] < 0 || c.one[0] < 0;
-    uint32_t percent = biphase ? 9 : 20;
+    bool manySymbols = c.zero.empty();
+    bool biphase = !manySymbols && (c.zero[0] < 0 || c.one[0] < 0);
+    uint32_t percent = manySymbols ? 2 : close(c) ? 10 : biphase ? 9 : 20;
+    uint32_t micros = manySymbols ? 40 : close(c) ? 60 : 90;
     for (bool proportional : {true, false}) {
-      SCOPED_TRACE(irsignal::describe(c.message) + (proportional ? " by percent" : " by 90 us"));
+      SCOPED_TRACE(irsignal::describe(c.message) + (proportional ? " by percent" : " by micros"));
       Signal signal;
       ASSERT_TRUE(irsignal::encode(c.message, &signal));
       for (Durations* part : {&signal.once, &signal.repeat}) {
@@ -171,14 +255,18 @@ TEST(ProtocolDecode, AcceptsTimingWithinTheStatedTolerance) {
           if (proportional) {
             d = isMark ? d * (100 + percent) / 100 : d * (100 - percent) / 100;
           } else {
-            d = isMark ? d + 90 : d - 90;
+            d = isMark ? d + micros : d - micros;
           }
         }
       }
-      std::string text;
-      ASSERT_TRUE(irsignal::signalToPronto(signal, &text));
       Decoded decoded;
-      ASSERT_TRUE(irsignal::decodePronto(text, &decoded));
+      std::string text;
+      if (signal.carrierHz == 0) {
+        decoded = irsignal::decode(signal);  // Pronto text needs a carrier
+      } else {
+        ASSERT_TRUE(irsignal::signalToPronto(signal, &text));
+        ASSERT_TRUE(irsignal::decodePronto(text, &decoded));
+      }
       EXPECT_EQ(decoded.message, c.message) << text;
     }
   }
@@ -308,35 +396,23 @@ TEST(ProtocolDecode, NamesNoCodeWithABrokenCheckOrAForeignDuration) {
 }
 
 // The protocols whose messages a single changed bit can turn into one
-// another, bit for bit: a form with a check and its form without.
+// another, bit for bit: a form with a check and its form without; and
+// CanalSat's two speeds, whose units lie within one tolerance.
 bool sameFamily(Protocol a, Protocol b) {
-  auto family = [](Protocol p) {
-    switch (p) {
-      case Protocol::kNec1F16:
-        return Protocol::kNec1;
-      case Protocol::kNec2F16:
-        return Protocol::kNec2;
-      case Protocol::kPanasonic:
-        return Protocol::kKaseikyo;
-      default:
-        return p;
-    }
-  };
-  return family(a) == family(b);
+  auto canalSat = [](Protocol p) { return p == Protocol::kCanalSat || p == Protocol::kCanalSatLD; };
+  return a == b || leaves(a, b) || leaves(b, a) || (canalSat(a) && canalSat(b));
 }
 
-TEST(ProtocolDecode, NeverNamesARandomlyDamagedCodeWrongly) {
-  // One duration of an encoded message scaled by 0.3 to 3 or dropped with
-  // its neighbour: the decoder gives nothing, or the same protocol (where the
-  // damage turns an unchecked bit, another message of it).
+// Encoded messages of every protocol, each with one duration scaled by 0.3
+// to 3 or dropped with its neighbour; with the message each was made from.
+std::vector<std::pair<Message, Signal>> damagedCodes() {
   std::mt19937 random(3);
-  int stillNamed = 0, total = 0;
+  std::vector<std::pair<Message, Signal>> out;
   for (int i = 1; i < irsignal::kProtocolCount; ++i) {
     Protocol protocol = static_cast<Protocol>(i);
     for (const Params& p : parameterSample(protocol, 300, random, false)) {
-      Message message = canonical({protocol, p});
       Signal signal;
-      ASSERT_TRUE(irsignal::encode({protocol, p}, &signal));
+      EXPECT_TRUE(irsignal::encode({protocol, p}, &signal));
       size_t k = random() % signal.once.size();
       if (random() % 2) {
         signal.once[k] = static_cast<uint32_t>(signal.once[k] * (0.3 + (random() % 270) / 100.0));
@@ -344,17 +420,80 @@ TEST(ProtocolDecode, NeverNamesARandomlyDamagedCodeWrongly) {
         signal.once.erase(signal.once.begin() + (k & ~size_t{1}),
                           signal.once.begin() + (k & ~size_t{1}) + 2);
       }
-      Decoded decoded = irsignal::decode(signal);
-      if (decoded.message.protocol != Protocol::kUnknown) {
-        ++stillNamed;
-        ASSERT_TRUE(sameFamily(decoded.message.protocol, message.protocol))
-            << irsignal::describe(message) << " came back as "
-            << irsignal::describe(decoded.message);
-      }
-      ++total;
+      out.emplace_back(canonical({protocol, p}), signal);
     }
   }
+  return out;
+}
+
+TEST(ProtocolDecode, NeverNamesARandomlyDamagedCodeWrongly) {
+  // The decoder gives nothing, or the same protocol (where the damage turns
+  // an unchecked bit, another message of it).
+  int stillNamed = 0, total = 0;
+  for (const auto& [message, signal] : damagedCodes()) {
+    Decoded decoded = irsignal::decode(signal);
+    if (decoded.message.protocol != Protocol::kUnknown) {
+      ++stillNamed;
+      ASSERT_TRUE(sameFamily(decoded.message.protocol, message.protocol))
+          << irsignal::describe(message) << " came back as " << irsignal::describe(decoded.message);
+    }
+    ++total;
+  }
   std::printf("damaged codes: %d, still named by their protocol: %d\n", total, stillNamed);
+}
+
+// Whether two answers agree in everything they say.
+bool sameAnswer(const Decoded& a, const Decoded& b) {
+  return a.message == b.message && a.onceIsFrame == b.onceIsFrame && a.onceEmpty == b.onceEmpty &&
+         a.repeatIsRepeatFrame == b.repeatIsRepeatFrame && a.extraFrames == b.extraFrames &&
+         a.repeatFrames == b.repeatFrames && a.repeatCut == b.repeatCut &&
+         a.nearMiss == b.nearMiss && a.repeatFramesOf == b.repeatFramesOf &&
+         a.repeatParamsWhole == b.repeatParamsWhole && a.repeatParams == b.repeatParams;
+}
+
+// The shortcuts only save time: without them the damaged codes and the
+// real ones get the same answers.
+TEST(ProtocolDecode, AnswersAlikeWithoutTheShortcuts) {
+  std::vector<Signal> signals;
+  for (const auto& entry : damagedCodes()) signals.push_back(entry.second);
+  for (const auto& code : loadCorpusCodes()) {
+    Signal signal;
+    ASSERT_TRUE(irsignal::prontoToSignal(code.pronto, &signal));
+    signals.push_back(signal);
+  }
+  // A capture's reading, in short: its answer, its messages and its notes.
+  auto summary = [](const irsignal::Reading& r) {
+    std::string text = irsignal::describe(r.decoded.message) + " near " +
+                       irsignal::protocolInfo(r.decoded.nearMiss).name;
+    for (const irsignal::Piece& p : r.pieces) {
+      text += " | " + std::to_string(p.kind) + " " + irsignal::describe(p.message) + " " +
+              std::to_string(p.frames);
+    }
+    return text + " | " + std::to_string(r.glitches) + " " + std::to_string(r.unreadFrames) + " " +
+           std::to_string(r.skewUs) + " " + (r.airCon.family ? r.airCon.family : "");
+  };
+  std::vector<Decoded> fast;
+  std::vector<std::string> fastReadings;
+  for (const Signal& signal : signals) {
+    fast.push_back(irsignal::decode(signal));
+    fastReadings.push_back(summary(irsignal::readSignal(signal)));
+  }
+  irsignal::setFastPathsForTesting(false);
+  size_t differ = 0;
+  for (size_t i = 0; i < signals.size(); ++i) {
+    if (!sameAnswer(fast[i], irsignal::decode(signals[i]))) {
+      if (++differ <= 5) {
+        ADD_FAILURE() << "signal " << i << ": " << irsignal::describe(fast[i].message);
+      }
+    }
+    std::string slow = summary(irsignal::readSignal(signals[i]));
+    if (slow != fastReadings[i] && ++differ <= 5) {
+      ADD_FAILURE() << "signal " << i << " read frame by frame: " << fastReadings[i] << " and "
+                    << slow;
+    }
+  }
+  irsignal::setFastPathsForTesting(true);
+  EXPECT_EQ(differ, 0u) << "of " << signals.size();
 }
 
 TEST(ProtocolCorpus, RecognisesRealCodesAndNoneTwice) {

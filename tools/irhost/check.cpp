@@ -31,6 +31,8 @@ int runCheck(const std::string& file) {
   StoredRemotes model = readStoredRemotes(content);
   std::vector<FileProblem> same = sameMessageNotes(model);
   scan.notes.insert(scan.notes.end(), same.begin(), same.end());
+  std::vector<FileProblem> near = nearMissNotes(model);
+  scan.notes.insert(scan.notes.end(), near.begin(), near.end());
   for (const StoredRemote& remote : model.remotes) {
     for (const StoredCommand& command : remote.commands) {
       for (size_t k = 0; k < command.codes.size(); ++k) {

@@ -36,7 +36,10 @@ bool measureCode(const std::string& text, CodeTiming* timing) {
   return true;
 }
 
-bool readCode(const std::string& text, CodeTiming* timing, irsignal::Decoded* decoded) {
+// Reads `text`'s header and burst words (on the stack for codes of up to
+// 256 pairs) and hands them to `use`. False for any text the reader refuses.
+template <class Use>
+bool withBursts(const std::string& text, CodeTiming* timing, Use use) {
   constexpr size_t kOnStack = 512;
   uint16_t onStack[kOnStack];
   std::vector<uint16_t> onHeap;
@@ -53,8 +56,20 @@ bool readCode(const std::string& text, CodeTiming* timing, irsignal::Decoded* de
   }
   if (error != irsignal::ProntoError::kNone) return false;
   timingOf(code, timing);
-  *decoded = irsignal::decodeBursts(code, bursts);
+  use(code, bursts);
   return true;
+}
+
+bool readCode(const std::string& text, CodeTiming* timing, irsignal::Decoded* decoded) {
+  return withBursts(text, timing, [decoded](const irsignal::ProntoCode& code, const uint16_t* b) {
+    *decoded = irsignal::decodeBursts(code, b);
+  });
+}
+
+bool readCode(const std::string& text, CodeTiming* timing, irsignal::Reading* reading) {
+  return withBursts(text, timing, [reading](const irsignal::ProntoCode& code, const uint16_t* b) {
+    *reading = irsignal::readBursts(code, b);
+  });
 }
 
 std::string describeCode(const std::string& text) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "irsignal/captures.h"
 #include "irsignal/protocols.h"
 
 // The timing of a learned (raw, modulated) Pronto hex code.
@@ -30,6 +31,9 @@ bool measureCode(const std::string& text, CodeTiming* timing);
 // false, leaving both unchanged, for any text the reader refuses. A code of
 // up to 256 burst pairs costs no allocation.
 bool readCode(const std::string& text, CodeTiming* timing, irsignal::Decoded* decoded);
+// The same, with the code read as a capture where decode() names nothing
+// (captures.h).
+bool readCode(const std::string& text, CodeTiming* timing, irsignal::Reading* reading);
 
 // The timing for people: "38029 Hz, 67.6 ms" with the repeating part added
 // when there is one ("38029 Hz, 9.0 ms + 108.0 ms repeating").

@@ -4,6 +4,7 @@
 #include "code_protocol.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -89,6 +90,89 @@ std::string decodeLine(const Decoded& decoded) {
   return line;
 }
 
+std::string readingNotes(const irsignal::Reading& r) {
+  std::vector<std::string> notes;
+  auto count = [](uint32_t n, const char* one, const char* many) {
+    return n == 1 ? std::string(one) : std::to_string(n) + " " + many;
+  };
+  if (r.unreadFrames != 0) {
+    notes.push_back(count(r.unreadFrames, "a frame no protocol reads", "frames no protocol reads") +
+                    " set aside");
+  }
+  if (r.glitches != 0)
+    notes.push_back(count(r.glitches, "a stray pulse", "stray pulses") + " set aside");
+  if (r.leadOutShort) notes.push_back("the last gap cut short");
+  if (r.looped) notes.push_back("read as one turn of a loop, its first pulse closing it");
+  if (r.skewUs != 0) {
+    uint32_t us = static_cast<uint32_t>(r.skewUs < 0 ? -r.skewUs : r.skewUs);
+    notes.push_back(std::string("read with marks ") + std::to_string(us) +
+                    (r.skewUs > 0 ? " us shorter and spaces " : " us longer and spaces ") +
+                    std::to_string(us) + (r.skewUs > 0 ? " us longer" : " us shorter") +
+                    ", as the receiver skewed them");
+  }
+  std::string text;
+  for (const std::string& note : notes) text += (text.empty() ? "" : "; ") + note;
+  return text;
+}
+
+// "Daikin AC 11 DA 27 ... (19 bytes, checksum good; cool, 25 C, on)".
+std::string airConLine(const irsignal::AirConState& a) {
+  std::string line = a.family;
+  static const char* const kHex = "0123456789ABCDEF";
+  for (uint8_t b : a.bytes) {
+    line += ' ';
+    line += kHex[b >> 4];
+    line += kHex[b & 0xF];
+  }
+  line += " (" + std::to_string(a.bytes.size()) + " bytes, checksum good";
+  if (!a.settings.empty()) line += "; " + a.settings;
+  return line + ")";
+}
+
+std::string readingLine(const irsignal::Reading& r) {
+  if (r.airCon.family != nullptr) return airConLine(r.airCon);
+  // What was set aside matters only beside what was read.
+  std::string notes = r.named() ? readingNotes(r) : "";
+  if (r.sequence.empty()) {
+    std::string line = decodeLine(r.decoded);
+    std::string structure = irsignal::describeStructure(r.structure);
+    if (!r.named() && !isRepeatFramesAlone(r.decoded) && !structure.empty()) {
+      return line + ": " + structure;
+    }
+    if (notes.empty()) return line;
+    if (isNamed(r.decoded) || isRepeatFramesAlone(r.decoded)) {
+      line.pop_back();  // the parts' closing parenthesis
+      return line + "; " + notes + ")";
+    }
+    return line + " (" + notes + ")";
+  }
+  std::string line;
+  Protocol previous = Protocol::kUnknown;
+  for (const irsignal::Piece& piece : r.sequence) {
+    if (!line.empty()) line += ", then ";
+    const char* name = irsignal::protocolInfo(piece.message.protocol).name;
+    if (piece.kind == irsignal::Piece::kRepeatFrames) {
+      // "NECx1 repeat frame", "JVC 3 repeat frames, the last cut short"
+      line += name;
+      line += piece.frames == 1 ? " repeat frame"
+                                : " " + std::to_string(piece.frames) + " repeat frames";
+      if (piece.cut) line += piece.frames == 1 ? ", cut short" : ", the last cut short";
+      previous = Protocol::kUnknown;
+      continue;
+    }
+    if (piece.message.protocol != previous) line += name;
+    previous = piece.message.protocol;
+    std::string params;
+    appendParams(&params, piece.message.protocol, piece.message.params);
+    line += line.back() == ' ' ? params.substr(1) : params;
+    if (piece.frames > 1) {
+      line += " (" + framesText(piece.message.protocol, true, piece.frames - 1, piece.cut) + ")";
+    }
+  }
+  if (!notes.empty()) line += " (" + notes + ")";
+  return line;
+}
+
 void appendListColumn(std::string* out, const Decoded& decoded) {
   appendMessageText(out, decoded);
   if (isNamed(decoded) || isRepeatFramesAlone(decoded)) {
@@ -100,5 +184,26 @@ void appendListColumn(std::string* out, const Decoded& decoded) {
     out->append(" (near ");
     out->append(irsignal::protocolInfo(decoded.nearMiss).name);
     out->push_back(')');
+  }
+}
+
+void appendListColumn(std::string* out, const irsignal::Reading& r) {
+  if (r.airCon.family != nullptr) {
+    out->append(r.airCon.family);
+    out->append(" (" + std::to_string(r.airCon.bytes.size()) + " bytes of state)");
+    return;
+  }
+  if (!r.sequence.empty()) {
+    out->append(readingLine(r));
+    return;
+  }
+  size_t start = out->size();
+  appendListColumn(out, r.decoded);
+  std::string notes = r.named() ? readingNotes(r) : "";
+  if (notes.empty()) return;
+  if (out->size() > start && out->back() == ')') {
+    out->insert(out->size() - 1, "; " + notes);
+  } else {
+    out->append(" (" + notes + ")");
   }
 }

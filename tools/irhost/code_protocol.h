@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "irsignal/captures.h"
 #include "irsignal/protocols.h"
 
 // Appends the message a code sends: "NEC1 D=4 S=251 F=8" (the parameters
@@ -32,9 +33,22 @@ bool sendsAsProtocol(const irsignal::Decoded& decoded);
 // for an unknown code "unknown", with the near miss where there is one.
 std::string decodeLine(const irsignal::Decoded& decoded);
 
+// decode's answer for a capture or code read frame by frame where it must
+// be: decodeLine() of its one message, or its messages in order ("Pioneer
+// D=165 S=90 F=11, then D=165 S=90 F=72"), each with its frames where there
+// are more than one, and what was set aside or allowed for in notes.
+std::string readingLine(const irsignal::Reading& reading);
+
+// What was set aside or allowed for: "a stray pulse set aside; the lead-out
+// cut short"; empty for a clean reading.
+std::string readingNotes(const irsignal::Reading& reading);
+
 // list's protocol column: the message, with the parts in parentheses only
 // where the code does not send as its protocol does; "unknown" with the
 // near miss in short. Appended to `out`.
 void appendListColumn(std::string* out, const irsignal::Decoded& decoded);
+// The same for a code read as a capture: its messages in order, an air
+// conditioner's family and the length of its state, and what was set aside.
+void appendListColumn(std::string* out, const irsignal::Reading& reading);
 
 #endif  // TARVEX_TOOLS_IRHOST_CODE_PROTOCOL_H_

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
@@ -95,42 +96,30 @@ bool parseValue(const std::string& text, uint32_t* value) {
   return true;
 }
 
-// One parameter of the message: its letter, its bit, where it goes, and
-// what the command line gave for it ("" for nothing).
-struct Field {
-  char letter;
-  uint8_t bit;
-  uint32_t irsignal::Params::*member;
-  std::string given;
-  const char* option;  // how it is given: "" for a positional number
-};
-
-// "D 0..255, S 0..255, F 0..255".
+// "D 0..255, S 0..255, F 0..255": the protocol's parameters in its row's
+// order, with their ranges.
 std::string rangesOf(Protocol protocol) {
   const irsignal::ProtocolInfo& info = irsignal::protocolInfo(protocol);
-  const struct {
-    const char* letter;
-    uint8_t bit;
-    uint32_t max;
-  } all[] = {{"D", irsignal::kParamD, info.maxima.d}, {"S", irsignal::kParamS, info.maxima.s},
-             {"F", irsignal::kParamF, info.maxima.f}, {"T", irsignal::kParamT, info.maxima.t},
-             {"E", irsignal::kParamE, info.maxima.e}, {"M", irsignal::kParamM, info.maxima.m},
-             {"N", irsignal::kParamN, info.maxima.n}};
   std::string text;
-  for (const auto& p : all) {
-    if ((info.params & p.bit) == 0) continue;
-    text += (text.empty() ? "" : ", ") + std::string(p.letter) + " 0.." + std::to_string(p.max);
+  for (const uint8_t* slot = info.order; *slot < irsignal::kParamSlots; ++slot) {
+    text += (text.empty() ? "" : ", ") + std::string(info.paramNames[*slot]) + " " +
+            std::to_string(info.minima.slot(*slot)) + ".." +
+            std::to_string(info.maxima.slot(*slot));
   }
   return text;
 }
 
-// Whether the protocol has a subdevice that it sends by a rule when none is
-// given: the NEC forms and Pioneer (255 - D), and a Flipper alias (D).
-bool hasDefaultSubdevice(Protocol protocol, bool subdeviceIsDevice) {
-  return subdeviceIsDevice || irsignal::defaultSubdevice(protocol, 0) != 0;
+// The slot of the parameter `name` of the protocol, -1 when it has none.
+int slotNamed(const irsignal::ProtocolInfo& info, const std::string& name) {
+  for (const uint8_t* slot = info.order; *slot < irsignal::kParamSlots; ++slot) {
+    if (irsignal::equalsNoCase(info.paramNames[*slot], name)) return *slot;
+  }
+  return -1;
 }
 
-int runEncode(const std::string& name, const std::vector<std::string>& numbers,
+bool has(const irsignal::ProtocolInfo& info, int slot) { return (info.params & (1u << slot)) != 0; }
+
+int runEncode(const std::string& name, const std::vector<std::string>& arguments,
               const EncodeOptions& options) {
   Protocol protocol;
   bool subdeviceIsDevice;
@@ -140,59 +129,114 @@ int runEncode(const std::string& name, const std::vector<std::string>& numbers,
     return kExitUsage;
   }
   const irsignal::ProtocolInfo& info = irsignal::protocolInfo(protocol);
-  const bool hasS = (info.params & irsignal::kParamS) != 0;
-  const bool sOptional = hasS && hasDefaultSubdevice(protocol, subdeviceIsDevice);
-  const char* usage = hasS ? (sOptional ? "D [S] F" : "D S F") : "D F";
-  size_t least = hasS && !sOptional ? 3 : 2;
-  size_t most = hasS ? 3 : 2;
+  // Numbers stand for D, S and F, those the protocol has, in that order;
+  // NAME=value gives any parameter by its name.
+  std::vector<std::string> numbers;
+  std::vector<std::pair<std::string, std::string>> named;
+  for (const std::string& argument : arguments) {
+    size_t equals = argument.find('=');
+    if (equals == std::string::npos || equals == 0) {
+      numbers.push_back(argument);
+    } else {
+      named.emplace_back(argument.substr(0, equals), argument.substr(equals + 1));
+    }
+  }
+  const bool hasS = has(info, 1);
+  const bool sOptional =
+      hasS && (subdeviceIsDevice || irsignal::defaultSubdevice(protocol, 0) != 0);
+  std::vector<int> positional;
+  for (int slot : {0, 1, 2}) {
+    if (has(info, slot)) positional.push_back(slot);
+  }
+  std::string usage;
+  for (int slot : positional) {
+    bool optional = slot == 1 && sOptional;
+    usage += (usage.empty() ? "" : " ") + std::string(optional ? "[" : "") + info.paramNames[slot] +
+             (optional ? "]" : "");
+  }
+  size_t most = positional.size();
+  size_t least = most - (sOptional ? 1 : 0);
   if (numbers.size() < least || numbers.size() > most) {
-    message("irhost: %s takes %s (%s)\n", info.name, usage, rangesOf(protocol).c_str());
+    message("irhost: %s takes %s (%s)\n", info.name, usage.empty() ? "no numbers" : usage.c_str(),
+            rangesOf(protocol).c_str());
     return kExitUsage;
   }
 
-  Field fields[] = {
-      {'D', irsignal::kParamD, &irsignal::Params::d, numbers[0], ""},
-      {'S', irsignal::kParamS, &irsignal::Params::s, numbers.size() == 3 ? numbers[1] : "", ""},
-      {'F', irsignal::kParamF, &irsignal::Params::f, numbers.back(), ""},
-      {'T', irsignal::kParamT, &irsignal::Params::t, options.toggle, "-T"},
-      {'E', irsignal::kParamE, &irsignal::Params::e, options.extra, "-E"},
-      {'M', irsignal::kParamM, &irsignal::Params::m, options.vendorM, "-M"},
-      {'N', irsignal::kParamN, &irsignal::Params::n, options.vendorN, "-N"},
-  };
+  // What was given for each slot ("" for nothing), and how.
+  std::string given[irsignal::kParamSlots];
+  std::string how[irsignal::kParamSlots];
+  size_t next = 0;
+  for (int slot : positional) {
+    if (slot == 1 && sOptional && numbers.size() < most) continue;
+    given[slot] = numbers[next++];
+  }
+  const struct {
+    int slot;
+    const std::string* value;
+    const char* option;
+  } byOption[] = {{3, &options.toggle, "-T"},
+                  {4, &options.extra, "-E"},
+                  {5, &options.vendorM, "-M"},
+                  {6, &options.vendorN, "-N"}};
+  static const char* const kLetters = "DSFTEMN";
+  for (const auto& option : byOption) {
+    if (option.value->empty()) continue;
+    if (!has(info, option.slot)) {
+      message("irhost: %s has no %c (%s): leave out %s\n", info.name, kLetters[option.slot],
+              rangesOf(protocol).c_str(), option.option);
+      return kExitUsage;
+    }
+    given[option.slot] = *option.value;
+    how[option.slot] = option.option;
+  }
+  for (const auto& [key, value] : named) {
+    int slot = slotNamed(info, key);
+    if (slot < 0) {
+      message("irhost: %s has no %s (%s)\n", info.name, key.c_str(), rangesOf(protocol).c_str());
+      return kExitUsage;
+    }
+    given[slot] = value;
+  }
+
   irsignal::Message encoded{protocol, {}};
-  for (const Field& field : fields) {
-    bool has = (info.params & field.bit) != 0;
-    if (field.given.empty()) {
-      if (has && (field.letter == 'M' || field.letter == 'N')) {
-        message("irhost: %s needs its vendor bytes: -M and -N (%s)\n", info.name,
-                rangesOf(protocol).c_str());
-        return kExitUsage;
-      }
-      continue;  // T and E are 0 unless given; S has its default below
-    }
-    if (!has) {
-      message("irhost: %s has no %c (%s): leave out %s\n", info.name, field.letter,
-              rangesOf(protocol).c_str(), field.option);
-      return kExitUsage;
-    }
+  uint16_t set = 0;
+  for (const uint8_t* slot = info.order; *slot < irsignal::kParamSlots; ++slot) {
+    const std::string& text = given[*slot];
+    if (text.empty()) continue;
     uint32_t value = 0;
-    if (!parseValue(field.given, &value)) {
-      message("irhost: %c \"%s\" is not a number (decimal, or hexadecimal after 0x)\n",
-              field.letter, field.given.c_str());
+    if (!parseValue(text, &value)) {
+      message("irhost: %s \"%s\" is not a number (decimal, or hexadecimal after 0x)\n",
+              info.paramNames[*slot], text.c_str());
       return kExitUsage;
     }
-    encoded.params.*field.member = value;
+    encoded.params.slot(*slot) = value;
+    set = static_cast<uint16_t>(set | (1u << *slot));
   }
-  if (hasS && numbers.size() == 2) {
-    encoded.params.s = subdeviceIsDevice ? encoded.params.d
-                                         : irsignal::defaultSubdevice(protocol, encoded.params.d);
+  if (hasS && (set & irsignal::kParamS) == 0 && subdeviceIsDevice) {
+    encoded.params.s = encoded.params.d;
+    set |= irsignal::kParamS;
   }
-  for (const Field& field : fields) {
-    uint32_t max = info.maxima.*field.member;
-    if ((info.params & field.bit) != 0 && encoded.params.*field.member > max) {
-      message("irhost: %c=%lu is out of %s's range (%s)\n", field.letter,
-              static_cast<unsigned long>(encoded.params.*field.member), info.name,
+  irsignal::applyDefaults(protocol, set, &encoded.params);
+  // T and E are 0 unless given; the vendor bytes and other parameters
+  // without a default must be given.
+  for (const uint8_t* slot = info.order; *slot < irsignal::kParamSlots; ++slot) {
+    if ((set & (1u << *slot)) != 0 || (info.defaulted & (1u << *slot)) != 0 || *slot <= 4) {
+      continue;
+    }
+    if (*slot == 5 || *slot == 6) {
+      message("irhost: %s needs its vendor bytes: -M and -N (%s)\n", info.name,
               rangesOf(protocol).c_str());
+    } else {
+      message("irhost: %s needs %s=... (%s)\n", info.name, info.paramNames[*slot],
+              rangesOf(protocol).c_str());
+    }
+    return kExitUsage;
+  }
+  for (const uint8_t* slot = info.order; *slot < irsignal::kParamSlots; ++slot) {
+    uint32_t value = encoded.params.slot(*slot);
+    if (value > info.maxima.slot(*slot) || value < info.minima.slot(*slot)) {
+      message("irhost: %s=%lu is out of %s's range (%s)\n", info.paramNames[*slot],
+              static_cast<unsigned long>(value), info.name, rangesOf(protocol).c_str());
       return kExitUsage;
     }
   }
@@ -237,14 +281,13 @@ extern const CommandRow kEncodeCommand = {
       };
       auto a = std::make_shared<Arguments>();
       command
-          .add_option("PROTOCOL", a->protocol,
-                      "The protocol (any letter case): " + protocolNames() +
-                          ", or the Flipper's NEC, NEC42, Samsung32, SIRC, SIRC15, SIRC20")
+          .add_option("PROTOCOL", a->protocol, "The protocol (any letter case): " + protocolNames())
           ->required();
       command
           .add_option("D [S] F", a->numbers,
                       "Device, subdevice (where the protocol has one; the NEC forms and Pioneer "
-                      "send 255 - D without it) and function, decimal or 0x hex")
+                      "send 255 - D without it) and function, decimal or 0x hex; any "
+                      "parameter also as NAME=VALUE (XMP's OEM=68)")
           ->required();
       command
           .add_option("-T,--toggle", a->options.toggle,

@@ -15,9 +15,12 @@
 #include <thread>
 
 #include "code_description.h"
+#include "code_protocol.h"
 #include "commands.h"
 #include "console.h"
 #include "host_os.h"
+#include "irsignal/captures.h"
+#include "irsignal/pronto.h"
 #include "name_rules.h"
 #include "file_edits.h"
 #include "remote_file_check.h"
@@ -110,7 +113,63 @@ struct LearnOptions {
   std::string remote;
   std::string command;
   bool force = false;
+  bool clean = false;  // store the protocol's own rendering of what was caught
 };
+
+// Says what the learned code sends ("Caught: NEC1 D=4 S=251 F=8 (...)", or
+// how it is built), and warns where the capture looks garbled: a near miss
+// of a protocol, a frame cut short, stray pulses, frames no protocol reads,
+// a receiver's skew. With `clean`, replaces the code's text with the
+// protocol's rendering of its one message, where it names one, and says
+// so; where it names none, or more than one, or the heap has no room for
+// the new text, the capture is kept and a note says why.
+void tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
+  irsignal::Reading reading;
+  if (!irsignal::readCode(*code, &reading)) {
+    std::printf("Caught: a code the tools cannot read (%s)\n", describeCode(*code).c_str());
+    return;
+  }
+  std::printf("Caught: %s\n", readingLine(reading).c_str());
+  std::string garbled = readingNotes(reading);
+  if (!reading.named() && reading.decoded.nearMiss != irsignal::Protocol::kUnknown) {
+    garbled = std::string("a near miss of ") +
+              irsignal::protocolInfo(reading.decoded.nearMiss).name +
+              (garbled.empty() ? "" : "; " + garbled);
+  }
+  if (!garbled.empty() && !clean) {
+    message(
+        "irhost: the capture looks garbled (%s): learn the button again if it does not work, "
+        "or learn it with --clean to store the protocol's own rendering\n",
+        garbled.c_str());
+  }
+  if (!clean) return;
+  irsignal::Signal ideal;
+  std::string text, why;
+  bool one = reading.named() && reading.sequence.empty() && reading.airCon.family == nullptr;
+  if (!one || !irsignal::encode(reading.decoded.message, &ideal) ||
+      !irsignal::signalToPronto(ideal, &text, &why)) {
+    message("irhost: --clean: %s; the capture is stored as it came\n",
+            !reading.named()                   ? "no protocol names the capture"
+            : !reading.sequence.empty()        ? "the capture sends more than one message"
+            : reading.airCon.family != nullptr ? "an air conditioner's state is stored as it came"
+                                               : "its message cannot be written as a Pronto code");
+    return;
+  }
+  CodeRecord* record = learned->codes;
+  char* block = static_cast<char*>(host::sharedHeapAlloc(text.size() + 1));
+  if (record == nullptr || block == nullptr) {
+    if (block != nullptr) host::sharedHeapFree(block);
+    message("irhost: --clean: out of memory; the capture is stored as it came\n");
+    return;
+  }
+  std::memcpy(block, text.c_str(), text.size() + 1);
+  host::sharedHeapFree(record->text);
+  record->text = block;
+  record->size = static_cast<uint32_t>(text.size() + 1);
+  *code = text;
+  std::printf("Storing %s as the protocol sends it (--clean), not the capture\n",
+              irsignal::describe(reading.decoded.message).c_str());
+}
 
 // Whether the file's lines all come back from a save, or --force is given;
 // says which lines would not, and why nothing is learned, when they do not.
@@ -232,6 +291,7 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
     return kExitNothingLearned;
   }
   std::string code = learned->codes != nullptr ? learned->codes->text : "";
+  tellWhatWasCaught(learned, learn.clean, &code);
   // From here on the code is the user's: whatever keeps it from the file,
   // it is shown.
   auto lost = [&code](const char* why) {
@@ -302,6 +362,9 @@ extern const CommandRow kLearnCommand = {
       command.add_flag("--replace", learn->replace,
                        "Learn a command again: the learned code replaces the codes of the "
                        "remote's command of that name");
+      command.add_flag("--clean", learn->clean,
+                       "Store the protocol's own rendering of the message caught, rather than "
+                       "the capture (where one protocol message is caught)");
       return [&global, learn] { return runLearn(global, *learn); };
     },
 };

@@ -45,7 +45,7 @@ constexpr size_t kTimingWidth = 40;
 // pass; for text that is not Pronto hex, says so.
 void appendCode(std::string* line, const std::string& code) {
   CodeTiming timing;
-  irsignal::Decoded decoded;
+  irsignal::Reading decoded;
   if (!readCode(code, &timing, &decoded)) {
     line->append(describeCode(code));
     return;

@@ -7,6 +7,8 @@
 #include <unordered_map>
 
 #include "code_protocol.h"
+#include "console.h"
+#include "irsignal/captures.h"
 #include "irsignal/protocols.h"
 
 namespace {
@@ -53,6 +55,29 @@ std::vector<FileProblem> sameMessageNotes(const StoredRemotes& remotes) {
                          "\" (line " + std::to_string(earlier.line) + ") sends";
       if (earlier.toggles != toggles) text += " but for the toggle (T)";
       notes.push_back({command.line, text + ": " + shown});
+    }
+  }
+  return notes;
+}
+
+std::vector<FileProblem> nearMissNotes(const StoredRemotes& remotes) {
+  std::vector<FileProblem> notes;
+  for (const StoredRemote& remote : remotes.remotes) {
+    for (const StoredCommand& command : remote.commands) {
+      for (size_t k = 0; k < command.codes.size(); ++k) {
+        irsignal::Reading reading;
+        if (!irsignal::readCode(command.codes[k], &reading) || reading.named() ||
+            reading.decoded.nearMiss == irsignal::Protocol::kUnknown) {
+          continue;
+        }
+        std::string which = command.codes.size() > 1 ? ", code " + std::to_string(k + 1) : "";
+        notes.push_back(
+            {command.line, "command " + shownName(command.name) + which +
+                               ": no protocol names its code, but it comes near " +
+                               irsignal::protocolInfo(reading.decoded.nearMiss).name +
+                               " (its frames' layout, but a duration, a check or a value out of "
+                               "range): perhaps a damaged capture, worth learning again"});
+      }
     }
   }
   return notes;

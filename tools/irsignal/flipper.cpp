@@ -41,6 +41,13 @@ bool outOfRange(const FlipperParsed& p, uint32_t maxAddress, uint32_t maxCommand
   return true;
 }
 
+// The low `width` bits of `value` in the other order.
+uint32_t reversedBits(uint32_t value, int width) {
+  uint32_t r = 0;
+  for (int i = 0; i < width; ++i) r |= ((value >> i) & 1u) << (width - 1 - i);
+  return r;
+}
+
 Params dsf(uint32_t d, uint32_t s, uint32_t f) {
   Params p;
   p.d = d, p.s = s, p.f = f;
@@ -350,8 +357,9 @@ bool flipperToMessage(const FlipperParsed& parsed, Message* message, std::string
       return false;
     }
   } else if (name == "RCA") {
+    // The Flipper sends RCA's fields least significant bit first.
     if (outOfRange(parsed, 15, 0xFF, error)) return false;
-    m = {Protocol::kRca, dsf(a, 0, c)};
+    m = {Protocol::kRca, dsf(reversedBits(a, 4), 0, reversedBits(c, 8))};
   } else if (name == "Pioneer") {
     if (outOfRange(parsed, 0xFF, 0xFF, error)) return false;
     m = {Protocol::kPioneer, dsf(a, 255 - a, c)};
@@ -404,7 +412,7 @@ bool messageToFlipper(const Message& message, FlipperParsed* parsed) {
              (p.s >> 4) | (p.f & 0x3F) << 4};
       break;
     case Protocol::kRca:
-      out = {"RCA", p.d, p.f};
+      out = {"RCA", reversedBits(p.d, 4), reversedBits(p.f, 8)};
       break;
     case Protocol::kPioneer:
       out = {"Pioneer", p.d, p.f};

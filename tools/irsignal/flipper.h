@@ -71,7 +71,9 @@ struct FlipperFile {
 //              three bytes before: Panasonic D S F for the vendor 0x2002, and
 //              Kaseikyo M N D=genre1 S F E for other vendors whose X nibble
 //              is 0 (where that XOR is Kaseikyo's checksum)
-//   RCA        a 0..15, c 0..0xFF        RCA D=a F=c
+//   RCA        a 0..15, c 0..0xFF        RCA D=a F=c, each field's bits in
+//                                        the other order (the Flipper sends
+//                                        them least significant first)
 //   Pioneer    a 0..0xFF, c 0..0xFF      Pioneer D=a S=255-a F=c
 // False (the reason in `error`) for an unknown protocol, a value out of
 // range, or a message no protocol of this library sends.

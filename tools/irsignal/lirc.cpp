@@ -706,7 +706,7 @@ uint64_t toggleBitState(const LircRemote& r, int press) {
 }
 
 // One frame of a key as LIRC builds it.
-struct FrameSpec {
+struct FrameShape {
   bool isRepeat = false;    // any frame after the first of a press
   bool repeatCode = false;  // the remote's repeat code instead of the key's code
   size_t value = 0;         // which of the key's codes
@@ -725,19 +725,19 @@ class FrameRenderer {
   // not send (no pulse in it, or too long for its constant length) adds
   // nothing, not even a gap: kNotSent, with the reason in `*reason`.
   // kFailed, with the reason, when a duration would outgrow what LIRC holds.
-  Frame appendFrame(const FrameSpec& spec, Durations* out, std::string* reason) {
-    if (remote_.raw && !spec.repeatCode) return appendRawFrame(out, reason);
+  Frame appendFrame(const FrameShape& shape, Durations* out, std::string* reason) {
+    if (remote_.raw && !shape.repeatCode) return appendRawFrame(out, reason);
     SendBuffer buffer;
-    encodedFrame(spec, &buffer);
+    encodedFrame(shape, &buffer);
     uint64_t sent = 0;
     std::vector<uint64_t>& frame = buffer.finish(&sent);
     // Under NO_HEAD_REP LIRC leaves the header out of the constant length
     // of a first frame: it takes off its two values, sent or not.
     int64_t length = static_cast<int64_t>(sent);
-    if (!remote_.raw && !spec.isRepeat && (remote_.flags & kLircNoHeadRep) != 0) {
+    if (!remote_.raw && !shape.isRepeat && (remote_.flags & kLircNoHeadRep) != 0) {
       length -= int64_t{remote_.header.pulse} + remote_.header.space;
     }
-    if (remote_.raw && spec.repeatCode) {
+    if (remote_.raw && shape.repeatCode) {
       // LIRC builds the repeat code, then sends as many durations from the
       // start of the raw code it sent before: its buffer still points there.
       // Where the repeat code is the longer, LIRC reads past the raw code
@@ -761,7 +761,7 @@ class FrameRenderer {
     // LIRC sends the smaller of gap's two values.
     uint64_t minGap = remote_.gap2 != 0 && remote_.gap2 < remote_.gap ? remote_.gap2 : remote_.gap;
     uint64_t gap = minGap;
-    if (spec.repeatCode && remote_.repeatGap > 0) {
+    if (shape.repeatCode && remote_.repeatGap > 0) {
       gap = remote_.repeatGap;
     } else if ((remote_.flags & kLircConstLength) != 0) {
       if (length >= static_cast<int64_t>(minGap)) {
@@ -814,11 +814,11 @@ class FrameRenderer {
   // Sets the bits of the frame: pre_data, the code and post_data as LIRC
   // sends them (reversed first under REVERSE, the repeat mask flipped in a
   // repeat's code, then the toggle bits of the press and of the frame).
-  void setCode(const FrameSpec& spec) {
+  void setCode(const FrameShape& shape) {
     const LircRemote& r = remote_;
     uint64_t pre = lowBits(r.preData, r.preDataBits);
-    uint64_t data = keptCode(r, code_.values[spec.value], spec.value == 0);
-    if (spec.isRepeat) data = lowBits(data ^ r.repeatMask, r.bits);
+    uint64_t data = keptCode(r, code_.values[shape.value], shape.value == 0);
+    if (shape.isRepeat) data = lowBits(data ^ r.repeatMask, r.bits);
     uint64_t post = lowBits(r.postData, r.postDataBits);
     if ((r.flags & kLircReverse) != 0) {
       pre = reverseBits(pre, r.preDataBits);
@@ -838,7 +838,7 @@ class FrameRenderer {
     } else {
       all ^= toggleState_ & mask;
     }
-    if (spec.toggled) all ^= lowBits(r.toggleMask, total_);
+    if (shape.toggled) all ^= lowBits(r.toggleMask, total_);
     bits_ = all;
   }
 
@@ -890,20 +890,20 @@ class FrameRenderer {
     }
   }
 
-  void encodedFrame(const FrameSpec& spec, SendBuffer* buffer) {
+  void encodedFrame(const FrameShape& shape, SendBuffer* buffer) {
     const LircRemote& r = remote_;
-    bool withHeader = spec.repeatCode ? (r.flags & kLircRepeatHeader) != 0
-                                      : !(spec.isRepeat && (r.flags & kLircNoHeadRep) != 0);
+    bool withHeader = shape.repeatCode ? (r.flags & kLircRepeatHeader) != 0
+                                      : !(shape.isRepeat && (r.flags & kLircNoHeadRep) != 0);
     if (withHeader && r.header.isSet()) {
       buffer->pulse(r.header.pulse);
       buffer->space(r.header.space);
     }
     if (r.plead != 0) buffer->pulse(r.plead);
-    if (spec.repeatCode) {
+    if (shape.repeatCode) {
       buffer->pulse(r.repeat.pulse);
       buffer->space(r.repeat.space);
     } else {
-      setCode(spec);
+      setCode(shape);
       if (r.preDataBits > 0) {
         sendBits(0, r.preDataBits, buffer);
         if (r.pre.isSet()) {
@@ -921,7 +921,7 @@ class FrameRenderer {
       }
     }
     if (r.ptrail != 0) buffer->pulse(r.ptrail);
-    if (!spec.repeatCode && r.foot.isSet() && !(spec.isRepeat && (r.flags & kLircNoFootRep) != 0)) {
+    if (!shape.repeatCode && r.foot.isSet() && !(shape.isRepeat && (r.flags & kLircNoFootRep) != 0)) {
       buffer->space(r.foot.space);
       buffer->pulse(r.foot.pulse);
     }
@@ -948,18 +948,18 @@ struct TurnState {
 };
 
 // The frame LIRC sends in state `state`, and the state after it.
-FrameSpec frameIn(const LircRemote& remote, bool isRepeat, const TurnState& state) {
-  FrameSpec spec;
-  spec.isRepeat = isRepeat;
-  spec.repeatCode = isRepeat && remote.repeat.isSet();
-  spec.value = state.next;
-  spec.toggled = remote.toggleMask != 0 && state.toggles % 2 == 1;
-  return spec;
+FrameShape frameIn(const LircRemote& remote, bool isRepeat, const TurnState& state) {
+  FrameShape shape;
+  shape.isRepeat = isRepeat;
+  shape.repeatCode = isRepeat && remote.repeat.isSet();
+  shape.value = state.next;
+  shape.toggled = remote.toggleMask != 0 && state.toggles % 2 == 1;
+  return shape;
 }
 
-TurnState stateAfter(const LircRemote& remote, const LircCode& code, const FrameSpec& spec,
+TurnState stateAfter(const LircRemote& remote, const LircCode& code, const FrameShape& shape,
                      TurnState state, FrameRenderer::Frame frame) {
-  if (!spec.repeatCode && remote.toggleMask != 0) ++state.toggles;
+  if (!shape.repeatCode && remote.toggleMask != 0) ++state.toggles;
   // A frame that outgrows its constant length fails before LIRC moves on.
   bool moves = frame == FrameRenderer::Frame::kSent ||
                (frame == FrameRenderer::Frame::kNotSent && (remote.flags & kLircConstLength) == 0);
@@ -1077,9 +1077,9 @@ class KeyFrames {
 
   // Appends the next frame and its gap to `out` (see appendFrame).
   FrameRenderer::Frame next(Durations* out, std::string* reason) {
-    FrameSpec spec = frameIn(remote_, sent_ > 0, state_);
-    FrameRenderer::Frame frame = renderer_.appendFrame(spec, out, reason);
-    state_ = stateAfter(remote_, code_, spec, state_, frame);
+    FrameShape shape = frameIn(remote_, sent_ > 0, state_);
+    FrameRenderer::Frame frame = renderer_.appendFrame(shape, out, reason);
+    state_ = stateAfter(remote_, code_, shape, state_, frame);
     ++sent_;
     return frame;
   }

@@ -1,632 +1,517 @@
-// The protocol engine: each protocol is a short list of items (marks,
-// spaces, bit fields, frame ends) in the order they go on the air. Encoding
-// plays the list; decoding walks the same list over a signal's durations to
-// read the fields, then renders the message again and requires every
-// duration to match.
+// The protocol engine. Each row of the protocol table is read once, at first
+// use, from its IRP text into a coding: the frame sent first and the frame
+// that repeats, as lists of operations (marks, spaces, frame ends, bit
+// fields, assignments) with the expressions they compute. Encoding plays the
+// lists; decoding walks the first frame over a signal's durations to read the
+// parameters, then renders the message again and requires every duration to
+// match within the tolerances protocols.h states.
 #include "irsignal/protocols.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "irsignal/engine.h"
+#include "irsignal/irp.h"
 #include "irsignal/pronto.h"
 
 namespace irsignal {
 
+namespace engine {
+
+bool gFastPaths = true;
+
 namespace {
 
-// Where a bit field's value comes from.
-enum class Src : uint8_t {
-  kD,
-  kS,
-  kF,
-  kT,
-  kE,
-  kM,
-  kN,
-  kConst,
-  kKaseikyoX,    // the vendor check nibble: (M^N)>>4 ^ (M^N)
-  kKaseikyoC,    // the checksum nibble: chk>>4 ^ chk, chk = D^S^F^(E×16)
-  kPanasonicSum  // D^S^F
-};
-
-struct Item {
-  enum Kind : uint8_t { kMark, kSpace, kBits, kEndAt };
-  Kind kind;
-  Src src = Src::kConst;
-  uint8_t width = 0;
-  uint8_t shift = 0;    // the field's lowest bit within its source
-  bool invert = false;  // the complement goes on the air
-  bool store = false;   // the decoder keeps what it reads (else it only checks)
-  bool wide = false;    // bits twice as long (the RC6 toggle)
-  bool micros = false;  // `amount` in µs rather than units
-  uint32_t amount = 0;  // units or µs of a mark or space, µs of a frame end, a constant
-};
-
-constexpr Item mark(uint32_t units) {
-  Item i{Item::kMark};
-  i.amount = units;
-  return i;
-}
-constexpr Item space(uint32_t units) {
-  Item i{Item::kSpace};
-  i.amount = units;
-  return i;
-}
-constexpr Item markUs(uint32_t us) {
-  Item i = mark(us);
-  i.micros = true;
-  return i;
-}
-constexpr Item spaceUs(uint32_t us) {
-  Item i = space(us);
-  i.micros = true;
-  return i;
-}
-// ^T: a space that ends the frame T µs after its start.
-constexpr Item endAt(uint32_t us) {
-  Item i{Item::kEndAt};
-  i.amount = us;
-  return i;
-}
-// S:width:shift, read back into the parameter.
-constexpr Item field(Src src, uint8_t width, uint8_t shift = 0) {
-  Item i{Item::kBits, src, width, shift};
-  i.store = true;
-  return i;
-}
-// ~S:width:shift where the bits appear plain elsewhere: only checked.
-constexpr Item complement(Src src, uint8_t width) {
-  Item i{Item::kBits, src, width};
-  i.invert = true;
-  return i;
-}
-// ~S:width:shift where these are the only copy of the bits (RC5's field bit).
-constexpr Item storedComplement(Src src, uint8_t width, uint8_t shift) {
-  Item i = field(src, width, shift);
-  i.invert = true;
-  return i;
-}
-constexpr Item constant(uint32_t value, uint8_t width) {
-  Item i{Item::kBits, Src::kConst, width};
-  i.amount = value;
-  return i;
-}
-// A field computed from others (checksums): only checked.
-constexpr Item derived(Src src, uint8_t width) { return Item{Item::kBits, src, width}; }
-constexpr Item wideField(Src src, uint8_t width) {
-  Item i = field(src, width);
-  i.wide = true;
-  return i;
-}
-
-struct Frame {
-  const Item* items;
-  uint8_t count;
-};
-template <size_t N>
-constexpr Frame frame(const Item (&items)[N]) {
-  return Frame{items, static_cast<uint8_t>(N)};
-}
-
-// --- The frames, as the table in protocols.h gives them. -----------------
-constexpr Item kNecFrame[] = {mark(16),          space(8),          field(Src::kD, 8),
-                              field(Src::kS, 8), field(Src::kF, 8), complement(Src::kF, 8),
-                              mark(1),           endAt(108000)};
-constexpr Item kNecRepeat[] = {mark(16), space(4), mark(1), endAt(108000)};
-constexpr Item kNecF16Frame[] = {mark(16),           space(8), field(Src::kD, 8), field(Src::kS, 8),
-                                 field(Src::kF, 16), mark(1),  endAt(108000)};
-constexpr Item kNecxFrame[] = {mark(8),           space(8),          field(Src::kD, 8),
-                               field(Src::kS, 8), field(Src::kF, 8), complement(Src::kF, 8),
-                               mark(1),           endAt(108000)};
-constexpr Item kNecx1Repeat[] = {mark(8), space(8), complement(Src::kD, 1), mark(1), endAt(108000)};
-constexpr Item kAiwaFrame[] = {mark(16),
-                               space(8),
-                               field(Src::kD, 8),
-                               field(Src::kS, 5),
-                               complement(Src::kD, 8),
-                               complement(Src::kS, 5),
-                               field(Src::kF, 8),
-                               complement(Src::kF, 8),
-                               mark(1),
-                               space(42)};
-constexpr Item kAiwaRepeat[] = {mark(16), space(8), mark(1), space(165)};
-constexpr Item kRc5Frame[] = {mark(1),           storedComplement(Src::kF, 1, 6),
-                              field(Src::kT, 1), field(Src::kD, 5),
-                              field(Src::kF, 6), endAt(114000)};
-constexpr Item kRc5xFrame[] = {mark(1),           storedComplement(Src::kS, 1, 6),
-                               field(Src::kT, 1), field(Src::kD, 5),
-                               space(4),          field(Src::kS, 6),
-                               field(Src::kF, 6), endAt(114000)};
-constexpr Item kRc6Frame[] = {
-    mark(6),           space(2),          constant(1, 1), constant(0, 3), wideField(Src::kT, 1),
-    field(Src::kD, 8), field(Src::kF, 8), endAt(107000)};
-constexpr Item kRc6620Frame[] = {
-    mark(6),           space(2),          constant(1, 1),    constant(6, 3), wideField(Src::kT, 1),
-    field(Src::kD, 8), field(Src::kS, 4), field(Src::kF, 8), spaceUs(100000)};
-constexpr Item kMceFrame[] = {mark(6),           space(2),          constant(1, 1),
-                              constant(6, 3),    space(2),          mark(2),
-                              constant(128, 8),  field(Src::kS, 8), field(Src::kT, 1),
-                              field(Src::kD, 7), field(Src::kF, 8), endAt(107000)};
-constexpr Item kSony12Frame[] = {mark(4), space(1), field(Src::kF, 7), field(Src::kD, 5),
-                                 endAt(45000)};
-constexpr Item kSony15Frame[] = {mark(4), space(1), field(Src::kF, 7), field(Src::kD, 8),
-                                 endAt(45000)};
-constexpr Item kSony20Frame[] = {mark(4),           space(1),          field(Src::kF, 7),
-                                 field(Src::kD, 5), field(Src::kS, 8), endAt(45000)};
-constexpr Item kJvcFrame[] = {mark(16),          space(8), field(Src::kD, 8),
-                              field(Src::kF, 8), mark(1),  endAt(59080)};
-constexpr Item kJvcRepeat[] = {field(Src::kD, 8), field(Src::kF, 8), mark(1), endAt(46420)};
-constexpr Item kKaseikyoFrame[] = {mark(8),
-                                   space(4),
-                                   field(Src::kM, 8),
-                                   field(Src::kN, 8),
-                                   derived(Src::kKaseikyoX, 4),
-                                   field(Src::kD, 4),
-                                   field(Src::kS, 8),
-                                   field(Src::kF, 8),
-                                   field(Src::kE, 4),
-                                   derived(Src::kKaseikyoC, 4),
-                                   mark(1),
-                                   space(173)};
-constexpr Item kPanasonicFrame[] = {
-    mark(8),           space(4),          constant(2, 8),    constant(32, 8),
-    field(Src::kD, 8), field(Src::kS, 8), field(Src::kF, 8), derived(Src::kPanasonicSum, 8),
-    mark(1),           space(173)};
-constexpr Item kSharpFrame[] = {field(Src::kD, 5), field(Src::kF, 8), constant(1, 2), mark(1),
-                                endAt(67000)};
-constexpr Item kSharpRepeat[] = {
-    field(Src::kD, 5), complement(Src::kF, 8), constant(2, 2), mark(1), endAt(67000),
-    field(Src::kD, 5), field(Src::kF, 8),      constant(1, 2), mark(1), endAt(67000)};
-constexpr Item kDenonFrame[] = {field(Src::kD, 5), field(Src::kF, 8), constant(0, 2), mark(1),
-                                endAt(67000)};
-constexpr Item kDenonRepeat[] = {
-    field(Src::kD, 5), complement(Src::kF, 8), constant(3, 2), mark(1), endAt(67000),
-    field(Src::kD, 5), field(Src::kF, 8),      constant(0, 2), mark(1), endAt(67000)};
-constexpr Item kRcaFrame[] = {mark(8),
-                              space(8),
-                              field(Src::kD, 4),
-                              field(Src::kF, 8),
-                              complement(Src::kD, 4),
-                              complement(Src::kF, 8),
-                              mark(1),
-                              space(16)};
-constexpr Item kSamsung36Frame[] = {markUs(4500),      spaceUs(4500),     field(Src::kD, 8),
-                                    field(Src::kS, 8), mark(1),           space(9),
-                                    field(Src::kE, 4), field(Src::kF, 8), complement(Src::kF, 8),
-                                    mark(1),           endAt(108000)};
-constexpr Item kMitsubishiFrame[] = {field(Src::kD, 8), field(Src::kF, 8), mark(1), space(80)};
-
-// Which messages a protocol leaves to another name.
-// NEC1-f16 and NEC2-f16: those whose function the plain form can carry.
-bool functionIsComplemented(const Params& p) { return (p.f >> 8) == (~p.f & 0xFF); }
-// Kaseikyo: those of the Panasonic vendor code whose extra nibble fits Panasonic.
-bool isPanasonicMessage(const Params& p) {
-  return p.m == 2 && p.n == 32 && p.e == ((p.s ^ p.f) & 0xF);
-}
-
-constexpr uint32_t kNecPioneerSplitHz = 39200;
-constexpr uint32_t kRcaSplitHz = 48000;
-
-// How a protocol is sent: its time unit, bit order and bit patterns, its
-// frame and repeat frame, and what else tells it from its neighbours.
-struct Coding {
+struct Row {
   Protocol protocol;
-  uint32_t unit;  // µs
-  bool msb;
-  bool biphase;
-  int8_t zero[2];  // a 0 bit in units, + mark, - space
-  int8_t one[2];
-  Frame first;
-  Frame repeat;
-  bool leadIn;                           // frames open with a lead-in mark and space
-  uint32_t carrierBelow;                 // claims only carriers below this (0: any)
-  uint32_t carrierFrom;                  // claims only carriers from this up (0: any)
-  bool (*leavesToOther)(const Params&);  // messages another protocol names, or null
+  const char* name;
+  int preference;
+  uint32_t carrierFrom;
+  uint32_t carrierBelow;
+  const char* leavesTo;
+  const char* irp;
 };
 
-// The engine's table, in the order of the Protocol enum (kUnknown excluded).
-const Coding kCodings[] = {
-    {Protocol::kNec1,
-     564,
-     false,
-     false,
-     {1, -1},
-     {1, -3},
-     frame(kNecFrame),
-     frame(kNecRepeat),
-     true,
-     kNecPioneerSplitHz,
-     0,
-     nullptr},
-    {Protocol::kNec2,
-     564,
-     false,
-     false,
-     {1, -1},
-     {1, -3},
-     frame(kNecFrame),
-     frame(kNecFrame),
-     true,
-     kNecPioneerSplitHz,
-     0,
-     nullptr},
-    {Protocol::kNec1F16,
-     564,
-     false,
-     false,
-     {1, -1},
-     {1, -3},
-     frame(kNecF16Frame),
-     frame(kNecRepeat),
-     true,
-     kNecPioneerSplitHz,
-     0,
-     functionIsComplemented},
-    {Protocol::kNec2F16,
-     564,
-     false,
-     false,
-     {1, -1},
-     {1, -3},
-     frame(kNecF16Frame),
-     frame(kNecF16Frame),
-     true,
-     kNecPioneerSplitHz,
-     0,
-     functionIsComplemented},
-    {Protocol::kNecx1,
-     564,
-     false,
-     false,
-     {1, -1},
-     {1, -3},
-     frame(kNecxFrame),
-     frame(kNecx1Repeat),
-     true,
-     kNecPioneerSplitHz,
-     0,
-     nullptr},
-    {Protocol::kNecx2,
-     564,
-     false,
-     false,
-     {1, -1},
-     {1, -3},
-     frame(kNecxFrame),
-     frame(kNecxFrame),
-     true,
-     kNecPioneerSplitHz,
-     0,
-     nullptr},
-    {Protocol::kAiwa,
-     550,
-     false,
-     false,
-     {1, -1},
-     {1, -3},
-     frame(kAiwaFrame),
-     frame(kAiwaRepeat),
-     true,
-     kNecPioneerSplitHz,
-     0,
-     nullptr},
-    {Protocol::kPioneer,
-     564,
-     false,
-     false,
-     {1, -1},
-     {1, -3},
-     frame(kNecFrame),
-     frame(kNecFrame),
-     true,
-     0,
-     kNecPioneerSplitHz,
-     nullptr},
-    {Protocol::kRc5,
-     889,
-     true,
-     true,
-     {1, -1},
-     {-1, 1},
-     frame(kRc5Frame),
-     frame(kRc5Frame),
-     false,
-     0,
-     0,
-     nullptr},
-    {Protocol::kRc5x,
-     889,
-     true,
-     true,
-     {1, -1},
-     {-1, 1},
-     frame(kRc5xFrame),
-     frame(kRc5xFrame),
-     false,
-     0,
-     0,
-     nullptr},
-    {Protocol::kRc6,
-     444,
-     true,
-     true,
-     {-1, 1},
-     {1, -1},
-     frame(kRc6Frame),
-     frame(kRc6Frame),
-     true,
-     0,
-     0,
-     nullptr},
-    {Protocol::kRc6620,
-     444,
-     true,
-     true,
-     {-1, 1},
-     {1, -1},
-     frame(kRc6620Frame),
-     frame(kRc6620Frame),
-     true,
-     0,
-     0,
-     nullptr},
-    {Protocol::kMce,
-     444,
-     true,
-     true,
-     {-1, 1},
-     {1, -1},
-     frame(kMceFrame),
-     frame(kMceFrame),
-     true,
-     0,
-     0,
-     nullptr},
-    {Protocol::kSony12,
-     600,
-     false,
-     false,
-     {1, -1},
-     {2, -1},
-     frame(kSony12Frame),
-     frame(kSony12Frame),
-     true,
-     0,
-     0,
-     nullptr},
-    {Protocol::kSony15,
-     600,
-     false,
-     false,
-     {1, -1},
-     {2, -1},
-     frame(kSony15Frame),
-     frame(kSony15Frame),
-     true,
-     0,
-     0,
-     nullptr},
-    {Protocol::kSony20,
-     600,
-     false,
-     false,
-     {1, -1},
-     {2, -1},
-     frame(kSony20Frame),
-     frame(kSony20Frame),
-     true,
-     0,
-     0,
-     nullptr},
-    {Protocol::kJvc,
-     527,
-     false,
-     false,
-     {1, -1},
-     {1, -3},
-     frame(kJvcFrame),
-     frame(kJvcRepeat),
-     true,
-     0,
-     0,
-     nullptr},
-    {Protocol::kKaseikyo,
-     432,
-     false,
-     false,
-     {1, -1},
-     {1, -3},
-     frame(kKaseikyoFrame),
-     frame(kKaseikyoFrame),
-     true,
-     0,
-     0,
-     isPanasonicMessage},
-    {Protocol::kPanasonic,
-     432,
-     false,
-     false,
-     {1, -1},
-     {1, -3},
-     frame(kPanasonicFrame),
-     frame(kPanasonicFrame),
-     true,
-     0,
-     0,
-     nullptr},
-    {Protocol::kSharp,
-     264,
-     false,
-     false,
-     {1, -3},
-     {1, -7},
-     frame(kSharpFrame),
-     frame(kSharpRepeat),
-     false,
-     0,
-     0,
-     nullptr},
-    {Protocol::kDenon,
-     264,
-     false,
-     false,
-     {1, -3},
-     {1, -7},
-     frame(kDenonFrame),
-     frame(kDenonRepeat),
-     false,
-     0,
-     0,
-     nullptr},
-    {Protocol::kRca,
-     460,
-     true,
-     false,
-     {1, -2},
-     {1, -4},
-     frame(kRcaFrame),
-     frame(kRcaFrame),
-     true,
-     0,
-     kRcaSplitHz,
-     nullptr},
-    {Protocol::kRca38,
-     460,
-     true,
-     false,
-     {1, -2},
-     {1, -4},
-     frame(kRcaFrame),
-     frame(kRcaFrame),
-     true,
-     kRcaSplitHz,
-     0,
-     nullptr},
-    {Protocol::kSamsung36,
-     560,
-     false,
-     false,
-     {1, -1},
-     {1, -3},
-     frame(kSamsung36Frame),
-     frame(kSamsung36Frame),
-     true,
-     0,
-     0,
-     nullptr},
-    {Protocol::kMitsubishi,
-     300,
-     false,
-     false,
-     {1, -3},
-     {1, -7},
-     frame(kMitsubishiFrame),
-     frame(kMitsubishiFrame),
-     false,
-     0,
-     0,
-     nullptr},
+const Row kRows[] = {
+#define IRSIGNAL_PROTOCOL_ROW(id, name, preference, from, below, leaves, irp) \
+  {Protocol::k##id, name, preference, from, below, leaves, irp},
+    IRSIGNAL_PROTOCOL_TABLE(IRSIGNAL_PROTOCOL_ROW)
+#undef IRSIGNAL_PROTOCOL_ROW
 };
-static_assert(sizeof kCodings / sizeof kCodings[0] == kProtocolCount - 1,
-              "one engine entry per protocol");
+static_assert(sizeof kRows / sizeof kRows[0] == kProtocolCount - 1, "one row per protocol");
 
-constexpr uint8_t kDSF = kParamD | kParamS | kParamF;
-Params maxima(uint32_t d, uint32_t s, uint32_t f, uint32_t t = 0, uint32_t e = 0, uint32_t m = 0,
-              uint32_t n = 0) {
-  Params p;
-  p.d = d, p.s = s, p.f = f, p.t = t, p.e = e, p.m = m, p.n = n;
-  return p;
-}
-
-const ProtocolInfo kInfo[] = {
-    {"unknown", 0, 0, 0, Params()},
-    {"NEC1", 38400, 0, kDSF, maxima(255, 255, 255)},
-    {"NEC2", 38400, 0, kDSF, maxima(255, 255, 255)},
-    {"NEC1-f16", 38400, 0, kDSF, maxima(255, 255, 65535)},
-    {"NEC2-f16", 38400, 0, kDSF, maxima(255, 255, 65535)},
-    {"NECx1", 38400, 0, kDSF, maxima(255, 255, 255)},
-    {"NECx2", 38400, 0, kDSF, maxima(255, 255, 255)},
-    {"Aiwa", 38123, 0, kDSF, maxima(255, 31, 255)},
-    {"Pioneer", 40000, 0, kDSF, maxima(255, 255, 255)},
-    {"RC5", 36000, 0, kParamD | kParamF | kParamT, maxima(31, 0, 127, 1)},
-    {"RC5x", 36000, 0, kDSF | kParamT, maxima(31, 127, 63, 1)},
-    {"RC6", 36000, 0, kParamD | kParamF | kParamT, maxima(255, 0, 255, 1)},
-    {"RC6-6-20", 36000, 0, kDSF | kParamT, maxima(255, 15, 255, 1)},
-    {"MCE", 36000, 0, kDSF | kParamT, maxima(127, 255, 255, 1)},
-    {"Sony12", 40000, 0, kParamD | kParamF, maxima(31, 0, 127)},
-    {"Sony15", 40000, 0, kParamD | kParamF, maxima(255, 0, 127)},
-    {"Sony20", 40000, 0, kDSF, maxima(31, 255, 127)},
-    {"JVC", 37900, 33, kParamD | kParamF, maxima(255, 0, 255)},
-    {"Kaseikyo", 37000, 0, kDSF | kParamE | kParamM | kParamN,
-     maxima(15, 255, 255, 0, 15, 255, 255)},
-    {"Panasonic", 37000, 0, kDSF, maxima(255, 255, 255)},
-    {"Sharp", 38000, 0, kParamD | kParamF, maxima(31, 0, 255)},
-    {"Denon", 38000, 0, kParamD | kParamF, maxima(31, 0, 255)},
-    {"RCA", 58000, 0, kParamD | kParamF, maxima(15, 0, 255)},
-    {"RCA-38", 38700, 0, kParamD | kParamF, maxima(15, 0, 255)},
-    {"Samsung36", 37900, 33, kDSF | kParamE, maxima(255, 255, 255, 0, 15)},
-    {"Mitsubishi", 32600, 0, kParamD | kParamF, maxima(127, 0, 255)},
-};
-static_assert(sizeof kInfo / sizeof kInfo[0] == kProtocolCount, "one entry per protocol");
-
-const Coding& codingOf(Protocol protocol) { return kCodings[static_cast<int>(protocol) - 1]; }
-
-// The parameter a field reads from or stores into; `src` is one of D..N.
-uint32_t& paramRef(Params& p, Src src) {
-  switch (src) {
-    case Src::kD:
-      return p.d;
-    case Src::kS:
-      return p.s;
-    case Src::kF:
-      return p.f;
-    case Src::kT:
-      return p.t;
-    case Src::kE:
-      return p.e;
-    case Src::kM:
-      return p.m;
-    default:
-      return p.n;
+// The slot of a parameter called `name` among D S F T E M N; -1 otherwise.
+int fixedSlot(const std::string& name) {
+  static const char* const kNames[] = {"D", "S", "F", "T", "E", "M", "N"};
+  for (int i = 0; i < 7; ++i) {
+    if (name == kNames[i]) return i;
   }
+  return -1;
 }
 
-// The value of a field before its bits are picked out.
-uint32_t sourceValue(const Item& item, const Params& p) {
-  uint32_t v;
-  switch (item.src) {
-    case Src::kConst:
-      v = item.amount;
-      break;
-    case Src::kKaseikyoX:
-      v = ((p.m ^ p.n) >> 4) ^ (p.m ^ p.n);
-      break;
-    case Src::kKaseikyoC: {
-      uint32_t chk = (p.d ^ p.s ^ p.f ^ (p.e << 4)) & 0xFF;
-      v = (chk >> 4) ^ chk;
-      break;
+constexpr uint64_t maskOf(int width) {
+  return width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
+}
+
+// --- Reading a row into a coding ------------------------------------------
+
+class Compiler {
+ public:
+  Compiler(const Row& row, Coding* out) : row_(row), out_(out) {}
+
+  bool run() {
+    std::string error;
+    if (!irp::parse(row_.irp, &irp_, &error)) return fail("the IRP text does not read: " + error);
+    Coding& c = *out_;
+    c.carrierHz = static_cast<uint32_t>(std::lround(irp_.carrierHz));
+    c.dutyCycle = static_cast<uint32_t>(irp_.dutyCycle);
+    double unit = irp_.unit;
+    if (irp_.unitInPeriods) {
+      if (irp_.carrierHz <= 0) return fail("a unit in carrier periods without a carrier");
+      unit *= 1e6 / irp_.carrierHz;
     }
-    case Src::kPanasonicSum:
-      v = p.d ^ p.s ^ p.f;
-      break;
-    default: {
-      Params copy = p;
-      v = paramRef(copy, item.src);
-      break;
+    unitUs_ = unit;
+    c.unit = static_cast<uint32_t>(std::lround(unit));
+    if (c.unit == 0) c.unit = 1;
+    if (!variables() || !expressions() || !bitForms() || !frames() || !parameters()) return false;
+    return true;
+  }
+
+ private:
+  bool fail(const std::string& why) {
+    out_->problem = why;
+    return false;
+  }
+
+  int variable(const std::string& name) const {
+    for (size_t i = 0; i < out_->vars.size(); ++i) {
+      if (out_->vars[i].name == name) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  // The parameters first (in the slots of their names), then the
+  // definitions, then names that only assignments give a value.
+  bool variables() {
+    Coding& c = *out_;
+    int nextMore = 7;
+    for (const irp::Parameter& p : irp_.parameters) {
+      Var v;
+      v.name = p.name;
+      v.slot = fixedSlot(p.name);
+      if (v.slot < 0) {
+        if (nextMore >= kParamSlots) return fail("more parameters than a message holds");
+        v.slot = nextMore++;
+      }
+      c.vars.push_back(v);
+    }
+    for (size_t i = 0; i < irp_.definitions.size(); ++i) {
+      if (variable(irp_.definitions[i].name) >= 0) continue;  // "M=6" for a parameter
+      Var v;
+      v.name = irp_.definitions[i].name;
+      v.definition = irp_.definitions[i].value;
+      c.vars.push_back(v);
+    }
+    for (const irp::Stream& s : irp_.streams) assignedNames(s.items);
+    return c.vars.size() <= kMaxVars || fail("too many names");
+  }
+
+  void assignedNames(const std::vector<irp::Item>& items) {
+    for (const irp::Item& item : items) {
+      if (item.kind == irp::Item::kAssignment && variable(item.name) < 0) {
+        Var v;
+        v.name = item.name;
+        out_->vars.push_back(v);
+      }
+      for (const auto& variant : item.variants) assignedNames(variant);
     }
   }
-  return item.invert ? ~v : v;
-}
 
-// A range of durations, in µs.
-struct Window {
-  uint32_t lo = 0;
-  uint32_t hi = UINT32_MAX;
-  // One comparison and no branch: bits are read by the thousand.
-  bool holds(uint32_t d) const { return d - lo <= hi - lo; }
+  bool expressions() {
+    Coding& c = *out_;
+    for (const irp::Expression& e : irp_.expressions) {
+      Node n;
+      n.kind = e.kind;
+      n.a = e.a, n.b = e.b, n.c = e.c;
+      n.value = e.value;
+      if (e.kind == irp::Expression::kName) {
+        n.value = variable(e.text);
+        if (n.value < 0) return fail("no value for the name " + e.text);
+      }
+      c.nodes.push_back(n);
+    }
+    // A definition may use others, but not itself, however indirectly.
+    for (size_t i = 0; i < c.vars.size(); ++i) {
+      std::vector<int> path;
+      if (c.vars[i].definition >= 0 && cyclic(static_cast<int>(i), &path)) {
+        return fail("the definition of " + c.vars[i].name + " uses itself");
+      }
+    }
+    return true;
+  }
+
+  bool cyclic(int var, std::vector<int>* path) {
+    for (int on : *path) {
+      if (on == var) return true;
+    }
+    path->push_back(var);
+    bool found = usesCycle(out_->vars[static_cast<size_t>(var)].definition, path);
+    path->pop_back();
+    return found;
+  }
+  bool usesCycle(int node, std::vector<int>* path) {
+    if (node < 0) return false;
+    const Node& n = out_->nodes[static_cast<size_t>(node)];
+    if (n.kind == irp::Expression::kName) {
+      const Var& v = out_->vars[static_cast<size_t>(n.value)];
+      return v.definition >= 0 && cyclic(static_cast<int>(n.value), path);
+    }
+    return usesCycle(n.a, path) || usesCycle(n.b, path) || usesCycle(n.c, path);
+  }
+
+  // µs of a duration: units, or µs, ms or carrier periods.
+  bool micros(const irp::Duration& d, uint32_t* us) {
+    double value = d.amount;
+    switch (d.suffix) {
+      case 'u':
+        break;
+      case 'm':
+        value *= 1000;
+        break;
+      case 'p':
+        if (irp_.carrierHz <= 0) return fail("a duration in carrier periods without a carrier");
+        value *= 1e6 / irp_.carrierHz;
+        break;
+      default:
+        value *= unitUs_;
+    }
+    if (value > 1e8) return fail("a duration longer than 100 s");
+    *us = static_cast<uint32_t>(std::lround(value));
+    return true;
+  }
+
+  bool bitForms() {
+    Coding& c = *out_;
+    for (const irp::BitForm& form : irp_.bitForms) {
+      BitForm b;
+      size_t count = form.symbols.size();
+      b.symbolCount = static_cast<uint8_t>(count);
+      b.bitsPerSymbol = count == 2 ? 1 : count == 4 ? 2 : count == 16 ? 4 : 0;
+      if (b.bitsPerSymbol == 0) return fail("a bit form of 2, 4 or 16 symbols expected");
+      b.timed = true;
+      for (size_t s = 0; s < count; ++s) {
+        const auto& durations = form.symbols[s];
+        if (durations.empty() || durations.size() > 4)
+          return fail("a symbol of 1 to 4 durations expected");
+        Symbol& symbol = b.symbols[s];
+        symbol.count = static_cast<uint8_t>(durations.size());
+        for (size_t k = 0; k < durations.size(); ++k) {
+          uint32_t us = 0;
+          if (!micros(durations[k], &us)) return false;
+          symbol.us[k] = durations[k].space ? -static_cast<int32_t>(us) : static_cast<int32_t>(us);
+        }
+        b.timed = b.timed && symbol.count == 2 && symbol.us[0] > 0 && symbol.us[1] < 0;
+      }
+      if (!b.timed) {
+        // Read in whole units: each duration must be a whole number of them.
+        b.unit = c.unit;
+        for (size_t s = 0; s < count; ++s) {
+          for (int k = 0; k < b.symbols[s].count; ++k) {
+            int32_t us = b.symbols[s].us[k];
+            uint32_t magnitude = static_cast<uint32_t>(us < 0 ? -us : us);
+            if (magnitude % b.unit > 1 && b.unit - magnitude % b.unit > 1) {
+              return fail("a symbol's duration is not a whole number of units");
+            }
+          }
+        }
+      }
+      for (size_t s = 0; s < count; ++s) {
+        const Symbol& symbol = b.symbols[s];
+        if (b.timed) {
+          b.markWindow[s] = windowOf(static_cast<uint32_t>(symbol.us[0]), kWalkTolerancePercent);
+          b.spaceWindow[s] = windowOf(static_cast<uint32_t>(-symbol.us[1]), kWalkTolerancePercent);
+          b.compareMark[s] = nearest(b, s, 0, windowOf(static_cast<uint32_t>(symbol.us[0]), 25));
+          b.compareSpace[s] = nearest(b, s, 1, windowOf(static_cast<uint32_t>(-symbol.us[1]), 25));
+        }
+      }
+      c.bits.push_back(b);
+    }
+    c.unitsMode = !c.bits[static_cast<size_t>(irp_.bitForm)].timed;
+    return true;
+  }
+
+  // `w` cut where the durations of a symbol's half come nearer to another
+  // symbol's: a duration must be nearer to its own than to any other.
+  static Window nearest(const BitForm& b, size_t s, int half, Window w) {
+    int64_t own = b.symbols[s].us[half];
+    own = own < 0 ? -own : own;
+    for (size_t o = 0; o < b.symbolCount; ++o) {
+      int64_t other = b.symbols[o].us[half];
+      other = other < 0 ? -other : other;
+      if (other == own) continue;
+      uint32_t middle = static_cast<uint32_t>((own + other) / 2);
+      if (other > own && w.hi > middle) w.hi = middle;
+      if (other < own && w.lo <= middle) w.lo = middle + 1;
+    }
+    return w;
+  }
+
+  // A constant expression's value (no names); false for anything else.
+  bool constant(int node, int64_t* value) {
+    Env env(*out_);
+    if (!constantOnly(node)) return false;
+    *value = evaluate(*out_, node, env);
+    return true;
+  }
+  bool constantOnly(int node) {
+    if (node < 0) return true;
+    const Node& n = out_->nodes[static_cast<size_t>(node)];
+    if (n.kind == irp::Expression::kName) return false;
+    return constantOnly(n.a) && constantOnly(n.b) && constantOnly(n.c);
+  }
+
+  // Appends the operations of `items` sent with bit form `bits`; `variant`
+  // picks the alternative of a variation (0 first frame, 1 repeats).
+  bool flatten(const std::vector<irp::Item>& items, int bits, int variant, std::vector<Op>* ops) {
+    for (const irp::Item& item : items) {
+      Op op;
+      switch (item.kind) {
+        case irp::Item::kDuration:
+          op.kind = item.duration.space ? Op::kSpace : Op::kMark;
+          if (!micros(item.duration, &op.us)) return false;
+          ops->push_back(op);
+          break;
+        case irp::Item::kExtent:
+          op.kind = Op::kExtent;
+          if (!micros(item.duration, &op.us)) return false;
+          ops->push_back(op);
+          break;
+        case irp::Item::kAssignment:
+          op.kind = Op::kAssign;
+          op.var = variable(item.name);
+          op.expr = item.value;
+          ops->push_back(op);
+          break;
+        case irp::Item::kVariation: {
+          size_t which = static_cast<size_t>(variant);
+          if (which < item.variants.size() && !flatten(item.variants[which], bits, variant, ops)) {
+            return false;
+          }
+          break;
+        }
+        case irp::Item::kBitField: {
+          int64_t width = 0, shift = 0;
+          if (!constant(item.width, &width)) return fail("a bit field's width must be a number");
+          if (item.shift >= 0 && !constant(item.shift, &shift)) {
+            return fail("a bit field's shift must be a number");
+          }
+          bool reverse = width < 0;
+          if (reverse) width = -width;
+          const BitForm& form = out_->bits[static_cast<size_t>(bits)];
+          if (width < 1 || width > 64 || shift < 0 || shift > 63)
+            return fail("a bit field of 1 to 64 bits expected");
+          if (width % form.bitsPerSymbol != 0)
+            return fail("a bit field that does not fill whole symbols");
+          op.kind = Op::kField;
+          op.bits = static_cast<uint8_t>(bits);
+          op.width = static_cast<uint8_t>(width);
+          op.shift = static_cast<uint8_t>(shift);
+          op.msbFirst = irp_.msb != reverse;
+          op.complement = item.complement;
+          op.expr = item.value;
+          const Node& value = out_->nodes[static_cast<size_t>(item.value)];
+          if (value.kind == irp::Expression::kName) {
+            const Var& v = out_->vars[static_cast<size_t>(value.value)];
+            op.store = static_cast<int8_t>(v.slot);
+          }
+          ops->push_back(op);
+          break;
+        }
+        case irp::Item::kStream: {
+          const irp::Stream& s = irp_.streams[static_cast<size_t>(item.stream)];
+          if (s.repeat == '*' || s.repeat == '+')
+            return fail("a repeating part inside a repeating part");
+          int inner = s.bitForm >= 0 ? s.bitForm : bits;
+          int times = s.repeat == '#' ? s.count : 1;
+          for (int t = 0; t < times; ++t) {
+            if (!flatten(s.items, inner, variant, ops)) return false;
+          }
+          break;
+        }
+      }
+    }
+    return true;
+  }
+
+  static bool sendsSomething(const std::vector<irp::Item>& items) {
+    for (const irp::Item& item : items) {
+      if (item.kind != irp::Item::kAssignment && item.kind != irp::Item::kVariation) return true;
+    }
+    return false;
+  }
+
+  // The first frame and the repeat frame from the top stream: `(A)*` sends A
+  // and repeats it; `(A,(B)*)` sends A and repeats B; `(A,(B)+)` sends A and
+  // B and repeats B; `((A)*,T=1-T)` as `(A)*`; a stream without a repeating
+  // part is sent once.
+  bool frames() {
+    Coding& c = *out_;
+    const irp::Stream& top = irp_.streams[static_cast<size_t>(irp_.stream)];
+    int bits = top.bitForm >= 0 ? top.bitForm : irp_.bitForm;
+    if (top.repeat == '*' || top.repeat == '+') {
+      if (!flatten(top.items, bits, 0, &c.first.ops) ||
+          !flatten(top.items, bits, 1, &c.repeat.ops)) {
+        return false;
+      }
+    } else {
+      size_t group = top.items.size();
+      for (size_t i = 0; i < top.items.size(); ++i) {
+        const irp::Item& item = top.items[i];
+        if (item.kind != irp::Item::kStream) continue;
+        char r = irp_.streams[static_cast<size_t>(item.stream)].repeat;
+        if (r == '*' || r == '+') {
+          group = i;
+          break;
+        }
+      }
+      std::vector<irp::Item> intro(top.items.begin(), top.items.begin() + static_cast<long>(group));
+      int times = top.repeat == '#' ? top.count : 1;
+      for (int t = 0; t < times; ++t) {
+        if (!flatten(intro, bits, 0, &c.first.ops)) return false;
+      }
+      if (group < top.items.size()) {
+        for (size_t i = group + 1; i < top.items.size(); ++i) {
+          if (top.items[i].kind != irp::Item::kAssignment) {
+            return fail("a part sent when the key is released");
+          }
+        }
+        const irp::Stream& s = irp_.streams[static_cast<size_t>(top.items[group].stream)];
+        int inner = s.bitForm >= 0 ? s.bitForm : bits;
+        if (!sendsSomething(intro) || s.repeat == '+') {
+          if (!flatten(s.items, inner, 0, &c.first.ops)) return false;
+        }
+        if (!flatten(s.items, inner, 1, &c.repeat.ops)) return false;
+      }
+    }
+    if (c.first.ops.empty()) return fail("nothing sent");
+    c.repeatIsFirst = sameOps(c.first.ops, c.repeat.ops, true);
+    for (Frame* f : {&c.first, &c.repeat}) {
+      tag(f);
+      lone(f);
+    }
+    return true;
+  }
+
+  // Whether a space before ops[i] can run on into it: a field whose first
+  // symbol can open with a space (CanalSat's first data bit after its
+  // "1,-1"). Such a space is no lead-in of its own; it is read in units.
+  bool spaceRunsOn(const std::vector<Op>& ops, size_t i) {
+    while (i < ops.size() && ops[i].kind == Op::kAssign) ++i;
+    if (i >= ops.size() || ops[i].kind != Op::kField)
+      return i < ops.size() && ops[i].kind == Op::kSpace;
+    const Op& op = ops[i];
+    const BitForm& form = out_->bits[op.bits];
+    int64_t value = 0;
+    if (constant(op.expr, &value)) {
+      uint64_t v = static_cast<uint64_t>(value);
+      if (op.complement) v = ~v;
+      v >>= op.shift;
+      int k = form.bitsPerSymbol;
+      int chunk = op.msbFirst ? op.width / k - 1 : 0;
+      return form.symbols[(v >> (chunk * k)) & (form.symbolCount - 1u)].us[0] < 0;
+    }
+    for (int s = 0; s < form.symbolCount; ++s) {
+      if (form.symbols[s].us[0] < 0) return true;
+    }
+    return false;
+  }
+
+  // Lead-ins (a frame that opens with a mark and a space of its own, not a
+  // bit field's) and the spaces that end a frame.
+  void tag(Frame* frame) {
+    std::vector<Op>& ops = frame->ops;
+    size_t first = 0;
+    while (first < ops.size() && ops[first].kind == Op::kAssign) ++first;
+    if (first + 1 < ops.size() && ops[first].kind == Op::kMark &&
+        ops[first + 1].kind == Op::kSpace && !spaceRunsOn(ops, first + 2)) {
+      ops[first].tag = ops[first + 1].tag = kLeadIn;
+    }
+    size_t last = ops.size();
+    while (last > 0 && ops[last - 1].kind == Op::kAssign) --last;
+    if (last > 0 && ops[last - 1].kind == Op::kSpace) {
+      ops[last - 1].tag = kGap;
+      ops[last - 1].endsFrame = true;
+    }
+    for (Op& op : ops) {
+      if (op.kind == Op::kExtent) op.tag = kGap;
+    }
+  }
+
+  // Which bits each field gives the walk: a plain field all of its bits; a
+  // complemented one those that no plain field of the frame sends (RC5's
+  // seventh function bit, NECx1's ~D:1 in a repeat frame read alone).
+  void lone(Frame* frame) {
+    uint64_t plain[kParamSlots] = {};
+    for (const Op& op : frame->ops) {
+      if (op.kind == Op::kField && op.store >= 0 && !op.complement) {
+        plain[op.store] |= maskOf(op.width) << op.shift;
+      }
+    }
+    for (Op& op : frame->ops) {
+      if (op.kind != Op::kField || op.store < 0) continue;
+      op.storeMask =
+          op.complement ? ~(plain[op.store] >> op.shift) & maskOf(op.width) : maskOf(op.width);
+      op.storeFirst = !op.complement;
+    }
+  }
+
+  bool parameters() {
+    Coding& c = *out_;
+    ProtocolInfo& info = c.info;
+    info = ProtocolInfo();
+    c.name = row_.name;
+    info.name = c.name.c_str();
+    info.carrierHz = c.carrierHz;
+    info.dutyCycle = c.dutyCycle;
+    info.irp = row_.irp;
+    for (int i = 0; i < kParamSlots; ++i) {
+      info.paramNames[i] = "";
+      c.defaults[i] = -1;
+    }
+    size_t k = 0;
+    for (const irp::Parameter& p : irp_.parameters) {
+      int slot = c.vars[static_cast<size_t>(variable(p.name))].slot;
+      if (p.min < 0 || p.max > 0xFFFFFFFFLL || p.min > p.max)
+        return fail("a parameter's range does not fit 32 bits");
+      info.params = static_cast<uint16_t>(info.params | (1u << slot));
+      info.maxima.slot(slot) = static_cast<uint32_t>(p.max);
+      info.minima.slot(slot) = static_cast<uint32_t>(p.min);
+      c.paramNames[static_cast<size_t>(slot)] = p.name;
+      c.defaults[slot] = p.defaultValue;
+      if (p.defaultValue >= 0)
+        info.defaulted = static_cast<uint16_t>(info.defaulted | (1u << slot));
+      info.order[k++] = static_cast<uint8_t>(slot);
+    }
+    info.order[k] = kParamSlots;
+    for (int i = 0; i < kParamSlots; ++i)
+      info.paramNames[i] = c.paramNames[static_cast<size_t>(i)].c_str();
+    c.preference = row_.preference;
+    c.carrierFrom = row_.carrierFrom;
+    c.carrierBelow = row_.carrierBelow;
+    return true;
+  }
+
+  const Row& row_;
+  Coding* out_;
+  irp::Protocol irp_;
+  double unitUs_ = 1;
 };
-// What take() accepts for `us` at `percent` without merging.
+
+}  // namespace
+
 Window windowOf(uint32_t us, uint32_t percent) {
   uint32_t tolerance = static_cast<uint32_t>(uint64_t{us} * percent / 100);
   if (tolerance < 100) tolerance = 100;
@@ -636,887 +521,147 @@ Window windowOf(uint32_t us, uint32_t percent) {
   return w;
 }
 
-// The low `width` bits set; width 1 to 31.
-constexpr uint32_t widthMask(uint8_t width) { return (1u << width) - 1; }
-
-// The byte `b` with its bits in reverse order.
-struct ReversedBytes {
-  uint8_t value[256];
-  constexpr ReversedBytes() : value() {
-    for (int b = 0; b < 256; ++b) {
-      for (int k = 0; k < 8; ++k) value[b] |= static_cast<uint8_t>(((b >> k) & 1) << (7 - k));
+bool sameOps(const std::vector<Op>& a, const std::vector<Op>& b, bool withExpressions) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const Op& x = a[i];
+    const Op& y = b[i];
+    if (x.kind != y.kind || x.us != y.us || x.bits != y.bits || x.width != y.width ||
+        x.msbFirst != y.msbFirst || x.complement != y.complement || x.store != y.store ||
+        x.shift != y.shift || x.var != y.var) {
+      return false;
     }
+    if (withExpressions && x.expr != y.expr) return false;
   }
-};
-constexpr ReversedBytes kReversedBytes;
-
-// The low `width` bits of `bits` in reverse order (bit 0 becomes bit
-// width - 1): a field sent most significant bit first, in air order.
-uint32_t reversed(uint32_t bits, uint8_t width) {
-  uint32_t r = uint32_t{kReversedBytes.value[bits & 0xFF]} << 24 |
-               uint32_t{kReversedBytes.value[(bits >> 8) & 0xFF]} << 16 |
-               uint32_t{kReversedBytes.value[(bits >> 16) & 0xFF]} << 8 |
-               kReversedBytes.value[bits >> 24];
-  return r >> (32 - width);
+  return true;
 }
 
-// How the comparison treats a duration.
-enum Tag : uint8_t { kNormal = 0, kLeadIn = 1, kGap = 2 };
-
-// Plays one frame into `sink` (put(isMark, µs, tag)); the sink merges
-// neighbours of the same kind, as they merge on the air. Stops early once
-// the sink has failed().
-template <class Sink>
-void emitFrame(const Coding& coding, Frame frame, const Params& p, Sink& sink) {
-  uint64_t elapsed = 0;  // since the frame's start or its last ^
-  auto put = [&](bool isMark, uint64_t us, Tag tag) {
-    sink.put(isMark, static_cast<uint32_t>(us), tag);
-    elapsed += us;
-  };
-  for (uint8_t i = 0; i < frame.count && !sink.failed(); ++i) {
-    const Item& item = frame.items[i];
-    Tag tag = coding.leadIn && i < 2 ? kLeadIn : kNormal;
-    uint64_t amount = item.micros ? item.amount : static_cast<uint64_t>(item.amount) * coding.unit;
-    switch (item.kind) {
-      case Item::kMark:
-        put(true, amount, tag);
-        break;
-      case Item::kSpace:
-        put(false, amount, i + 1 == frame.count ? kGap : tag);
-        break;
-      case Item::kEndAt:
-        put(false, item.amount > elapsed ? item.amount - elapsed : coding.unit, kGap);
-        elapsed = 0;
-        break;
-      case Item::kBits: {
-        uint32_t field = (sourceValue(item, p) >> item.shift) & widthMask(item.width);
-        uint32_t air = coding.msb ? reversed(field, item.width) : field;
-        elapsed += sink.putBits(coding, air, item.width, item.wide ? 2 * coding.unit : coding.unit);
-        break;
-      }
+int64_t evaluate(const Coding& c, int node, Env& env) {
+  const Node& n = c.nodes[static_cast<size_t>(node)];
+  using K = irp::Expression;
+  switch (n.kind) {
+    case K::kNumber:
+      return n.value;
+    case K::kName: {
+      const Var& v = c.vars[static_cast<size_t>(n.value)];
+      return v.definition >= 0 ? evaluate(c, v.definition, env) : env.values[n.value];
     }
-  }
-}
-
-// Plays `width` bits (the first in bit 0 of `air`) half by half into
-// `sink`; returns the µs they last.
-template <class Sink>
-uint64_t putHalfBits(Sink& sink, const Coding& coding, uint32_t air, uint8_t width,
-                     uint32_t scale) {
-  uint64_t total = 0;
-  for (uint8_t b = 0; b < width; ++b) {
-    const int8_t* pattern = (air >> b) & 1 ? coding.one : coding.zero;
-    for (int half = 0; half < 2; ++half) {
-      int8_t u = pattern[half];
-      uint32_t us = static_cast<uint32_t>(u > 0 ? u : -u) * scale;
-      sink.put(u > 0, us, kNormal);
-      total += us;
+    case K::kParens:
+      return evaluate(c, n.a, env);
+    case K::kNegate:
+      return static_cast<int64_t>(0 - static_cast<uint64_t>(evaluate(c, n.a, env)));
+    case K::kNot:
+      return ~evaluate(c, n.a, env);
+    case K::kLogicalNot:
+      return evaluate(c, n.a, env) == 0 ? 1 : 0;
+    case K::kBitCount: {
+      uint64_t v = static_cast<uint64_t>(evaluate(c, n.a, env));
+      int count = 0;
+      for (; v != 0; v &= v - 1) ++count;
+      return count;
     }
-  }
-  return total;
-}
-
-// Collects durations into a vector.
-struct VectorSink {
-  Durations* out;
-  bool failed() const { return false; }
-  uint64_t putBits(const Coding& coding, uint32_t air, uint8_t width, uint32_t scale) {
-    return putHalfBits(*this, coding, air, width, scale);
-  }
-  void put(bool isMark, uint32_t us, Tag) {
-    bool lastIsMark = out->size() % 2 == 1;
-    if (!out->empty() && lastIsMark == isMark) {
-      out->back() += us;
-    } else {
-      out->push_back(us);
-    }
-  }
-};
-
-// Counts the durations a frame plays as.
-struct CountingSink {
-  size_t count = 0;
-  bool lastIsMark = false;
-  bool failed() const { return false; }
-  uint64_t putBits(const Coding& coding, uint32_t air, uint8_t width, uint32_t scale) {
-    return putHalfBits(*this, coding, air, width, scale);
-  }
-  void put(bool isMark, uint32_t, Tag) {
-    if (count == 0 || lastIsMark != isMark) ++count;
-    lastIsMark = isMark;
-  }
-};
-
-// The two bits of a protocol that is not bi-phase as the comparison takes
-// them: each a mark and a space, their lengths and the windows within which
-// a duration matches them (±25 % or ±100 µs).
-struct ComparedHalf {
-  uint32_t us;
-  Window window;
-};
-struct ComparedBits {
-  ComparedHalf bit[2][2];  // by the bit's value, then mark and space
-};
-
-ComparedHalf comparedHalf(uint32_t us) { return ComparedHalf{us, windowOf(us, 25)}; }
-
-// Compares what the engine plays with a part's actual durations. `bits`,
-// where not null, are the protocol's bits (a mark and then a space each),
-// compared without the general bookkeeping.
-class Comparer {
- public:
-  Comparer(const uint32_t* actual, size_t count, const ComparedBits* bits = nullptr)
-      : actual_(actual), count_(count), bits_(bits) {}
-
-  // A field's bits, each a mark and a space that merge with nothing before
-  // them, compared as put() would compare them; the last space is kept
-  // back, as put() keeps it, for a space after it to merge with.
-  uint64_t putBits(const Coding& coding, uint32_t air, uint8_t width, uint32_t scale) {
-    if (bits_ == nullptr || scale != coding.unit || (pending_ && pendingMark_)) {
-      return putHalfBits(*this, coding, air, width, scale);
-    }
-    flush();
-    if (!ok_ || next_ + 2 * size_t{width} - 1 > count_) {
-      // Too few durations left for the bits, or a mismatch already: the
-      // general way finds the same end.
-      return putHalfBits(*this, coding, air, width, scale);
-    }
-    // Every duration is there: no bounds to watch, and no branch on the
-    // bits' values.
-    uint64_t total = 0;
-    bool ok = true;
-    for (uint8_t b = 0; b + 1 < width; ++b, next_ += 2) {
-      const ComparedHalf* bit = bits_->bit[(air >> b) & 1];
-      total += bit[0].us + bit[1].us;
-      ok &= bit[0].window.holds(actual_[next_]) & bit[1].window.holds(actual_[next_ + 1]);
-    }
-    const ComparedHalf* last = bits_->bit[(air >> (width - 1)) & 1];
-    total += last[0].us + last[1].us;
-    ok &= last[0].window.holds(actual_[next_++]);
-    pending_ = true;
-    pendingMark_ = false;
-    pendingUs_ = last[1].us;
-    pendingTag_ = kNormal;
-    ok_ = ok;
-    return total;
-  }
-
-  void put(bool isMark, uint32_t us, Tag tag) {
-    if (pending_ && pendingMark_ == isMark) {
-      pendingUs_ += us;
-      if (tag > pendingTag_) pendingTag_ = tag;
-      return;
-    }
-    flush();
-    pending_ = true;
-    pendingMark_ = isMark;
-    pendingUs_ = us;
-    pendingTag_ = tag;
-  }
-
-  // A duration did not match: nothing that follows can mend that.
-  bool failed() const { return !ok_; }
-
-  // True when every duration matched and none is left over.
-  bool finish() {
-    flush();
-    return ok_ && next_ == count_;
-  }
-
- private:
-  void flush() {
-    if (!pending_) return;
-    pending_ = false;
-    if (next_ >= count_) {
-      ok_ = false;
-      return;
-    }
-    uint64_t a = actual_[next_];
-    uint64_t e = pendingUs_;
-    ++next_;
-    uint64_t diff = a > e ? a - e : e - a;
-    switch (pendingTag_) {
-      case kNormal:
-        if (diff > e / 4 && diff > 100) ok_ = false;
-        break;
-      case kLeadIn:
-        if (diff > e * 35 / 100 && diff > 100) ok_ = false;
-        break;
-      case kGap:
-        if (next_ == count_) {
-          uint64_t least = e / 2 < 5000 ? e / 2 : 5000;
-          if (a < least) ok_ = false;
-        } else if (diff > e / 4 && diff > 1000) {
-          ok_ = false;
-        }
-        break;
-    }
-  }
-
-  const uint32_t* actual_;
-  size_t count_;
-  const ComparedBits* bits_;
-  size_t next_ = 0;
-  bool ok_ = true;
-  bool pending_ = false;
-  bool pendingMark_ = false;
-  uint64_t pendingUs_ = 0;
-  Tag pendingTag_ = kNormal;
-};
-
-// A position in a part's durations while a frame is walked over it. `used`
-// is what earlier items took of the current duration: half-bit units in
-// bi-phase, µs otherwise.
-struct Cursor {
-  const uint32_t* d;
-  size_t n;
-  size_t pos;
-  uint32_t used;
-};
-
-constexpr uint32_t kWalkTolerancePercent = 30;
-constexpr uint32_t kWalkLeadInTolerancePercent = 40;
-
-// Takes a mark or space of `us` from the cursor. The walk only reads the
-// fields (the comparison afterwards is the real test), so it is a little
-// looser. A duration may hold several items where neighbours merge on the
-// air (`mayMerge`): elsewhere only a field's last space that a space
-// follows. Bi-phase durations (`unit` not 0) are read as the nearest whole
-// number of half-bit units, as bi-phase receivers read them.
-// `us` in whole half-bit units of `unit` µs, rounded. The bi-phase
-// protocols' units are written out, so that the division is by a constant.
-inline uint32_t unitsOf(uint32_t us, uint32_t unit) {
-  switch (unit) {
-    case 889:
-      return (us + 444) / 889;
-    case 444:
-      return (us + 222) / 444;
     default:
-      return (us + unit / 2) / unit;
+      break;
   }
-}
-
-bool take(Cursor& c, bool isMark, uint32_t us, uint32_t percent, bool mayMerge, uint32_t unit) {
-  if (c.pos >= c.n || (c.pos % 2 == 0) != isMark) return false;
-  if (unit != 0) {
-    uint32_t have = unitsOf(c.d[c.pos], unit) - c.used;
-    uint32_t want = unitsOf(us, unit);
-    if (have == want) {
-      ++c.pos;
-      c.used = 0;
-    } else if (have > want) {
-      c.used += want;
-    } else {
-      return false;
+  int64_t a = evaluate(c, n.a, env);
+  int64_t b = evaluate(c, n.b, env);
+  uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
+  switch (n.kind) {
+    case K::kMultiply:
+      return static_cast<int64_t>(ua * ub);
+    case K::kDivide:
+      return b == 0 || (b == -1 && a == INT64_MIN) ? 0 : a / b;
+    case K::kModulo:
+      return b == 0 || (b == -1 && a == INT64_MIN) ? 0 : a % b;
+    case K::kAdd:
+      return static_cast<int64_t>(ua + ub);
+    case K::kSubtract:
+      return static_cast<int64_t>(ua - ub);
+    case K::kShiftLeft:
+      return b < 0 || b > 63 ? 0 : static_cast<int64_t>(ua << b);
+    case K::kShiftRight:
+    case K::kShiftField:
+      return b < 0 ? a : b > 63 ? (a < 0 ? -1 : 0) : a >> b;
+    case K::kAnd:
+      return a & b;
+    case K::kXor:
+      return a ^ b;
+    case K::kOr:
+      return a | b;
+    case K::kBitField: {
+      int64_t shift = n.c >= 0 ? evaluate(c, n.c, env) : 0;
+      int64_t shifted = shift < 0 ? a : shift > 63 ? (a < 0 ? -1 : 0) : a >> shift;
+      return b <= 0 ? 0
+                    : static_cast<int64_t>(static_cast<uint64_t>(shifted) &
+                                           maskOf(static_cast<int>(b > 64 ? 64 : b)));
     }
-    return true;
+    default:
+      return 0;
   }
-  uint64_t have = uint64_t{c.d[c.pos]} - c.used;
-  uint64_t tolerance = uint64_t{us} * percent / 100;
-  if (tolerance < 100) tolerance = 100;
-  if (have + tolerance >= us && have <= us + tolerance) {
-    ++c.pos;
-    c.used = 0;
-  } else if (mayMerge && have > us + tolerance) {
-    c.used += us;
-  } else {
-    return false;
-  }
-  return true;
 }
 
-// Takes the rest of the current space: the gap that ends a frame.
-bool takeGap(Cursor& c) {
-  if (c.pos >= c.n || c.pos % 2 == 0) return false;
-  ++c.pos;
-  c.used = 0;
-  return true;
+Env::Env(const Coding& coding) : values() { (void)coding; }
+
+void Env::setParams(const Coding& coding, const Params& params) {
+  for (size_t i = 0; i < coding.vars.size(); ++i) {
+    int slot = coding.vars[i].slot;
+    values[i] = slot >= 0 ? params.slot(slot) : 0;
+  }
 }
 
-bool takeBit(const Coding& coding, Cursor& c, const int8_t* pattern, uint32_t scale,
-             bool mayMerge) {
-  for (int half = 0; half < 2; ++half) {
-    int8_t u = pattern[half];
-    uint32_t us = static_cast<uint32_t>(u > 0 ? u : -u) * scale;
-    bool merges = mayMerge && half == 1;
-    if (!take(c, u > 0, us, kWalkTolerancePercent, merges, coding.biphase ? coding.unit : 0)) {
-      return false;
-    }
-  }
-  return true;
+const Codings& codings() {
+  static const Codings table;
+  return table;
 }
 
-// The bit of a field's source in a set of sources (D..N).
-constexpr uint8_t sourceBit(Src src) { return static_cast<uint8_t>(1u << static_cast<int>(src)); }
-
-// The sources of the frame's complemented fields that it sends no plain
-// copy of: a walk of a repeat frame on its own reads them from the
-// complement (NECx1's ~D:1).
-uint8_t loneComplements(Frame frame) {
-  uint8_t plain = 0, complemented = 0;
-  for (uint8_t i = 0; i < frame.count; ++i) {
-    const Item& item = frame.items[i];
-    if (item.kind != Item::kBits || item.src > Src::kN) continue;
-    if (item.store) {
-      plain |= sourceBit(item.src);
-    } else if (item.invert) {
-      complemented |= sourceBit(item.src);
-    }
-  }
-  return static_cast<uint8_t>(complemented & ~plain);
-}
-
-// The durations a walk's first takes accept, worked out once per frame so
-// that decode() passes over a protocol whose frame cannot start the part
-// without walking it. A window never refuses what the walk would accept.
-struct FrameStart {
-  Window first;   // the first duration (a mark)
-  Window second;  // the second (a space), where the frame opens with a mark and a space
-};
-
-FrameStart frameStartOf(const Coding& coding, Frame frame) {
-  FrameStart start;
-  if (frame.count < 3) return start;
-  const Item& first = frame.items[0];
-  const Item& second = frame.items[1];
-  auto amountOf = [&coding](const Item& item) {
-    return item.micros ? item.amount : item.amount * coding.unit;
-  };
-  if (first.kind == Item::kMark) {
-    if (coding.leadIn) {
-      start.first = windowOf(amountOf(first), kWalkLeadInTolerancePercent);
-      if (second.kind == Item::kSpace) {
-        start.second = windowOf(amountOf(second), kWalkLeadInTolerancePercent);
-      }
-    } else if (coding.biphase && second.kind == Item::kBits && !second.wide) {
-      // Read in half-bit units: the mark's own, and at most one more from
-      // a bit that opens with a mark half.
-      uint32_t units = first.amount;
-      start.first.lo = units * coding.unit - coding.unit / 2;
-      start.first.hi = (units + 2) * coding.unit - coding.unit / 2 - 1;
-    }
-  } else if (first.kind == Item::kBits && !coding.biphase && coding.zero[0] > 0 &&
-             coding.one[0] > 0) {
-    uint32_t scale = first.wide ? 2 * coding.unit : coding.unit;
-    Window zero = windowOf(static_cast<uint32_t>(coding.zero[0]) * scale, kWalkTolerancePercent);
-    Window one = windowOf(static_cast<uint32_t>(coding.one[0]) * scale, kWalkTolerancePercent);
-    start.first.lo = zero.lo < one.lo ? zero.lo : one.lo;
-    start.first.hi = zero.hi > one.hi ? zero.hi : one.hi;
-  }
-  return start;
-}
-
-// A half of a bit of a protocol that is not bi-phase (a mark or a space
-// of fixed length), with the window take() accepts for it.
-struct TimedHalf {
-  bool isMark;
-  uint32_t us;
-  Window window;
-};
-struct TimedBits {
-  TimedHalf zero[2];
-  TimedHalf one[2];
-  bool markThenSpace;  // both bits are a mark and then a space
-};
-
-TimedBits timedBitsOf(const Coding& coding) {
-  TimedBits bits;
-  for (int half = 0; half < 2; ++half) {
-    for (int value = 0; value < 2; ++value) {
-      int8_t u = (value == 0 ? coding.zero : coding.one)[half];
-      uint32_t us = static_cast<uint32_t>(u > 0 ? u : -u) * coding.unit;
-      (value == 0 ? bits.zero : bits.one)[half] =
-          TimedHalf{u > 0, us, windowOf(us, kWalkTolerancePercent)};
-    }
-  }
-  bits.markThenSpace =
-      bits.zero[0].isMark && !bits.zero[1].isMark && bits.one[0].isMark && !bits.one[1].isMark;
-  return bits;
-}
-
-// How many durations a protocol's frames play as, where that does not
-// depend on the message: in protocols that are not bi-phase every bit is a
-// mark and a space, and only a bit's space and a space after it merge. A
-// part can be the first frame and repeat frames (the last one perhaps cut)
-// only when its count adds up so; the comparison demands as much, and so
-// does the walk, which takes one duration for each that the frames play.
-struct FrameCounts {
-  uint32_t first = 0;  // 0: the count depends on the message (bi-phase)
-  uint32_t repeat = 0;
-  uint32_t cut = 0;  // a repeat frame cut at its inner frame end; 0: none
-};
-
-uint32_t playedCount(const Coding& coding, Frame frame) {
-  CountingSink sink;
-  emitFrame(coding, frame, Params(), sink);
-  return static_cast<uint32_t>(sink.count);
-}
-
-FrameCounts frameCountsOf(const Coding& coding) {
-  FrameCounts counts;
-  if (coding.biphase) return counts;
-  counts.first = playedCount(coding, coding.first);
-  counts.repeat = playedCount(coding, coding.repeat);
-  for (uint8_t i = 0; i + 1 < coding.repeat.count; ++i) {
-    if (coding.repeat.items[i].kind == Item::kEndAt) {
-      counts.cut = playedCount(coding, Frame{coding.repeat.items, static_cast<uint8_t>(i + 1)});
-    }
-  }
-  return counts;
-}
-
-// Whether `n` durations can be `lead` durations (a first frame, or none)
-// followed by repeat frames, the last one perhaps cut; always true where
-// the counts are not fixed.
-bool countFits(const FrameCounts& counts, size_t n, uint32_t lead) {
-  if (counts.repeat == 0) return true;
-  if (n < lead) return false;
-  n -= lead;
-  if (n % counts.repeat == 0) return true;
-  return counts.cut != 0 && n >= counts.cut && (n - counts.cut) % counts.repeat == 0;
-}
-
-// What the walk of each protocol's frames needs worked out, made once.
-struct CodingTables {
-  FrameStart first[kProtocolCount];
-  FrameStart repeat[kProtocolCount];
-  uint8_t lone[kProtocolCount];  // loneComplements of each repeat frame
-  TimedBits bits[kProtocolCount];
-  ComparedBits compared[kProtocolCount];  // for protocols whose bits are timed
-  FrameCounts counts[kProtocolCount];
-  CodingTables() {
-    for (int i = 1; i < kProtocolCount; ++i) {
-      const Coding& coding = kCodings[i - 1];
-      first[i] = frameStartOf(coding, coding.first);
-      repeat[i] = frameStartOf(coding, coding.repeat);
-      lone[i] = loneComplements(coding.repeat);
-      bits[i] = timedBitsOf(coding);
-      for (int half = 0; half < 2; ++half) {
-        compared[i].bit[0][half] = comparedHalf(bits[i].zero[half].us);
-        compared[i].bit[1][half] = comparedHalf(bits[i].one[half].us);
-      }
-      counts[i] = frameCountsOf(coding);
-    }
-  }
-};
-const CodingTables& codingTables() {
-  static const CodingTables tables;
-  return tables;
-}
-
-// Reads `width` bits of a protocol that is not bi-phase (each a mark and a
-// space) into `*air`, the first bit in bit 0; the last bit's space may run
-// into the space after it when `mergeLast`. Each bit is what takeBit()
-// makes of it (0 where both fit), from the windows worked out beforehand;
-// false when a bit fits neither, the cursor then unchanged.
-bool readTimedField(Cursor& c, const TimedBits& t, uint8_t width, bool mergeLast, uint32_t* air) {
-  const uint32_t* d = c.d;
-  size_t pos = c.pos;
-  uint32_t used = c.used;
-  uint32_t bits = 0;
-  uint8_t b = 0;
-  // The bits that cannot merge, where all their durations are there: each
-  // bit's value from comparisons alone, as its value cannot be guessed.
-  uint8_t plain = mergeLast ? static_cast<uint8_t>(width - 1) : width;
-  if (pos % 2 == 0 && used == 0 && pos + 2 * size_t{plain} <= c.n) {
-    for (; b < plain; ++b, pos += 2) {
-      uint32_t mark = d[pos];
-      uint32_t space = d[pos + 1];
-      bool zero = t.zero[0].window.holds(mark) & t.zero[1].window.holds(space);
-      bool one = t.one[0].window.holds(mark) & t.one[1].window.holds(space);
-      if (!(zero | one)) return false;
-      bits |= static_cast<uint32_t>(!zero) << b;
-    }
-  }
-  for (; b < width; ++b) {
-    if (pos % 2 != 0 || pos + 1 >= c.n) return false;
-    bool mayMerge = mergeLast && b + 1 == width;
-    uint32_t mark = d[pos] - used;
-    uint32_t space = d[pos + 1];
-    int found = -1;
-    for (int bit = 0; bit < 2 && found < 0; ++bit) {
-      const TimedHalf* pattern = bit == 0 ? t.zero : t.one;
-      if (!pattern[0].window.holds(mark)) continue;
-      if (pattern[1].window.holds(space)) {
-        pos += 2;
-        used = 0;
-        found = bit;
-      } else if (mayMerge && space > pattern[1].window.hi) {
-        pos += 1;
-        used = pattern[1].us;
-        found = bit;
-      }
-    }
-    if (found < 0) return false;
-    bits |= static_cast<uint32_t>(found) << b;
-  }
-  c.pos = pos;
-  c.used = used;
-  *air = bits;
-  return true;
-}
-
-// Walks one frame over the cursor, storing fields into `p` when `store`
-// (and the complemented fields of the sources in `lone` too, inverted).
-// When `cut` is not null the part may end at a frame end inside the list
-// (a repeat of two frames of which a capture holds the first): `*cut` is
-// then the number of items walked, else the frame's whole count.
-bool walkFrame(const Coding& coding, Frame frame, Cursor& c, Params* p, bool store,
-               uint8_t* cut = nullptr, uint8_t lone = 0) {
-  if (cut != nullptr) *cut = frame.count;
-  for (uint8_t i = 0; i < frame.count; ++i) {
-    const Item& item = frame.items[i];
-    bool last = i + 1 == frame.count;
-    bool leadIn = coding.leadIn && i < 2;
-    uint32_t percent = leadIn ? kWalkLeadInTolerancePercent : kWalkTolerancePercent;
-    uint32_t halfBits = coding.biphase && !leadIn ? coding.unit : 0;
-    uint32_t amount = item.micros ? item.amount : item.amount * coding.unit;
-    switch (item.kind) {
-      case Item::kMark:
-        if (!take(c, true, amount, percent, false, halfBits)) return false;
-        break;
-      case Item::kSpace:
-        if (last ? !takeGap(c) : !take(c, false, amount, percent, false, halfBits)) return false;
-        break;
-      case Item::kEndAt:
-        if (!takeGap(c)) return false;
-        if (cut != nullptr && !last && c.pos == c.n) {
-          *cut = static_cast<uint8_t>(i + 1);
-          return true;
-        }
-        break;
-      case Item::kBits: {
-        const Item* next = last ? nullptr : &frame.items[i + 1];
-        bool spaceFollows =
-            next != nullptr && (next->kind == Item::kSpace || next->kind == Item::kEndAt);
-        uint32_t scale = item.wide ? 2 * coding.unit : coding.unit;
-        const TimedBits& timedBits = codingTables().bits[static_cast<int>(coding.protocol)];
-        bool timed = !coding.biphase && !item.wide && timedBits.markThenSpace;
-        uint32_t air = 0;  // the first bit in bit 0
-        if (timed) {
-          if (!readTimedField(c, timedBits, item.width, spaceFollows, &air)) return false;
-        } else {
-          for (uint8_t b = 0; b < item.width; ++b) {
-            bool mayMerge = spaceFollows && b + 1 == item.width;
-            Cursor saved = c;
-            if (!takeBit(coding, c, coding.zero, scale, mayMerge)) {
-              c = saved;
-              if (!takeBit(coding, c, coding.one, scale, mayMerge)) return false;
-              air |= 1u << b;
-            }
-          }
-        }
-        if (store && (item.store ||
-                      (item.invert && item.src <= Src::kN && (lone & sourceBit(item.src)) != 0))) {
-          uint32_t field = coding.msb ? reversed(air, item.width) : air;
-          if (item.invert) field ^= widthMask(item.width);
-          paramRef(*p, item.src) |= field << item.shift;
-        }
-        break;
-      }
-    }
-  }
-  return true;
-}
-
-bool inRange(Protocol protocol, const Params& p) {
-  const Params& m = kInfo[static_cast<int>(protocol)].maxima;
-  return p.d <= m.d && p.s <= m.s && p.f <= m.f && p.t <= m.t && p.e <= m.e && p.m <= m.m &&
-         p.n <= m.n;
-}
-
-bool carrierFits(const Coding& coding, uint32_t hz) {
-  if (coding.carrierBelow != 0 && hz >= coding.carrierBelow) return false;
-  if (coding.carrierFrom != 0 && hz < coding.carrierFrom) return false;
-  return true;
-}
-
-// A signal's two parts as the engine reads them: plain arrays, so that a
-// code read from Pronto words needs no Signal.
-struct Parts {
-  uint32_t carrierHz;
-  const uint32_t* once;
-  size_t onceCount;
-  const uint32_t* repeat;
-  size_t repeatCount;
-};
-
-// Whether a part can begin with a frame that starts so.
-bool startsLike(const FrameStart& start, const uint32_t* d, size_t n) {
-  return n >= 2 && start.first.holds(d[0]) && start.second.holds(d[1]);
-}
-
-// Renders the first frame (when `firstFrame`) and `repeats` repeat frames,
-// the last one cut to `lastCut` items, and compares them with the `n`
-// durations at `part`.
-bool partMatches(const Coding& coding, const Params& p, const uint32_t* part, size_t n,
-                 bool firstFrame, uint32_t repeats, uint8_t lastCut) {
-  const CodingTables& tables = codingTables();
-  const int index = static_cast<int>(coding.protocol);
-  bool timed = !coding.biphase && tables.bits[index].markThenSpace;
-  Comparer comparer(part, n, timed ? &tables.compared[index] : nullptr);
-  if (firstFrame) emitFrame(coding, coding.first, p, comparer);
-  for (uint32_t i = 0; i < repeats && !comparer.failed(); ++i) {
-    Frame repeat = coding.repeat;
-    if (i + 1 == repeats) repeat.count = lastCut;
-    emitFrame(coding, repeat, p, comparer);
-  }
-  return comparer.finish();
-}
-
-// Walks repeat frames until the end of the part; false if one does not fit.
-bool walkRepeats(const Coding& coding, Cursor& c, uint32_t* count, uint8_t* lastCut) {
-  *count = 0;
-  *lastCut = coding.repeat.count;
-  while (c.pos < c.n) {
-    if (*lastCut != coding.repeat.count) return false;  // a cut frame ends the part
-    if (!walkFrame(coding, coding.repeat, c, nullptr, false, lastCut)) return false;
-    ++*count;
-  }
-  return true;
-}
-
-// The walk of a first frame over a part, kept while decode() tries the
-// protocols in turn: protocols whose first frames and timing are the same
-// (NEC1, NEC2 and Pioneer; the two -f16 forms; RCA and RCA-38) read the same
-// fields from it, so it is walked once for them.
-struct FirstWalk {
-  const Coding* coding = nullptr;  // whose walk it is; null for none
-  bool fits = false;
-  Params params;
-  Cursor after{nullptr, 0, 0, 0};
-};
-
-bool walkAlike(const Coding& a, const Coding& b) {
-  return a.first.items == b.first.items && a.first.count == b.first.count && a.unit == b.unit &&
-         a.msb == b.msb && a.biphase == b.biphase && a.leadIn == b.leadIn &&
-         a.zero[0] == b.zero[0] && a.zero[1] == b.zero[1] && a.one[0] == b.one[0] &&
-         a.one[1] == b.one[1];
-}
-
-// Decodes as `coding` alone: true, with `*result` filled in, when it claims
-// the parts; false otherwise, with `*nearMiss` set to the protocol when the
-// structure fits but the rest does not (left alone otherwise). `walk` (may
-// be null) keeps the first frame's walk for the next protocol.
-bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
-                Protocol* nearMiss) {
-  if (!carrierFits(coding, parts.carrierHz)) return false;
-  const bool onceEmpty = parts.onceCount == 0;
-  const uint32_t* head = onceEmpty ? parts.repeat : parts.once;
-  size_t headCount = onceEmpty ? parts.repeatCount : parts.onceCount;
-  const CodingTables& tables = codingTables();
-  const int index = static_cast<int>(coding.protocol);
-  const FrameCounts& counts = tables.counts[index];
-  if (!startsLike(tables.first[index], head, headCount) ||
-      !countFits(counts, headCount, counts.first) ||
-      (!onceEmpty && !countFits(counts, parts.repeatCount, 0))) {
-    return false;
-  }
-
-  // Read the fields from the first frame; then only the structure.
-  FirstWalk own;
-  if (walk == nullptr) walk = &own;
-  if (walk->coding == nullptr || !walkAlike(*walk->coding, coding)) {
-    walk->coding = &coding;
-    walk->params = Params();
-    walk->after = Cursor{head, headCount, 0, 0};
-    walk->fits = walkFrame(coding, coding.first, walk->after, &walk->params, true);
-  }
-  if (!walk->fits) return false;
-  const Params& p = walk->params;
-  Cursor c = walk->after;
-  uint32_t headRepeats = 0;
-  uint8_t headCut = 0;
-  if (!walkRepeats(coding, c, &headRepeats, &headCut)) return false;
-  uint32_t tailRepeats = 0;
-  uint8_t tailCut = coding.repeat.count;
-  if (!onceEmpty && parts.repeatCount != 0) {
-    Cursor r{parts.repeat, parts.repeatCount, 0, 0};
-    if (!walkRepeats(coding, r, &tailRepeats, &tailCut)) return false;
-  }
-
-  // The structure fits; now the message must render to these durations.
-  if (!inRange(coding.protocol, p) ||
-      !partMatches(coding, p, head, headCount, true, headRepeats, headCut) ||
-      (tailRepeats > 0 &&
-       !partMatches(coding, p, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
-    *nearMiss = coding.protocol;
-    return false;
-  }
-  if (coding.leavesToOther != nullptr && coding.leavesToOther(p)) return false;
-  *result = Decoded();
-  result->message.protocol = coding.protocol;
-  result->message.params = p;
-  result->onceIsFrame = !onceEmpty && headRepeats == 0;
-  result->repeatIsRepeatFrame = !onceEmpty && tailRepeats == 1 && tailCut == coding.repeat.count;
-  result->onceEmpty = onceEmpty;
-  result->extraFrames = headRepeats;
-  result->repeatFrames = tailRepeats;
-  result->repeatCut = onceEmpty ? headRepeats > 0 && headCut != coding.repeat.count
-                                : tailRepeats > 0 && tailCut != coding.repeat.count;
-  return true;
-}
-
-// Whether the parts hold nothing but repeat frames of `coding` (one at
-// least, no first frame). `*p` gets what they carry: their plain fields,
-// and the complemented ones that have no plain copy; `*d` the frame counts.
-bool onlyRepeatFrames(const Coding& coding, const Parts& parts, Params* p, Decoded* d) {
-  if (coding.repeat.items == coding.first.items || !carrierFits(coding, parts.carrierHz))
-    return false;
-  const int index = static_cast<int>(coding.protocol);
-  const CodingTables& tables = codingTables();
-  const FrameStart& start = tables.repeat[index];
-  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
-  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
-  if (!startsLike(start, head, headCount) || !countFits(tables.counts[index], headCount, 0) ||
-      (parts.onceCount != 0 && !countFits(tables.counts[index], parts.repeatCount, 0))) {
-    return false;
-  }
-
-  *p = Params();
-  Cursor c{head, headCount, 0, 0};
-  uint8_t firstCut = 0;
-  if (!walkFrame(coding, coding.repeat, c, p, true, &firstCut, codingTables().lone[index])) {
-    return false;
-  }
-  uint32_t headRepeats = 0;
-  uint8_t headCut = firstCut;
-  if (c.pos < c.n) {
-    if (firstCut != coding.repeat.count || !walkRepeats(coding, c, &headRepeats, &headCut)) {
-      return false;
-    }
-  }
-  ++headRepeats;
-  uint32_t tailRepeats = 0;
-  uint8_t tailCut = coding.repeat.count;
-  bool tail = parts.onceCount != 0 && parts.repeatCount != 0;
-  if (tail) {
-    if (!startsLike(start, parts.repeat, parts.repeatCount)) return false;
-    Cursor r{parts.repeat, parts.repeatCount, 0, 0};
-    if (!walkRepeats(coding, r, &tailRepeats, &tailCut)) return false;
-  }
-  if (!inRange(coding.protocol, *p) ||
-      !partMatches(coding, *p, head, headCount, false, headRepeats, headCut) ||
-      (tail &&
-       !partMatches(coding, *p, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
-    return false;
-  }
-  d->onceEmpty = parts.onceCount == 0;
-  d->extraFrames = headRepeats;
-  d->repeatFrames = tailRepeats;
-  d->repeatCut = d->onceEmpty ? headCut != coding.repeat.count
-                              : tailRepeats > 0 && tailCut != coding.repeat.count;
-  return true;
-}
-
-// Whether a protocol's repeat frame sends each of its parameters whole.
-bool repeatCarriesParams(Protocol protocol) {
-  const Coding& coding = codingOf(protocol);
-  const ProtocolInfo& info = kInfo[static_cast<int>(protocol)];
-  const Src sources[] = {Src::kD, Src::kS, Src::kF, Src::kT, Src::kE, Src::kM, Src::kN};
-  for (int k = 0; k < 7; ++k) {
-    if ((info.params & (1u << k)) == 0) continue;
-    Params maxima = info.maxima;
-    uint32_t max = paramRef(maxima, sources[k]);
-    uint32_t carried = 0;
-    for (uint8_t i = 0; i < coding.repeat.count; ++i) {
-      const Item& item = coding.repeat.items[i];
-      if (item.kind == Item::kBits && item.store && item.src == sources[k]) {
-        carried |= ((1u << item.width) - 1) << item.shift;
-      }
-    }
-    if ((max & ~carried) != 0) return false;
-  }
-  return true;
-}
-
-// The order in which decode() lets protocols claim a signal.
-const Protocol kDecodeOrder[] = {
-    Protocol::kNec1,      Protocol::kNec2,     Protocol::kNec1F16,   Protocol::kNec2F16,
-    Protocol::kNecx2,     Protocol::kNecx1,    Protocol::kAiwa,      Protocol::kPioneer,
-    Protocol::kRc5,       Protocol::kRc5x,     Protocol::kRc6,       Protocol::kRc6620,
-    Protocol::kMce,       Protocol::kSony12,   Protocol::kSony15,    Protocol::kSony20,
-    Protocol::kJvc,       Protocol::kKaseikyo, Protocol::kPanasonic, Protocol::kSharp,
-    Protocol::kDenon,     Protocol::kRca,      Protocol::kRca38,     Protocol::kSamsung36,
-    Protocol::kMitsubishi};
-static_assert(sizeof kDecodeOrder / sizeof kDecodeOrder[0] == kProtocolCount - 1,
-              "every protocol has its turn");
-
-// The protocols whose repeat frame is not the first frame, in the order in
-// which they may claim a signal of repeat frames alone. NEC1-f16 sends
-// NEC1's repeat frame, so NEC1 names it.
-const Protocol kRepeatFrameOrder[] = {Protocol::kNec1, Protocol::kNecx1, Protocol::kAiwa,
-                                      Protocol::kJvc,  Protocol::kSharp, Protocol::kDenon};
-
-// What decode() asks of a protocol before it tries it, in decode order and
-// in one place: the first two durations, then the carrier. decodeWith()
-// asks the same again, and the counts.
-struct Gate {
-  Window first;
-  Window second;
-  uint32_t carrierBelow;
-  uint32_t carrierFrom;
-  Protocol protocol;
-};
-struct Gates {
-  Gate gate[kProtocolCount - 1];
-  Gates() {
-    const CodingTables& tables = codingTables();
-    for (int i = 0; i < kProtocolCount - 1; ++i) {
-      Protocol protocol = kDecodeOrder[i];
-      const Coding& coding = codingOf(protocol);
-      const FrameStart& start = tables.first[static_cast<int>(protocol)];
-      gate[i] = Gate{start.first, start.second, coding.carrierBelow, coding.carrierFrom, protocol};
-    }
-  }
-};
-
-// Whether a part that opens with `d0` and `d1` can open any protocol's
-// first frame or repeat frame: when it cannot, decode() claims nothing and
-// finds no near miss, whatever follows.
-bool anyFrameStarts(uint32_t d0, uint32_t d1) {
-  const CodingTables& tables = codingTables();
+Codings::Codings() {
   for (int i = 1; i < kProtocolCount; ++i) {
-    for (const FrameStart* start : {&tables.first[i], &tables.repeat[i]}) {
-      if (start->first.holds(d0) && start->second.holds(d1)) return true;
+    Coding& c = coding[i];
+    c.protocol = static_cast<Protocol>(i);
+    Compiler compiler(kRows[i - 1], &c);
+    c.usable = compiler.run();
+    if (!c.usable) {
+      // A row that does not read names nothing and encodes nothing; the
+      // table's test reads every row.
+      c.first.ops.clear();
+      c.repeat.ops.clear();
+      c.info.name = kRows[i - 1].name;
+      c.info.irp = kRows[i - 1].irp;
+      c.info.order[0] = kParamSlots;
+      for (int s = 0; s < kParamSlots; ++s) c.info.paramNames[s] = "";
     }
   }
-  return false;
-}
-
-Decoded decodeParts(const Parts& parts) {
-  static const Gates gates;
-  Decoded nearest;
-  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
-  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
-  if (headCount < 2) return nearest;  // no frame of any protocol is that short
-  FirstWalk walk;
-  Protocol nearMiss = Protocol::kUnknown;
-  for (const Gate& gate : gates.gate) {
-    if (!gate.first.holds(head[0]) || !gate.second.holds(head[1]) ||
-        (gate.carrierBelow != 0 && parts.carrierHz >= gate.carrierBelow) ||
-        (gate.carrierFrom != 0 && parts.carrierHz < gate.carrierFrom)) {
-      continue;
+  // The protocols each leaves messages to, by name.
+  for (int i = 1; i < kProtocolCount; ++i) {
+    std::string names = kRows[i - 1].leavesTo;
+    for (size_t at = 0; at < names.size();) {
+      size_t end = names.find(' ', at);
+      if (end == std::string::npos) end = names.size();
+      for (int k = 1; k < kProtocolCount; ++k) {
+        if (names.compare(at, end - at, kRows[k - 1].name) == 0) {
+          coding[i].leavesTo.push_back(static_cast<Protocol>(k));
+        }
+      }
+      at = end + 1;
     }
-    Protocol miss = Protocol::kUnknown;
-    if (decodeWith(codingOf(gate.protocol), parts, &walk, &nearest, &miss)) return nearest;
-    if (nearMiss == Protocol::kUnknown) nearMiss = miss;
   }
-  nearest.nearMiss = nearMiss;
-  for (Protocol protocol : kRepeatFrameOrder) {
-    Params carried;
-    if (!onlyRepeatFrames(codingOf(protocol), parts, &carried, &nearest)) continue;
-    nearest.repeatFramesOf = protocol;
-    nearest.repeatParamsWhole = repeatCarriesParams(protocol);
-    if (nearest.repeatParamsWhole) nearest.repeatParams = carried;
-    break;
-  }
-  return nearest;
+  coding[0].info.name = "unknown";
+  coding[0].info.irp = "";
+  coding[0].info.order[0] = kParamSlots;
+  for (int s = 0; s < kParamSlots; ++s) coding[0].info.paramNames[s] = "";
+  finish(*this);
 }
 
-Parts partsOf(const Signal& signal) {
-  return Parts{signal.carrierHz, signal.once.data(), signal.once.size(), signal.repeat.data(),
-               signal.repeat.size()};
+}  // namespace engine
+
+namespace {
+
+using engine::Coding;
+using engine::codingOf;
+using engine::Parts;
+
+bool known(Protocol protocol) {
+  return protocol != Protocol::kUnknown && static_cast<int>(protocol) < kProtocolCount;
 }
 
 char foldName(char c) {
@@ -1524,16 +669,20 @@ char foldName(char c) {
   return c == '_' ? '-' : c;
 }
 
+Parts partsOf(const Signal& signal) {
+  return Parts{signal.carrierHz, signal.once.data(), signal.once.size(), signal.repeat.data(),
+               signal.repeat.size()};
+}
+
 }  // namespace
 
 const ProtocolInfo& protocolInfo(Protocol protocol) {
-  int index = static_cast<int>(protocol);
-  return kInfo[index >= 0 && index < kProtocolCount ? index : 0];
+  return codingOf(known(protocol) ? protocol : Protocol::kUnknown).info;
 }
 
 bool protocolFromName(std::string_view name, Protocol* protocol) {
   for (int i = 1; i < kProtocolCount; ++i) {
-    std::string_view candidate = kInfo[i].name;
+    std::string_view candidate = protocolInfo(static_cast<Protocol>(i)).name;
     if (candidate.size() != name.size()) continue;
     bool same = true;
     for (size_t k = 0; k < name.size() && same; ++k) {
@@ -1548,24 +697,26 @@ bool protocolFromName(std::string_view name, Protocol* protocol) {
 }
 
 bool repeatFrameIsFrame(Protocol protocol) {
-  if (protocol == Protocol::kUnknown || static_cast<int>(protocol) >= kProtocolCount) return false;
-  const Coding& coding = codingOf(protocol);
-  return coding.repeat.items == coding.first.items;
+  return known(protocol) && codingOf(protocol).repeatIsFirst;
+}
+
+void applyDefaults(Protocol protocol, uint16_t given, Params* params) {
+  if (!known(protocol)) return;
+  const Coding& c = codingOf(protocol);
+  engine::Env env(c);
+  env.setParams(c, *params);
+  for (const uint8_t* slot = c.info.order; *slot < kParamSlots; ++slot) {
+    if ((given & (1u << *slot)) != 0 || c.defaults[*slot] < 0) continue;
+    params->slot(*slot) = static_cast<uint32_t>(engine::evaluate(c, c.defaults[*slot], env));
+  }
 }
 
 uint32_t defaultSubdevice(Protocol protocol, uint32_t device) {
-  switch (protocol) {
-    case Protocol::kNec1:
-    case Protocol::kNec2:
-    case Protocol::kNec1F16:
-    case Protocol::kNec2F16:
-    case Protocol::kNecx1:
-    case Protocol::kNecx2:
-    case Protocol::kPioneer:
-      return 255 - (device & 0xFF);
-    default:
-      return 0;
-  }
+  if (!known(protocol) || codingOf(protocol).defaults[1] < 0) return 0;
+  Params p;
+  p.d = device;
+  applyDefaults(protocol, static_cast<uint16_t>(~kParamS), &p);
+  return p.s;
 }
 
 std::string describe(const Message& message) {
@@ -1576,19 +727,13 @@ std::string describe(const Message& message) {
 
 void appendParams(std::string* out, Protocol protocol, const Params& p) {
   const ProtocolInfo& info = protocolInfo(protocol);
-  const struct {
-    uint8_t bit;
-    const char* label;
-    uint32_t value;
-  } fields[] = {{kParamD, " D=", p.d}, {kParamS, " S=", p.s}, {kParamF, " F=", p.f},
-                {kParamT, " T=", p.t}, {kParamE, " E=", p.e}, {kParamM, " M=", p.m},
-                {kParamN, " N=", p.n}};
-  for (const auto& field : fields) {
-    if ((info.params & field.bit) == 0) continue;
-    out->append(field.label);
+  for (const uint8_t* slot = info.order; *slot < kParamSlots; ++slot) {
+    out->push_back(' ');
+    out->append(info.paramNames[*slot]);
+    out->push_back('=');
     char digits[10];
     int n = 0;
-    uint32_t value = field.value;
+    uint32_t value = p.slot(*slot);
     do {
       digits[n++] = static_cast<char>('0' + value % 10);
       value /= 10;
@@ -1598,34 +743,26 @@ void appendParams(std::string* out, Protocol protocol, const Params& p) {
 }
 
 bool encode(const Message& message, Signal* signal) {
-  if (message.protocol == Protocol::kUnknown ||
-      static_cast<int>(message.protocol) >= kProtocolCount ||
-      !inRange(message.protocol, message.params)) {
-    return false;
-  }
-  const Coding& coding = codingOf(message.protocol);
-  const ProtocolInfo& info = kInfo[static_cast<int>(message.protocol)];
+  if (!known(message.protocol)) return false;
+  const Coding& c = codingOf(message.protocol);
+  if (!c.usable || !engine::inRange(c, message.params)) return false;
   Signal out;
-  out.carrierHz = info.carrierHz;
-  out.dutyCycle = info.dutyCycle;
-  VectorSink once{&out.once};
-  emitFrame(coding, coding.first, message.params, once);
-  VectorSink repeat{&out.repeat};
-  emitFrame(coding, coding.repeat, message.params, repeat);
+  out.carrierHz = c.carrierHz;
+  out.dutyCycle = c.dutyCycle;
+  engine::Env env(c);
+  env.setParams(c, message.params);
+  engine::renderFrame(c, c.first, env, &out.once);
+  engine::renderFrame(c, c.repeat, env, &out.repeat);
   *signal = std::move(out);
   return true;
 }
 
 Decoded decodeAs(Protocol protocol, const Signal& signal) {
-  if (protocol == Protocol::kUnknown || static_cast<int>(protocol) >= kProtocolCount) {
-    return Decoded();
-  }
-  Decoded result;
-  decodeWith(codingOf(protocol), partsOf(signal), nullptr, &result, &result.nearMiss);
-  return result;
+  if (!known(protocol)) return Decoded();
+  return engine::decodeAsParts(protocol, partsOf(signal));
 }
 
-Decoded decode(const Signal& signal) { return decodeParts(partsOf(signal)); }
+Decoded decode(const Signal& signal) { return engine::decodeParts(partsOf(signal)); }
 
 Decoded decodeBursts(const ProntoCode& code, const uint16_t* bursts) {
   // Short codes, nearly all, convert on the stack.
@@ -1637,7 +774,7 @@ Decoded decodeBursts(const ProntoCode& code, const uint16_t* bursts) {
   uint32_t firstTwo[2];
   if (count < 2) return Decoded();
   prontoMicrosOf(bursts, 2, code.carrierWord, firstTwo);
-  if (!anyFrameStarts(firstTwo[0], firstTwo[1])) return Decoded();
+  if (engine::quickReject(firstTwo[0], firstTwo[1])) return Decoded();
   uint32_t* micros = onStack;
   if (count > kOnStack) {
     onHeap.resize(count);
@@ -1645,8 +782,8 @@ Decoded decodeBursts(const ProntoCode& code, const uint16_t* bursts) {
   }
   prontoMicrosOf(bursts, count, code.carrierWord, micros);
   size_t onceCount = 2 * size_t{code.onceCount};
-  return decodeParts(Parts{prontoCarrierHz(code.carrierWord), micros, onceCount, micros + onceCount,
-                           count - onceCount});
+  return engine::decodeParts(Parts{prontoCarrierHz(code.carrierWord), micros, onceCount,
+                                   micros + onceCount, count - onceCount});
 }
 
 bool decodePronto(std::string_view text, Decoded* decoded, std::string* error) {
@@ -1672,5 +809,7 @@ bool decodePronto(std::string_view text, Decoded* decoded, std::string* error) {
   }
   return true;
 }
+
+void setFastPathsForTesting(bool on) { engine::gFastPaths = on; }
 
 }  // namespace irsignal

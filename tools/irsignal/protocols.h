@@ -1,7 +1,8 @@
 // The consumer infrared protocols the tools can name: an encoder that renders
 // a protocol message (device, subdevice, function...) with the protocol's
 // timing, frame and repeat frame, and a decoder that says which message a
-// signal sends, if any. Both run one shared description of each protocol.
+// signal sends, if any. Both run one description of each protocol: its row
+// in the protocol table (protocol_table.h), IRP text read once.
 //
 // A Signal's once part is the protocol's first frame (what one press sends);
 // its repeat part is the repeat frame, or the frame itself for protocols
@@ -14,106 +15,61 @@
 #include <string_view>
 
 #include "irsignal/pronto.h"
+#include "irsignal/protocol_table.h"
 #include "irsignal/signal.h"
 
 namespace irsignal {
 
-// Parameters: D device, S subdevice, F function, T toggle, E extra field,
-// M and N the two vendor bytes of Kaseikyo. Each protocol uses some of them
-// (ProtocolInfo::params) and leaves the others 0.
-//
-// clang-format off
-//  protocol    carrier   frame (IRP notation; the unit in µs in parentheses)
-//              ranges
-//  NEC1        38.4 kHz  16,-8,D:8,S:8,F:8,~F:8,1,^108m; repeat 16,-4,1,^108m (564)
-//              D S F 0..255
-//  NEC2        38.4 kHz  the NEC1 frame, repeated whole; D S F 0..255
-//  NEC1-f16    38.4 kHz  16,-8,D:8,S:8,F:16,1,^108m; repeat as NEC1
-//              D S 0..255, F 0..65535
-//  NEC2-f16    38.4 kHz  the NEC1-f16 frame, repeated whole; D S 0..255, F 0..65535
-//  NECx1       38.4 kHz  8,-8,D:8,S:8,F:8,~F:8,1,^108m; repeat 8,-8,~D:1,1,^108m
-//              D S F 0..255
-//  NECx2       38.4 kHz  the NECx1 frame, repeated whole; D S F 0..255
-//  Aiwa        38.123k   16,-8,D:8,S:5,~D:8,~S:5,F:8,~F:8,1,-42; repeat 16,-8,1,-165 (550)
-//              D 0..255, S 0..31, F 0..255
-//  Pioneer     40 kHz    the NEC2 frame; D S F 0..255
-//  RC5         36 kHz    msb, bi-phase: 1,~F:1:6,T:1,D:5,F:6,^114m, repeated (889)
-//              D 0..31, F 0..127, T 0..1
-//  RC5x        36 kHz    1,~S:1:6,T:1,D:5,-4,S:6,F:6,^114m, repeated (889)
-//              D 0..31, S 0..127, F 0..63, T 0..1
-//  RC6         36 kHz    6,-2,1:1,0:3,T:1 (double),D:8,F:8,^107m, repeated (444)
-//              D F 0..255, T 0..1
-//  RC6-6-20    36 kHz    6,-2,1:1,6:3,T:1 (double),D:8,S:4,F:8,-100m, repeated
-//              D 0..255, S 0..15, F 0..255, T 0..1
-//  MCE         36 kHz    6,-2,1:1,6:3,-2,2,128:8,S:8,T:1,D:7,F:8,^107m, repeated
-//              D 0..127, S 0..255, F 0..255, T 0..1
-//  Sony12      40 kHz    pulse width 1|2: 4,-1,F:7,D:5,^45m, repeated (600)
-//              D 0..31, F 0..127
-//  Sony15      40 kHz    4,-1,F:7,D:8,^45m, repeated; D 0..255, F 0..127
-//  Sony20      40 kHz    4,-1,F:7,D:5,S:8,^45m, repeated; D 0..31, S 0..255, F 0..127
-//  JVC         37.9 kHz  16,-8,D:8,F:8,1,^59.08m; repeat D:8,F:8,1,^46.42m (527)
-//              D F 0..255
-//  Kaseikyo    37 kHz    8,-4,M:8,N:8,X:4,D:4,S:8,F:8,E:4,C:4,1,-173, repeated (432)
-//              X = low nibble of (M^N)>>4 ^ (M^N); chk = D^S^F^(E×16),
-//              C = low nibble of chk>>4 ^ chk
-//              D 0..15, S F 0..255, E 0..15, M N 0..255
-//  Panasonic   37 kHz    8,-4,2:8,32:8,D:8,S:8,F:8,(D^S^F):8,1,-173, repeated
-//              D S F 0..255
-//  Sharp       38 kHz    D:5,F:8,1:2,1,^67m; repeat D:5,~F:8,2:2,1,^67m,(the frame)
-//              (264, bits 1,-3|1,-7); D 0..31, F 0..255
-//  Denon       38 kHz    as Sharp with 0:2 in the frame and 3:2 in the inverted one
-//              D 0..31, F 0..255
-//  RCA         58 kHz    msb, 8,-8,D:4,F:8,~D:4,~F:8,1,-16, repeated (460, 1,-2|1,-4)
-//              D 0..15, F 0..255
-//  RCA-38      38.7 kHz  the RCA frame; D 0..15, F 0..255
-//  Samsung36   37.9 kHz  4500u,-4500u,D:8,S:8,1,-9,E:4,F:8,~F:8,1,^108m, repeated (560)
-//              D S F 0..255, E 0..15
-//  Mitsubishi  32.6 kHz  D:8,F:8,1,-80, repeated (300, bits 1,-3|1,-7)
-//              D 0..127, F 0..255
-// clang-format on
-//
-// Bits go least significant first unless marked msb; pulse-distance bits
-// are 1,-1|1,-3 unless given; ^T ends a frame T after the frame's start.
-// The -f16 forms carry a 16-bit function with no complement: they name only
-// messages that the plain form cannot (whose high function byte is not the
-// complement of the low one). So an NEC code whose complement is broken is,
-// bit for bit, an -f16 message and is named so; likewise a Panasonic code
-// whose checksum's low nibble is broken is a Kaseikyo message.
+// The protocols, one per row of the protocol table (protocol_table.h), in
+// the table's order.
 enum class Protocol : uint8_t {
   kUnknown = 0,
-  kNec1,
-  kNec2,
-  kNec1F16,
-  kNec2F16,
-  kNecx1,
-  kNecx2,
-  kAiwa,
-  kPioneer,
-  kRc5,
-  kRc5x,
-  kRc6,
-  kRc6620,
-  kMce,
-  kSony12,
-  kSony15,
-  kSony20,
-  kJvc,
-  kKaseikyo,
-  kPanasonic,
-  kSharp,
-  kDenon,
-  kRca,
-  kRca38,
-  kSamsung36,
-  kMitsubishi,
+#define IRSIGNAL_PROTOCOL_ENUM(id, ...) k##id,
+  IRSIGNAL_PROTOCOL_TABLE(IRSIGNAL_PROTOCOL_ENUM)
+#undef IRSIGNAL_PROTOCOL_ENUM
 };
-constexpr int kProtocolCount = static_cast<int>(Protocol::kMitsubishi) + 1;
+#define IRSIGNAL_PROTOCOL_COUNT(...) +1
+constexpr int kProtocolCount = 1 IRSIGNAL_PROTOCOL_TABLE(IRSIGNAL_PROTOCOL_COUNT);
+#undef IRSIGNAL_PROTOCOL_COUNT
 
+// A message's parameters. Most protocols use some of D (device), S
+// (subdevice), F (function, the key), T (the toggle that flips with each
+// new press), E (an extra field), and M and N (Kaseikyo's vendor bytes); a
+// protocol with parameters of other names keeps them in `more`, in the
+// order its row lists them. Parameters a protocol does not have stay 0.
+constexpr int kParamSlots = 10;
 struct Params {
   uint32_t d = 0, s = 0, f = 0, t = 0, e = 0, m = 0, n = 0;
+  uint32_t more[3] = {0, 0, 0};
+
+  // The parameter in slot `i`: 0 to 6 are D S F T E M N, 7 to 9 `more`.
+  uint32_t& slot(int i) {
+    switch (i) {
+      case 0:
+        return d;
+      case 1:
+        return s;
+      case 2:
+        return f;
+      case 3:
+        return t;
+      case 4:
+        return e;
+      case 5:
+        return m;
+      case 6:
+        return n;
+      default:
+        return more[i - 7];
+    }
+  }
+  uint32_t slot(int i) const { return const_cast<Params*>(this)->slot(i); }
 
   bool operator==(const Params& o) const {
-    return d == o.d && s == o.s && f == o.f && t == o.t && e == o.e && m == o.m && n == o.n;
+    for (int i = 0; i < kParamSlots; ++i) {
+      if (slot(i) != o.slot(i)) return false;
+    }
+    return true;
   }
   bool operator!=(const Params& o) const { return !(*this == o); }
 };
@@ -127,22 +83,33 @@ struct Message {
   bool operator!=(const Message& o) const { return !(*this == o); }
 };
 
-// Which parameters a protocol has: a bit per parameter, and its maximum.
-enum ParamBit : uint8_t {
+// Which parameters a protocol has: a bit per slot.
+enum ParamBit : uint16_t {
   kParamD = 1,
   kParamS = 2,
   kParamF = 4,
   kParamT = 8,
   kParamE = 16,
   kParamM = 32,
-  kParamN = 64
+  kParamN = 64,
+  kParamMore0 = 128,
+  kParamMore1 = 256,
+  kParamMore2 = 512
 };
 struct ProtocolInfo {
   const char* name;    // "NEC1", "RC6-6-20"...; "unknown" for kUnknown
   uint32_t carrierHz;  // the protocol's carrier
   uint32_t dutyCycle;  // percent, 0 where the protocol gives none
-  uint8_t params;      // ParamBit set
+  uint16_t params;     // ParamBit set
+  uint16_t defaulted;  // the parameters the row gives a default (ParamBit set)
   Params maxima;       // the largest value of each parameter it has
+  Params minima;       // and the smallest
+  // Each slot's name as the protocol's row gives it ("D", "OEM"); "" for
+  // the slots it does not use.
+  const char* paramNames[kParamSlots];
+  // The slots in the order the row lists them, kParamSlots-terminated.
+  uint8_t order[kParamSlots + 1];
+  const char* irp;  // the row's IRP text
 };
 
 // The table entry of `protocol`; kUnknown has no parameters.
@@ -156,11 +123,18 @@ bool protocolFromName(std::string_view name, Protocol* protocol);
 // sent again while a key is held (NEC2, RC5, Sony...). False for kUnknown.
 bool repeatFrameIsFrame(Protocol protocol);
 
-// The subdevice a protocol sends when none is given: 255 - D for the NEC
-// forms (NEC1, NEC2, their -f16 forms, NECx1, NECx2, Pioneer), 0 otherwise.
+// The subdevice a protocol sends when none is given, by its row's default:
+// 255 - D for the NEC forms (NEC1, NEC2, their -f16 forms, NECx1, NECx2,
+// Pioneer); 0 where the row gives none.
 uint32_t defaultSubdevice(Protocol protocol, uint32_t device);
 
-// "NEC1 D=4 S=251 F=8", parameters in the order D S F T E M N.
+// Sets the parameters whose bit is not in `given` to their defaults by the
+// protocol's row (S = 255 - D; a toggle's 0); those without a default are
+// left as they are.
+void applyDefaults(Protocol protocol, uint16_t given, Params* params);
+
+// "NEC1 D=4 S=251 F=8": the parameters in the order the protocol's row
+// lists them.
 std::string describe(const Message& message);
 
 // Appends " D=4 S=251 F=8": the parameters `protocol` has, in that order,
@@ -175,22 +149,25 @@ bool encode(const Message& message, Signal* signal);
 
 // What a signal is.
 //
-// Tolerances, as receivers use them: every duration within ±25 % of its
-// nominal length or ±100 µs, whichever is more; the lead-in (the first mark
-// and space of a frame that starts with one: NEC forms, Aiwa, Pioneer, RC6
-// forms, Sony, JVC, Kaseikyo, Panasonic, RCA, Samsung36) within ±35 %. The
-// space that ends a frame: between two frames within ±25 % or ±1 ms; at the
-// end of the once or the repeat part, anything from half its nominal length
-// (or 5 ms, if that is less) up. Where neighbours of the same kind merge on
-// the air (bi-phase half-bits, a last space and a gap) the limit applies to
-// the merged duration. Bi-phase protocols (RC5, RC5x, RC6, RC6-6-20, MCE) are
-// read as their receivers read them, in whole half-bit units: each duration
-// must also be nearer to its own number of units than to one more or less
-// (±25 % for one and two units, ±16 % for RC6's three, ±10 % for RC5x's
-// five). The
-// carrier is not checked except where it alone tells two protocols apart:
-// Pioneer from 39.2 kHz up, the other NEC forms below; RCA from 48 kHz up,
-// RCA-38 below (a carrier of 0, unknown, counts as low).
+// Tolerances, as receivers use them, the same for every protocol: every
+// duration within ±25 % of its nominal length or ±100 µs, whichever is
+// more; the lead-in (the first mark and space of a frame that opens with a
+// mark and a space of its own rather than a bit field's: NEC forms, Aiwa,
+// Pioneer, RC6 forms, Sony, JVC, Kaseikyo, Panasonic, RCA, Samsung36...)
+// within ±35 %. The space that ends a frame: between two frames within
+// ±25 % or ±1 ms; at the end of the once or the repeat part, anything from
+// half its nominal length (or 5 ms, if that is less) up. Where neighbours of
+// the same kind merge on the air (bi-phase half-bits, a last space and a
+// gap) the limit applies to the merged duration. Protocols whose bit
+// patterns are not each a mark and then a space (bi-phase: RC5, RC5x, RC6,
+// RC6-6-20, MCE) are read as their receivers read them, in whole units: each
+// duration must also be nearer to its own number of units than to one more
+// or less (±25 % for one and two units, ±16 % for RC6's three, ±10 % for
+// RC5x's five). Where a bit pattern has more than two symbols, a duration is
+// read as the nearest. The carrier is not checked except where it alone
+// tells two protocols apart (the carrier rule of a row): Pioneer from
+// 39.2 kHz up, the other NEC forms below; RCA from 48 kHz up, RCA-38 below
+// (a carrier of 0, unknown, counts as low).
 //
 // A signal is claimed only when every duration of both parts matches the
 // message rendered again from the decoded parameters: the first frame,
@@ -229,13 +206,14 @@ struct Decoded {
   Params repeatParams;
 };
 
-// Decodes with every protocol; the first claim in this order wins: NEC1,
-// NEC2, NEC1-f16, NEC2-f16, NECx2, NECx1, then the order of the enum. The
-// only overlaps are a single NEC frame with no repeat (NEC1 and NEC2, NECx1
-// and NECx2, with the same parameters). A protocol whose frame cannot start
-// with the signal's first mark and space (its lead-in) is passed over
-// unwalked, and protocols that share a first frame read it once. When no
-// protocol claims the signal, it is tried as repeat frames alone.
+// Decodes with every protocol; the first claim in the order of the rows'
+// decode preferences wins (NEC1, NEC2, NEC1-f16, NEC2-f16, NECx2, NECx1,
+// ...). The overlaps are a single NEC frame with no repeat (NEC1 and NEC2,
+// NECx1 and NECx2, with the same parameters), and the messages a row leaves
+// to another. A protocol whose frame cannot start with the signal's first
+// mark and space (its lead-in) is passed over unwalked, and protocols that
+// share a first frame read it once. When no protocol claims the signal, it
+// is tried as repeat frames alone.
 Decoded decode(const Signal& signal);
 
 // Decodes as `protocol` alone (the same rules; nearMiss names `protocol`
@@ -251,6 +229,12 @@ Decoded decodeBursts(const ProntoCode& code, const uint16_t* bursts);
 // Reads `text` as a Pronto learned code and decodes it; false when it is not
 // one (the reason in `error` when that is not null). Reads the text once.
 bool decodePronto(std::string_view text, Decoded* decoded, std::string* error = nullptr);
+
+// For tests: turns off (and on again) the decoder's shortcuts, which only
+// save time (the first durations that rule a protocol out before its walk,
+// the walk shared by protocols of one first frame, bits read and compared in
+// bulk, counts of durations checked first). Answers must not change.
+void setFastPathsForTesting(bool on);
 
 }  // namespace irsignal
 

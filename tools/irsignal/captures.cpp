@@ -1,0 +1,535 @@
+// The capture reader: where decode() names nothing, the capture is walked
+// from its start, and at each frame the protocols are tried in their
+// decode order for a message and its repeat frames (the one reading the
+// most frames wins), then for repeat frames alone; what no protocol reads is
+// set aside up to the next long space. The pieces found are then joined
+// into one message with its frames, or a sequence of messages, with notes.
+#include "irsignal/captures.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "irsignal/engine.h"
+#include "irsignal/pronto.h"
+
+namespace irsignal {
+
+namespace {
+
+using engine::Coding;
+using engine::codingOf;
+using engine::Match;
+
+// A space of this much or more ends what no protocol reads.
+constexpr uint32_t kSplitUs = 5000;
+// A glitch: at most this many marks, none longer than this.
+constexpr int kGlitchMarks = 2;
+constexpr uint32_t kGlitchMarkUs = 1000;
+// A glitch inside a frame: a mark or a space shorter than this (a carrier
+// period or so), which no protocol sends.
+constexpr uint32_t kGlitchUs = 35;
+// The skew allowed for.
+constexpr int32_t kLeastSkewUs = 30;
+constexpr int32_t kMostSkewUs = 200;
+
+struct Stream {
+  const uint32_t* d;
+  size_t n;
+  uint32_t carrierHz;
+};
+
+// The message or repeat frames at `pos`, or false.
+bool pieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort) {
+  // Where no frame of any protocol can start, nothing is tried (quickReject
+  // says no only with the shortcuts on).
+  if (pos + 1 >= s.n || engine::quickReject(s.d[pos], s.d[pos + 1])) return false;
+  const engine::Codings& all = engine::codings();
+  Match best;
+  Protocol found = Protocol::kUnknown;
+  engine::WalkCache walk;
+  for (Protocol p : all.order) {
+    Match m;
+    if (engine::matchAt(all.coding[static_cast<int>(p)], s.d, s.n, pos, s.carrierHz, &m, &walk) &&
+        (found == Protocol::kUnknown || m.end > best.end)) {
+      best = m;
+      found = p;
+    }
+  }
+  Piece::Kind kind = Piece::kMessage;
+  if (found == Protocol::kUnknown) {
+    kind = Piece::kRepeatFrames;
+    for (Protocol p : all.repeatOrder) {
+      Match m;
+      if (engine::repeatsAt(codingOf(p), s.d, s.n, pos, s.carrierHz, &m)) {
+        best = m;
+        found = p;
+        break;
+      }
+    }
+  }
+  if (found == Protocol::kUnknown) return false;
+  piece->kind = kind;
+  piece->message = Message{found, best.params};
+  piece->frames = 1 + best.repeats;
+  piece->cut = best.cut;
+  piece->begin = pos;
+  piece->end = best.end;
+  *leadOutShort = best.leadOutShort;
+  return true;
+}
+
+// What no protocol reads at `pos`: up to and with the next long space.
+Piece unreadAt(const Stream& s, size_t pos) {
+  Piece piece;
+  piece.begin = pos;
+  size_t end = pos + 1;
+  while (end < s.n && !(end % 2 == 1 && s.d[end] >= kSplitUs)) ++end;
+  piece.end = std::min(end + 1, s.n);
+  int marks = 0;
+  bool short_ = true;
+  for (size_t i = pos; i < piece.end; i += 2) {
+    ++marks;
+    short_ = short_ && s.d[i] <= kGlitchMarkUs;
+  }
+  piece.kind = marks <= kGlitchMarks && short_ ? Piece::kGlitch : Piece::kUnread;
+  return piece;
+}
+
+std::vector<Piece> withoutCutFrames(std::vector<Piece> pieces, const Stream& s);
+
+// The message at `pos` of a protocol whose bits open with one mark, read
+// with the skew the frame shows on it taken off (captures.h); false when
+// none reads so.
+bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort) {
+  if (pos + 2 >= s.n) return false;
+  // The marks of the frame after its first, up to 64 of them.
+  uint32_t marks[64];
+  size_t count = 0;
+  for (size_t i = pos + 2; i < s.n && count < 64; i += 2) {
+    marks[count++] = s.d[i];
+    if (i + 1 < s.n && s.d[i + 1] >= kSplitUs) break;
+  }
+  if (count < 4) return false;
+  std::nth_element(marks, marks + count / 2, marks + count);
+  int64_t median = marks[count / 2];
+  const engine::Codings& all = engine::codings();
+  std::vector<uint32_t> copy;
+  int64_t copied = 0;
+  for (Protocol p : all.order) {
+    const Coding& c = all.coding[static_cast<int>(p)];
+    if (c.bitMark == 0) continue;
+    int64_t skew = median - c.bitMark;
+    int64_t size = skew < 0 ? -skew : skew;
+    if (size < kLeastSkewUs || size > std::max<int64_t>(kMostSkewUs, c.bitMark * 3 / 5)) continue;
+    // The frame's first durations, the skew taken off, must open it.
+    int64_t first = static_cast<int64_t>(s.d[pos]) - skew;
+    int64_t second = static_cast<int64_t>(s.d[pos + 1]) + skew;
+    if (engine::gFastPaths &&
+        (first < 1 || !c.firstStart.first.holds(static_cast<uint32_t>(first)) ||
+         !c.firstStart.second.holds(static_cast<uint32_t>(second)))) {
+      continue;
+    }
+    if (copied != skew) {
+      copy.assign(s.d + pos, s.d + s.n);
+      for (size_t i = 0; i < copy.size(); ++i) {
+        int64_t v = static_cast<int64_t>(copy[i]) + (i % 2 == 0 ? -skew : skew);
+        copy[i] = static_cast<uint32_t>(std::max<int64_t>(v, 1));
+      }
+      copied = skew;
+    }
+    Match m;
+    if (!engine::matchAt(c, copy.data(), copy.size(), 0, s.carrierHz, &m)) continue;
+    piece->kind = Piece::kMessage;
+    piece->message = Message{p, m.params};
+    piece->frames = 1 + m.repeats;
+    piece->cut = m.cut;
+    piece->begin = pos;
+    piece->end = pos + m.end;
+    piece->skewUs = static_cast<int32_t>(skew);
+    *leadOutShort = m.leadOutShort;
+    return true;
+  }
+  return false;
+}
+
+std::vector<Piece> readStream(const Stream& s, bool* leadOutShort) {
+  std::vector<Piece> pieces;
+  *leadOutShort = false;
+  size_t pos = 0;
+  while (pos + 1 < s.n) {
+    Piece piece;
+    bool shortEnd = false;
+    if (!pieceAt(s, pos, &piece, &shortEnd) && !skewedPieceAt(s, pos, &piece, &shortEnd)) {
+      piece = unreadAt(s, pos);
+    }
+    *leadOutShort = shortEnd && piece.end == s.n;
+    pos = piece.end;
+    pieces.push_back(piece);
+  }
+  return withoutCutFrames(pieces, s);
+}
+
+// How many durations the pieces read (messages and repeat frames).
+size_t readCount(const std::vector<Piece>& pieces) {
+  size_t count = 0;
+  for (const Piece& p : pieces) {
+    if (p.kind == Piece::kMessage || p.kind == Piece::kRepeatFrames) count += p.end - p.begin;
+  }
+  return count;
+}
+
+bool anyUnread(const std::vector<Piece>& pieces) {
+  for (const Piece& p : pieces) {
+    if (p.kind == Piece::kUnread) return true;
+  }
+  return false;
+}
+
+// The median of the durations of one kind (`odd`: spaces) up to 1.6 times
+// the shortest of them; -1 where there are none.
+int64_t shortMedian(const uint32_t* d, size_t n, bool odd) {
+  uint32_t shortest = UINT32_MAX;
+  for (size_t i = odd ? 1 : 0; i < n; i += 2) {
+    if (d[i] >= 50 && d[i] < shortest) shortest = d[i];  // glitches say nothing
+  }
+  if (shortest == UINT32_MAX) return -1;
+  uint64_t limit = uint64_t{shortest} * 16 / 10;
+  std::vector<uint32_t> v;
+  for (size_t i = odd ? 1 : 0; i < n; i += 2) {
+    if (d[i] >= 50 && d[i] <= limit) v.push_back(d[i]);
+  }
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// The receiver's skew by the rule in captures.h; 0 where it does not apply.
+int32_t skewOf(const uint32_t* d, size_t n) {
+  int64_t mark = shortMedian(d, n, false);
+  int64_t space = shortMedian(d, n, true);
+  if (mark < 0 || space < 0) return 0;
+  int64_t skew = (mark - space) / 2;
+  int64_t size = skew < 0 ? -skew : skew;
+  return size >= kLeastSkewUs && size <= kMostSkewUs ? static_cast<int32_t>(skew) : 0;
+}
+
+// The stream with the skew taken off: marks shorter, spaces longer.
+std::vector<uint32_t> unskewed(const uint32_t* d, size_t n, int32_t skew) {
+  std::vector<uint32_t> out(d, d + n);
+  for (size_t i = 0; i < n; ++i) {
+    int64_t v = static_cast<int64_t>(out[i]) + (i % 2 == 0 ? -skew : skew);
+    out[i] = static_cast<uint32_t>(std::max<int64_t>(v, 1));
+  }
+  return out;
+}
+
+// Whether repeat frames of `q` carrying `carried` can follow a message `m`:
+// the same repeat frame, carrying what the message's would.
+bool repeatsFollow(const Message& m, Protocol q, const Params& carried) {
+  const Coding& a = codingOf(m.protocol);
+  const Coding& b = codingOf(q);
+  if (a.repeatIsFirst || !engine::sameOps(a.repeat.ops, b.repeat.ops, false)) return false;
+  for (const engine::Op& op : b.repeat.ops) {
+    if (op.kind != engine::Op::kField || op.store < 0) continue;
+    uint64_t mask = op.storeMask << op.shift;
+    if ((m.params.slot(op.store) & mask) != (carried.slot(op.store) & mask)) return false;
+  }
+  return true;
+}
+
+// Joins the pieces of a message and what repeats it after glitches or
+// unread frames: the same message again, or its repeat frames alone.
+std::vector<Piece> joined(const std::vector<Piece>& pieces) {
+  std::vector<Piece> out;
+  for (const Piece& p : pieces) {
+    Piece* last = nullptr;
+    for (auto it = out.rbegin(); it != out.rend(); ++it) {
+      if (it->kind == Piece::kMessage || it->kind == Piece::kRepeatFrames) {
+        last = &*it;
+        break;
+      }
+    }
+    if (last != nullptr && last->kind == Piece::kMessage && !last->cut) {
+      bool same = p.kind == Piece::kMessage && p.message == last->message;
+      bool repeats = p.kind == Piece::kRepeatFrames &&
+                     repeatsFollow(last->message, p.message.protocol, p.message.params);
+      if (same || repeats) {
+        last->frames += p.frames;
+        last->cut = p.cut;
+        last->end = p.end;
+        continue;
+      }
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
+// A frame that a stretched space cut in two can hold a frame of a shorter
+// protocol: a message of one frame that what no protocol reads precedes
+// within kCutGapUs is set aside with it; so is one that such a stretch
+// follows within kCutGapUs, in a capture that holds other frames read.
+constexpr uint32_t kCutGapUs = 15000;
+
+std::vector<Piece> withoutCutFrames(std::vector<Piece> pieces, const Stream& s) {
+  auto setAside = [](Piece::Kind k) { return k == Piece::kUnread || k == Piece::kGlitch; };
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    Piece& p = pieces[i];
+    if (p.kind != Piece::kMessage || p.frames != 1) continue;
+    bool other = false;
+    for (const Piece& q : pieces) {
+      other = other || (q.kind == Piece::kMessage && q.message != p.message) ||
+              q.kind == Piece::kRepeatFrames;
+    }
+    bool after = other && i + 1 < pieces.size() && setAside(pieces[i + 1].kind) &&
+                 s.d[p.end - 1] < kCutGapUs;
+    bool before = i > 0 && setAside(pieces[i - 1].kind) && s.d[p.begin - 1] < kCutGapUs;
+    if (!after && !before) continue;
+    p.kind = Piece::kUnread;
+    if (after) {
+      p.end = pieces[i + 1].end;
+      pieces.erase(pieces.begin() + static_cast<long>(i) + 1);
+    }
+    if (before) {
+      pieces[i - 1].end = p.end;
+      pieces[i - 1].kind = Piece::kUnread;
+      pieces.erase(pieces.begin() + static_cast<long>(i));
+      --i;
+    }
+  }
+  return pieces;
+}
+
+// Fills the reading's answer from its pieces: one message, a sequence, or
+// repeat frames alone.
+void answer(Reading* r, const std::vector<Piece>& once, const std::vector<Piece>& repeat,
+            bool onceEmpty) {
+  std::vector<Piece> all = joined(once);
+  std::vector<Piece> tail = joined(repeat);
+  std::vector<const Piece*> messages;
+  for (const Piece& p : all) {
+    if (p.kind == Piece::kGlitch) ++r->glitches;
+    if (p.kind == Piece::kUnread) ++r->unreadFrames;
+    if (p.kind == Piece::kMessage) messages.push_back(&p);
+  }
+  for (const Piece& p : tail) {
+    if (p.kind == Piece::kGlitch) ++r->glitches;
+    if (p.kind == Piece::kUnread) ++r->unreadFrames;
+  }
+  r->pieces = all;
+  r->pieces.insert(r->pieces.end(), tail.begin(), tail.end());
+  Decoded& d = r->decoded;
+  if (messages.empty()) {
+    // Repeat frames alone, where that is all that was read: after a frame
+    // no protocol reads, they may well be another protocol's.
+    if (r->unreadFrames != 0) return;
+    for (const Piece& p : all) {
+      if (p.kind != Piece::kRepeatFrames) continue;
+      d.repeatFramesOf = p.message.protocol;
+      d.onceEmpty = onceEmpty;
+      d.extraFrames = p.frames;
+      d.repeatCut = p.cut;
+      d.repeatParamsWhole = false;
+      break;
+    }
+    return;
+  }
+  const Piece& first = *messages.front();
+  bool single = true;
+  for (const Piece* p : messages) single = single && p->message == first.message;
+  for (const Piece& p : all) single = single && p.kind != Piece::kRepeatFrames;
+  // The repeat part: the message's repeat frames, or part of a sequence.
+  uint32_t tailFrames = 0;
+  bool tailCut = false;
+  for (const Piece& p : tail) {
+    if (p.kind == Piece::kGlitch || p.kind == Piece::kUnread) continue;
+    bool repeats = (p.kind == Piece::kRepeatFrames &&
+                    repeatsFollow(first.message, p.message.protocol, p.message.params)) ||
+                   (p.kind == Piece::kMessage && p.message == first.message &&
+                    engine::codingOf(first.message.protocol).repeatIsFirst);
+    if (!repeats) single = false;
+    tailFrames += p.frames;
+    tailCut = p.cut;
+  }
+  d = Decoded();
+  d.message = first.message;
+  if (single) {
+    uint32_t frames = 0;
+    for (const Piece* p : messages) frames += p->frames;
+    d.onceEmpty = onceEmpty;
+    d.extraFrames = frames - 1;
+    d.onceIsFrame = !onceEmpty && frames == 1;
+    d.repeatFrames = tailFrames;
+    d.repeatIsRepeatFrame = tailFrames == 1 && !tailCut;
+    d.repeatCut = onceEmpty ? messages.back()->cut : tailFrames > 0 ? tailCut : false;
+    return;
+  }
+  for (const std::vector<Piece>* part : {&all, &tail}) {
+    for (const Piece& p : *part) {
+      if (p.kind == Piece::kMessage || p.kind == Piece::kRepeatFrames) r->sequence.push_back(p);
+    }
+  }
+}
+
+// Reads the parts frame by frame, with the skew allowed for where that
+// reads more.
+// `d` without its glitches (kGlitchUs): a short duration between two of the
+// other kind merges with them; one at the very start goes with the space
+// after it. Returns how many there were; `out` is filled only when any.
+uint32_t withoutGlitches(const uint32_t* d, size_t n, std::vector<uint32_t>* out) {
+  uint32_t glitches = 0;
+  for (size_t i = 0; i < n; ++i) glitches += d[i] < kGlitchUs;
+  if (glitches == 0) return 0;
+  glitches = 0;
+  out->clear();
+  for (size_t i = 0; i < n; ++i) {
+    if (d[i] >= kGlitchUs || i + 1 >= n) {
+      out->push_back(d[i]);
+    } else if (out->empty()) {
+      ++glitches;  // a glitch first, and the space after it: nothing sent yet
+      ++i;
+    } else {
+      ++glitches;
+      out->back() += d[i] + d[i + 1];
+      ++i;
+    }
+  }
+  if (out->size() % 2 != 0) out->push_back(kSplitUs);
+  return glitches;
+}
+
+void readByFrames(const engine::Parts& parts, Reading* r) {
+  r->byFrames = true;
+  bool onceEmpty = parts.onceCount == 0;
+  Stream once{onceEmpty ? parts.repeat : parts.once,
+              onceEmpty ? parts.repeatCount : parts.onceCount, parts.carrierHz};
+  Stream repeat{parts.repeat, onceEmpty ? 0 : parts.repeatCount, parts.carrierHz};
+  std::vector<uint32_t> cleanOnce, cleanRepeat;
+  uint32_t glitches = withoutGlitches(once.d, once.n, &cleanOnce);
+  if (glitches != 0) once = Stream{cleanOnce.data(), cleanOnce.size(), parts.carrierHz};
+  uint32_t repeatGlitches = withoutGlitches(repeat.d, repeat.n, &cleanRepeat);
+  if (repeatGlitches != 0) repeat = Stream{cleanRepeat.data(), cleanRepeat.size(), parts.carrierHz};
+  bool shortOnce = false, shortRepeat = false;
+  std::vector<Piece> first = readStream(once, &shortOnce);
+  std::vector<Piece> second = readStream(repeat, &shortRepeat);
+  // One turn of a loop, as a code that is all repeat part sends it: a lone
+  // mark and a gap first, a short space last. Its first pulse, read again
+  // at its end, closes its last frame.
+  std::vector<uint32_t> loop;
+  if (repeat.n == 0 && once.n >= 4 && once.d[0] <= kGlitchMarkUs && once.d[1] >= kSplitUs &&
+      once.d[once.n - 1] < kSplitUs && anyUnread(first)) {
+    loop.assign(once.d, once.d + once.n);
+    loop.push_back(once.d[0]);
+    loop.push_back(once.d[1]);
+    bool shortLoop = false;
+    std::vector<Piece> looped = readStream({loop.data(), loop.size(), parts.carrierHz}, &shortLoop);
+    if (!anyUnread(looped)) {
+      for (Piece& p : looped) p.end = std::min(p.end, once.n);
+      once.n = loop.size();
+      once.d = loop.data();
+      first = looped;
+      shortOnce = shortLoop;
+      r->looped = true;
+    }
+  }
+  if (anyUnread(first) || anyUnread(second)) {
+    int32_t skew = skewOf(once.d, once.n);
+    if (skew != 0) {
+      std::vector<uint32_t> a = unskewed(once.d, once.n, skew);
+      std::vector<uint32_t> b = unskewed(repeat.d, repeat.n, skew);
+      bool shortA = false, shortB = false;
+      std::vector<Piece> firstSkewed = readStream({a.data(), a.size(), parts.carrierHz}, &shortA);
+      std::vector<Piece> secondSkewed = readStream({b.data(), b.size(), parts.carrierHz}, &shortB);
+      if (readCount(firstSkewed) + readCount(secondSkewed) > readCount(first) + readCount(second)) {
+        first = firstSkewed;
+        second = secondSkewed;
+        shortOnce = shortA;
+        shortRepeat = shortB;
+        r->skewUs = skew;
+      }
+    }
+  }
+  r->leadOutShort = repeat.n != 0 ? shortRepeat : shortOnce;
+  Protocol nearMiss = r->decoded.nearMiss;
+  for (const std::vector<Piece>* part : {&first, &second}) {
+    for (const Piece& p : *part) {
+      if (r->skewUs == 0 && p.skewUs != 0) r->skewUs = p.skewUs;
+    }
+  }
+  answer(r, first, second, onceEmpty);
+  r->glitches += glitches + repeatGlitches;
+  if (r->decoded.message.protocol == Protocol::kUnknown) r->decoded.nearMiss = nearMiss;
+}
+
+Reading readParts(const engine::Parts& parts, const Decoded& whole) {
+  Reading r;
+  r.decoded = whole;
+  if (whole.message.protocol != Protocol::kUnknown || whole.repeatFramesOf != Protocol::kUnknown) {
+    return r;
+  }
+  if (parts.onceCount + parts.repeatCount < 2) return r;
+  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
+  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
+  if (readAirCon(head, headCount, &r.airCon)) return r;
+  readByFrames(parts, &r);
+  if (!r.named() && r.decoded.repeatFramesOf == Protocol::kUnknown) {
+    r.structure = structureOf(head, headCount);
+  }
+  return r;
+}
+
+}  // namespace
+
+Reading readSignal(const Signal& signal) {
+  engine::Parts parts{signal.carrierHz, signal.once.data(), signal.once.size(),
+                      signal.repeat.data(), signal.repeat.size()};
+  return readParts(parts, decode(signal));
+}
+
+bool readCode(std::string_view text, Reading* reading, std::string* error) {
+  constexpr size_t kOnStack = 512;
+  uint16_t onStack[kOnStack];
+  std::vector<uint16_t> onHeap;
+  uint16_t* bursts = onStack;
+  ProntoCode code;
+  ProntoError result = readPronto(text.data(), text.size(), &code, onStack, kOnStack);
+  if (result == ProntoError::kBufferTooSmall) {
+    result = readPronto(text.data(), text.size(), &code, nullptr, 0);
+    if (result == ProntoError::kNone) {
+      onHeap.resize(2 * (size_t{code.onceCount} + code.repeatCount));
+      bursts = onHeap.data();
+      result = readPronto(text.data(), text.size(), &code, bursts, onHeap.size());
+    }
+  }
+  if (result != ProntoError::kNone) {
+    if (error != nullptr) *error = prontoErrorText(result);
+    return false;
+  }
+  *reading = readBursts(code, bursts);
+  return true;
+}
+
+Reading readBursts(const ProntoCode& code, const uint16_t* bursts) {
+  Decoded whole = decodeBursts(code, bursts);
+  if (whole.message.protocol != Protocol::kUnknown || whole.repeatFramesOf != Protocol::kUnknown) {
+    Reading r;
+    r.decoded = whole;
+    return r;
+  }
+  constexpr size_t kOnStack = 512;
+  uint32_t onStack[kOnStack];
+  std::vector<uint32_t> onHeap;
+  size_t count = 2 * (size_t{code.onceCount} + code.repeatCount);
+  uint32_t* micros = onStack;
+  if (count > kOnStack) {
+    onHeap.resize(count);
+    micros = onHeap.data();
+  }
+  prontoMicrosOf(bursts, count, code.carrierWord, micros);
+  size_t onceCount = 2 * size_t{code.onceCount};
+  return readParts(engine::Parts{prontoCarrierHz(code.carrierWord), micros, onceCount,
+                                 micros + onceCount, count - onceCount},
+                   whole);
+}
+
+}  // namespace irsignal

@@ -1,0 +1,1001 @@
+// Decoding with the compiled codings: a frame is walked over a part's
+// durations to read its fields, then the message is rendered again into a
+// comparer that holds every duration to its tolerance. What only saves time
+// (gates on the first durations, the walk shared by protocols of one first
+// frame, bits read and compared in bulk, counts checked first) can be turned
+// off for tests, which then get the same answers.
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "irsignal/engine.h"
+#include "irsignal/pronto.h"
+#include "irsignal/protocols.h"
+
+namespace irsignal::engine {
+
+namespace {
+
+constexpr uint64_t maskOf(int width) {
+  return width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
+}
+
+// --- Rendering --------------------------------------------------------------
+
+// Plays a field's symbols into `sink`, each duration as it is, with the
+// window a duration of a timed symbol must fall in; returns the µs they
+// last.
+template <class Sink>
+uint64_t putSymbols(Sink& sink, const BitForm& form, uint64_t value, int width, bool msbFirst) {
+  int k = form.bitsPerSymbol;
+  int symbols = width / k;
+  uint64_t total = 0;
+  for (int i = 0; i < symbols; ++i) {
+    int chunk = msbFirst ? symbols - 1 - i : i;
+    size_t s = (value >> (chunk * k)) & (form.symbolCount - 1u);
+    const Symbol& symbol = form.symbols[s];
+    for (int d = 0; d < symbol.count; ++d) {
+      int32_t us = symbol.us[d];
+      uint32_t magnitude = static_cast<uint32_t>(us > 0 ? us : -us);
+      const Window* window = !form.timed ? nullptr
+                             : d == 0    ? &form.compareMark[s]
+                                         : &form.compareSpace[s];
+      sink.put(us > 0, magnitude, kNormal, window);
+      total += magnitude;
+    }
+  }
+  return total;
+}
+
+// Plays one frame into `sink` (put(isMark, µs, tag)); the sink merges
+// neighbours of the same kind, as they merge on the air. Stops early once
+// the sink has failed(). Assignments change `env` for what follows.
+template <class Sink>
+void emitFrame(const Coding& c, const Frame& frame, Env& env, Sink& sink) {
+  uint64_t elapsed = 0;  // since the frame's start or its last ^
+  for (const Op& op : frame.ops) {
+    if (sink.failed()) return;
+    switch (op.kind) {
+      case Op::kMark:
+      case Op::kSpace:
+        sink.put(op.kind == Op::kMark, op.us, op.tag);
+        elapsed += op.us;
+        break;
+      case Op::kExtent:
+        sink.put(false, op.us > elapsed ? static_cast<uint32_t>(op.us - elapsed) : c.unit, kGap);
+        elapsed = 0;
+        break;
+      case Op::kAssign:
+        env.values[op.var] = evaluate(c, op.expr, env);
+        break;
+      case Op::kField: {
+        uint64_t v = static_cast<uint64_t>(evaluate(c, op.expr, env));
+        if (op.complement) v = ~v;
+        v = (v >> op.shift) & maskOf(op.width);
+        elapsed += sink.putField(c.bits[op.bits], v, op.width, op.msbFirst);
+        break;
+      }
+    }
+  }
+}
+
+// Collects durations into a vector.
+struct VectorSink {
+  std::vector<uint32_t>* out;
+  bool failed() const { return false; }
+  uint64_t putField(const BitForm& form, uint64_t v, int width, bool msbFirst) {
+    return putSymbols(*this, form, v, width, msbFirst);
+  }
+  void put(bool isMark, uint32_t us, Tag, const Window* = nullptr) {
+    bool lastIsMark = out->size() % 2 == 1;
+    if (!out->empty() && lastIsMark == isMark) {
+      out->back() += us;
+    } else {
+      out->push_back(us);
+    }
+  }
+};
+
+// Counts the durations a frame plays as.
+struct CountingSink {
+  size_t count = 0;
+  bool lastIsMark = false;
+  bool failed() const { return false; }
+  uint64_t putField(const BitForm& form, uint64_t v, int width, bool msbFirst) {
+    return putSymbols(*this, form, v, width, msbFirst);
+  }
+  void put(bool isMark, uint32_t, Tag, const Window* = nullptr) {
+    if (count == 0 || lastIsMark != isMark) ++count;
+    lastIsMark = isMark;
+  }
+};
+
+// Compares what the engine plays with a part's actual durations.
+class Comparer {
+ public:
+  Comparer(const uint32_t* actual, size_t count) : actual_(actual), count_(count) {}
+
+  // A field's symbols. Those of a timed bit form, each a mark and a space
+  // that merge with nothing before them, are compared as put() would
+  // compare them, the last space kept back, as put() keeps it, for a space
+  // after it to merge with.
+  uint64_t putField(const BitForm& form, uint64_t v, int width, bool msbFirst) {
+    if (!gFastPaths || !form.timed || (pending_ && pendingMark_)) {
+      return putSymbols(*this, form, v, width, msbFirst);
+    }
+    flush();
+    int k = form.bitsPerSymbol;
+    int symbols = width / k;
+    if (!ok_ || next_ + 2 * static_cast<size_t>(symbols) - 1 > count_) {
+      // Too few durations left, or a mismatch already: the general way
+      // finds the same end.
+      return putSymbols(*this, form, v, width, msbFirst);
+    }
+    uint64_t total = 0;
+    bool ok = true;
+    unsigned s = 0;
+    for (int i = 0; i < symbols; ++i) {
+      int chunk = msbFirst ? symbols - 1 - i : i;
+      s = static_cast<unsigned>((v >> (chunk * k)) & (form.symbolCount - 1u));
+      const Symbol& symbol = form.symbols[s];
+      total += static_cast<uint64_t>(symbol.us[0]) + static_cast<uint64_t>(-symbol.us[1]);
+      ok = ok && form.compareMark[s].holds(actual_[next_]);
+      if (i + 1 < symbols) ok = ok && form.compareSpace[s].holds(actual_[next_ + 1]);
+      next_ += i + 1 < symbols ? 2 : 1;
+    }
+    pending_ = true;
+    pendingMark_ = false;
+    pendingUs_ = static_cast<uint64_t>(-form.symbols[s].us[1]);
+    pendingTag_ = kNormal;
+    pendingWindow_ = &form.compareSpace[s];
+    ok_ = ok;
+    return total;
+  }
+
+  // `window`, where not null, is where the duration must fall unless it
+  // merges with a neighbour (a symbol's half, nearer to its own than to
+  // another symbol's).
+  void put(bool isMark, uint32_t us, Tag tag, const Window* window = nullptr) {
+    if (pending_ && pendingMark_ == isMark) {
+      pendingUs_ += us;
+      if (tag > pendingTag_) pendingTag_ = tag;
+      pendingWindow_ = nullptr;
+      return;
+    }
+    flush();
+    pending_ = true;
+    pendingMark_ = isMark;
+    pendingUs_ = us;
+    pendingTag_ = tag;
+    pendingWindow_ = window;
+  }
+
+  // A duration did not match: nothing that follows can mend that.
+  bool failed() const { return !ok_; }
+
+  // True when every duration matched and none is left over.
+  bool finish() {
+    flush();
+    return ok_ && next_ == count_;
+  }
+
+  // Gaps between frames are held only to the least a gap may be (the
+  // capture reader's rule); at the end of the stream (`atEnd`) the last
+  // space may be anything.
+  void lenientGaps(bool atEnd) {
+    lenient_ = true;
+    atEnd_ = atEnd;
+  }
+  // The last space was shorter than the least a gap may be.
+  bool shortLastGap() const { return shortLastGap_; }
+
+ private:
+  void flush() {
+    if (!pending_) return;
+    pending_ = false;
+    if (next_ >= count_) {
+      ok_ = false;
+      return;
+    }
+    uint64_t a = actual_[next_];
+    uint64_t e = pendingUs_;
+    ++next_;
+    uint64_t diff = a > e ? a - e : e - a;
+    switch (pendingTag_) {
+      case kNormal:
+        if (pendingWindow_ != nullptr ? !pendingWindow_->holds(static_cast<uint32_t>(a))
+                                      : diff > e / 4 && diff > 100) {
+          ok_ = false;
+        }
+        break;
+      case kLeadIn:
+        if (diff > e * 35 / 100 && diff > 100) ok_ = false;
+        break;
+      case kGap: {
+        uint64_t least = e / 2 < 5000 ? e / 2 : 5000;
+        // Between frames of a capture read frame by frame, a quarter of the
+        // nominal gap where that is more than 5 ms: a frame cut by a
+        // stretched space is no frame of a shorter protocol.
+        if (lenient_ && !(atEnd_ && next_ == count_) && e / 4 > least) {
+          least = std::min<uint64_t>(e / 2, e / 4);
+        }
+        if (next_ == count_) {
+          if (a < least) {
+            if (!lenient_ || !atEnd_) ok_ = false;
+            shortLastGap_ = true;
+          }
+        } else if (lenient_ ? a < least : diff > e / 4 && diff > 1000) {
+          ok_ = false;
+        }
+        break;
+      }
+    }
+  }
+
+  const uint32_t* actual_;
+  size_t count_;
+  size_t next_ = 0;
+  bool ok_ = true;
+  bool lenient_ = false;
+  bool atEnd_ = false;
+  bool shortLastGap_ = false;
+  bool pending_ = false;
+  bool pendingMark_ = false;
+  uint64_t pendingUs_ = 0;
+  Tag pendingTag_ = kNormal;
+  const Window* pendingWindow_ = nullptr;
+};
+
+// --- Walking ------------------------------------------------------------------
+
+// A position in a part's durations while a frame is walked over it. `used`
+// is what earlier items took of the current duration: units where read in
+// units, µs otherwise.
+struct Cursor {
+  const uint32_t* d;
+  size_t n;
+  size_t pos;
+  uint32_t used;
+};
+
+// `us` in whole units of `unit` µs, rounded. The bi-phase protocols' units
+// are written out, so that the division is by a constant.
+inline uint32_t unitsOf(uint32_t us, uint32_t unit) {
+  switch (unit) {
+    case 889:
+      return (us + 444) / 889;
+    case 444:
+      return (us + 222) / 444;
+    default:
+      return static_cast<uint32_t>((uint64_t{us} + unit / 2) / unit);
+  }
+}
+
+// Takes a mark or space of `us` from the cursor. A duration may hold several
+// items where neighbours merge on the air (`mayMerge`): elsewhere only a
+// field's last space that a space follows. Durations read in units (`unit`
+// not 0) are the nearest whole number of units, as such receivers read them.
+bool take(Cursor& c, bool isMark, uint32_t us, uint32_t percent, bool mayMerge, uint32_t unit) {
+  if (c.pos >= c.n || (c.pos % 2 == 0) != isMark) return false;
+  if (unit != 0) {
+    uint32_t have = unitsOf(c.d[c.pos], unit) - c.used;
+    uint32_t want = unitsOf(us, unit);
+    if (want == 0) return true;
+    if (have == want) {
+      ++c.pos;
+      c.used = 0;
+    } else if (have > want) {
+      c.used += want;
+    } else {
+      return false;
+    }
+    return true;
+  }
+  uint64_t have = uint64_t{c.d[c.pos]} - c.used;
+  uint64_t tolerance = uint64_t{us} * percent / 100;
+  if (tolerance < 100) tolerance = 100;
+  if (have + tolerance >= us && have <= us + tolerance) {
+    ++c.pos;
+    c.used = 0;
+  } else if (mayMerge && have > us + tolerance) {
+    c.used += us;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Takes the rest of the current space: the gap that ends a frame.
+bool takeGap(Cursor& c) {
+  if (c.pos >= c.n || c.pos % 2 == 0) return false;
+  ++c.pos;
+  c.used = 0;
+  return true;
+}
+
+// Reads one symbol of a timed bit form: the one whose mark and space both
+// fit (the nearest, where several do); where none does and `mayMerge`, the
+// first whose mark fits and whose space runs on into the space after it.
+int readTimedSymbol(Cursor& c, const BitForm& form, bool mayMerge) {
+  if (c.pos % 2 != 0 || c.pos + 1 >= c.n) return -1;
+  uint32_t mark = c.d[c.pos] - c.used;
+  uint32_t space = c.d[c.pos + 1];
+  int best = -1;
+  uint64_t bestError = UINT64_MAX;
+  for (int s = 0; s < form.symbolCount; ++s) {
+    if (!form.markWindow[s].holds(mark) || !form.spaceWindow[s].holds(space)) continue;
+    int64_t dm = static_cast<int64_t>(mark) - form.symbols[s].us[0];
+    int64_t ds = static_cast<int64_t>(space) + form.symbols[s].us[1];
+    uint64_t error = static_cast<uint64_t>((dm < 0 ? -dm : dm) + (ds < 0 ? -ds : ds));
+    if (error < bestError) best = s, bestError = error;
+  }
+  if (best >= 0) {
+    c.pos += 2;
+    c.used = 0;
+    return best;
+  }
+  if (!mayMerge) return -1;
+  for (int s = 0; s < form.symbolCount; ++s) {
+    if (form.markWindow[s].holds(mark) && space > form.spaceWindow[s].hi) {
+      c.pos += 1;
+      c.used = static_cast<uint32_t>(-form.symbols[s].us[1]);
+      return s;
+    }
+  }
+  return -1;
+}
+
+// Reads `symbols` symbols of a two-symbol timed bit form in bulk where every
+// duration is there and none merges: each symbol's value from comparisons
+// alone. False when it cannot (the caller then reads them one by one, to
+// the same answer) or a symbol fits neither.
+bool readTimedBulk(Cursor& c, const BitForm& form, int symbols, uint64_t* air, bool* fits) {
+  if (form.symbolCount != 2 || c.pos % 2 != 0 || c.used != 0 ||
+      c.pos + 2 * static_cast<size_t>(symbols) > c.n) {
+    return false;
+  }
+  const uint32_t* d = c.d + c.pos;
+  uint64_t bits = 0;
+  for (int b = 0; b < symbols; ++b, d += 2) {
+    // Without branches: bits are read by the thousand.
+    int zero = static_cast<int>(form.markWindow[0].holds(d[0])) &
+               static_cast<int>(form.spaceWindow[0].holds(d[1]));
+    int one = static_cast<int>(form.markWindow[1].holds(d[0])) &
+              static_cast<int>(form.spaceWindow[1].holds(d[1]));
+    if ((zero | one) == 0) {
+      *fits = false;
+      return true;
+    }
+    if ((zero & one) != 0) {
+      // Both fit: the nearer, as readTimedSymbol() chooses.
+      Cursor single{d, 2, 0, 0};
+      one = readTimedSymbol(single, form, false) == 1 ? 1 : 0;
+    }
+    bits |= static_cast<uint64_t>(one) << b;
+  }
+  c.pos += 2 * static_cast<size_t>(symbols);
+  *air = bits;
+  *fits = true;
+  return true;
+}
+
+// Reads one symbol read in units: the first whose durations all fit.
+int readUnitSymbol(Cursor& c, const BitForm& form) {
+  for (int s = 0; s < form.symbolCount; ++s) {
+    Cursor saved = c;
+    const Symbol& symbol = form.symbols[s];
+    bool fits = true;
+    for (int d = 0; d < symbol.count && fits; ++d) {
+      int32_t us = symbol.us[d];
+      fits = take(c, us > 0, static_cast<uint32_t>(us > 0 ? us : -us), kWalkTolerancePercent, false,
+                  form.unit);
+    }
+    if (fits) return s;
+    c = saved;
+  }
+  return -1;
+}
+
+// Reads a field's symbols into its value.
+bool readField(const Coding& coding, const Op& op, Cursor& c, bool spaceFollows, uint64_t* value) {
+  const BitForm& form = coding.bits[op.bits];
+  int k = form.bitsPerSymbol;
+  int symbols = op.width / k;
+  uint64_t air = 0;  // symbol i in bits k*i.. (the first sent in the low bits)
+  int read = 0;
+  if (form.timed && gFastPaths) {
+    bool fits = false;
+    int plain = spaceFollows ? symbols - 1 : symbols;
+    if (plain > 0 && readTimedBulk(c, form, plain, &air, &fits)) {
+      if (!fits) return false;
+      read = plain;
+    }
+  }
+  for (; read < symbols; ++read) {
+    int s = form.timed ? readTimedSymbol(c, form, spaceFollows && read + 1 == symbols)
+                       : readUnitSymbol(c, form);
+    if (s < 0) return false;
+    air |= static_cast<uint64_t>(s) << (k * read);
+  }
+  // The value: the first symbol is its most significant chunk when sent
+  // most significant first.
+  if (!op.msbFirst) {
+    *value = air;
+    return true;
+  }
+  uint64_t v = 0;
+  for (int i = 0; i < symbols; ++i) v = (v << k) | ((air >> (k * i)) & maskOf(k));
+  *value = v;
+  return true;
+}
+
+// Walks one frame over the cursor, storing fields into `p` when `store`.
+// When `cut` is not null the part may end at a frame end inside the list (a
+// repeat of two frames of which a capture holds the first): `*cut` is then
+// the number of operations walked, else the frame's whole count.
+bool walkFrame(const Coding& coding, const Frame& frame, Cursor& c, Params* p, bool store,
+               size_t* cut = nullptr) {
+  const std::vector<Op>& ops = frame.ops;
+  if (cut != nullptr) *cut = ops.size();
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Op& op = ops[i];
+    bool leadIn = op.tag == kLeadIn;
+    uint32_t percent = leadIn ? kWalkLeadInTolerancePercent : kWalkTolerancePercent;
+    uint32_t units = coding.unitsMode && !leadIn ? coding.unit : 0;
+    switch (op.kind) {
+      case Op::kAssign:
+        break;
+      case Op::kMark:
+        if (!take(c, true, op.us, percent, false, units)) return false;
+        break;
+      case Op::kSpace:
+        if (op.endsFrame ? !takeGap(c) : !take(c, false, op.us, percent, false, units))
+          return false;
+        break;
+      case Op::kExtent: {
+        if (!takeGap(c)) return false;
+        bool last = true;
+        for (size_t k = i + 1; k < ops.size() && last; ++k) last = ops[k].kind == Op::kAssign;
+        if (cut != nullptr && !last && c.pos == c.n) {
+          *cut = i + 1;
+          return true;
+        }
+        break;
+      }
+      case Op::kField: {
+        bool spaceFollows = false;
+        for (size_t k = i + 1; k < ops.size(); ++k) {
+          if (ops[k].kind == Op::kAssign) continue;
+          spaceFollows = ops[k].kind == Op::kSpace || ops[k].kind == Op::kExtent;
+          break;
+        }
+        uint64_t value = 0;
+        if (!readField(coding, op, c, spaceFollows, &value)) return false;
+        if (store && op.store >= 0 && op.storeMask != 0) {
+          uint64_t bits = (op.complement ? ~value : value) & op.storeMask;
+          uint32_t& param = p->slot(op.store);
+          param |= static_cast<uint32_t>(bits << op.shift);
+        }
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+// Whether a part can begin with a frame that starts so.
+bool startsLike(const FrameStart& start, const uint32_t* d, size_t n) {
+  return n >= 2 && start.first.holds(d[0]) && start.second.holds(d[1]);
+}
+
+// Whether `n` durations can be `lead` durations (a first frame, or none)
+// followed by repeat frames, the last one perhaps cut; always true where
+// the counts are not fixed.
+bool countFits(const FrameCounts& counts, size_t n, uint32_t lead) {
+  if (!gFastPaths || counts.repeat == 0) return true;
+  if (n < lead) return false;
+  n -= lead;
+  if (n % counts.repeat == 0) return true;
+  return counts.cut != 0 && n >= counts.cut && (n - counts.cut) % counts.repeat == 0;
+}
+
+// A repeat frame, perhaps cut short after `lastCut` operations.
+Frame cutFrame(const Frame& frame, size_t lastCut) {
+  Frame cut;
+  cut.ops.assign(frame.ops.begin(), frame.ops.begin() + static_cast<long>(lastCut));
+  return cut;
+}
+
+// Renders the first frame (when `firstFrame`) and `repeats` repeat frames,
+// the last one cut to `lastCut` operations, and compares them with the `n`
+// durations at `part`. `env` carries what the frames assign (CanalSat's
+// T) from one part to the next.
+bool partMatches(const Coding& coding, Env& env, const uint32_t* part, size_t n, bool firstFrame,
+                 uint32_t repeats, size_t lastCut) {
+  Comparer comparer(part, n);
+  if (firstFrame) emitFrame(coding, coding.first, env, comparer);
+  for (uint32_t i = 0; i < repeats && !comparer.failed(); ++i) {
+    if (i + 1 == repeats && lastCut != coding.repeat.ops.size()) {
+      emitFrame(coding, cutFrame(coding.repeat, lastCut), env, comparer);
+    } else {
+      emitFrame(coding, coding.repeat, env, comparer);
+    }
+  }
+  return comparer.finish();
+}
+
+// Walks repeat frames until the end of the part; false if one does not fit.
+bool walkRepeats(const Coding& coding, Cursor& c, uint32_t* count, size_t* lastCut) {
+  *count = 0;
+  *lastCut = coding.repeat.ops.size();
+  if (coding.repeat.ops.empty()) return c.pos >= c.n;
+  while (c.pos < c.n) {
+    if (*lastCut != coding.repeat.ops.size()) return false;  // a cut frame ends the part
+    if (!walkFrame(coding, coding.repeat, c, nullptr, false, lastCut)) return false;
+    ++*count;
+  }
+  return true;
+}
+
+// The walk of a first frame over a part, kept while decode() tries the
+// protocols in turn: protocols whose first frames walk alike (NEC1, NEC2 and
+// Pioneer; the two -f16 forms; RCA and RCA-38) read the same fields from it.
+struct FirstWalk {
+  int group = -1;  // whose walk it is; -1 for none
+  bool fits = false;
+  Params params;
+  Cursor after{nullptr, 0, 0, 0};
+};
+
+bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
+                Protocol* nearMiss);
+
+// Whether the protocol that `coding` leaves its messages to claims the parts.
+bool leftToOther(const Coding& coding, const Parts& parts) {
+  for (Protocol to : coding.leavesTo) {
+    Decoded other;
+    Protocol miss = Protocol::kUnknown;
+    if (decodeWith(codingOf(to), parts, nullptr, &other, &miss)) return true;
+  }
+  return false;
+}
+
+// Decodes as `coding` alone: true, with `*result` filled in, when it claims
+// the parts; false otherwise, with `*nearMiss` set to the protocol when the
+// structure fits but the rest does not (left alone otherwise). `walk` (may
+// be null) keeps the first frame's walk for the next protocol.
+bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
+                Protocol* nearMiss) {
+  if (!coding.usable || !carrierFits(coding, parts.carrierHz)) return false;
+  const bool onceEmpty = parts.onceCount == 0;
+  const uint32_t* head = onceEmpty ? parts.repeat : parts.once;
+  size_t headCount = onceEmpty ? parts.repeatCount : parts.onceCount;
+  const FrameCounts& counts = coding.counts;
+  if ((gFastPaths && !startsLike(coding.firstStart, head, headCount)) ||
+      !countFits(counts, headCount, counts.first) ||
+      (!onceEmpty && !countFits(counts, parts.repeatCount, 0))) {
+    return false;
+  }
+
+  // Read the fields from the first frame; then only the structure.
+  FirstWalk own;
+  if (walk == nullptr || !gFastPaths) walk = &own;
+  if (walk->group < 0 || walk->group != coding.walkGroup) {
+    walk->group = coding.walkGroup;
+    walk->params = Params();
+    walk->after = Cursor{head, headCount, 0, 0};
+    walk->fits = walkFrame(coding, coding.first, walk->after, &walk->params, true);
+  }
+  if (!walk->fits) return false;
+  const Params& p = walk->params;
+  Cursor c = walk->after;
+  uint32_t headRepeats = 0;
+  size_t headCut = 0;
+  if (!walkRepeats(coding, c, &headRepeats, &headCut)) return false;
+  uint32_t tailRepeats = 0;
+  size_t tailCut = coding.repeat.ops.size();
+  if (!onceEmpty && parts.repeatCount != 0) {
+    Cursor r{parts.repeat, parts.repeatCount, 0, 0};
+    if (!walkRepeats(coding, r, &tailRepeats, &tailCut)) return false;
+  }
+
+  // The structure fits; now the message must render to these durations.
+  Env env(coding);
+  env.setParams(coding, p);
+  if (!inRange(coding, p) ||
+      !partMatches(coding, env, head, headCount, true, headRepeats, headCut) ||
+      (tailRepeats > 0 &&
+       !partMatches(coding, env, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
+    *nearMiss = coding.protocol;
+    return false;
+  }
+  if (leftToOther(coding, parts)) return false;
+  *result = Decoded();
+  result->message.protocol = coding.protocol;
+  result->message.params = p;
+  size_t whole = coding.repeat.ops.size();
+  result->onceIsFrame = !onceEmpty && headRepeats == 0;
+  result->repeatIsRepeatFrame = !onceEmpty && tailRepeats == 1 && tailCut == whole;
+  result->onceEmpty = onceEmpty;
+  result->extraFrames = headRepeats;
+  result->repeatFrames = tailRepeats;
+  result->repeatCut =
+      onceEmpty ? headRepeats > 0 && headCut != whole : tailRepeats > 0 && tailCut != whole;
+  return true;
+}
+
+// Whether the parts hold nothing but repeat frames of `coding` (one at
+// least, no first frame). `*p` gets what they carry: their plain fields,
+// and the complemented ones that have no plain copy; `*d` the frame counts.
+bool onlyRepeatFrames(const Coding& coding, const Parts& parts, Params* p, Decoded* d) {
+  if (!coding.usable || coding.repeatIsFirst || coding.repeat.ops.empty() ||
+      !carrierFits(coding, parts.carrierHz)) {
+    return false;
+  }
+  const FrameStart& start = coding.repeatStart;
+  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
+  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
+  if ((gFastPaths && !startsLike(start, head, headCount)) ||
+      !countFits(coding.counts, headCount, 0) ||
+      (parts.onceCount != 0 && !countFits(coding.counts, parts.repeatCount, 0))) {
+    return false;
+  }
+
+  *p = Params();
+  Cursor c{head, headCount, 0, 0};
+  size_t whole = coding.repeat.ops.size();
+  size_t firstCut = 0;
+  if (!walkFrame(coding, coding.repeat, c, p, true, &firstCut)) return false;
+  uint32_t headRepeats = 0;
+  size_t headCut = firstCut;
+  if (c.pos < c.n) {
+    if (firstCut != whole || !walkRepeats(coding, c, &headRepeats, &headCut)) return false;
+  }
+  ++headRepeats;
+  uint32_t tailRepeats = 0;
+  size_t tailCut = whole;
+  bool tail = parts.onceCount != 0 && parts.repeatCount != 0;
+  if (tail) {
+    if (gFastPaths && !startsLike(start, parts.repeat, parts.repeatCount)) return false;
+    Cursor r{parts.repeat, parts.repeatCount, 0, 0};
+    if (!walkRepeats(coding, r, &tailRepeats, &tailCut)) return false;
+  }
+  Env env(coding);
+  env.setParams(coding, *p);
+  if (!inRange(coding, *p) ||
+      !partMatches(coding, env, head, headCount, false, headRepeats, headCut) ||
+      (tail &&
+       !partMatches(coding, env, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
+    return false;
+  }
+  d->onceEmpty = parts.onceCount == 0;
+  d->extraFrames = headRepeats;
+  d->repeatFrames = tailRepeats;
+  d->repeatCut = d->onceEmpty ? headCut != whole : tailRepeats > 0 && tailCut != whole;
+  return true;
+}
+
+// Whether a protocol's repeat frame sends each of its parameters whole.
+bool repeatCarriesParams(const Coding& coding) {
+  const ProtocolInfo& info = coding.info;
+  for (int slot = 0; slot < kParamSlots; ++slot) {
+    if ((info.params & (1u << slot)) == 0) continue;
+    uint64_t carried = 0;
+    for (const Op& op : coding.repeat.ops) {
+      if (op.kind == Op::kField && op.store == slot) carried |= op.storeMask << op.shift;
+    }
+    if ((info.maxima.slot(slot) & ~carried) != 0) return false;
+  }
+  return true;
+}
+
+// --- Tables worked out once -------------------------------------------------
+
+FrameStart frameStartOf(const Coding& c, const Frame& frame) {
+  FrameStart start;
+  size_t i = 0;
+  const std::vector<Op>& ops = frame.ops;
+  while (i < ops.size() && ops[i].kind == Op::kAssign) ++i;
+  if (i + 2 >= ops.size()) return start;
+  const Op& first = ops[i];
+  const Op& second = ops[i + 1];
+  if (first.kind == Op::kMark) {
+    if (first.tag == kLeadIn) {
+      start.first = windowOf(first.us, kWalkLeadInTolerancePercent);
+      start.second = windowOf(second.us, kWalkLeadInTolerancePercent);
+    } else if (c.unitsMode && second.kind == Op::kField && c.bits[second.bits].unit == c.unit) {
+      // Read in units: the mark's own, and at most the units of a symbol
+      // that opens with a mark.
+      const BitForm& form = c.bits[second.bits];
+      uint32_t extra = 0;
+      for (int s = 0; s < form.symbolCount; ++s) {
+        if (form.symbols[s].us[0] > 0) {
+          extra = std::max(extra, static_cast<uint32_t>(form.symbols[s].us[0]) / c.unit);
+        }
+      }
+      uint32_t units = (first.us + c.unit / 2) / c.unit;
+      start.first.lo = units * c.unit - c.unit / 2;
+      start.first.hi = (units + extra + 1) * c.unit - c.unit / 2 - 1;
+    }
+  } else if (first.kind == Op::kField && c.bits[first.bits].timed) {
+    const BitForm& form = c.bits[first.bits];
+    start.first = form.markWindow[0];
+    for (int s = 1; s < form.symbolCount; ++s) {
+      start.first.lo = std::min(start.first.lo, form.markWindow[s].lo);
+      start.first.hi = std::max(start.first.hi, form.markWindow[s].hi);
+    }
+  }
+  return start;
+}
+
+uint32_t playedCount(const Coding& c, const Frame& frame) {
+  CountingSink sink;
+  Env env(c);
+  env.setParams(c, Params());
+  emitFrame(c, frame, env, sink);
+  return static_cast<uint32_t>(sink.count);
+}
+
+FrameCounts frameCountsOf(const Coding& c) {
+  FrameCounts counts;
+  if (!c.timed) return counts;
+  counts.first = playedCount(c, c.first);
+  counts.repeat = playedCount(c, c.repeat);
+  for (size_t i = 0; i + 1 < c.repeat.ops.size(); ++i) {
+    if (c.repeat.ops[i].kind == Op::kExtent) {
+      counts.cut = playedCount(c, cutFrame(c.repeat, i + 1));
+    }
+  }
+  return counts;
+}
+
+bool allTimed(const Coding& c) {
+  for (const Frame* f : {&c.first, &c.repeat}) {
+    for (const Op& op : f->ops) {
+      if (op.kind == Op::kField && !c.bits[op.bits].timed) return false;
+    }
+  }
+  return true;
+}
+
+// Whether a part that opens with `d0` and `d1` can open any protocol's
+// first frame or repeat frame: when it cannot, decode() claims nothing and
+// finds no near miss, whatever follows.
+bool anyFrameStarts(uint32_t d0, uint32_t d1) {
+  if (!gFastPaths) return true;
+  const Codings& all = codings();
+  for (Protocol p : all.order) {
+    const Coding& c = codingOf(p);
+    for (const FrameStart* start : {&c.firstStart, &c.repeatStart}) {
+      if (start->first.holds(d0) && start->second.holds(d1)) return true;
+    }
+  }
+  return false;
+}
+
+// Whether `frame`, rendered with `env`, matches the `n` durations at `d` by
+// the capture reader's rule for gaps; `atEnd`: they end the stream.
+bool frameMatches(const Coding& coding, const Frame& frame, Env& env, const uint32_t* d, size_t n,
+                  bool atEnd, bool* shortLastGap) {
+  Comparer comparer(d, n);
+  comparer.lenientGaps(atEnd);
+  emitFrame(coding, frame, env, comparer);
+  if (!comparer.finish()) return false;
+  *shortLastGap = comparer.shortLastGap();
+  return true;
+}
+
+// Walks and compares repeat frames from `match->end` while they follow.
+void followRepeats(const Coding& coding, const uint32_t* d, size_t n, Env& env, Match* match) {
+  const size_t whole = coding.repeat.ops.size();
+  while (match->end < n && whole != 0 && !match->cut) {
+    Cursor r{d + match->end, n - match->end, 0, 0};
+    size_t cut = whole;
+    if (!walkFrame(coding, coding.repeat, r, nullptr, false, &cut) || r.used != 0) return;
+    Env saved = env;
+    bool isCut = cut != whole;
+    bool shortGap = false;
+    bool fits = isCut ? frameMatches(coding, cutFrame(coding.repeat, cut), env, d + match->end,
+                                     r.pos, match->end + r.pos == n, &shortGap)
+                      : frameMatches(coding, coding.repeat, env, d + match->end, r.pos,
+                                     match->end + r.pos == n, &shortGap);
+    if (!fits) {
+      env = saved;
+      return;
+    }
+    match->end += r.pos;
+    ++match->repeats;
+    match->cut = isCut;
+    match->leadOutShort = shortGap && match->end == n;
+  }
+}
+
+}  // namespace
+
+bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
+             Match* match, WalkCache* cache) {
+  if (!coding.usable || pos + 2 > n || !carrierFits(coding, carrierHz)) return false;
+  if (gFastPaths && !startsLike(coding.firstStart, d + pos, n - pos)) return false;
+  WalkCache own;
+  if (cache == nullptr || !gFastPaths) cache = &own;
+  if (cache->group != coding.walkGroup || cache->pos != pos) {
+    Cursor walked{d + pos, n - pos, 0, 0};
+    cache->group = coding.walkGroup;
+    cache->pos = pos;
+    cache->params = Params();
+    cache->fits = walkFrame(coding, coding.first, walked, &cache->params, true);
+    cache->end = walked.pos;
+    cache->whole = walked.used == 0;
+  }
+  Cursor c{d + pos, n - pos, cache->end, 0};
+  Params p = cache->params;
+  if (!cache->fits || !cache->whole || !inRange(coding, p)) return false;
+  Env env(coding);
+  env.setParams(coding, p);
+  bool shortGap = false;
+  if (!frameMatches(coding, coding.first, env, d + pos, c.pos, pos + c.pos == n, &shortGap)) {
+    return false;
+  }
+  Match m;
+  m.params = p;
+  m.end = pos + c.pos;
+  m.leadOutShort = shortGap && m.end == n;
+  followRepeats(coding, d, n, env, &m);
+  for (Protocol to : coding.leavesTo) {
+    Match other;
+    if (matchAt(codingOf(to), d, n, pos, carrierHz, &other) && other.end >= m.end) return false;
+  }
+  *match = m;
+  return true;
+}
+
+bool repeatsAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
+               Match* match) {
+  if (!coding.usable || coding.repeatIsFirst || coding.repeat.ops.empty() || pos + 2 > n ||
+      !carrierFits(coding, carrierHz)) {
+    return false;
+  }
+  if (gFastPaths && !startsLike(coding.repeatStart, d + pos, n - pos)) return false;
+  Cursor c{d + pos, n - pos, 0, 0};
+  Params p;
+  size_t cut = coding.repeat.ops.size();
+  if (!walkFrame(coding, coding.repeat, c, &p, true, &cut) || c.used != 0 || !inRange(coding, p)) {
+    return false;
+  }
+  Env env(coding);
+  env.setParams(coding, p);
+  bool shortGap = false;
+  bool isCut = cut != coding.repeat.ops.size();
+  bool fits =
+      isCut ? frameMatches(coding, cutFrame(coding.repeat, cut), env, d + pos, c.pos,
+                           pos + c.pos == n, &shortGap)
+            : frameMatches(coding, coding.repeat, env, d + pos, c.pos, pos + c.pos == n, &shortGap);
+  if (!fits) return false;
+  Match m;
+  m.params = p;
+  m.end = pos + c.pos;
+  m.cut = isCut;
+  m.leadOutShort = shortGap && m.end == n;
+  followRepeats(coding, d, n, env, &m);
+  *match = m;
+  return true;
+}
+
+bool inRange(const Coding& coding, const Params& p) {
+  const ProtocolInfo& info = coding.info;
+  for (int slot = 0; slot < kParamSlots; ++slot) {
+    uint32_t v = p.slot(slot);
+    if (v > info.maxima.slot(slot) || v < info.minima.slot(slot)) return false;
+  }
+  return true;
+}
+
+bool carrierFits(const Coding& coding, uint32_t hz) {
+  if (coding.carrierBelow != 0 && hz >= coding.carrierBelow) return false;
+  if (coding.carrierFrom != 0 && hz < coding.carrierFrom) return false;
+  return true;
+}
+
+void renderFrame(const Coding& coding, const Frame& frame, Env& env, std::vector<uint32_t>* out) {
+  VectorSink sink{out};
+  emitFrame(coding, frame, env, sink);
+}
+
+void finish(Codings& all) {
+  for (int i = 1; i < kProtocolCount; ++i) {
+    Coding& c = all.coding[i];
+    if (!c.usable) continue;
+    all.order.push_back(c.protocol);
+    c.firstStart = frameStartOf(c, c.first);
+    c.repeatStart = frameStartOf(c, c.repeat);
+    c.timed = allTimed(c);
+    c.counts = frameCountsOf(c);
+    for (const Op& op : c.first.ops) {
+      if (op.kind != Op::kField) continue;
+      const BitForm& form = c.bits[op.bits];
+      uint32_t mark = form.timed ? static_cast<uint32_t>(form.symbols[0].us[0]) : 0;
+      for (int k = 1; k < form.symbolCount && mark != 0; ++k) {
+        if (static_cast<uint32_t>(form.symbols[k].us[0]) != mark) mark = 0;
+      }
+      if (c.bitMark == 0 && mark != 0) c.bitMark = mark;
+      if (mark == 0 || mark != c.bitMark) {
+        c.bitMark = 0;
+        break;
+      }
+    }
+    c.walkGroup = i;
+    for (int k = 1; k < i; ++k) {
+      const Coding& other = all.coding[k];
+      if (other.usable && other.unitsMode == c.unitsMode && other.unit == c.unit &&
+          sameOps(other.first.ops, c.first.ops, false) && other.bits.size() == c.bits.size()) {
+        bool sameBits = true;
+        for (size_t b = 0; b < c.bits.size() && sameBits; ++b) {
+          for (int s = 0; s < c.bits[b].symbolCount && sameBits; ++s) {
+            for (int d = 0; d < 4; ++d)
+              sameBits = sameBits && c.bits[b].symbols[s].us[d] == other.bits[b].symbols[s].us[d];
+          }
+          sameBits = sameBits && c.bits[b].symbolCount == other.bits[b].symbolCount;
+        }
+        if (sameBits) {
+          c.walkGroup = other.walkGroup;
+          break;
+        }
+      }
+    }
+  }
+  std::stable_sort(all.order.begin(), all.order.end(), [&all](Protocol a, Protocol b) {
+    return all.coding[static_cast<int>(a)].preference < all.coding[static_cast<int>(b)].preference;
+  });
+  for (Protocol p : all.order) {
+    const Coding& c = all.coding[static_cast<int>(p)];
+    if (c.repeatIsFirst || c.repeat.ops.empty()) continue;
+    bool seen = false;
+    for (Protocol q : all.repeatOrder) {
+      const Coding& other = all.coding[static_cast<int>(q)];
+      seen = seen || (sameOps(other.repeat.ops, c.repeat.ops, false) &&
+                      other.carrierFrom == c.carrierFrom && other.carrierBelow == c.carrierBelow);
+    }
+    if (!seen) all.repeatOrder.push_back(p);
+  }
+}
+
+Decoded decodeParts(const Parts& parts) {
+  Decoded nearest;
+  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
+  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
+  if (headCount < 2) return nearest;  // no frame of any protocol is that short
+  FirstWalk walk;
+  Protocol nearMiss = Protocol::kUnknown;
+  for (Protocol protocol : codings().order) {
+    const Coding& coding = codingOf(protocol);
+    if (gFastPaths &&
+        (!coding.firstStart.first.holds(head[0]) || !coding.firstStart.second.holds(head[1]) ||
+         !carrierFits(coding, parts.carrierHz))) {
+      continue;
+    }
+    Protocol miss = Protocol::kUnknown;
+    if (decodeWith(coding, parts, &walk, &nearest, &miss)) return nearest;
+    if (nearMiss == Protocol::kUnknown) nearMiss = miss;
+  }
+  nearest.nearMiss = nearMiss;
+  for (Protocol protocol : codings().repeatOrder) {
+    const Coding& coding = codingOf(protocol);
+    Params carried;
+    if (!onlyRepeatFrames(coding, parts, &carried, &nearest)) continue;
+    nearest.repeatFramesOf = protocol;
+    nearest.repeatParamsWhole = repeatCarriesParams(coding);
+    if (nearest.repeatParamsWhole) nearest.repeatParams = carried;
+    break;
+  }
+  return nearest;
+}
+
+Decoded decodeAsParts(Protocol protocol, const Parts& parts) {
+  Decoded result;
+  decodeWith(codingOf(protocol), parts, nullptr, &result, &result.nearMiss);
+  return result;
+}
+
+bool quickReject(uint32_t d0, uint32_t d1) { return !anyFrameStarts(d0, d1); }
+
+}  // namespace irsignal::engine

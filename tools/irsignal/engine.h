@@ -1,0 +1,226 @@
+// The protocol engine's inner parts, shared by the table's reading
+// (protocols.cpp), the decoder of whole signals (decoding.cpp) and the reader
+// of captures (captures.cpp). Not for the library's users: protocols.h and
+// captures.h are its interface.
+#ifndef TARVEX_TOOLS_IRSIGNAL_ENGINE_H_
+#define TARVEX_TOOLS_IRSIGNAL_ENGINE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "irsignal/irp.h"
+#include "irsignal/protocols.h"
+
+namespace irsignal::engine {
+
+// Set by setFastPathsForTesting().
+extern bool gFastPaths;
+
+// A range of durations, in µs.
+struct Window {
+  uint32_t lo = 0;
+  uint32_t hi = UINT32_MAX;
+  // One comparison and no branch: bits are read by the thousand.
+  bool holds(uint32_t d) const { return d - lo <= hi - lo; }
+};
+// `us` ± `percent` %, or ± 100 µs where that is more.
+Window windowOf(uint32_t us, uint32_t percent);
+
+// The walk reads a little looser than the comparison after it, which is the
+// real test.
+constexpr uint32_t kWalkTolerancePercent = 30;
+constexpr uint32_t kWalkLeadInTolerancePercent = 40;
+
+// How the comparison treats a duration.
+enum Tag : uint8_t { kNormal = 0, kLeadIn = 1, kGap = 2 };
+
+// An expression node of a coding; a name's `value` is its variable.
+struct Node {
+  irp::Expression::Kind kind = irp::Expression::kNumber;
+  int a = -1, b = -1, c = -1;
+  int64_t value = 0;
+};
+
+// A name of a coding: a parameter (its slot), a definition (its
+// expression), or a name only assignments set.
+struct Var {
+  std::string name;
+  int slot = -1;
+  int definition = -1;
+};
+constexpr size_t kMaxVars = 24;
+
+// A symbol of a bit form: its durations in µs, + marks, - spaces.
+struct Symbol {
+  uint8_t count = 0;
+  int32_t us[4] = {};
+};
+struct BitForm {
+  uint8_t bitsPerSymbol = 1;
+  uint8_t symbolCount = 2;
+  Symbol symbols[16];
+  // Every symbol a mark and then a space (pulse distance and pulse width):
+  // read and compared duration by duration, with these windows.
+  bool timed = false;
+  Window markWindow[16], spaceWindow[16];    // the walk's
+  Window compareMark[16], compareSpace[16];  // the comparison's (±25 %)
+  // Otherwise (bi-phase and the like) read in whole units of this many µs,
+  // as such receivers read: neighbours of one kind merge on the air.
+  uint32_t unit = 0;
+};
+
+// One operation of a frame.
+struct Op {
+  enum Kind : uint8_t { kMark, kSpace, kExtent, kField, kAssign };
+  Kind kind = kMark;
+  Tag tag = kNormal;
+  bool endsFrame = false;  // a space that ends its frame
+  uint8_t bits = 0;        // a field's bit form
+  uint8_t width = 0;       // a field's bits
+  uint8_t shift = 0;       // the field's lowest bit in its value
+  bool msbFirst = false;
+  bool complement = false;
+  int8_t store = -1;        // the parameter slot a walk reads the field into; -1 none
+  bool storeFirst = false;  // a plain field (not a complement)
+  uint64_t storeMask = 0;   // the field's bits the walk keeps
+  int expr = -1;            // a field's value; what an assignment sets
+  int var = -1;             // the variable an assignment sets
+  uint32_t us = 0;          // a mark's, a space's, a frame end's µs
+};
+struct Frame {
+  std::vector<Op> ops;
+};
+
+// The durations a frame's walk can start with, worked out once, so that a
+// protocol whose frame cannot start a part is passed over unwalked. A
+// window never refuses what the walk would accept.
+struct FrameStart {
+  Window first;
+  Window second;
+};
+
+// How many durations a frame plays as, where that does not depend on the
+// message (every symbol a mark and a space): a part can be the first frame
+// and repeat frames (the last one perhaps cut) only when its count adds up.
+struct FrameCounts {
+  uint32_t first = 0;  // 0: the count depends on the message
+  uint32_t repeat = 0;
+  uint32_t cut = 0;  // a repeat frame cut at its inner frame end; 0: none
+};
+
+// A protocol as the engine runs it.
+struct Coding {
+  Protocol protocol = Protocol::kUnknown;
+  bool usable = false;
+  std::string problem;  // why the row does not read
+  std::string name;
+  std::vector<Node> nodes;
+  std::vector<Var> vars;
+  std::vector<BitForm> bits;
+  Frame first, repeat;
+  bool repeatIsFirst = false;  // the repeat frame is the first frame
+  bool unitsMode = false;      // the top bit form is read in units
+  uint32_t unit = 1;           // µs
+  uint32_t carrierHz = 0, dutyCycle = 0;
+  int preference = 0;
+  uint32_t carrierFrom = 0, carrierBelow = 0;
+  std::vector<Protocol> leavesTo;  // the protocols it leaves messages both render alike
+  ProtocolInfo info{};
+  std::string paramNames[kParamSlots];
+  int defaults[kParamSlots] = {};  // expressions, -1 for none
+
+  // Worked out from the above once the table is read.
+  FrameStart firstStart, repeatStart;
+  FrameCounts counts;
+  bool timed = false;  // every bit form timed: counts hold
+  int walkGroup = 0;   // codings with the same walk of the first frame share it
+  // The one mark every bit of the first frame opens with (pulse distance,
+  // XMP's nibbles): a receiver's skew on it can be told. 0 where bits differ
+  // in their marks or are not timed.
+  uint32_t bitMark = 0;
+  uint8_t loneRepeat = 0;
+};
+
+struct Codings {
+  Coding coding[kProtocolCount];
+  // Protocols in decode order (by preference), usable ones only.
+  std::vector<Protocol> order;
+  // Protocols whose repeat frame is not the first, in the order they may
+  // claim a signal of repeat frames alone; one per distinct repeat frame.
+  std::vector<Protocol> repeatOrder;
+  Codings();
+};
+const Codings& codings();
+inline const Coding& codingOf(Protocol p) { return codings().coding[static_cast<int>(p)]; }
+// Works out the tables of a freshly read table (decoding.cpp).
+void finish(Codings& all);
+
+// The values of a coding's variables while a frame is rendered.
+struct Env {
+  explicit Env(const Coding& coding);
+  void setParams(const Coding& coding, const Params& params);
+  int64_t values[kMaxVars];
+};
+int64_t evaluate(const Coding& c, int node, Env& env);
+
+// Whether two lists of operations are the same, expressions included or
+// not (a walk does not evaluate them).
+bool sameOps(const std::vector<Op>& a, const std::vector<Op>& b, bool withExpressions);
+
+// Whether `p` is within the protocol's ranges.
+bool inRange(const Coding& coding, const Params& p);
+
+// A signal's two parts as the engine reads them.
+struct Parts {
+  uint32_t carrierHz;
+  const uint32_t* once;
+  size_t onceCount;
+  const uint32_t* repeat;
+  size_t repeatCount;
+};
+Decoded decodeParts(const Parts& parts);
+Decoded decodeAsParts(Protocol protocol, const Parts& parts);
+// True when no protocol's frame can start with these two durations.
+bool quickReject(uint32_t d0, uint32_t d1);
+bool carrierFits(const Coding& coding, uint32_t hz);
+
+// A message of a coding found at a place in a stream of durations (a
+// capture, frame after frame): its first frame and the repeat frames that
+// follow it. Gaps between frames are held only to the least a gap may be
+// (half its nominal length, or 5 ms if that is less), and the stream's last
+// space may be anything: the lead-out a capture cut.
+struct Match {
+  Params params;
+  size_t end = 0;             // the duration after its last frame
+  uint32_t repeats = 0;       // repeat frames after the first (or after the first repeat frame)
+  bool cut = false;           // the last repeat frame stops after its first part
+  bool leadOutShort = false;  // the stream ends in a space shorter than a gap
+};
+// The walk of a first frame at a place, kept while the protocols are tried
+// there in turn: those of one walk group read the same fields from it.
+struct WalkCache {
+  int group = -1;
+  size_t pos = 0;
+  bool fits = false;
+  Params params;
+  size_t end = 0;      // durations the walk took
+  bool whole = false;  // it ended between durations
+};
+
+// The first frame of `coding` at `pos`, and the repeat frames after it.
+// `cache` (may be null) keeps the walk for the next protocol tried at `pos`.
+bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
+             Match* match, WalkCache* cache = nullptr);
+// Repeat frames of `coding` alone at `pos` (a protocol whose repeat frame
+// is not its first frame); `params` what they carry.
+bool repeatsAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
+               Match* match);
+
+// Renders `frame` of `params` (env carried from frame to frame) into `out`.
+void renderFrame(const Coding& coding, const Frame& frame, Env& env, std::vector<uint32_t>* out);
+
+}  // namespace irsignal::engine
+
+#endif  // TARVEX_TOOLS_IRSIGNAL_ENGINE_H_
