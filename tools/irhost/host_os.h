@@ -174,6 +174,11 @@ FILE* messages();
 // every text; on Windows nothing needs doing, as no reader is attached.
 void quietPluginTrace();
 
+// Whether the trace channel is shared with other processes, whose plug-in
+// traces then wait for a reader while one is there (Windows' debug output);
+// on POSIX each process's trace is its own.
+bool traceChannelIsShared();
+
 // The plug-in's debug trace channel, read on a thread of its own while it
 // is started. It may be started and stopped again, between calls into the
 // plug-in.

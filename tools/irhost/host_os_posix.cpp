@@ -365,6 +365,8 @@ FILE* messages() {
 
 void quietPluginTrace() { unsetenv(kTraceSwitch); }
 
+bool traceChannelIsShared() { return false; }
+
 struct TraceChannel::State {
   int savedStderr = -1;  // the original standard error
   int readEnd = -1;      // the pipe's end that the reader reads

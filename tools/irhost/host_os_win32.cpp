@@ -383,6 +383,8 @@ FILE* messages() { return stderr; }
 
 void quietPluginTrace() {}
 
+bool traceChannelIsShared() { return true; }
+
 struct TraceChannel::State {
   HANDLE turn = nullptr;         // held while this process reads the channel
   HANDLE bufferReady = nullptr;  // set by the reader: the block may be written

@@ -184,9 +184,14 @@ int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
   if (!readSources(sources, file, importOptions.remote, &imported)) return kExitUsage;
   printLine(totalLine(imported));
 
+  // The plug-in before the file's lock, as every command takes them: a
+  // command holds the plug-in's trace channel from the load on (on Windows
+  // irhost processes take it in turns), and one that waited for it while
+  // holding the lock would keep another that holds it waiting for the lock.
+  PluginSession session(options);
+  if (!session.open()) return kExitPlugin;
   RemoteFileEdit edit(file);
   if (!edit.begin()) return kExitFile;
-  std::unique_ptr<PluginSession> session;
   for (int attempt = 1;; ++attempt) {
     ImportPlan plan = planImport(file, edit.bytes(), imported, importOptions);
     if (plan.refusal != PlanRefusal::kNone) {
@@ -211,11 +216,7 @@ int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
       return clashed ? kExitNotFound : kExitNothingToDo;
     }
 
-    if (session == nullptr) {
-      session = std::make_unique<PluginSession>(options);
-      if (!session->open()) return kExitPlugin;
-    }
-    PluginApi& api = session->api;
+    PluginApi& api = session.api;
     // Both lists are released after the save: the plug-in keeps device
     // numbers by remote name, and releasing a remote takes its name's out
     // of that table, which the save writes from.
@@ -223,7 +224,7 @@ int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
     LoadedRemotes staged(&api);
     if (plan.existingRemotes > 0) {
       StoredRemotes model = readStoredRemotes(edit.bytes(), StoredDetail::kRemotes);
-      if (!loadRemoteFile(session.get(), file, model, &list)) {
+      if (!loadRemoteFile(&session, file, model, &list)) {
         message("irhost: nothing imported; %s is left as it was\n", file.c_str());
         return kExitFile;
       }

@@ -24,12 +24,12 @@ long fileSize(const std::string& path) {
 
 }  // namespace
 
-PluginSession::PluginSession(const GlobalOptions& options)
-    : options_(options), trace_(options.trace ? host::messages() : nullptr) {}
+PluginSession::PluginSession(const GlobalOptions& options, Reading reading)
+    : options_(options), reading_(reading), trace_(options.trace ? host::messages() : nullptr) {}
 
 PluginSession::~PluginSession() {
   if (module_ != nullptr) host::closeModule(module_);
-  if (reading_) {
+  if (read_) {
     settle();
     channel_.stop();
   }
@@ -38,9 +38,9 @@ PluginSession::~PluginSession() {
 
 bool PluginSession::open() {
   host::quietPluginTrace();
-  if (options_.trace) {
+  if (tracedThroughout()) {
     if (!startChannel()) return false;
-    setBeforeMessage(&PluginSession::settleBeforeMessage, this);
+    if (options_.trace) setBeforeMessage(&PluginSession::settleBeforeMessage, this);
   }
   path_ = options_.plugin.empty() ? host::defaultPluginPath() : options_.plugin;
   std::string error;
@@ -61,7 +61,7 @@ bool PluginSession::startChannel() {
     message("irhost: %s\n", error.c_str());
     return false;
   }
-  reading_ = true;
+  read_ = true;
   if (!warning.empty() && !sharedNoted_) {
     sharedNoted_ = true;
     message("irhost: note: %s\n", warning.c_str());
@@ -70,7 +70,7 @@ bool PluginSession::startChannel() {
 }
 
 bool PluginSession::beginTrace() {
-  if (reading_) {
+  if (read_) {
     settle();
     trace_.takeFindings();  // what came before is not of these calls
     return true;
@@ -81,9 +81,9 @@ bool PluginSession::beginTrace() {
 TraceFindings PluginSession::endTrace() {
   settle();
   TraceFindings findings = trace_.takeFindings();
-  if (!options_.trace) {
+  if (!tracedThroughout()) {
     channel_.stop();
-    reading_ = false;
+    read_ = false;
   }
   return findings;
 }

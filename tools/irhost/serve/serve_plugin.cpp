@@ -13,7 +13,8 @@
 #include "session.h"
 
 struct ModulePlugin::Parts {
-  explicit Parts(const GlobalOptions& options) : session(options) {}
+  explicit Parts(const GlobalOptions& options)
+      : session(options, PluginSession::Reading::kAroundCalls) {}
   TransmitLog log;  // before the module loads the driver, which reads where to log
   PluginSession session;
 };
