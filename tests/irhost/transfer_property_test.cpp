@@ -6,7 +6,9 @@
 //                (described by bits, or a raw code whose repeat is its
 //                once part); a code LIRC's bits cannot describe whose
 //                repeat part differs goes raw with a note, and comes back
-//                as its once part over and over, as LIRC sends it;
+//                as its once part over and over, as LIRC sends it; raw
+//                codes of one remote share its gap, the longest of their
+//                final spaces (noted);
 //   Flipper      the same message where the Flipper names it (a parsed
 //                block), else the durations with the repeat part after the
 //                once part, on a carrier the Flipper loads (10 to 56 kHz);
@@ -104,16 +106,32 @@ bool near(const Durations& back, const Durations& sent, uint32_t period) {
   return true;
 }
 
-// What `format` keeps of `sent`, and whether `back` is that. `notedRaw`:
-// the export said that the code's repeat part was not written.
+// What the export said of a remote's raw codes.
+struct RawNotes {
+  bool repeatNotWritten = false;  // a code's repeat part was not written
+  bool longestGap = false;        // the codes share the longest final space
+};
+
+// `durations` with its final space made `gap` where that is longer.
+Durations withGapAtLeast(Durations durations, uint32_t gap) {
+  if (!durations.empty()) durations.back() = std::max(durations.back(), gap);
+  return durations;
+}
+
+// What `format` keeps of `sent`, and whether `back` is that.
 bool keeps(ExportFormat format, const std::string& sentCode, const std::string& backCode,
-           bool notedRaw) {
+           const RawNotes& notes) {
   if (format == ExportFormat::kPronto) return backCode == sentCode;
   Signal sent = signalOf(sentCode);
   Signal back = signalOf(backCode);
+  if (format == ExportFormat::kLirc && notes.longestGap && !back.once.empty()) {
+    // The remote's gap in place of the code's own final space.
+    sent.once = withGapAtLeast(sent.once, back.once.back());
+    sent.repeat = withGapAtLeast(sent.repeat, back.once.back());
+  }
   uint32_t period = (1000000 + sent.carrierHz - 1) / sent.carrierHz;
   if (format != ExportFormat::kFlipper && back.carrierHz != sent.carrierHz) return false;
-  if (format == ExportFormat::kLirc && notedRaw && !sent.repeat.empty() &&
+  if (format == ExportFormat::kLirc && notes.repeatNotWritten && !sent.repeat.empty() &&
       near(back.once, sent.once, period) && near(back.repeat, sent.once, period)) {
     return true;
   }
@@ -180,12 +198,15 @@ TEST(TransferProperty, ImportOfAnExportGivesEveryRandomRemoteBackAsItsFormatKeep
         ASSERT_EQ(byName.count(command.name), 1u);
         // The notes name at most three keys each: one of the remote's is
         // taken for any of its keys.
-        bool notedRaw = false;
+        RawNotes notes;
         for (const std::string& note : exported.notes) {
-          notedRaw |= note.rfind(remote.name + " ", 0) == 0 &&
-                      note.find("repeat part is not written") != std::string::npos;
+          if (note.rfind(remote.name + " ", 0) != 0 && note.rfind(remote.name + ":", 0) != 0) {
+            continue;
+          }
+          notes.repeatNotWritten |= note.find("repeat part is not written") != std::string::npos;
+          notes.longestGap |= note.find("the longest of their final spaces") != std::string::npos;
         }
-        bool same = keeps(f.format, command.codes[0], byName[command.name], notedRaw);
+        bool same = keeps(f.format, command.codes[0], byName[command.name], notes);
         EXPECT_TRUE(same) << "came back as " << byName[command.name];
         kept[f.file] += same ? 1 : 0;
       }

@@ -70,30 +70,15 @@ TEST(LircWriter, WritesRawCodesWithTheirCarrier) {
             "    name Power\n"
             "        9000    4500     560     560     560     560\n"
             "         560    1690     560\n"
-            "  end raw_codes\n"
-            "end remote\n"
-            "\n"
-            "begin remote\n"
-            "  name  TV_2\n"
-            "  flags RAW_CODES\n"
-            "  eps            30\n"
-            "  aeps          100\n"
-            "  frequency     38000\n"
-            "  duty_cycle    33\n"
-            "  gap           39000\n"
-            "\n"
-            "  begin raw_codes\n"
             "    name Mute\n"
             "         900     450     560\n"
             "  end raw_codes\n"
             "end remote\n");
-  // Each code keeps its own final space: keys that end in different ones
-  // go to remotes of their own.
   EXPECT_THAT(describe(notes),
               ElementsAre("line 0: remote TV: key Mute: no once part: its repeat part is written, "
                           "which LIRC sends for a press too",
-                          "line 0: remote TV: keys at 38000 Hz, duty cycle 33 %, gap 39000 us "
-                          "written as remote TV_2"));
+                          "line 0: remote TV: gap 40000 us after every code of remote TV, the "
+                          "longest of their final spaces: 1 code had a shorter one"));
 }
 
 // A protocol message as a remote file holds it: rendered, then rounded to

@@ -70,44 +70,8 @@ struct Group {
   uint32_t carrierHz = 0;
   uint32_t dutyCycle = 0;
   size_t minRepeat = 0;
-  bool gapOfItsOwn = false;  // split off by its keys' final space
   std::vector<WrittenKey> keys;
 };
-
-// A remote has one gap after every code: keys whose final spaces differ,
-// and whose codes and final spaces do not add up alike (a constant length),
-// go to a remote for each final space, so that each code keeps its own.
-std::vector<Group> splitByGap(std::vector<Group> groups) {
-  std::vector<Group> out;
-  for (Group& group : groups) {
-    bool sameSpace = true, sameTotal = true;
-    uint64_t total = 0;
-    for (const WrittenKey& key : group.keys) {
-      uint64_t keyTotal = key.finalSpace;
-      for (uint32_t duration : key.code) keyTotal += duration;
-      if (key.finalSpace != group.keys[0].finalSpace) sameSpace = false;
-      if (total != 0 && keyTotal != total) sameTotal = false;
-      total = keyTotal;
-    }
-    if (sameSpace || (sameTotal && total <= kLircMaxDuration)) {
-      out.push_back(std::move(group));
-      continue;
-    }
-    size_t first = out.size();
-    for (WrittenKey& key : group.keys) {
-      Group* to = nullptr;
-      for (size_t i = first; i < out.size(); ++i) {
-        if (out[i].keys[0].finalSpace == key.finalSpace) to = &out[i];
-      }
-      if (to == nullptr) {
-        out.push_back(Group{group.carrierHz, group.dutyCycle, group.minRepeat, true, {}});
-        to = &out.back();
-      }
-      to->keys.push_back(std::move(key));
-    }
-  }
-  return out;
-}
 
 // A key that can be written: its name in the file and what it sends.
 struct PendingKey {
@@ -193,7 +157,7 @@ class Writer {
         }
       }
       if (group == nullptr) {
-        groups.push_back(Group{signal.carrierHz, signal.dutyCycle, minRepeat, false, {}});
+        groups.push_back(Group{signal.carrierHz, signal.dutyCycle, minRepeat, {}});
         group = &groups.back();
       }
       group->keys.push_back(std::move(written));
@@ -230,12 +194,11 @@ class Writer {
                                   std::to_string(group.remote.frequency) + " Hz");
       text_ += encodedText(name, group);
     }
-    for (const Group& group : splitByGap(std::move(groups))) {
+    for (const Group& group : groups) {
       std::string which = "keys at " + std::to_string(group.carrierHz) + " Hz";
       if (group.dutyCycle != 0) which += ", duty cycle " + std::to_string(group.dutyCycle) + " %";
       if (group.minRepeat != 0) which += ", min_repeat " + std::to_string(group.minRepeat);
-      if (group.gapOfItsOwn) which += ", gap " + std::to_string(group.keys[0].finalSpace) + " us";
-      writeGroup(nameNext(which), group);
+      writeGroup(remote.name, nameNext(which), group);
     }
   }
 
@@ -455,23 +418,39 @@ class Writer {
 
   void line(const std::string& text) { text_.append(text).append("\n"); }
 
-  // The remote's gap: the keys' final space, which they share (splitByGap
-  // saw to it); else the length that code and final space add up to alike
-  // for all, as a constant length.
-  static uint32_t chooseGap(const Group& group, bool* constLength) {
-    uint32_t gap = group.keys.empty() ? 0 : group.keys[0].finalSpace;
-    uint64_t total = gap;
-    bool shared = true;
-    for (const WrittenKey& key : group.keys) shared &= key.finalSpace == gap;
-    *constLength = !shared;
-    if (shared) return gap;
-    for (uint32_t duration : group.keys[0].code) total += duration;
-    return static_cast<uint32_t>(total);
+  // The remote's gap: the keys' final space when they share it; else, when
+  // code and final space add up to the same for all, that total as a
+  // constant length; else the longest final space (with a note).
+  uint32_t chooseGap(const std::string& givenName, const std::string& name, const Group& group,
+                     bool* constLength) {
+    uint32_t gap = 0;
+    bool sameTotal = true;
+    uint64_t total = 0;
+    for (const WrittenKey& key : group.keys) {
+      gap = std::max(gap, key.finalSpace);
+      uint64_t keyTotal = key.finalSpace;
+      for (uint32_t duration : key.code) keyTotal += duration;
+      if (total != 0 && keyTotal != total) sameTotal = false;
+      total = keyTotal;
+    }
+    size_t shorter = 0;
+    for (const WrittenKey& key : group.keys) shorter += key.finalSpace < gap ? 1 : 0;
+    *constLength = false;
+    if (shorter == 0) return gap;
+    if (sameTotal && total <= kLircMaxDuration) {
+      *constLength = true;
+      return static_cast<uint32_t>(total);
+    }
+    note(LircNote::kWarning, givenName, "",
+         "gap " + std::to_string(gap) + " us after every code of remote " + name +
+             ", the longest of their final spaces: " + std::to_string(shorter) +
+             (shorter == 1 ? " code had a shorter one" : " codes had a shorter one"));
+    return gap;
   }
 
-  void writeGroup(const std::string& name, const Group& group) {
+  void writeGroup(const std::string& givenName, const std::string& name, const Group& group) {
     bool constLength = false;
-    uint32_t gap = chooseGap(group, &constLength);
+    uint32_t gap = chooseGap(givenName, name, group, &constLength);
     line("");
     line("begin remote");
     line("  name  " + name);
