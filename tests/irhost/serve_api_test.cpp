@@ -462,6 +462,16 @@ TEST(NameRule, HoldsForEveryByteAgainstASaveAndALoad) {
   }
 }
 
+// Teac-K D=5 S=3 F=30 with X=2, its fifth parameter.
+irsignal::Params teacK() {
+  irsignal::Params p{5, 3, 30};
+  const irsignal::ProtocolInfo& info = irsignal::protocolInfo(irsignal::Protocol::kTeacK);
+  for (int slot = 0; slot < irsignal::kParamSlots; ++slot) {
+    if (std::string(info.paramNames[slot]) == "X") p.slot(slot) = 2;
+  }
+  return p;
+}
+
 // The fields sit over the bits the encoder gives them, for a protocol of
 // each bit coding.
 TEST(CodeView, FieldsLieOverTheirBits) {
@@ -475,6 +485,8 @@ TEST(CodeView, FieldsLieOverTheirBits) {
       {irsignal::Protocol::kSony12, {1, 0, 21}, {"F=21", "D=1"}},
       // RC5 sends F's seventh bit, inverted, before T, D and the other six.
       {irsignal::Protocol::kRc5, {5, 0, 12, 1}, {"F=12", "T=1", "D=5", "F=12"}},
+      // A parameter beyond D S F T E M N goes by the name its row gives it.
+      {irsignal::Protocol::kTeacK, teacK(), {"X=2", "D=5", "S=3", "F=30"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(irsignal::protocolInfo(c.protocol).name);

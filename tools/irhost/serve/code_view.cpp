@@ -9,19 +9,6 @@
 
 namespace {
 
-struct ParamRef {
-  irsignal::ParamBit bit;
-  char letter;
-  uint32_t irsignal::Params::*value;
-};
-
-constexpr ParamRef kParams[] = {
-    {irsignal::kParamD, 'D', &irsignal::Params::d}, {irsignal::kParamS, 'S', &irsignal::Params::s},
-    {irsignal::kParamF, 'F', &irsignal::Params::f}, {irsignal::kParamT, 'T', &irsignal::Params::t},
-    {irsignal::kParamE, 'E', &irsignal::Params::e}, {irsignal::kParamM, 'M', &irsignal::Params::m},
-    {irsignal::kParamN, 'N', &irsignal::Params::n},
-};
-
 // The index of the first duration where `a` and `b` differ; npos when one
 // is the start of the other.
 size_t firstDifference(const irsignal::Durations& a, const irsignal::Durations& b) {
@@ -48,19 +35,18 @@ std::vector<FieldSpan> fieldSpans(const irsignal::Message& message, bool repeat)
     size_t param;
   };
   std::vector<Bit> bits;
-  for (size_t p = 0; p < std::size(kParams); ++p) {
-    const ParamRef& param = kParams[p];
-    if ((info.params & param.bit) == 0) continue;
-    uint32_t maximum = info.maxima.*param.value;
+  for (int p = 0; p < irsignal::kParamSlots; ++p) {
+    if ((info.params & (1u << p)) == 0) continue;
+    uint32_t maximum = info.maxima.slot(p);
     for (int bit = 0; bit < 32 && (maximum >> bit) != 0; ++bit) {
       irsignal::Message flipped = message;
-      flipped.params.*param.value ^= 1u << bit;
-      if (flipped.params.*param.value > maximum) continue;
+      flipped.params.slot(p) ^= 1u << bit;
+      if (flipped.params.slot(p) > maximum) continue;
       irsignal::Signal other;
       if (!irsignal::encode(flipped, &other)) continue;
       size_t at = firstDifference(base, repeat ? other.repeat : other.once);
       if (at == std::string::npos || at >= base.size()) continue;
-      bits.push_back({at % 2 == 0 ? at : at - 1, p});
+      bits.push_back({at % 2 == 0 ? at : at - 1, static_cast<size_t>(p)});
     }
   }
   std::stable_sort(bits.begin(), bits.end(),
@@ -70,9 +56,11 @@ std::vector<FieldSpan> fieldSpans(const irsignal::Message& message, bool repeat)
   for (size_t i = 0; i < bits.size();) {
     size_t j = i;
     while (j + 1 < bits.size() && bits[j + 1].param == bits[i].param) ++j;
-    const ParamRef& param = kParams[bits[i].param];
+    int slot = static_cast<int>(bits[i].param);
     FieldSpan span;
-    span.label = std::string(1, param.letter) + "=" + std::to_string(message.params.*param.value);
+    // The parameter's name as the protocol's row gives it (D, OEM...).
+    span.label = std::string(info.paramNames[slot]) + "=" +
+                 std::to_string(message.params.slot(slot));
     span.repeatPart = repeat;
     span.first = bits[i].start;
     span.last = std::min(bits[j].start + 1, base.size() - 1);
