@@ -366,14 +366,17 @@ test_decode_says_what_codes_hold_and_refuses_what_is_no_code() {
     "0000 006D 0000 0002 0156 0056 0015 0E4A" \
     "no code" >codes.txt
   grep -o '0000 006D 0022 0002 .*' living-room.remotes | sed -n 1p >>codes.txt
+  # Pronto's predefined RC5 format, read as import reads it.
+  echo "5000 0073 0000 0001 0005 000C" >>codes.txt
   irhost_from codes.txt decode -
   expect_rc 2
-  [ "$(wc -l <<<"$out")" = 4 ] || fail "not one line per code: $out"
+  [ "$(wc -l <<<"$out")" = 5 ] || fail "not one line per code: $out"
   expect_out "not a Pronto code: the number of groups does not match the pair counts"
   expect_out "NEC1 repeat frames alone, without the parameters (once: nothing; repeat: the repeat frame)"
   expect_out "not a Pronto code: a group is not four hex digits"
   expect_out "NEC1 D=122 S=133 F=29 (once: the frame; repeat: the repeat frame)"
-  expect_err "irhost: 2 of 4 texts are not a Pronto learned code"
+  expect_out "RC5 D=5 F=12 T=0 (once: the frame; repeat: the frame)"
+  expect_err "irhost: 2 of 5 texts are not a Pronto learned code"
   irhost decode
   expect_rc 2
   expect_err "irhost: no code to decode on standard input"

@@ -21,6 +21,7 @@
 #include "irsignal/captures.h"
 #include "irsignal/detect.h"
 #include "irsignal/pronto.h"
+#include "irsignal/pronto_predefined.h"
 #include "irsignal/text.h"
 #include "stored_remotes.h"
 #include "user_files.h"
@@ -65,8 +66,12 @@ void answer(std::string_view code, const std::string& where, Output& out, Tally&
   ++tally.codes;
   irsignal::Reading reading;
   std::string error;
+  irsignal::Signal predefined;
   if (irsignal::readCode(code, &reading, &error)) {
     out.line(readingLine(reading) + where);
+  } else if (irsignal::predefinedProntoToSignal(code, &predefined)) {
+    // Pronto's predefined formats (5000 RC5...) read as import reads them.
+    out.line(readingLine(irsignal::readSignal(predefined)) + where);
   } else {
     ++tally.refused;
     out.line("not a Pronto code: " + error + where);
