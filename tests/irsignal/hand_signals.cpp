@@ -426,6 +426,14 @@ const std::vector<HandCase>& handCases() {
        {-498, 498},
        "+498 -2490 +996 [01011010 1] -103000",
        "="},
+      // A bit is a mark or a space of one unit: eight ones, X msb first,
+      // then four zeros, which the last zero of X runs into.
+      {{Protocol::kLutron, withMore(params(0, 0, 0), 0x123456)},
+       40000,
+       {-2300},
+       {2300},
+       "[11111111 000100100011010001010110 0000]",
+       "="},
       // D and F lsb first, T msb first; the frame twice, then its short form.
       {{Protocol::kDyson, params(0x45, 0, 0x1A, 2)},
        38000,

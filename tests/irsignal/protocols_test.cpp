@@ -231,7 +231,8 @@ TEST(ProtocolDecode, AcceptsTimingWithinTheStatedTolerance) {
   // nearest symbol's and the symbols lie close (less than 1.7 times apart,
   // RECS80 and Jerrold), by 10 % or 60 µs; where there are more than two
   // symbols, their spaces 136 to 167 µs apart (the hand cases give no bits
-  // for them), by 2 % or 40 µs.
+  // for them), by 2 % or 40 µs. Where a bit is one mark or one space
+  // (Lutron), a run of eight units 20 % long reads as ten: by 4 % or 90 µs.
   auto close = [](const HandCase& c) {
     for (size_t half = 0; half < c.zero.size() && half < c.one.size(); ++half) {
       double a = std::abs(c.zero[half]), b = std::abs(c.one[half]);
@@ -242,7 +243,8 @@ TEST(ProtocolDecode, AcceptsTimingWithinTheStatedTolerance) {
   for (const HandCase& c : irsignal_test::handCases()) {
     bool manySymbols = c.zero.empty();
     bool biphase = !manySymbols && (c.zero[0] < 0 || c.one[0] < 0);
-    uint32_t percent = manySymbols ? 2 : close(c) ? 10 : biphase ? 9 : 20;
+    bool runs = !manySymbols && c.zero.size() == 1;
+    uint32_t percent = manySymbols ? 2 : runs ? 4 : close(c) ? 10 : biphase ? 9 : 20;
     uint32_t micros = manySymbols ? 40 : close(c) ? 60 : 90;
     for (bool proportional : {true, false}) {
       SCOPED_TRACE(irsignal::describe(c.message) + (proportional ? " by percent" : " by micros"));
