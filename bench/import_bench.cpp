@@ -324,7 +324,9 @@ BENCHMARK(BM_IrhostImportAllLircCompatRemotes)->UseManualTime()->Unit(benchmark:
 
 // The corpus as a lircd.conf of about 75 MB (24 copies), imported by one
 // irhost process into a fresh copy of the example file. Its peak memory is
-// a counter, set against twice the source plus the remote file at the end.
+// a counter, set against twice the source plus the remote file at the end:
+// the example file as it was (the first figure), and the file the import
+// wrote, which then holds every imported code (the fair one).
 constexpr size_t kLargeCopies = 24;
 
 void BM_IrhostImportLargeLircdConf(benchmark::State& state) {
@@ -340,6 +342,7 @@ void BM_IrhostImportLargeLircdConf(benchmark::State& state) {
                                    target.string()};
   setenv("TARVEX_SIM_DEVICES", "Tarvex,Tarvex-2", 1);
   long peakKb = 0;
+  uintmax_t writtenBytes = 0;
   for (auto _ : state) {
     {
       std::ofstream copy(target, std::ios::binary);
@@ -354,11 +357,15 @@ void BM_IrhostImportLargeLircdConf(benchmark::State& state) {
     }
     state.SetIterationTime(seconds);
     peakKb = std::max(peakKb, peak);
+    std::error_code unknown;
+    uintmax_t written = fs::file_size(target, unknown);
+    if (!unknown) writtenBytes = written;
   }
   std::error_code ignored;
   fs::remove(target, ignored);
   state.counters["source_MB"] = static_cast<double>(sourceBytes) / 1e6;
   state.counters["file_MB"] = static_cast<double>(exampleFile().size()) / 1e6;
+  state.counters["written_MB"] = static_cast<double>(writtenBytes) / 1e6;
   state.counters["peak_MB"] = static_cast<double>(peakKb) * 1024 / 1e6;
 }
 BENCHMARK(BM_IrhostImportLargeLircdConf)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -425,7 +432,8 @@ class TargetReporter : public benchmark::ConsoleReporter {
                 ours / lirc);
   }
 
-  // The large lircd.conf: time, and peak memory against its bound.
+  // The large lircd.conf: time, and peak memory against its bound, with
+  // the example file before the import and with the file it wrote.
   void largeFigures() const {
     auto time = ms_.find("BM_IrhostImportLargeLircdConf");
     double peak = counter("BM_IrhostImportLargeLircdConf peak_MB");
@@ -437,6 +445,11 @@ class TargetReporter : public benchmark::ConsoleReporter {
         "\nirhost import of a %.1f MB lircd.conf into the example file, one process:\n"
         "  %.0f ms; peak memory %.1f MB against 2 x source + file = %.1f MB (%.2f of it)\n",
         source, time->second, peak, bound, peak / bound);
+    double written = counter("BM_IrhostImportLargeLircdConf written_MB");
+    if (written <= 0) return;
+    double fair = 2 * source + written;
+    std::printf("  against 2 x source + the file written (%.1f MB) = %.1f MB (%.2f of it)\n",
+                written, fair, peak / fair);
   }
 
   std::map<std::string, double> counters_;  // "benchmark counter" of the figures kept

@@ -250,6 +250,9 @@ int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
       if (!edit.reread()) return kExitFile;
       continue;
     }
+    // Past the last chance to plan again, the plug-in holds the imported
+    // codes: the sources' copy goes before the save reads the file back.
+    imported = ImportedSources();
     if (!edit.save(api, list.head, plan.expectedText, "nothing is imported")) return kExitFile;
     printLine(planSummary(plan, file));
     return kExitOk;

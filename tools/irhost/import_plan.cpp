@@ -16,70 +16,141 @@ namespace {
 
 constexpr char kEndBlockName[] = "irhost-import-end";
 
+// The plan's texts are written from the codes where they are, in the
+// imported sources and in the file read, through these views: a large
+// import holds no further copy of them.
+struct CommandView {
+  const std::string* name = nullptr;
+  const std::string* first = nullptr;  // null for a command without codes
+  const std::string* more = nullptr;   // the further codes
+  size_t moreCount = 0;
+};
+
+CommandView viewOf(const ImportedCommand& command) {
+  return {&command.name, &command.code, command.moreCodes.data(), command.moreCodes.size()};
+}
+
+CommandView viewOf(const StoredCommand& command) {
+  if (command.codes.empty()) return {&command.name};
+  return {&command.name, &command.codes[0], command.codes.data() + 1, command.codes.size() - 1};
+}
+
+// A block to write: the numbers of `remote` (its commands are not read),
+// the commands of `commands`.
+struct BlockView {
+  const StoredRemote* remote = nullptr;
+  const std::vector<CommandView>* commands = nullptr;
+  uint32_t number1 = 0;
+  uint32_t number2 = 0;
+};
+
+// The views as the format's block writer reads them.
+TextSpan nameOf(const BlockView& block) { return nameOf(*block.remote); }
+TextSpan nameOf(const CommandView& command) {
+  return {command.name->data(), command.name->size()};
+}
+template <class F>
+void forEachCommand(const BlockView& block, F f) {
+  for (const CommandView& command : *block.commands) f(command);
+}
+template <class F>
+void forEachCode(const CommandView& command, F f) {
+  if (command.first == nullptr) return;
+  f(TextSpan{command.first->data(), command.first->size()},
+    static_cast<const void*>(command.first));
+  for (size_t i = 0; i < command.moreCount; ++i) {
+    const std::string& code = command.more[i];
+    f(TextSpan{code.data(), code.size()}, static_cast<const void*>(&code));
+  }
+}
+
+// `blocks` (the names and numbers of each block, their device numbers
+// for the plug-in's table) with the commands of `commands`, one list per
+// block, written as SaveRemotes writes them.
+std::string writeViews(const StoredRemotes& blocks,
+                       const std::vector<std::vector<CommandView>>& commands) {
+  std::vector<BlockView> views;
+  views.reserve(blocks.remotes.size());
+  for (size_t i = 0; i < blocks.remotes.size(); ++i) {
+    const StoredRemote& remote = blocks.remotes[i];
+    views.push_back({&remote, &commands[i], remote.number1, remote.number2});
+  }
+  return writeBlocksText(views, blocks.deviceNumbers(), blocks.repeatCount);
+}
+
+// The imported commands that each planned remote stages, by its place in
+// the plan: the codes the plan's texts are written from.
+using StagedCommands = std::vector<std::vector<const ImportedCommand*>>;
+
+std::vector<CommandView> viewsOf(const std::vector<const ImportedCommand*>& commands) {
+  std::vector<CommandView> views;
+  views.reserve(commands.size());
+  for (const ImportedCommand* command : commands) views.push_back(viewOf(*command));
+  return views;
+}
+
 // The staging file: a block per staged remote with its device number and
 // commands, then the end block with the repeat count and no transceiver.
-// The codes are lent to the blocks for the writing and given back: a large
-// import holds no copy of them.
-std::string stagingText(ImportPlan* plan, uint32_t repeatCount) {
-  StoredRemotes staging;
-  for (PlannedRemote& remote : plan->remotes) {
+std::string stagingText(const ImportPlan& plan, const StagedCommands& staged,
+                        uint32_t repeatCount) {
+  StoredRemotes blocks;
+  std::vector<std::vector<CommandView>> commands;
+  for (size_t r = 0; r < plan.remotes.size(); ++r) {
+    const PlannedRemote& remote = plan.remotes[r];
     if (!remote.staged()) continue;
-    StoredRemote& block = staging.remotes.emplace_back();
+    StoredRemote& block = blocks.remotes.emplace_back();
     block.name = remote.name;
     block.device = remote.device;
-    for (PlannedCommand& command : remote.commands) {
-      block.commands.push_back({command.name, std::move(command.codes), 0, {}});
-    }
+    commands.push_back(viewsOf(staged[r]));
   }
-  staging.remotes.emplace_back().name = plan->endBlockName;
-  staging.repeatCount = repeatCount;
-  std::string text = writeStoredRemotes(staging);
-  size_t block = 0;
-  for (PlannedRemote& remote : plan->remotes) {
-    if (!remote.staged()) continue;
-    for (size_t i = 0; i < remote.commands.size(); ++i) {
-      remote.commands[i].codes = std::move(staging.remotes[block].commands[i].codes);
-    }
-    ++block;
-  }
-  return text;
+  blocks.remotes.emplace_back().name = plan.endBlockName;
+  commands.emplace_back();
+  blocks.repeatCount = repeatCount;
+  return writeViews(blocks, commands);
 }
 
 // The file after the plan: the file's remotes with their changes, the new
 // ones before the file's last block, which stays last (a load opens the
 // transceiver that the last block names: an import must not change which);
 // every remote of a staged name with the staged device number (the
-// plug-in's table is keyed by name). The plan's codes go into it: the last
-// use the plan has for them.
-std::string expectedText(ImportPlan* plan, StoredRemotes file) {
-  std::vector<StoredRemote> added;
-  for (PlannedRemote& remote : plan->remotes) {
-    if (!remote.staged()) continue;
-    std::vector<StoredCommand> commands;
-    for (PlannedCommand& command : remote.commands) {
-      commands.push_back({command.name, std::move(command.codes), 0, {}});
+// plug-in's table is keyed by name).
+std::string expectedText(const ImportPlan& plan, const StagedCommands& staged,
+                         StoredRemotes file) {
+  std::vector<std::vector<CommandView>> commands(file.remotes.size());
+  for (size_t i = 0; i < file.remotes.size(); ++i) {
+    for (const StoredCommand& command : file.remotes[i].commands) {
+      commands[i].push_back(viewOf(command));
     }
+  }
+  std::vector<StoredRemote> added;
+  std::vector<std::vector<CommandView>> addedCommands;
+  for (size_t r = 0; r < plan.remotes.size(); ++r) {
+    const PlannedRemote& remote = plan.remotes[r];
+    if (!remote.staged()) continue;
+    std::vector<CommandView> imported = viewsOf(staged[r]);
     if (remote.action == RemoteAction::kAdd) {
       StoredRemote& block = added.emplace_back();
       block.name = remote.name;
       block.device = remote.device;
-      block.commands = std::move(commands);
+      addedCommands.push_back(std::move(imported));
       continue;
     }
     if (remote.action == RemoteAction::kReplace) {
-      file.remotes[remote.existing].commands = std::move(commands);
+      commands[remote.existing] = std::move(imported);
     } else {
       // Into the file's remote: a command of a name it has takes the codes
       // of the first of that name; the others go after its commands.
-      std::vector<StoredCommand>& target = file.remotes[remote.existing].commands;
+      std::vector<CommandView>& target = commands[remote.existing];
       std::unordered_map<std::string, size_t> first;
-      for (size_t i = target.size(); i-- > 0;) first[target[i].name] = i;
-      for (StoredCommand& command : commands) {
-        auto found = first.find(command.name);
+      for (size_t i = target.size(); i-- > 0;) first[*target[i].name] = i;
+      for (const CommandView& command : imported) {
+        auto found = first.find(*command.name);
         if (found != first.end()) {
-          target[found->second].codes = std::move(command.codes);
+          const std::string* name = target[found->second].name;
+          target[found->second] = command;
+          target[found->second].name = name;
         } else {
-          target.push_back(std::move(command));
+          target.push_back(command);
         }
       }
     }
@@ -87,10 +158,13 @@ std::string expectedText(ImportPlan* plan, StoredRemotes file) {
       if (block.name == remote.name) block.device = remote.device;
     }
   }
-  auto at = file.remotes.empty() ? file.remotes.end() : file.remotes.end() - 1;
-  file.remotes.insert(at, std::make_move_iterator(added.begin()),
-                      std::make_move_iterator(added.end()));
-  return writeStoredRemotes(file);
+  size_t at = file.remotes.empty() ? 0 : file.remotes.size() - 1;
+  file.remotes.insert(file.remotes.begin() + static_cast<long>(at),
+                      std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  commands.insert(commands.begin() + static_cast<long>(at),
+                  std::make_move_iterator(addedCommands.begin()),
+                  std::make_move_iterator(addedCommands.end()));
+  return writeViews(file, commands);
 }
 
 // The device number that a load of the file opens after the plan: its last
@@ -164,8 +238,10 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
   UniqueNames taken;
   for (const StoredRemote& remote : file.remotes) taken.hold(remote.name);
 
+  StagedCommands staged;
   for (const ImportedRemote& source : imported.remotes) {
     PlannedRemote& remote = plan.remotes.emplace_back();
+    std::vector<const ImportedCommand*>& stagedCommands = staged.emplace_back();
     remote.name = source.name;
     taken.hold(source.name);
     remote.existing = file.find(source.name);
@@ -202,14 +278,11 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
     }
     std::unordered_set<std::string> importedNames;
     for (const ImportedCommand& command : source.commands) {
-      std::vector<std::string> codes;
-      codes.reserve(1 + command.moreCodes.size());
-      codes.push_back(command.code);
-      codes.insert(codes.end(), command.moreCodes.begin(), command.moreCodes.end());
+      size_t codes = 1 + command.moreCodes.size();
       std::string refused;
-      for (size_t k = 0; k < codes.size() && refused.empty(); ++k) {
-        refused = codeOutOfBounds(codes[k]);
-        if (!refused.empty() && codes.size() > 1) {
+      for (size_t k = 0; k < codes && refused.empty(); ++k) {
+        refused = codeOutOfBounds(k == 0 ? command.code : command.moreCodes[k - 1]);
+        if (!refused.empty() && codes > 1) {
           refused = "code " + std::to_string(k + 1) + ": " + refused;
         }
       }
@@ -231,7 +304,8 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
                                   "replaces its code)"});
         continue;
       }
-      remote.commands.push_back({command.name, std::move(codes), clash});
+      remote.commands.push_back({command.name, clash});
+      stagedCommands.push_back(&command);
       importedNames.insert(command.name);
       ++(clash ? plan.commandsReplaced : plan.commandsAdded);
     }
@@ -258,7 +332,7 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
     return plan;
   }
   plan.endBlockName = taken.take(kEndBlockName);
-  plan.stagingText = stagingText(&plan, file.repeatCount);
+  plan.stagingText = stagingText(plan, staged, file.repeatCount);
   // The plug-in opens the first transceiver (OpenDevice) and, as it loads a
   // file, the one its last block names; no other.
   std::string last;
@@ -273,7 +347,7 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
              last + ") names (" + (opened > 1 ? transceiverName(opened) : std::string("none")) +
              ")"});
   }
-  plan.expectedText = expectedText(&plan, std::move(file));
+  plan.expectedText = expectedText(plan, staged, std::move(file));
   return plan;
 }
 

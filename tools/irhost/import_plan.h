@@ -46,12 +46,11 @@ enum class RemoteAction {
   kKeep,     // its name is taken and there is no --replace: nothing of it is imported
 };
 
+// The codes of a planned command are not kept in the plan: its texts are
+// written from the imported sources, so that a large import holds them no
+// more often than it must.
 struct PlannedCommand {
   std::string name;
-  // In the order they are sent; taken into the plan's expectedText as the
-  // plan is made (empty in a plan made), so that a large import holds them
-  // in the texts alone.
-  std::vector<std::string> codes;
   bool replaces = false;  // kMerge: takes the place of the remote's command of this name
 };
 

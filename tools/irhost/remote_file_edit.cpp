@@ -113,21 +113,29 @@ bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, const std::string&
   // without letting it be replaced (a virus scanner, an editor, a host
   // reading it): that passes, so a failed save of a file that is still as
   // it was is tried again a few times.
+  // The file is compared as it is read back, never held whole: after a
+  // large import the plug-in's list and the expected text are in memory
+  // already.
   int32_t result = -1;
-  std::string written;
   std::string error;
   bool readBack = false;
+  auto holds = [this](std::string_view text) {
+    bool same = false;
+    std::string ignored;
+    return fileHolds(file_, text, &same, &ignored) && same;
+  };
   for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
     if (attempt > 0) host::sleepFor(kSaveRetryMs);
     result = api.SaveRemotes(head, file_.c_str());
-    readBack = readUserFile(file_, &written, &error);
-    if (result == 0 && readBack && written == expected) return true;
-    bool untouched = exists_ ? readBack && written == bytes_ : !host::fileExists(file_);
+    bool saved = false;
+    readBack = fileHolds(file_, expected, &saved, &error);
+    if (result == 0 && saved) return true;
+    bool untouched = exists_ ? readBack && holds(bytes_) : !host::fileExists(file_);
     if (result == 0 || !untouched) break;
   }
 
-  bool asItWas =
-      exists_ ? readBack && written == bytes_ : !host::fileExists(file_) || written.empty();
+  bool asItWas = exists_ ? readBack && holds(bytes_)
+                         : !host::fileExists(file_) || !readBack || holds("");
   std::string cause;
   if (result != 0) {
     std::string reason = whySaveFails(file_, expected.size());

@@ -165,15 +165,6 @@ StoredRemotes readLines(Lines& lines, StoredDetail detail) {
   return builder.finish();
 }
 
-// Collects what the block writer writes, with CR LF line ends as a save
-// writes them.
-struct TextOut {
-  std::string text;
-  void startLine(WrittenLine, const void*) {}
-  void put(const char* bytes, size_t length) { text.append(bytes, length); }
-  void endLine() { text += "\r\n"; }
-};
-
 }  // namespace
 
 uint32_t StoredRemotes::deviceOf(const std::string& name) const {
@@ -354,14 +345,8 @@ std::string otherSystemsFile(std::string_view bytes) {
 }
 
 std::string writeStoredRemotes(const StoredRemotes& remotes) {
-  TextOut out;
   // The plug-in's table, keyed by name: the last block of a name sets it.
-  std::vector<uint32_t> devices = remotes.deviceNumbers();
-  for (size_t r = 0; r < remotes.remotes.size(); ++r) {
-    writeRemoteBlock(out, remotes.remotes[r], static_cast<int32_t>(devices[r]),
-                     remotes.repeatCount);
-  }
-  return out.text;
+  return writeBlocksText(remotes.remotes, remotes.deviceNumbers(), remotes.repeatCount);
 }
 
 int32_t repeatsSent(uint32_t fileRepeatCount, int32_t requested) {

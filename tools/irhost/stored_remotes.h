@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "remotefile/format.h"
@@ -174,6 +175,36 @@ std::string otherSystemsFile(std::string_view bytes);
 // each line ended with CR LF. readStoredRemotes of the result gives the
 // same remotes.
 std::string writeStoredRemotes(const StoredRemotes& remotes);
+
+// The same bytes for blocks of any model the format's block writer reads
+// (nameOf, forEachCommand, ...; number1 and number2 members), `devices[i]`
+// being the device number of block i (as deviceNumbers() gives it). The
+// text is measured before it is written, so that it is allocated once at
+// its size: a large file costs no growing copies on the way.
+template <class Block>
+std::string writeBlocksText(const std::vector<Block>& blocks,
+                            const std::vector<uint32_t>& devices, uint32_t repeatCount) {
+  struct SizeOut {
+    size_t size = 0;
+    void startLine(WrittenLine, const void*) {}
+    void put(const char*, size_t length) { size += length; }
+    void endLine() { size += 2; }
+  } measure;
+  struct TextOut {
+    std::string text;
+    void startLine(WrittenLine, const void*) {}
+    void put(const char* bytes, size_t length) { text.append(bytes, length); }
+    void endLine() { text.append("\r\n", 2); }
+  } out;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    writeRemoteBlock(measure, blocks[i], static_cast<int32_t>(devices[i]), repeatCount);
+  }
+  out.text.reserve(measure.size);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    writeRemoteBlock(out, blocks[i], static_cast<int32_t>(devices[i]), repeatCount);
+  }
+  return std::move(out.text);
+}
 
 // What the plug-in does with a loaded file's settings.
 

@@ -162,6 +162,34 @@ bool readUserFile(const std::string& path, std::string* content, std::string* er
   return !failed;
 }
 
+bool fileHolds(const std::string& path, std::string_view text, bool* holds, std::string* error) {
+  *holds = false;
+  host::PathState state;
+  std::string reason;
+  if (!isPlainFile(path, false, &state, &reason)) {
+    *error = path + ": " + reason;
+    return false;
+  }
+  FILE* in = host::openForReading(path);
+  if (in == nullptr) {
+    *error = path + ": " + host::lastErrorReason();
+    return false;
+  }
+  char buffer[64 * 1024];
+  size_t n;
+  size_t at = 0;  // of `text`, the bytes the file has matched so far
+  bool same = true;
+  while (same && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+    same = n <= text.size() - at && std::memcmp(buffer, text.data() + at, n) == 0;
+    at += n;
+  }
+  bool failed = std::ferror(in) != 0;
+  if (failed) *error = path + ": " + host::lastErrorReason();
+  std::fclose(in);
+  *holds = !failed && same && at == text.size();
+  return !failed;
+}
+
 std::string longLineError(size_t line) {
   return "line " + std::to_string(line) +
          " is longer than 1 MiB (irhost reads lines of up to 1 MiB): is this a file of codes?";

@@ -35,6 +35,12 @@ std::string longLineError(size_t line);
 // kLongestLine (the read stops there).
 bool readUserFile(const std::string& path, std::string* content, std::string* error);
 
+// Reads the plain file at `path` a piece at a time and sets `*holds` to
+// whether it holds exactly `text`, without keeping it: a large file read
+// back after a save costs no second copy. False with "PATH: REASON" in
+// `error` when it is not one or cannot be read (`*holds` is false then).
+bool fileHolds(const std::string& path, std::string_view text, bool* holds, std::string* error);
+
 // Whether a new file can be written as `path`: its folder is there and a
 // file can be made in it. False with the reason (the folder missing, not a
 // folder, not writable) in words.
