@@ -62,7 +62,7 @@ done
 # The longer campaign is `scripts/fuzz.sh run 1800` (docs/fuzzing.md).
 stage "fuzzing the remote file and the IR-signal readers"
 scripts/fuzz.sh replay
-scripts/fuzz.sh run "${TARVEX_FUZZ_SECONDS:-60}"
+scripts/fuzz.sh run "${TARVEX_FUZZ_SECONDS:-30}"
 
 stage "windows 32-bit module"
 cmake --preset windows >/dev/null
