@@ -276,10 +276,18 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
   // The file must load, or the learned code could not be saved into it. A
   // missing file, or one without remotes, is not loaded: the plug-in would
   // create it, and a learn that times out leaves the file as it was.
+  // It is loaded under its lock, so that a save by another irhost is never
+  // caught half-way; the lock is let go while the button is awaited.
+  UserFileLock readLock;
+  if (!readLock.take(file, RemoteFileEdit::kLockWaitSeconds, &reason, false)) {
+    message("irhost: %s; nothing learned\n", reason.c_str());
+    return kExitFile;
+  }
   auto list = std::make_unique<LoadedRemotes>(&api);
   if (!model.remotes.empty() && !loadRemoteFile(&session, file, model, list.get())) {
     return kExitFile;
   }
+  readLock.release();
 
   double seconds = 0;
   CommandRecord* learned = recordWithCountdown(api, command, &seconds);

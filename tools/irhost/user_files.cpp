@@ -1,6 +1,7 @@
 // Reading and writing a user's files safely; see user_files.h.
 #include "user_files.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -49,6 +50,21 @@ bool tempFileProcess(const std::string& name, const std::string& base, uint32_t*
   }
   *process = id;
   return true;
+}
+
+// Opens a file just seen to be there. Another program's save may replace
+// it in two steps (the old file moved aside, then the new one moved in; so
+// does the system call that keeps a file's attributes, under Wine), and a
+// file missing for that moment is looked for again, for up to a second.
+FILE* openSeenFile(const std::string& path) {
+  constexpr int kStepMs = 20;
+  constexpr int kSteps = 50;
+  FILE* in = host::openForReading(path);
+  for (int step = 0; in == nullptr && errno == ENOENT && step < kSteps; ++step) {
+    host::sleepFor(kStepMs);
+    in = host::openForReading(path);
+  }
+  return in;
 }
 
 // What a file holds now, to tell afterwards whether it is as it was: its
@@ -129,7 +145,7 @@ bool readUserFile(const std::string& path, std::string* content, std::string* er
     return false;
   }
   content->clear();
-  FILE* in = host::openForReading(path);
+  FILE* in = openSeenFile(path);
   if (in == nullptr) {
     *error = path + ": " + host::lastErrorReason();
     return false;
@@ -170,7 +186,7 @@ bool fileHolds(const std::string& path, std::string_view text, bool* holds, std:
     *error = path + ": " + reason;
     return false;
   }
-  FILE* in = host::openForReading(path);
+  FILE* in = openSeenFile(path);
   if (in == nullptr) {
     *error = path + ": " + host::lastErrorReason();
     return false;
@@ -311,7 +327,8 @@ std::vector<std::string> removeLeftoverSaves(const std::string& target) {
   return removed;
 }
 
-bool UserFileLock::take(const std::string& target, int waitSeconds, std::string* error) {
+bool UserFileLock::take(const std::string& target, int waitSeconds, std::string* error,
+                        bool sayWhenNot) {
   std::string lockPath = host::resolvedPath(target) + ".irhost-lock";
   const int kStepMs = 25;
   bool said = false;
@@ -324,8 +341,10 @@ bool UserFileLock::take(const std::string& target, int waitSeconds, std::string*
       case host::FileLock::kFailed:
         // A folder that takes no lock file takes no new file either: such a
         // file is written in place, and said to be so.
-        message("irhost: note: %s cannot be locked against another irhost (%s: %s)\n",
-                target.c_str(), lockPath.c_str(), reason.c_str());
+        if (sayWhenNot) {
+          message("irhost: note: %s cannot be locked against another irhost (%s: %s)\n",
+                  target.c_str(), lockPath.c_str(), reason.c_str());
+        }
         return true;
       case host::FileLock::kBusy:
         break;

@@ -88,8 +88,10 @@ class UserFileLock {
   // Takes the lock of `target`, waiting while another process holds it (a
   // message says so after a moment) for at most `waitSeconds`. False with
   // the reason in `error` when it cannot be had. Where the folder takes no
-  // lock file, the lock is not held (`held()` false) and a note says so.
-  bool take(const std::string& target, int waitSeconds, std::string* error);
+  // lock file, the lock is not held (`held()` false) and, when `sayWhenNot`,
+  // a note says so.
+  bool take(const std::string& target, int waitSeconds, std::string* error,
+            bool sayWhenNot = true);
   bool held() const { return held_; }
   void release() {
     lock_.release();
