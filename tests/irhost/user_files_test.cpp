@@ -1,10 +1,14 @@
 // Reading users' files: the read-back of a save compared a piece at a
-// time, which must agree with a whole read compared at once.
+// time, which must agree with a whole read compared at once; a file that
+// another program's save has moved aside for a moment.
 #include "user_files.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "support/test_files.h"
 
@@ -55,6 +59,30 @@ TEST(FileHolds, FailsWithTheReasonForAFileThatIsNotThere) {
   EXPECT_FALSE(fileHolds(path, "", &holds, &error));
   EXPECT_FALSE(holds);
   EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+}
+
+// Another program replacing the file in two steps: the old file moved
+// aside, the new one moved in a moment later. A reader that has just seen
+// the file waits for it; one that has not says at once that it is missing.
+TEST(ReadUserFile, WaitsForAKnownFileThatASaveMovedAsideForAMoment) {
+  TempFolder folder;
+  std::string path = folder.file("lr.remotes");
+  std::string aside = folder.file("lr.remotes.aside");
+  writeFile(aside, "Fan 0 0\r\n");
+  std::thread replace([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::rename(aside.c_str(), path.c_str());
+  });
+  std::string bytes;
+  std::string error;
+  bool read = readUserFile(path, &bytes, &error, true);
+  replace.join();
+  EXPECT_TRUE(read) << error;
+  EXPECT_EQ(bytes, "Fan 0 0\r\n");
+
+  std::string missing = folder.file("missing.remotes");
+  EXPECT_FALSE(readUserFile(missing, &bytes, &error));
+  EXPECT_EQ(error, missing + ": no such file");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ bool readChangeBase(const std::string& file, std::string* bytes, ChangeBase* bas
                     std::string* error) {
   bytes->clear();
   base->exists = host::fileExists(file);
-  if (base->exists && !readUserFile(file, bytes, error)) return false;
+  if (base->exists && !readUserFile(file, bytes, error, true)) return false;
   base->hash = bytesHash(*bytes);
   return true;
 }

@@ -166,7 +166,7 @@ int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
   if (state.kind == host::PathKind::kFile) {
     std::string bytes;
     std::string error;
-    if (!readUserFile(file, &bytes, &error)) {
+    if (!readUserFile(file, &bytes, &error, true)) {
       message("irhost: %s; nothing imported\n", error.c_str());
       return kExitFile;
     }

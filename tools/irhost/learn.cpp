@@ -244,7 +244,7 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
     }
   } else {
     std::string error;
-    if (!readUserFile(file, &bytes, &error)) {
+    if (!readUserFile(file, &bytes, &error, true)) {
       message("irhost: %s; nothing learned\n", error.c_str());
       return kExitFile;
     }

@@ -71,7 +71,7 @@ bool RemoteFileEdit::read() {
   bytes_.clear();
   if (!exists_) return true;
   std::string error;
-  if (!readUserFile(file_, &bytes_, &error)) {
+  if (!readUserFile(file_, &bytes_, &error, true)) {
     message("irhost: %s\n", error.c_str());
     return false;
   }

@@ -52,19 +52,36 @@ bool tempFileProcess(const std::string& name, const std::string& base, uint32_t*
   return true;
 }
 
-// Opens a file just seen to be there. Another program's save may replace
-// it in two steps (the old file moved aside, then the new one moved in; so
-// does the system call that keeps a file's attributes, under Wine), and a
-// file missing for that moment is looked for again, for up to a second.
-FILE* openSeenFile(const std::string& path) {
+// Another program's save may replace a file in two steps (the old file
+// moved aside, then the new one moved in; so does the system call that
+// keeps a file's attributes, under Wine). A file found missing that way is
+// looked for again, for up to a second: always when it was there a moment
+// before the open, and from the start when `known` (the caller has just
+// seen it). Opens the plain file at `path`, or returns null with "PATH:
+// REASON" in `error`.
+FILE* openPlainFile(const std::string& path, bool known, host::PathState* state,
+                    std::string* error) {
   constexpr int kStepMs = 20;
   constexpr int kSteps = 50;
-  FILE* in = host::openForReading(path);
-  for (int step = 0; in == nullptr && errno == ENOENT && step < kSteps; ++step) {
+  std::string reason;
+  for (int step = 0;; ++step) {
+    bool waiting = step < kSteps;
+    if (!isPlainFile(path, false, state, &reason)) {
+      if (known && waiting && state->kind == host::PathKind::kMissing) {
+        host::sleepFor(kStepMs);
+        continue;
+      }
+      *error = path + ": " + reason;
+      return nullptr;
+    }
+    FILE* in = host::openForReading(path);
+    if (in != nullptr) return in;
+    if (errno != ENOENT || !waiting) {
+      *error = path + ": " + host::lastErrorReason();
+      return nullptr;
+    }
     host::sleepFor(kStepMs);
-    in = host::openForReading(path);
   }
-  return in;
 }
 
 // What a file holds now, to tell afterwards whether it is as it was: its
@@ -79,7 +96,7 @@ Snapshot snapshotOf(const std::string& path) {
   host::PathState state;
   std::string reason;
   if (host::pathState(path, &state, &reason) && state.kind == host::PathKind::kFile) {
-    snapshot.exists = readUserFile(path, &snapshot.bytes, &error);
+    snapshot.exists = readUserFile(path, &snapshot.bytes, &error, true);
   }
   return snapshot;
 }
@@ -137,19 +154,12 @@ bool isPlainFile(const std::string& path, bool missingIsFine, host::PathState* s
   return false;
 }
 
-bool readUserFile(const std::string& path, std::string* content, std::string* error) {
+bool readUserFile(const std::string& path, std::string* content, std::string* error,
+                  bool known) {
   host::PathState state;
-  std::string reason;
-  if (!isPlainFile(path, false, &state, &reason)) {
-    *error = path + ": " + reason;
-    return false;
-  }
   content->clear();
-  FILE* in = openSeenFile(path);
-  if (in == nullptr) {
-    *error = path + ": " + host::lastErrorReason();
-    return false;
-  }
+  FILE* in = openPlainFile(path, known, &state, error);
+  if (in == nullptr) return false;
   content->reserve(static_cast<size_t>(state.size));
   char buffer[64 * 1024];
   size_t n;
@@ -181,16 +191,8 @@ bool readUserFile(const std::string& path, std::string* content, std::string* er
 bool fileHolds(const std::string& path, std::string_view text, bool* holds, std::string* error) {
   *holds = false;
   host::PathState state;
-  std::string reason;
-  if (!isPlainFile(path, false, &state, &reason)) {
-    *error = path + ": " + reason;
-    return false;
-  }
-  FILE* in = openSeenFile(path);
-  if (in == nullptr) {
-    *error = path + ": " + host::lastErrorReason();
-    return false;
-  }
+  FILE* in = openPlainFile(path, true, &state, error);
+  if (in == nullptr) return false;
   char buffer[64 * 1024];
   size_t n;
   size_t at = 0;  // of `text`, the bytes the file has matched so far

@@ -32,13 +32,18 @@ std::string longLineError(size_t line);
 
 // Reads the whole plain file at `path`. False with "PATH: REASON" in
 // `error` when it is not one, cannot be read, or has a line longer than
-// kLongestLine (the read stops there).
-bool readUserFile(const std::string& path, std::string* content, std::string* error);
+// kLongestLine (the read stops there). A file that vanishes between its
+// check and its open is looked for again for up to a second (another
+// program may be replacing it in two steps), and so is a missing one when
+// `known`: the caller has just found it there.
+bool readUserFile(const std::string& path, std::string* content, std::string* error,
+                  bool known = false);
 
-// Reads the plain file at `path` a piece at a time and sets `*holds` to
-// whether it holds exactly `text`, without keeping it: a large file read
-// back after a save costs no second copy. False with "PATH: REASON" in
-// `error` when it is not one or cannot be read (`*holds` is false then).
+// Reads the plain file at `path` (a file just written, so known to be
+// there) a piece at a time and sets `*holds` to whether it holds exactly
+// `text`, without keeping it: a large file read back after a save costs no
+// second copy. False with "PATH: REASON" in `error` when it is not one or
+// cannot be read (`*holds` is false then).
 bool fileHolds(const std::string& path, std::string_view text, bool* holds, std::string* error);
 
 // Whether a new file can be written as `path`: its folder is there and a

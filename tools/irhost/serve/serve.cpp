@@ -41,7 +41,7 @@ int runServe(const GlobalOptions& options, const ServeOptions& serve) {
   }
   if (state.kind == host::PathKind::kFile) {
     std::string bytes;
-    if (!readUserFile(file, &bytes, &reason)) {
+    if (!readUserFile(file, &bytes, &reason, true)) {
       message("irhost: %s\n", reason.c_str());
       return kExitFile;
     }

@@ -30,7 +30,7 @@ std::shared_ptr<const FileSnapshot> ServedFile::readSnapshot(uint64_t version) {
   snapshot->exists = snapshot->stamp.exists;
   if (!snapshot->exists) return snapshot;
   std::string bytes;
-  if (!readUserFile(path_, &bytes, &snapshot->error)) return snapshot;
+  if (!readUserFile(path_, &bytes, &snapshot->error, true)) return snapshot;
   snapshot->hash = bytesHash(bytes);
   snapshot->size = bytes.size();
   snapshot->remotes = readStoredRemotes(bytes);
