@@ -733,6 +733,21 @@ test_import_with_source_and_target_swapped_says_what_the_target_is() {
   cmp -s Soundbar-before.ir Soundbar.ir || fail "the Flipper file was rewritten"
 }
 
+test_learn_and_serve_refuse_another_systems_file() {
+  cp Soundbar.ir Soundbar-before.ir
+  irhost learn Soundbar.ir TV Power
+  expect_rc 2
+  expect_err "irhost: Soundbar.ir is a Flipper .ir file, not a remote file: saving would rewrite it as one; nothing learned"
+  # A serve that took it would serve it until stopped.
+  local plain=("${tool[@]}")
+  tool=(timeout 60 "${tool[@]}")
+  irhost serve Soundbar.ir --port 0
+  tool=("${plain[@]}")
+  expect_rc 2
+  expect_err "irhost: Soundbar.ir is a Flipper .ir file, not a remote file: the page would rewrite it as one. To bring its codes into a remote file, import it (irhost import Soundbar.ir --into FILE.remotes"
+  cmp -s Soundbar-before.ir Soundbar.ir || fail "the Flipper file was rewritten"
+}
+
 test_import_replace_says_what_it_drops() {
   printf 'Receiver 0 0\r\nPower 0000 006D 0001 0000 0010 0020\r\n' >one.remotes
   irhost import one.remotes --into living-room.remotes --replace

@@ -158,27 +158,12 @@ int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
     }
   }
   host::PathState state;
-  std::string reason;
-  if (!isPlainFile(file, true, &state, &reason)) {
-    message("irhost: --into %s: %s; nothing imported\n", file.c_str(), reason.c_str());
-    return kExitFile;
-  }
-  if (state.kind == host::PathKind::kFile) {
-    std::string bytes;
-    std::string error;
-    if (!readUserFile(file, &bytes, &error, true)) {
-      message("irhost: %s; nothing imported\n", error.c_str());
-      return kExitFile;
-    }
-    std::string kind = otherSystemsFile(bytes);
-    if (!kind.empty()) {
-      message(
-          "irhost: %s is %s, not a remote file: an import would rewrite it as a remote file; "
-          "nothing imported (to import its codes: irhost import %s --into FILE.remotes)\n",
-          file.c_str(), kind.c_str(), file.c_str());
-      return kExitUsage;
-    }
-  }
+  std::string bytes;
+  TargetWords words{"--into " + file, "; nothing imported",
+                    "an import would rewrite it as a remote file",
+                    " (to import its codes: irhost import " + file + " --into FILE.remotes)"};
+  int refused = readTargetFile(file, words, &state, &bytes);
+  if (refused != kExitOk) return refused;
   if (state.kind == host::PathKind::kMissing && onlyALeftoverRemains(file)) return kExitFile;
   ImportedSources imported;
   if (!readSources(sources, file, importOptions.remote, &imported)) return kExitUsage;

@@ -231,32 +231,18 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
   // the name.
   host::PathState state;
   std::string reason;
-  if (!isPlainFile(file, true, &state, &reason)) {
-    message("irhost: %s: %s; nothing learned\n", file.c_str(), reason.c_str());
-    return kExitFile;
-  }
   std::string bytes;
+  int refused = readTargetFile(
+      file, {file, "; nothing learned", "saving would rewrite it as one", ""}, &state, &bytes);
+  if (refused != kExitOk) return refused;
   if (state.kind == host::PathKind::kMissing) {
     if (onlyALeftoverRemains(file)) return kExitFile;
     if (!canWriteBeside(file, &reason)) {
       message("irhost: %s cannot be made: %s; nothing learned\n", file.c_str(), reason.c_str());
       return kExitFile;
     }
-  } else {
-    std::string error;
-    if (!readUserFile(file, &bytes, &error, true)) {
-      message("irhost: %s; nothing learned\n", error.c_str());
-      return kExitFile;
-    }
-    std::string kind = otherSystemsFile(bytes);
-    if (!kind.empty()) {
-      message(
-          "irhost: %s is %s, not a remote file: saving would rewrite it as one; nothing "
-          "learned\n",
-          file.c_str(), kind.c_str());
-      return kExitUsage;
-    }
-    if (!savable(file, bytes, learn.force, "nothing learned")) return kExitProblems;
+  } else if (!savable(file, bytes, learn.force, "nothing learned")) {
+    return kExitProblems;
   }
   StoredRemotes model = readStoredRemotes(bytes);
   if (!learn.replace && hasCommand(model, file, remote, command, "nothing learned")) {

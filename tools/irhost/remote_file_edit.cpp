@@ -3,7 +3,9 @@
 
 #include <cstdio>
 
+#include "commands.h"
 #include "console.h"
+#include "stored_remotes.h"
 
 namespace {
 
@@ -28,6 +30,26 @@ std::string whySaveFails(const std::string& target, uint64_t size) {
 }
 
 }  // namespace
+
+int readTargetFile(const std::string& file, const TargetWords& words, host::PathState* state,
+                   std::string* bytes) {
+  bytes->clear();
+  std::string reason;
+  if (!isPlainFile(file, true, state, &reason)) {
+    message("irhost: %s: %s%s\n", words.name.c_str(), reason.c_str(), words.tail.c_str());
+    return kExitFile;
+  }
+  if (state->kind == host::PathKind::kMissing) return kExitOk;
+  if (!readUserFile(file, bytes, &reason, true)) {
+    message("irhost: %s%s\n", reason.c_str(), words.tail.c_str());
+    return kExitFile;
+  }
+  std::string kind = otherSystemsFile(*bytes);
+  if (kind.empty()) return kExitOk;
+  message("irhost: %s is %s, not a remote file: %s%s%s\n", file.c_str(), kind.c_str(),
+          words.rewrite.c_str(), words.tail.c_str(), words.hint.c_str());
+  return kExitUsage;
+}
 
 bool onlyALeftoverRemains(const std::string& file) {
   if (host::fileExists(file)) return false;

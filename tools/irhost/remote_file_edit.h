@@ -20,6 +20,24 @@
 // the file anew asks this before it starts.
 bool onlyALeftoverRemains(const std::string& file);
 
+// How a command names the remote file it will save in its refusals, and
+// what they end with.
+struct TargetWords {
+  std::string name;     // the file as named ("--into lr.remotes")
+  std::string tail;     // what every refusal ends with ("; nothing imported")
+  std::string rewrite;  // what saving another system's file would do to it
+  std::string hint;     // what to do instead, after the refusal of one
+};
+
+// Reads the file a command will save, before it starts: it must be a plain
+// file, or a new one in a folder that is there, and when it is there not
+// another system's file (a Flipper file, a lircd.conf, a Pronto list: the
+// usual slip is a source and the target swapped), which the save would
+// rewrite as a remote file. Sets `state` and `bytes` ("" for a new file)
+// and returns kExitOk, or says why not and returns the exit code.
+int readTargetFile(const std::string& file, const TargetWords& words, host::PathState* state,
+                   std::string* bytes);
+
 class RemoteFileEdit {
  public:
   // How long a change waits for another irhost that holds the file.

@@ -9,8 +9,7 @@
 #include "commands.h"
 #include "console.h"
 #include "host_os.h"
-#include "stored_remotes.h"
-#include "user_files.h"
+#include "remote_file_edit.h"
 #include "serve/http_server.h"
 #include "serve/serve_api.h"
 #include "serve/serve_os.h"
@@ -34,27 +33,12 @@ int runServe(const GlobalOptions& options, const ServeOptions& serve) {
   }
   // The one file the page shows and changes: a plain file, or a new one.
   host::PathState state;
-  std::string reason;
-  if (!isPlainFile(file, true, &state, &reason)) {
-    message("irhost: %s: %s\n", file.c_str(), reason.c_str());
-    return kExitFile;
-  }
-  if (state.kind == host::PathKind::kFile) {
-    std::string bytes;
-    if (!readUserFile(file, &bytes, &reason, true)) {
-      message("irhost: %s\n", reason.c_str());
-      return kExitFile;
-    }
-    std::string kind = otherSystemsFile(bytes);
-    if (!kind.empty()) {
-      message(
-          "irhost: %s is %s, not a remote file: the page would rewrite it as one. To bring its "
-          "codes into a remote file, import it (irhost import %s --into FILE.remotes, or drop it "
-          "on the page of a remote file)\n",
-          file.c_str(), kind.c_str(), file.c_str());
-      return kExitUsage;
-    }
-  }
+  std::string bytes;
+  TargetWords words{file, "", "the page would rewrite it as one",
+                    ". To bring its codes into a remote file, import it (irhost import " + file +
+                        " --into FILE.remotes, or drop it on the page of a remote file)"};
+  int refused = readTargetFile(file, words, &state, &bytes);
+  if (refused != kExitOk) return refused;
   std::string token = newToken();
   if (token.empty()) {
     message("irhost: the system's random source cannot be read; not serving without a token\n");
