@@ -157,7 +157,11 @@ bool pathState(const std::string& path, PathState* state, std::string* reason) {
   HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    *reason = lastReason();
+    // Gone since its attributes were read (a save that moves the old file
+    // aside first): missing now.
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+    *reason = reasonOf(error);
     return false;
   }
   BY_HANDLE_FILE_INFORMATION info;
