@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "bench_files.h"
-#include "import_plan.h"
-#include "import_sources.h"
+#include "transfer/import_plan.h"
+#include "transfer/import_sources.h"
 #include "irsignal/lirc_writer.h"
 #include "irsignal/pronto.h"
 

@@ -11,8 +11,8 @@
 
 #include "fuzz_support.h"
 #include "memory_files.h"
-#include "remote_file_check.h"
-#include "stored_remotes.h"
+#include "files/remote_file_check.h"
+#include "files/stored_remotes.h"
 #include "support/canonical_dump.h"
 #include "tarvex_irorvel.h"
 

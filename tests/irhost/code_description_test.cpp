@@ -2,7 +2,7 @@
 // Pronto reader's words, and the one line it shows. Which texts are codes is
 // the shared reader's table (tests/irsignal); here only what irhost makes of
 // its verdict.
-#include "code_description.h"
+#include "codes/code_description.h"
 
 #include <gtest/gtest.h>
 

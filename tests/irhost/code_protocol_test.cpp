@@ -2,18 +2,18 @@
 // what the once and repeat parts hold, repeat frames alone, near misses,
 // and commands of one remote that send the same message. Codes are made
 // with the library's encoder and cut or joined as captures hold them.
-#include "code_protocol.h"
+#include "codes/code_protocol.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "code_description.h"
+#include "codes/code_description.h"
 #include "irsignal/captures.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
-#include "same_messages.h"
+#include "codes/same_messages.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Export to the three formats, and export then import: each format gives
 // the codes back as far as it can hold them, and says where it cannot.
-#include "export_codes.h"
+#include "transfer/export_codes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

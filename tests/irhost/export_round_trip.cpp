@@ -6,11 +6,11 @@
 #include <map>
 #include <string>
 
-#include "import_sources.h"
+#include "transfer/import_sources.h"
 #include "irsignal/flipper.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
-#include "name_rules.h"
+#include "transfer/name_rules.h"
 
 using irsignal::Signal;
 

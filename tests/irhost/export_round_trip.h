@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "export_codes.h"
+#include "transfer/export_codes.h"
 #include "irsignal/signal.h"
-#include "stored_remotes.h"
+#include "files/stored_remotes.h"
 
 // Exports each remote of `file` on its own to `format`, imports the text
 // again and checks every code that was exported (GoogleTest failures):

@@ -1,5 +1,5 @@
 // Fixed-decimal text: the same as printf's for every value, ties included.
-#include "fixed_text.h"
+#include "codes/fixed_text.h"
 
 #include <gtest/gtest.h>
 

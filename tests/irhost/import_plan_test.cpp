@@ -3,7 +3,7 @@
 // file loaded by LoadRemotes, the lists joined, one SaveRemotes. The saved
 // file must be the one the plan expects, with every remote of the file
 // kept, device numbers where they belong and the file's repeat count.
-#include "import_plan.h"
+#include "transfer/import_plan.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "import_join.h"
+#include "transfer/import_join.h"
 #include "remotefile/remote_file.h"
 #include "support/fake_driver.h"
 #include "support/os_fake.h"

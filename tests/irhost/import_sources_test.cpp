@@ -1,7 +1,7 @@
 // Reading import sources: each format by its content, names fitted and made
 // unique with a note, what is skipped named with its file and line, and
 // the codes as the remote file keeps them.
-#include "import_sources.h"
+#include "transfer/import_sources.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "irsignal/protocols.h"
-#include "name_rules.h"
+#include "transfer/name_rules.h"
 #include "support/test_files.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "import_sources.h"
+#include "transfer/import_sources.h"
 #include "irsignal/irsimsend.h"
 #include "irsignal/lirc.h"
 #include "irsignal/protocols.h"

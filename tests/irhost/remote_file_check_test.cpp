@@ -1,6 +1,6 @@
 // The remote-file check: what it reports on which line, and that a file it
 // finds nothing in is one that a load and a save give back.
-#include "remote_file_check.h"
+#include "files/remote_file_check.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "file_change.h"
-#include "file_edits.h"
-#include "host_os.h"
-#include "name_rules.h"
+#include "files/file_change.h"
+#include "files/file_edits.h"
+#include "os/host_os.h"
+#include "transfer/name_rules.h"
 #include "serve/code_view.h"
 #include "serve/http_server.h"
 #include "serve/serve_plugin.h"

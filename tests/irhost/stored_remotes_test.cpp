@@ -2,7 +2,7 @@
 // file (the hand-written files of every reading rule, loaded by the
 // plug-in's own reader beside it), read from the file in pieces as from its
 // bytes, and the parts the commands show from it.
-#include "stored_remotes.h"
+#include "files/stored_remotes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The collector: the tool's marks taken out of the trace wherever the
 // channel cuts it, the rest shown and read as it comes.
-#include "trace_collector.h"
+#include "plugin/trace_collector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The trace reader: what it finds in the plug-in's traces of a send and of
 // a refused open, however the text is cut into pieces, and that a text
 // without a line end is not taken for part of the next.
-#include "trace_reader.h"
+#include "plugin/trace_reader.h"
 
 #include <gtest/gtest.h>
 

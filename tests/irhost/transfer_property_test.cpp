@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "export_codes.h"
+#include "transfer/export_codes.h"
 #include "export_round_trip.h"
-#include "import_sources.h"
+#include "transfer/import_sources.h"
 #include "irsignal/flipper.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "export_codes.h"
+#include "transfer/export_codes.h"
 #include "export_round_trip.h"
-#include "import_sources.h"
+#include "transfer/import_sources.h"
 #include "irsignal/flipper.h"
 #include "irsignal/irsimsend.h"
 #include "irsignal/lirc.h"
 #include "irsignal/pronto.h"
-#include "name_rules.h"
-#include "stored_remotes.h"
+#include "transfer/name_rules.h"
+#include "files/stored_remotes.h"
 #include "support/test_files.h"
 
 namespace {

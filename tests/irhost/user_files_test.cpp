@@ -1,7 +1,7 @@
 // Reading users' files: the read-back of a save compared a piece at a
 // time, which must agree with a whole read compared at once; a file that
 // another program's save has moved aside for a moment.
-#include "user_files.h"
+#include "files/user_files.h"
 
 #include <gtest/gtest.h>
 

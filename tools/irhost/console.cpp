@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host_os.h"
+#include "os/host_os.h"
 
 namespace {
 void (*beforeMessage)(void*) = nullptr;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "code_description.h"
+#include "codes/code_description.h"
 #include "irsignal/protocols.h"
 
 // A decoded field over the durations of one part: from the mark that starts

@@ -8,8 +8,8 @@
 
 #include "commands.h"
 #include "console.h"
-#include "host_os.h"
-#include "remote_file_edit.h"
+#include "os/host_os.h"
+#include "files/remote_file_edit.h"
 #include "serve/http_server.h"
 #include "serve/serve_api.h"
 #include "serve/serve_os.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "console.h"
-#include "host_os.h"
-#include "play.h"
-#include "session.h"
+#include "os/host_os.h"
+#include "commands/play.h"
+#include "plugin/session.h"
 
 struct ModulePlugin::Parts {
   explicit Parts(const GlobalOptions& options)

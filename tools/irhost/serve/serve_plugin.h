@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "commands.h"
-#include "file_change.h"
-#include "stored_remotes.h"
+#include "files/file_change.h"
+#include "files/stored_remotes.h"
 
 // How an operation went.
 enum class PluginOutcome { kDone, kBusy, kFailed };

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "user_files.h"
+#include "files/user_files.h"
 
 FileStamp stampOf(const std::string& path) {
   namespace fs = std::filesystem;

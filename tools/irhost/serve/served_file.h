@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "file_change.h"
-#include "stored_remotes.h"
+#include "files/file_change.h"
+#include "files/stored_remotes.h"
 
 // What the file system says of a file without reading it: its size and
 // modification time. Equal stamps are taken for an unchanged file.

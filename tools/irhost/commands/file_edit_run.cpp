@@ -1,0 +1,128 @@
+// The run of an edit command (file_edit_run.h).
+#include "commands/file_edit_run.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "console.h"
+#include "files/file_change.h"
+#include "os/host_os.h"
+#include "files/remote_file_check.h"
+#include "plugin/session.h"
+
+namespace {
+
+std::string namesOf(const StoredRemotes& remotes) {
+  std::string names;
+  for (const StoredRemote& r : remotes.remotes) {
+    names += (names.empty() ? "" : ", ") + shownName(r.name);
+  }
+  return names.empty() ? "none" : names;
+}
+
+std::string commandNamesOf(const StoredRemote& remote) {
+  std::string names;
+  for (const StoredCommand& c : remote.commands) {
+    names += (names.empty() ? "" : ", ") + shownName(c.name);
+  }
+  return names.empty() ? "none" : names;
+}
+
+}  // namespace
+
+void declareEditTarget(CLI::App& command, EditOptions* options, const char* what) {
+  command.add_option("FILE", options->file, "The remote file")->required();
+  command.add_option("REMOTE", options->remote, "The remote's name (the first of that name)")
+      ->required();
+  command.add_option("COMMAND", options->command,
+                     std::string("The command's name; without it, ") + what + " the remote");
+  command.add_flag("--force", options->force,
+                   "Save even when the file holds lines that do not come back as written");
+}
+
+std::vector<ExitUse> editExits() {
+  return {{kExitOk, "changed and saved"},
+          {kExitProblems, "the file holds lines that would not come back as written (see check)"},
+          {kExitUsage, "bad arguments: a name the file cannot hold, a clash, another kind of file"},
+          {kExitPlugin, "the plug-in module cannot be loaded"},
+          {kExitFile, "the file is missing, cannot be read, or was not saved"},
+          {kExitNotFound, "no such remote or command"}};
+}
+
+int runFileEdit(const GlobalOptions& options, const EditOptions& what, const FileEdit& edit) {
+  const std::string& file = what.file;
+  const std::string& remote = what.remote;
+  const std::string& command = what.command;
+  bool force = what.force;
+  if (!host::fileExists(file)) {
+    message("irhost: no such file: %s\n", file.c_str());
+    return kExitFile;
+  }
+  std::string bytes;
+  ChangeBase base;
+  std::string error;
+  if (!readChangeBase(file, &bytes, &base, &error)) {
+    message("irhost: %s\n", error.c_str());
+    return kExitFile;
+  }
+  std::string kind = otherSystemsFile(bytes);
+  if (!kind.empty()) {
+    message("irhost: %s is %s, not a remote file: saving would rewrite it as one; nothing changed\n",
+            file.c_str(), kind.c_str());
+    return kExitUsage;
+  }
+  // A change is saved by rewriting the whole file; lines that do not come
+  // back as written would be lost on the way.
+  FileScan scan = scanRemoteFile(bytes);
+  if (!scan.problems.empty() && !force) {
+    for (const FileProblem& p : scan.problems) {
+      message("%s:%d: %s\n", file.c_str(), p.line, p.text.c_str());
+    }
+    message(
+        "irhost: saving the change rewrites %s, and the lines above would not come back as "
+        "written; nothing changed (fix them, or pass --force)\n",
+        file.c_str());
+    return kExitProblems;
+  }
+  StoredRemotes model = readStoredRemotes(bytes);
+  bytes.clear();
+  EditTarget target;
+  long found = model.find(remote);
+  if (found < 0) {
+    message("irhost: %s has no remote named %s (its remotes: %s)\n", file.c_str(),
+            shownName(remote).c_str(), namesOf(model).c_str());
+    return kExitNotFound;
+  }
+  target.remote = static_cast<size_t>(found);
+  if (!command.empty()) {
+    const StoredRemote& block = model.remotes[target.remote];
+    target.hasCommand = true;
+    while (target.command < block.commands.size() &&
+           block.commands[target.command].name != command) {
+      ++target.command;
+    }
+    if (target.command == block.commands.size()) {
+      message("irhost: the remote %s has no command named %s (its commands: %s)\n",
+              shownName(remote).c_str(), shownName(command).c_str(),
+              commandNamesOf(block).c_str());
+      return kExitNotFound;
+    }
+  }
+  std::string said;
+  std::string note;
+  if (!edit(&model, target, &said, &note, &error)) {
+    message("irhost: %s; nothing changed\n", error.c_str());
+    return kExitUsage;
+  }
+
+  PluginSession session(options);
+  if (!session.open()) return kExitPlugin;
+  if (!saveChangedRemotes(&session, file, base, model, &error)) {
+    message("irhost: %s\n", error.c_str());
+    return kExitFile;
+  }
+  if (!note.empty()) message("irhost: note: %s\n", note.c_str());
+  std::printf("%s in %s\n", said.c_str(), file.c_str());
+  std::fflush(stdout);
+  return kExitOk;
+}

@@ -1,0 +1,29 @@
+// One send of a command of a remote file, as a host sends it: the file
+// read and loaded, the remote and the command found by name, the command's
+// codes checked against what a transceiver sends, PlayCommand, and what the
+// send did, read from the simulator's transmit log and the plug-in's trace.
+// `irhost play` and the page's play button both send through it.
+#ifndef TARVEX_TOOLS_IRHOST_COMMANDS_PLAY_H_
+#define TARVEX_TOOLS_IRHOST_COMMANDS_PLAY_H_
+
+#include <cstdint>
+#include <string>
+
+#include "commands.h"
+#include "plugin/session.h"
+
+struct PlayOutcome {
+  ExitCode code = kExitOk;  // kExitOk when every code went out
+  std::string sent;         // the transmit log's lines of this send
+  // "Sent Receiver Power: 1 code through Tarvex (device number 1), repeat
+  // count 4", or why nothing or not all went out (without "irhost: ").
+  std::string said;
+};
+
+// Sends `command` of the first remote named `remote` of `file` through the
+// open plug-in `session`; `log` is the transmit log made before the driver
+// was loaded. Never throws; a failure is an outcome with its exit code.
+PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const std::string& file,
+                        const std::string& remote, const std::string& command, int32_t repeats);
+
+#endif  // TARVEX_TOOLS_IRHOST_COMMANDS_PLAY_H_

@@ -1,0 +1,87 @@
+// One read-change-save of a remote file by irhost, so that no change is
+// ever lost: the file's lock is held from the read to the end of the save
+// (another irhost waits), what an interrupted save left beside the file is
+// cleared, the file is checked to be still what the change started from
+// just before the plug-in saves it (a host may save it meanwhile), and after
+// the save it is read back. Every command that changes a remote file goes
+// through here.
+#ifndef TARVEX_TOOLS_IRHOST_FILES_REMOTE_FILE_EDIT_H_
+#define TARVEX_TOOLS_IRHOST_FILES_REMOTE_FILE_EDIT_H_
+
+#include <string>
+
+#include "os/host_os.h"
+#include "plugin/plugin_api.h"
+#include "files/user_files.h"
+
+// Where `file` is missing but a save that was stopped before its end left
+// a copy beside it, that copy may be all there is of it: says so (what to
+// do, and that nothing changed) and returns true. A command that would make
+// the file anew asks this before it starts.
+bool onlyALeftoverRemains(const std::string& file);
+
+// How a command names the remote file it will save in its refusals, and
+// what they end with.
+struct TargetWords {
+  std::string name;     // the file as named ("--into lr.remotes")
+  std::string tail;     // what every refusal ends with ("; nothing imported")
+  std::string rewrite;  // what saving another system's file would do to it
+  std::string hint;     // what to do instead, after the refusal of one
+};
+
+// Reads the file a command will save, before it starts: it must be a plain
+// file, or a new one in a folder that is there, and when it is there not
+// another system's file (a Flipper file, a lircd.conf, a Pronto list: the
+// usual slip is a source and the target swapped), which the save would
+// rewrite as a remote file. Sets `state` and `bytes` ("" for a new file)
+// and returns kExitOk, or says why not and returns the exit code.
+int readTargetFile(const std::string& file, const TargetWords& words, host::PathState* state,
+                   std::string* bytes);
+
+class RemoteFileEdit {
+ public:
+  // How long a change waits for another irhost that holds the file.
+  static constexpr int kLockWaitSeconds = 120;
+  // How often, and how far apart, a save that failed and left the file as
+  // it was is tried again (see save()).
+  static constexpr int kSaveAttempts = 5;
+  static constexpr int kSaveRetryMs = 200;
+
+  explicit RemoteFileEdit(std::string file) : file_(std::move(file)) {}
+
+  // Checks that the file is a plain file or a new one in a folder that is
+  // there, takes its lock, clears leftovers of interrupted saves (saying
+  // so), and reads it. False after saying why (kExitFile).
+  bool begin();
+
+  const std::string& file() const { return file_; }
+  bool exists() const { return exists_; }
+  // The bytes read ("" for a missing file).
+  const std::string& bytes() const { return bytes_; }
+
+  // Whether the file on disk is no longer the one read: another program
+  // changed, replaced or removed it since.
+  bool changedSinceRead() const;
+  // Reads it again, after it changed. False after saying why.
+  bool reread();
+
+  // Saves `head` to the file with the plug-in's SaveRemotes and reads it
+  // back: true when it then holds exactly `expected`. Before the save, says
+  // so when it cannot be crash-safe (the folder takes no new file, so the
+  // plug-in writes in place). On failure says why, and whether the file is
+  // as it was (checked byte for byte), ending with `nothingDone` ("nothing
+  // imported"); exit kExitFile.
+  bool save(PluginApi& api, RemoteRecord* head, const std::string& expected,
+            const char* nothingDone);
+
+ private:
+  bool read();
+
+  std::string file_;
+  UserFileLock lock_;
+  bool exists_ = false;
+  std::string bytes_;
+  host::PathState state_;
+};
+
+#endif  // TARVEX_TOOLS_IRHOST_FILES_REMOTE_FILE_EDIT_H_

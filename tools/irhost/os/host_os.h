@@ -1,0 +1,213 @@
+// What irhost needs from the operating system, in one file per platform
+// (host_os_posix.cpp, host_os_win32.cpp): loading the plug-in module by its
+// file as a host does, reading the plug-in's debug trace channel, the heap
+// shared with the plug-in, the environment, files and the terminal.
+#ifndef TARVEX_TOOLS_IRHOST_OS_HOST_OS_H_
+#define TARVEX_TOOLS_IRHOST_OS_HOST_OS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Loads a module by its file. Null on failure, with the system's reason in
+// `error`.
+void* openModule(const std::string& path, std::string* error);
+// An entry point of a loaded module by name, or null.
+void* moduleEntry(void* module, const char* name);
+void closeModule(void* module);
+
+// The plug-in module built beside the running program.
+std::string defaultPluginPath();
+
+// A block of the heap that the plug-in releases its records from
+// (HeapAlloc(GetProcessHeap()) on Windows, malloc on POSIX). Null on failure.
+void* sharedHeapAlloc(size_t size);
+void sharedHeapFree(void* block);
+
+// Sets an environment variable of this process, in the form that a module
+// loaded afterwards reads.
+void setEnv(const char* name, const char* value);
+// The value of an environment variable; false when it is not set.
+bool getEnv(const char* name, std::string* value);
+
+// Creates a new empty file in the system's temporary folder and returns its
+// path; empty on failure.
+std::string newTempFile(const char* stem);
+bool fileExists(const std::string& path);
+bool removeFile(const std::string& path);
+
+// ---------------------------------------------------------------------------
+// Files a user owns. Every failure comes with its reason in words ("no such
+// file", "permission denied", "the disk is full", ...), never a code alone.
+
+// What a path names.
+enum class PathKind { kMissing, kFile, kFolder, kOther };
+
+// Which file a path names, however it is spelled: its disk and its number
+// on that disk. Two paths name one file exactly when their ids are equal
+// and known.
+struct FileId {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  bool known = false;
+  bool operator==(const FileId& other) const {
+    return known && other.known && volume == other.volume && index == other.index;
+  }
+};
+
+struct PathState {
+  PathKind kind = PathKind::kMissing;
+  uint64_t size = 0;
+  int64_t modified = 0;  // the time of the last change, in the system's own units
+  FileId id;
+};
+
+// What is at `path` (following symbolic links). A missing path is no
+// failure (kMissing); false, with the reason in `reason`, when it cannot be
+// found out (the path holds a file where a folder should be, or a folder on
+// the way may not be searched).
+bool pathState(const std::string& path, PathState* state, std::string* reason);
+
+// The path a write to `path` must replace: the final target of a symbolic
+// link, or `path` itself.
+std::string resolvedPath(const std::string& path);
+
+// Opens a file for reading as a stream ("rb"), letting other programs
+// replace it meanwhile (on Windows a plain fopen would make their saves
+// fail). Null on failure, with errno set.
+FILE* openForReading(const std::string& path);
+
+// The reason of the last failed C library call (errno), in words.
+std::string lastErrorReason();
+
+// A file opened for writing. Closed (without a report) when destroyed.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
+
+  // Makes a new file that does not exist yet (never opens an existing one:
+  // false with *taken set when the name is taken). With a `model` file, the
+  // new file takes its access rights (and owner where allowed).
+  bool createNew(const std::string& path, const std::string& model, bool* taken,
+                 std::string* reason);
+  // Opens an existing file for writing from its start, keeping its content.
+  bool openExisting(const std::string& path, std::string* reason);
+  bool write(const void* data, size_t size, std::string* reason);
+  // Makes the file at least `size` bytes long with its space taken on the
+  // disk (the new bytes are zeros), leaving the write position where it
+  // was. False when the disk cannot hold that much; the file keeps its
+  // length then.
+  bool reserve(uint64_t size, std::string* reason);
+  // Cuts the file to `size` bytes.
+  bool setEnd(uint64_t size, std::string* reason);
+  // Pushes what was written down to the disk.
+  bool flushToDisk(std::string* reason);
+  // Closes the file; false when the close reports a failure.
+  bool close(std::string* reason);
+  bool isOpen() const { return handle_ != nullptr; }
+
+ private:
+  void* handle_ = nullptr;
+};
+
+// Replaces `target` with `source` in one step (both in one folder).
+bool replaceFile(const std::string& source, const std::string& target, std::string* reason);
+// Makes a rename in the folder of `path` durable (POSIX); nothing elsewhere.
+void syncFolderOf(const std::string& path);
+// The names of the entries of `folder` (not "." or ".."); empty when it
+// cannot be read.
+std::vector<std::string> folderEntries(const std::string& folder);
+
+// This process's id, and whether a process of the given id is running.
+uint32_t processId();
+bool processRunning(uint32_t id);
+
+// An exclusive lock between processes, held on a lock file while this
+// object holds it. The lock file is made when missing and removed again on
+// release. On POSIX it is a whole-file lock; on Windows the file is opened
+// for this process alone.
+class FileLock {
+ public:
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock() { release(); }
+
+  enum Result { kLocked, kBusy, kFailed };
+  // Tries once to take the lock of `path`: kBusy while another holds it;
+  // kFailed, with the reason, when the lock file cannot be made or locked.
+  Result tryLock(const std::string& path, std::string* reason);
+  void release();
+
+ private:
+  void* handle_ = nullptr;
+  std::string path_;
+};
+
+// Waits about `milliseconds`.
+void sleepFor(int milliseconds);
+
+// Whether standard output is a terminal (for the live learn countdown).
+bool stdoutIsTerminal();
+// Whether standard input is a terminal (decode reads codes from it when it
+// is not and no code is given).
+bool stdinIsTerminal();
+// Whether standard error is a terminal (import's progress line rewrites
+// itself there, and is plain lines elsewhere).
+bool stderrIsTerminal();
+
+// Where the tool writes its own messages: the standard error the tool was
+// started with (on POSIX the trace channel takes over standard error while
+// it is read).
+FILE* messages();
+
+// Keeps the plug-in's trace from costing anything while no channel reads
+// it. On POSIX this clears TARVEX_TRACE, the switch the plug-in looks at for
+// every text; on Windows nothing needs doing, as no reader is attached.
+void quietPluginTrace();
+
+// Whether the trace channel is shared with other processes, whose plug-in
+// traces then wait for a reader while one is there (Windows' debug output);
+// on POSIX each process's trace is its own.
+bool traceChannelIsShared();
+
+// The plug-in's debug trace channel, read on a thread of its own while it
+// is started. It may be started and stopped again, between calls into the
+// plug-in.
+class TraceChannel {
+ public:
+  TraceChannel() = default;
+  TraceChannel(const TraceChannel&) = delete;
+  TraceChannel& operator=(const TraceChannel&) = delete;
+  ~TraceChannel();
+
+  // Starts reading; `sink` receives every piece of trace text of this
+  // process, in order, on the reader thread, until stop().
+  // False with a reason in `error` when the channel cannot be read.
+  // `warning` receives a note when the channel is shared with another
+  // reader, which may then take some of the lines.
+  bool start(std::function<void(const char*, size_t)> sink, std::string* error,
+             std::string* warning);
+  // Writes `text` into the channel behind everything traced so far.
+  void write(const std::string& text);
+  // Stops reading, after what was written before has reached the sink on
+  // POSIX (on Windows a mark written before tells that). Does nothing when
+  // the channel is not started.
+  void stop();
+
+ private:
+  struct State;
+  State* state_ = nullptr;
+};
+
+}  // namespace host
+
+#endif  // TARVEX_TOOLS_IRHOST_OS_HOST_OS_H_

@@ -1,0 +1,422 @@
+// Reading import sources with the IR-signal library's readers and turning
+// every key or signal into a Pronto learned code, named by the rule of
+// name_rules.h.
+#include "transfer/import_sources.h"
+
+#include <algorithm>
+#include <cctype>
+#include <numeric>
+#include <unordered_map>
+#include <utility>
+
+#include "console.h"
+#include "irsignal/flipper.h"
+#include "irsignal/lirc.h"
+#include "irsignal/pronto.h"
+#include "irsignal/pronto_list.h"
+#include "irsignal/pronto_predefined.h"
+#include "transfer/name_rules.h"
+#include "remotefile/format.h"
+#include "files/stored_remotes.h"
+
+using irsignal::Signal;
+using irsignal::SourceFormat;
+
+namespace {
+
+std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
+
+// A note for a name that the rule changed; "" when it did not.
+std::string renameNote(const char* what, std::string_view given, const std::string& fit) {
+  if (given == fit) return "";
+  if (fit == kUnnamed) return std::string("a ") + what + " without a name is imported as " + fit;
+  bool keyword = fit[0] == '_' && settingOf(fit.data() + 1, fit.size() - 1) != kNoSetting;
+  std::string why = keyword ? ": the remote file would read a line beginning with that name as a "
+                              "setting"
+                            : ": a name in the remote file is one word without blanks";
+  return std::string(what) + " " + quoted(given) + " is imported as " + fit + why;
+}
+
+// The format of a source, by detectFormat. That reads a whole Pronto list
+// to find one whole code in it; the first lines of a long list tell the
+// same, so they are asked first (the whole text only when they show no
+// format: what whole lines show, all of the text shows too).
+SourceFormat detectSource(std::string_view bytes) {
+  constexpr size_t kFirstBytes = 64 * 1024;
+  size_t end = bytes.size() <= kFirstBytes ? std::string_view::npos
+                                           : bytes.find_last_of("\r\n", kFirstBytes);
+  if (end != std::string_view::npos) {
+    SourceFormat format = irsignal::detectFormat(bytes.substr(0, end + 1));
+    if (format != SourceFormat::kUnknown) return format;
+  }
+  return irsignal::detectFormat(bytes);
+}
+
+// Adds the command of one rendered key or signal; false (with a note) when
+// its signal has no code.
+bool addCommand(ImportedRemote* remote, const std::string& file, int line, std::string_view name,
+                const Signal& signal, std::vector<ImportNote>* notes) {
+  std::string code, why, change;
+  if (!codeOfSignal(signal, &code, &why, &change)) {
+    notes->push_back({file, line, quoted(name) + " is skipped: " + why});
+    return false;
+  }
+  if (!change.empty()) notes->push_back({file, line, quoted(name) + ": " + change});
+  remote->commands.push_back({std::string(name), std::move(code), file, line, {}});
+  return true;
+}
+
+// The notes of one source in line order (notes of one line as they came).
+void sortByLine(std::vector<ImportNote>* notes) {
+  std::stable_sort(notes->begin(), notes->end(),
+                   [](const ImportNote& a, const ImportNote& b) { return a.line < b.line; });
+}
+
+}  // namespace
+
+std::string describeImportNote(const ImportNote& note) {
+  std::string text = note.file;
+  if (note.line > 0) text += ":" + std::to_string(note.line);
+  return text + ": " + note.text;
+}
+
+size_t ImportedSources::codes() const {
+  size_t n = 0;
+  for (const SourceCount& source : sources) n += source.codes;
+  return n;
+}
+
+size_t ImportedSources::skipped() const {
+  size_t n = 0;
+  for (const SourceCount& source : sources) n += source.skipped;
+  return n;
+}
+
+std::string sourceStem(std::string_view file) {
+  size_t slash = file.find_last_of("/\\");
+  if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  size_t dot = file.rfind('.');
+  if (dot != std::string_view::npos && dot > 0) file = file.substr(0, dot);
+  return std::string(file);
+}
+
+bool codeOfSignal(const Signal& signal, std::string* code, std::string* why, std::string* change) {
+  if (change != nullptr) change->clear();
+  if (!irsignal::signalToPronto(signal, code, why)) return false;
+  if (change == nullptr) return true;
+  // A duration the carrier's longest word cannot hold was cut to it: say
+  // so for the longest.
+  uint32_t word = irsignal::prontoCarrierWord(signal.carrierHz);
+  uint32_t longest = irsignal::prontoMicros(0xFFFF, word);
+  uint32_t cut = 0;
+  for (const irsignal::Durations* part : {&signal.once, &signal.repeat}) {
+    for (uint32_t d : *part) {
+      if (d > longest && irsignal::prontoPeriods(d, word) == 0xFFFF) cut = std::max(cut, d);
+    }
+  }
+  if (cut > 0) {
+    *change = "a duration of " + std::to_string(cut) +
+              " us is longer than a Pronto code holds at " + std::to_string(signal.carrierHz) +
+              " Hz: cut to " + std::to_string(longest) + " us";
+  }
+  return true;
+}
+
+SourceReader::SourceReader(std::string remote) : remote_(std::move(remote)) {}
+
+void SourceReader::note(const std::string& file, int line, std::string text) {
+  result_.notes.push_back({file, line, std::move(text)});
+  noteSource_.push_back(source_);
+}
+
+SourceCount SourceReader::add(const std::string& file, std::string_view bytes,
+                              const irsignal::ReadProgress& progress) {
+  SourceCount count;
+  count.file = file;
+  count.remoteFile = looksLikeRemoteFile(bytes);
+  count.format = count.remoteFile ? SourceFormat::kUnknown : detectSource(bytes);
+  size_t firstRemote = result_.remotes.size();
+  if (count.remoteFile) {
+    addRemoteFile(file, bytes, &count);
+  } else {
+    switch (count.format) {
+      case SourceFormat::kLircConf:
+        addLirc(file, bytes, &count, progress);
+        break;
+      case SourceFormat::kFlipperIr:
+        addFlipper(file, bytes, &count, progress);
+        break;
+      case SourceFormat::kProntoList:
+        addProntoList(file, bytes, &count, progress);
+        break;
+      case SourceFormat::kUnknown:
+        result_.errors.push_back(
+            {file, 0, "not a lircd.conf, a Flipper .ir file or a Pronto list that can be read"});
+        count.failed = true;
+        break;
+    }
+  }
+  // Remotes that gave no code are no remotes of the import.
+  auto& remotes = result_.remotes;
+  remotes.erase(std::remove_if(remotes.begin() + static_cast<long>(firstRemote), remotes.end(),
+                               [](const ImportedRemote& r) { return r.commands.empty(); }),
+                remotes.end());
+  count.remotes = remotes.size() - firstRemote;
+  for (size_t i = firstRemote; i < remotes.size(); ++i) count.codes += remotes[i].commands.size();
+  result_.sources.push_back(count);
+  ++source_;
+  return count;
+}
+
+void SourceReader::addRemoteFile(const std::string& file, std::string_view bytes,
+                                 SourceCount* count) {
+  StoredRemotes model = readStoredRemotes(bytes);
+  std::vector<uint32_t> devices = model.deviceNumbers();
+  for (size_t r = 0; r < model.remotes.size(); ++r) {
+    StoredRemote& stored = model.remotes[r];
+    ImportedRemote& remote = result_.remotes.emplace_back();
+    remote.name = fitRemoteName(stored.name);
+    remote.file = file;
+    remote.line = stored.line;
+    remote.device = isWrittenDeviceNumber(static_cast<int32_t>(devices[r])) ? devices[r] : 0;
+    for (StoredCommand& command : stored.commands) {
+      if (command.codes.empty()) {
+        note(file, command.line, quoted(command.name) + " is skipped: it has no code");
+        ++count->skipped;
+        continue;
+      }
+      ImportedCommand& imported = remote.commands.emplace_back();
+      imported.name = std::move(command.name);
+      imported.code = std::move(command.codes[0]);
+      imported.moreCodes.assign(std::make_move_iterator(command.codes.begin() + 1),
+                                std::make_move_iterator(command.codes.end()));
+      imported.file = file;
+      imported.line = command.line;
+    }
+  }
+}
+
+void SourceReader::addLirc(const std::string& file, std::string_view bytes, SourceCount* count,
+                           const irsignal::ReadProgress& progress) {
+  using irsignal::LircNote;
+  // The reader's notes (every key or remote it skipped among them) and
+  // ours, in line order. Each remote comes as its block ends; its keys
+  // become codes then and are not kept.
+  std::vector<LircNote> notes;
+  std::vector<ImportNote> local;
+  irsignal::readLirc(
+      bytes,
+      [&](irsignal::LircRemoteSignals& remote) {
+        if (remote.skipped) {
+          count->skipped += remote.keysWritten;
+          return;
+        }
+        count->skipped += remote.keysWritten - remote.keys.size();
+        ImportedRemote& imported = result_.remotes.emplace_back();
+        const std::string& given = remote.name;  // a remote without one is not rendered
+        imported.name = fitRemoteName(given);
+        imported.file = file;
+        imported.line = remote.line;
+        if (!remote_.empty()) {
+          if (imported.name != remote_) {
+            local.push_back(
+                {file, remote.line, "remote " + imported.name + " goes into " + remote_});
+          }
+        } else {
+          std::string renamed = renameNote("remote", given, imported.name);
+          if (!renamed.empty()) {
+            local.push_back({file, remote.line, renamed});
+            ++result_.renamed;
+          }
+        }
+        imported.commands.reserve(remote.keys.size());
+        for (irsignal::LircKey& key : remote.keys) {
+          std::vector<ImportNote> converted;
+          if (!addCommand(&imported, file, key.line, key.name, key.signal, &converted)) {
+            ++count->skipped;
+          }
+          for (ImportNote& n : converted)
+            local.push_back({file, n.line, "remote " + remote.name + ": " + n.text});
+        }
+      },
+      &notes, progress);
+  for (const LircNote& n : notes) local.push_back({file, n.line, irsignal::noteText(n)});
+  sortByLine(&local);
+  for (ImportNote& n : local) note(file, n.line, std::move(n.text));
+}
+
+void SourceReader::addFlipper(const std::string& file, std::string_view bytes, SourceCount* count,
+                              const irsignal::ReadProgress& progress) {
+  irsignal::FlipperFile parsed;
+  irsignal::FlipperProblem error;
+  if (!irsignal::readFlipper(bytes, &parsed, &error, progress)) {
+    result_.errors.push_back({file, error.line, error.text});
+    count->failed = true;
+    return;
+  }
+  std::vector<ImportNote> local;
+  for (const irsignal::FlipperProblem& problem : parsed.problems) {
+    if (!problem.name.empty()) ++count->skipped;
+    local.push_back({file, problem.line,
+                     problem.name.empty() ? problem.text
+                                          : quoted(problem.name) + " is skipped: " + problem.text});
+  }
+  ImportedRemote& imported = result_.remotes.emplace_back();
+  imported.name = fitRemoteName(sourceStem(file));
+  imported.file = file;
+  for (const irsignal::FlipperSignal& signal : parsed.signals) {
+    if (!addCommand(&imported, file, signal.line, signal.name, signal.signal, &local)) {
+      ++count->skipped;
+    }
+  }
+  sortByLine(&local);
+  for (ImportNote& n : local) note(file, n.line, std::move(n.text));
+}
+
+void SourceReader::addProntoList(const std::string& file, std::string_view bytes,
+                                 SourceCount* count, const irsignal::ReadProgress& progress) {
+  irsignal::ProntoList list = irsignal::readProntoList(bytes, progress);
+  std::vector<ImportNote> local;
+  for (const irsignal::ProntoListNote& n : list.notes) local.push_back({file, n.line, n.text});
+  ImportedRemote& imported = result_.remotes.emplace_back();
+  imported.name = fitRemoteName(sourceStem(file));
+  imported.file = file;
+  size_t predefined = 0;  // codes of Pronto's predefined formats, imported in learned form
+  int firstPredefined = 0;
+  for (irsignal::ProntoListEntry& entry : list.entries) {
+    irsignal::ProntoCode header;
+    irsignal::ProntoError error =
+        irsignal::readPronto(entry.code.data(), entry.code.size(), &header, nullptr, 0);
+    if (error == irsignal::ProntoError::kNotLearned) {
+      // The learned form that a predefined format (5000 RC5, 900A NEC...)
+      // stands for.
+      Signal signal;
+      std::string why;
+      if (!irsignal::predefinedProntoToSignal(entry.code, &signal, &why)) {
+        ++count->skipped;
+        local.push_back({file, entry.line, quoted(entry.name) + " is skipped: " + why});
+      } else if (addCommand(&imported, file, entry.line, entry.name, signal, &local)) {
+        if (predefined++ == 0) firstPredefined = entry.line;
+      } else {
+        ++count->skipped;
+      }
+      continue;
+    }
+    if (error != irsignal::ProntoError::kNone) {
+      ++count->skipped;
+      local.push_back({file, entry.line,
+                       quoted(entry.name) + " is skipped: " + irsignal::prontoErrorText(error)});
+      continue;
+    }
+    // The list gives a code's words one space apart; the remote file keeps
+    // them as the library writes codes, in upper case.
+    for (char& c : entry.code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    imported.commands.push_back(
+        {std::move(entry.name), std::move(entry.code), file, entry.line, {}});
+  }
+  if (predefined > 0) {
+    local.push_back({file, firstPredefined,
+                     counted(predefined, "code", "codes") +
+                         " of Pronto's predefined formats (5000 RC5, 5001 RC5x, 6000 RC6, 900A "
+                         "NEC) imported as the learned codes they stand for"});
+  }
+  sortByLine(&local);
+  for (ImportNote& n : local) note(file, n.line, std::move(n.text));
+}
+
+ImportedSources SourceReader::finish() {
+  std::vector<ImportedRemote>& remotes = result_.remotes;
+  std::unordered_map<std::string, size_t> sourceOf;
+  for (size_t i = 0; i < result_.sources.size(); ++i) sourceOf.emplace(result_.sources[i].file, i);
+  source_ = result_.sources.size();  // naming notes go after the notes of their line
+  auto placedNote = [&](const std::string& file, int line, std::string text) {
+    auto found = sourceOf.find(file);
+    source_ = found == sourceOf.end() ? result_.sources.size() : found->second;
+    note(file, line, std::move(text));
+    ++result_.renamed;
+  };
+
+  // With --remote, every command goes into the one remote named so.
+  if (!remote_.empty() && !remotes.empty()) {
+    ImportedRemote merged;
+    merged.name = remote_;
+    merged.file = remotes.front().file;
+    for (ImportedRemote& remote : remotes) {
+      for (ImportedCommand& command : remote.commands)
+        merged.commands.push_back(std::move(command));
+    }
+    remotes.assign(1, std::move(merged));
+  }
+
+  // Remote names: the first of a name keeps it.
+  std::vector<std::string> remoteNames;
+  for (const ImportedRemote& remote : remotes) remoteNames.push_back(remote.name);
+  UniqueNames uniqueRemotes(remoteNames);
+  for (ImportedRemote& remote : remotes) {
+    std::string name = uniqueRemotes.take(remote.name);
+    if (name != remote.name) {
+      placedNote(remote.file, remote.line,
+                 "remote " + remote.name + " is imported as " + name +
+                     ": an earlier source remote has that name");
+      remote.name = name;
+    }
+  }
+
+  // Command names: fitted, then unique within their remote.
+  for (ImportedRemote& remote : remotes) {
+    std::vector<std::string> fitted;
+    fitted.reserve(remote.commands.size());
+    for (ImportedCommand& command : remote.commands) {
+      std::string fit = fitCommandName(command.name);
+      std::string renamed = renameNote("command", command.name, fit);
+      if (!renamed.empty()) placedNote(command.file, command.line, renamed);
+      fitted.push_back(fit);
+    }
+    UniqueNames unique(fitted);
+    for (size_t i = 0; i < remote.commands.size(); ++i) {
+      ImportedCommand& command = remote.commands[i];
+      command.name = unique.take(fitted[i]);
+      if (command.name != fitted[i]) {
+        placedNote(command.file, command.line,
+                   "a second command " + fitted[i] + " in remote " + remote.name +
+                       " is imported as " + command.name);
+      }
+    }
+  }
+
+  // Notes by source, then line; a source's own notes before the naming
+  // notes of the same line.
+  std::vector<size_t> order(result_.notes.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (noteSource_[a] != noteSource_[b]) return noteSource_[a] < noteSource_[b];
+    return result_.notes[a].line < result_.notes[b].line;
+  });
+  std::vector<ImportNote> sorted;
+  sorted.reserve(order.size());
+  for (size_t i : order) sorted.push_back(std::move(result_.notes[i]));
+  result_.notes = std::move(sorted);
+  noteSource_.clear();
+  return std::move(result_);
+}
+
+std::string progressLine(const SourceCount& source) {
+  if (source.failed) return source.file + ": not read";
+  std::string line = source.file + ": " +
+                     (source.remoteFile ? "remote file" : irsignal::formatName(source.format)) +
+                     ", " + counted(source.remotes, "remote", "remotes") + ", " +
+                     counted(source.codes, "code", "codes");
+  if (source.skipped > 0) line += ", " + std::to_string(source.skipped) + " skipped";
+  return line;
+}
+
+std::string totalLine(const ImportedSources& sources) {
+  std::string line = counted(sources.sources.size(), "file", "files") + ": " +
+                     counted(sources.remotes.size(), "remote", "remotes") + ", " +
+                     counted(sources.codes(), "code", "codes");
+  std::vector<std::string> also;
+  if (sources.skipped() > 0) also.push_back(std::to_string(sources.skipped()) + " skipped");
+  if (sources.renamed > 0) also.push_back(std::to_string(sources.renamed) + " renamed");
+  for (size_t i = 0; i < also.size(); ++i) line += (i == 0 ? "; " : ", ") + also[i];
+  return line;
+}
