@@ -1,243 +1,601 @@
-// The air conditioner families as data: timing, sections, the bytes that
-// open every message, the checksum and, where simple, what the bytes say.
-// A capture is cut into sections with a family's timing (a header, then
-// bits until a long space), and the family's sections are looked for in a
-// row anywhere in it.
+// The air conditioner families read and written from their descriptions
+// (aircon/family.h). A capture is cut into sections with a family's timing
+// (a header, then the family's count of bits, a closing mark), and the
+// family's sections are looked for in a row anywhere in it; the state they
+// hold is checked (length, opening bytes, checksum) and read field by field
+// into words. Writing goes the other way: words into fields of a starting
+// state, the checksum, then the sections' durations.
 #include "irsignal/aircon.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "irsignal/aircon/families.h"
+#include "irsignal/aircon/family.h"
+#include "irsignal/text.h"
 
 namespace irsignal {
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using aircon::Bytes;
+using aircon::Family;
+using aircon::Field;
+using aircon::Section;
+using aircon::Timing;
 
-struct Section {
-  bool header;    // opens with the family's header
-  uint16_t bits;  // bits it holds
-  uint16_t keep;  // the first `keep` of them belong to the state; 0: none
-};
-
-struct Family {
-  const char* name;
-  uint32_t preMark, preSpace;  // a mark and space before the header; 0: none
-  uint32_t headerMark, headerSpace;
-  uint32_t bitMark, zeroSpace, oneSpace;
-  bool msbFirst;
-  Section sections[4];
-  int sectionCount;
-  uint8_t signature[5];
-  int signatureLength;
-  bool (*check)(const Bytes& b);
-  std::string (*settings)(const Bytes& b);
-};
-
-uint8_t sum(const Bytes& b, size_t from, size_t to) {
-  unsigned total = 0;
-  for (size_t i = from; i < to; ++i) total += b[i];
-  return static_cast<uint8_t>(total);
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = lowerAscii(c);
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-// The last byte is the sum of the others.
-bool sumLast(const Bytes& b) { return b.size() >= 2 && sum(b, 0, b.size() - 1) == b.back(); }
-
-// Two sections of 7 and 13 bytes, each ending in the sum of its bytes.
-bool daikinTwoSections(const Bytes& b) {
-  return b.size() == 20 && sum(b, 0, 6) == b[6] && sum(b, 7, 19) == b[19];
-}
-
-// After three fixed bytes, pairs of a byte and its complement.
-bool complementPairs(const Bytes& b) {
-  for (size_t i = 3; i + 1 < b.size(); i += 2) {
-    if ((b[i] ^ b[i + 1]) != 0xFF) return false;
+// The bytes of a hex text ("11DA27"; blanks allowed between bytes).
+Bytes hexBytes(const char* text) {
+  Bytes out;
+  int high = -1;
+  for (const char* p = text; *p != '\0'; ++p) {
+    int v = hexDigit(*p);
+    if (v < 0) continue;
+    if (high < 0) {
+      high = v;
+    } else {
+      out.push_back(static_cast<uint8_t>(high << 4 | v));
+      high = -1;
+    }
   }
-  return b.size() > 3;
+  return out;
 }
 
-// Each byte followed by its complement (and the message sent again).
-bool byteThenComplement(const Bytes& b) {
-  for (size_t i = 0; i + 1 < b.size(); i += 2) {
-    if ((b[i] ^ b[i + 1]) != 0xFF) return false;
+// A family's name as it is matched: letters and digits in lower case, an
+// "ac" word or ending left out ("TCL112AC", "Whirlpool_AC" and "tcl112"
+// alike).
+std::string matchKey(std::string_view name) {
+  std::string key, word;
+  auto endWord = [&] {
+    if (word != "ac") key += word;
+    word.clear();
+  };
+  for (char c : name) {
+    bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (alnum) {
+      word += lowerAscii(c);
+    } else {
+      endWord();
+    }
   }
-  return !b.empty();
+  endWord();
+  if (key.size() > 2 && key.compare(key.size() - 2, 2, "ac") == 0) key.resize(key.size() - 2);
+  return key;
 }
 
-// Six bytes, then the same six complemented.
-bool thenComplemented(const Bytes& b) {
-  if (b.size() != 12) return false;
-  for (size_t i = 0; i < 6; ++i) {
-    if ((b[i] ^ b[i + 6]) != 0xFF) return false;
-  }
-  return true;
-}
+// ---------------------------------------------------------------------------
+// Reading durations.
 
-// 21 bytes: byte 13 the exclusive or of bytes 2 to 12, byte 20 that of 14
-// to 19.
-bool whirlpoolXors(const Bytes& b) {
-  if (b.size() != 21) return false;
-  uint8_t first = 0, second = 0;
-  for (size_t i = 2; i < 13; ++i) first ^= b[i];
-  for (size_t i = 14; i < 20; ++i) second ^= b[i];
-  return first == b[13] && second == b[20];
-}
-
-// Eight bytes: the high nibble of the last one is 10 plus the low nibbles
-// of the first four and the high nibbles of the next three.
-bool greeNibbles(const Bytes& b) {
-  if (b.size() != 8) return false;
-  unsigned total = 10;
-  for (int i = 0; i < 4; ++i) total += b[static_cast<size_t>(i)] & 0xF;
-  for (int i = 4; i < 7; ++i) total += b[static_cast<size_t>(i)] >> 4;
-  return (total & 0xF) == (b[7] >> 4);
-}
-
-std::string words(const char* mode, int celsius, bool on) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%s, %d C, %s", mode, celsius, on ? "on" : "off");
-  return text;
-}
-
-// Daikin's 19-byte message: byte 5 the mode (high nibble) and power (bit
-// 0), byte 6 twice the temperature.
-std::string daikinSettings(const Bytes& b) {
-  if (b.size() != 19) return "";
-  static const char* const kModes[] = {"auto", "?", "dry", "cool", "heat", "?", "fan", "?"};
-  return words(kModes[(b[5] >> 4) & 7], b[6] / 2, (b[5] & 1) != 0);
-}
-
-// Gree's: byte 0 the mode (bits 0-2) and power (bit 3), byte 1 the
-// temperature less 16 (low nibble).
-std::string greeSettings(const Bytes& b) {
-  static const char* const kModes[] = {"auto", "cool", "dry", "fan", "heat", "?", "?", "?"};
-  return words(kModes[b[0] & 7], (b[1] & 0xF) + 16, (b[0] & 8) != 0);
-}
-
-std::string noSettings(const Bytes&) { return ""; }
-
-// clang-format off
-const Family kFamilies[] = {
-    {"Daikin AC", 0, 0, 3500, 1700, 440, 430, 1300, false,
-     {{false, 5, 0}, {true, 152, 152}}, 2, {0x11, 0xDA, 0x27}, 3, sumLast, daikinSettings},
-    {"Daikin AC", 0, 0, 5040, 2130, 360, 690, 1770, false,
-     {{true, 56, 56}, {true, 104, 104}}, 2, {0x11, 0xDA, 0x27}, 3, daikinTwoSections, noSettings},
-    {"TCL AC", 0, 0, 3180, 1560, 490, 340, 1040, false,
-     {{true, 112, 112}}, 1, {0x23, 0xCB, 0x26, 0x01, 0x00}, 5, sumLast, noSettings},
-    {"Mitsubishi Heavy AC", 0, 0, 3200, 1550, 440, 350, 1130, false,
-     {{true, 88, 88}}, 1, {0x52, 0xAE, 0xC3}, 3, complementPairs, noSettings},
-    {"Gree AC", 0, 0, 9000, 4480, 650, 550, 1650, false,
-     {{true, 35, 32}, {false, 32, 32}}, 2, {}, 0, greeNibbles, greeSettings},
-    {"Haier AC", 3000, 3000, 3000, 4400, 540, 560, 1670, true,
-     {{true, 112, 112}}, 1, {0xA6}, 1, sumLast, noSettings},
-    {"Electra AC", 0, 0, 9000, 4500, 570, 580, 1690, false,
-     {{true, 104, 104}}, 1, {0xC3}, 1, sumLast, noSettings},
-    {"Coolix AC", 0, 0, 4400, 4400, 560, 530, 1600, true,
-     {{true, 48, 48}, {true, 48, 0}}, 2, {0xB2}, 1, byteThenComplement, noSettings},
-    {"Transcold AC", 0, 0, 6000, 7200, 610, 1360, 3390, true,
-     {{true, 48, 48}}, 1, {}, 0, byteThenComplement, noSettings},
-    {"Midea AC", 0, 0, 4400, 4350, 560, 510, 1580, true,
-     {{true, 48, 48}, {true, 48, 48}}, 2, {}, 0, thenComplemented, noSettings},
-    {"Whirlpool AC", 0, 0, 9000, 4560, 630, 510, 1630, false,
-     {{true, 48, 48}, {false, 64, 64}, {false, 56, 56}}, 3, {0x83, 0x06}, 2, whirlpoolXors,
-     noSettings},
-};
-// clang-format on
-
-// A duration within ±25 % of `nominal` (±35 % for a header), or ±100 µs.
+// A duration within ±`percent` % of `nominal`, or ±100 µs where that is more.
 bool near(uint32_t actual, uint32_t nominal, uint32_t percent) {
   uint64_t tolerance = uint64_t{nominal} * percent / 100;
   if (tolerance < 100) tolerance = 100;
   return actual + tolerance >= nominal && actual <= nominal + tolerance;
 }
 
-// One section as read: where it starts and ends, whether it had a header,
-// and its bits in the order sent.
-struct Read {
-  size_t begin = 0, end = 0;
-  bool header = false;
-  std::vector<uint8_t> bits;
-};
+uint32_t footerOf(const Timing& t) { return t.footerMark != 0 ? t.footerMark : t.bitMark; }
 
-// Reads the section at `i` with the family's timing: an optional header,
-// then mark-and-space bits until a mark followed by a space that is no bit.
-bool readSection(const Family& f, const uint32_t* d, size_t n, size_t i, Read* r) {
-  r->begin = i;
-  r->header = false;
-  r->bits.clear();
-  if (f.preMark != 0 && i + 1 < n && near(d[i], f.preMark, 35) && near(d[i + 1], f.preSpace, 35)) {
-    i += 2;
+// Reads `count` pulse-distance bits from `*i` into `bits`; false at the
+// first pair that is no bit.
+bool readBits(const Timing& t, const uint32_t* d, size_t n, size_t* i, size_t count,
+              std::vector<uint8_t>* bits) {
+  uint32_t middle = (t.zeroSpace + t.oneSpace) / 2;
+  for (size_t k = 0; k < count; ++k) {
+    if (*i + 1 >= n || !near(d[*i], t.bitMark, 25)) return false;
+    uint32_t space = d[*i + 1];
+    bool one = space >= middle;
+    if (!near(space, one ? t.oneSpace : t.zeroSpace, 25)) return false;
+    bits->push_back(one ? 1 : 0);
+    *i += 2;
   }
-  if (i + 1 < n && near(d[i], f.headerMark, 35) && near(d[i + 1], f.headerSpace, 35)) {
-    r->header = true;
-    i += 2;
-  }
-  uint32_t middle = (f.zeroSpace + f.oneSpace) / 2;
-  while (i + 1 < n && near(d[i], f.bitMark, 25)) {
-    uint32_t space = d[i + 1];
-    bool zero = near(space, f.zeroSpace, 25) && space < middle;
-    bool one = near(space, f.oneSpace, 25) && space >= middle;
-    if (!zero && !one) break;
-    r->bits.push_back(one ? 1 : 0);
-    i += 2;
-  }
-  // The trailing mark and the gap after it (or the end).
-  if (i >= n || !near(d[i], f.bitMark, 25) || r->bits.empty()) return false;
-  r->end = i + 2 > n ? n : i + 2;
   return true;
 }
 
-// The family's sections in a row from `i`; their kept bits as bytes.
-bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes* bytes) {
-  bytes->clear();
-  std::vector<uint8_t> kept;
-  Read r;
-  for (int k = 0; k < f.sectionCount; ++k) {
-    const Section& s = f.sections[k];
-    if (!readSection(f, d, n, i, &r) || r.header != s.header || r.bits.size() != s.bits) {
+// Reads `count` Manchester bits: the section from `*i` as half units of
+// mark and space, each duration one or two of them.
+bool readManchester(const Timing& t, const uint32_t* d, size_t n, size_t* i, size_t count,
+                    std::vector<uint8_t>* bits) {
+  std::vector<uint8_t> halves;  // 1: mark
+  size_t at = *i;
+  while (halves.size() < 2 * count && at < n) {
+    uint32_t v = d[at];
+    int units = near(v, t.bitMark, 30) ? 1 : near(v, 2 * t.bitMark, 25) ? 2 : 0;
+    if (units == 0) {
+      // The last half, a space, runs on into the gap.
+      if (at % 2 == 1 && halves.size() + 1 == 2 * count && v > 2 * t.bitMark) {
+        halves.push_back(0);
+        ++at;
+        break;
+      }
       return false;
     }
-    kept.insert(kept.end(), r.bits.begin(), r.bits.begin() + s.keep);
-    i = r.end;
+    for (int u = 0; u < units; ++u) halves.push_back(at % 2 == 0 ? 1 : 0);
+    ++at;
   }
-  if (kept.size() % 8 != 0) return false;
-  for (size_t b = 0; b < kept.size(); b += 8) {
-    uint8_t v = 0;
-    for (int k = 0; k < 8; ++k) {
-      int at = f.msbFirst ? 7 - k : k;
-      v = static_cast<uint8_t>(v | kept[b + static_cast<size_t>(k)] << at);
+  if (halves.size() < 2 * count) return false;
+  for (size_t k = 0; k < count; ++k) {
+    uint8_t first = halves[2 * k], second = halves[2 * k + 1];
+    if (first == second) return false;
+    bits->push_back(first == (t.oneMarkFirst ? 1 : 0) ? 1 : 0);
+  }
+  // Where the last half was a mark, the section ends on it; a space that
+  // ran on into the gap ends it too.
+  *i = at;
+  return true;
+}
+
+// The state's bits as bytes: in the family's bit order.
+void putByte(const Timing& t, const uint8_t* bits, uint8_t* out) {
+  uint8_t v = 0;
+  for (int k = 0; k < 8; ++k) {
+    if (bits[k] != 0) v = static_cast<uint8_t>(v | 1u << (t.msbFirst ? 7 - k : k));
+  }
+  *out = v;
+}
+
+// Reads the family's sections in a row from `i`; the state they hold in
+// `state`.
+bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes* state) {
+  const Timing& t = f.timing;
+  state->assign(f.length, 0);
+  std::vector<bool> sent(f.length, false);
+  if (t.leadMark != 0 && i + 1 < n && near(d[i], t.leadMark, 35) &&
+      near(d[i + 1], t.leadSpace, 35)) {
+    i += 2;
+  }
+  std::vector<uint8_t> bits;
+  for (const Section& s : f.sections) {
+    bool copy = s.count != 0;
+    for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) copy = copy && sent[b];
+    bool header = s.header && t.headerMark != 0;
+    bool starts = i + 1 < n && (header ? near(d[i], t.headerMark, 35) : near(d[i], t.bitMark, 25));
+    if (copy && !starts) return true;  // the capture stops before a copy
+    if (header) {
+      if (!starts || !near(d[i + 1], t.headerSpace, 35)) return false;
+      i += 2;
     }
-    bytes->push_back(v);
+    bits.clear();
+    size_t count = size_t{s.count} * 8 + s.tailBits;
+    bool read = t.manchester ? readManchester(t, d, n, &i, count, &bits)
+                             : readBits(t, d, n, &i, count, &bits);
+    if (!read) return false;
+    if (!t.manchester) {
+      // The closing mark, then a gap or the capture's end.
+      if (i >= n || !near(d[i], footerOf(t), 25)) return false;
+      i += 2;
+    }
+    for (size_t b = 0; b < s.count; ++b) {
+      uint8_t v;
+      putByte(t, &bits[b * 8], &v);
+      size_t at = size_t{s.from} + b;
+      if (sent[at] && (*state)[at] != v) return false;
+      (*state)[at] = v;
+      sent[at] = true;
+    }
+    for (size_t k = 0; k < s.tailBits; ++k) {
+      if (bits[size_t{s.count} * 8 + k] != ((s.tailValue >> k) & 1)) return false;
+    }
+    if (i > n) i = n;
   }
   return true;
 }
 
-bool matches(const Family& f, const Bytes& b) {
-  if (b.size() < static_cast<size_t>(f.signatureLength)) return false;
-  for (int i = 0; i < f.signatureLength; ++i) {
-    if (b[static_cast<size_t>(i)] != f.signature[i]) return false;
+// Whether a state of the family's length is the family's: its opening
+// bytes, its checksum, its other checks.
+bool isFamilys(const Family& f, const Bytes& state) {
+  if (state.size() != f.length) return false;
+  Bytes opening = hexBytes(f.opening);
+  if (opening.size() > state.size() || !std::equal(opening.begin(), opening.end(), state.begin())) {
+    return false;
   }
-  return f.check(b);
+  if (f.sign != nullptr) {
+    Bytes signed_ = state;
+    f.sign(signed_.data(), signed_.size());
+    if (signed_ != state) return false;
+  }
+  return f.valid == nullptr || f.valid(state.data(), state.size());
+}
+
+// The least durations a family's sections take.
+size_t leastDurations(const Family& f) {
+  size_t least = 0;
+  for (const Section& s : f.sections) {
+    least += (size_t{s.count} * 8 + s.tailBits) * (f.timing.manchester ? 1 : 2) + 2;
+  }
+  return least;
+}
+
+// ---------------------------------------------------------------------------
+// Settings.
+
+std::string tenthsText(int32_t v10) {
+  std::string text = std::to_string(v10 / 10);
+  if (v10 < 0 && v10 > -10) text = "-0";
+  if (v10 % 10 != 0) text += "." + std::to_string((v10 < 0 ? -v10 : v10) % 10);
+  return text;
+}
+
+// "22", "22.5", "-3": tenths; false for anything else.
+bool parseTenths(std::string_view text, int32_t* v10) {
+  size_t i = 0;
+  bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  int64_t whole = 0;
+  size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    whole = whole * 10 + (text[i] - '0');
+    if (whole > 100000) return false;
+  }
+  int tenth = 0;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (i + 1 != text.size() || text[i] < '0' || text[i] > '9') return false;
+    tenth = text[i++] - '0';
+  }
+  if (digits == 0 || i != text.size()) return false;
+  int64_t v = whole * 10 + tenth;
+  *v10 = static_cast<int32_t>(negative ? -v : v);
+  return true;
+}
+
+// Whether a field's words are all numbers (Coolix's table of degrees).
+bool numericWords(const Field& field) {
+  for (const aircon::Choice& c : field.choices) {
+    int32_t v10;
+    if (!parseTenths(c.word, &v10)) return false;
+  }
+  return !field.choices.empty();
+}
+
+// "auto|cool|dry", "16..30", "17..30" for a table of degrees; "on" for a
+// setting of no bits.
+std::string takes(const Field& field) {
+  if (field.choices.empty()) return tenthsText(field.lo10) + ".." + tenthsText(field.hi10);
+  if (numericWords(field)) {
+    int32_t lo = INT32_MAX, hi = INT32_MIN;
+    for (const aircon::Choice& c : field.choices) {
+      int32_t v10;
+      parseTenths(c.word, &v10);
+      lo = std::min(lo, v10);
+      hi = std::max(hi, v10);
+    }
+    return tenthsText(lo) + ".." + tenthsText(hi);
+  }
+  std::string text;
+  for (const aircon::Choice& c : field.choices) text += (text.empty() ? "" : "|") + std::string(c.word);
+  return text;
+}
+
+std::string helpOf(const Family& f) {
+  std::string text;
+  for (const Field& field : f.fields) {
+    text += (text.empty() ? "" : ", ") + std::string(field.name) + " " + takes(field);
+  }
+  for (const aircon::Special& s : f.specials) {
+    // A special word whose name is a field's is told with it.
+    std::string words = s.words;
+    std::string name = words.substr(0, words.find('='));
+    bool told = false;
+    for (const Field& field : f.fields) told = told || name == field.name;
+    if (!told) text += (text.empty() ? "" : ", ") + words;
+  }
+  return text;
+}
+
+std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
+  std::vector<AirConSetting> settings;
+  for (const aircon::Special& s : f.specials) {
+    if (hexBytes(s.state) == state) {
+      std::string error;
+      parseAirConSettings(s.words, &settings, &error);
+      return settings;
+    }
+  }
+  for (const Field& field : f.fields) {
+    uint32_t raw = field.width == 0 ? 0 : aircon::bitsAt(state.data(), field.at, field.width);
+    std::string value;
+    if (!field.choices.empty()) {
+      value = field.width == 0 ? field.choices[0].word : "#" + std::to_string(raw);
+      for (const aircon::Choice& c : field.choices) {
+        if (field.width != 0 && c.code == raw) {
+          value = c.word;  // the first word of a code is its own
+          break;
+        }
+      }
+    } else {
+      value = tenthsText(field.base10 + static_cast<int32_t>(raw) * field.step10);
+    }
+    settings.push_back({field.name, value});
+  }
+  if (f.read != nullptr) f.read(state, &settings);
+  return settings;
+}
+
+// Writes one setting into the state; false with the reason.
+bool writeSetting(const Family& f, const Field& field, const std::string& value, Bytes* state,
+                  std::string* error) {
+  uint32_t most = field.width >= 32 ? UINT32_MAX : (1u << field.width) - 1;
+  if (value.size() > 1 && value[0] == '#') {
+    // A code as decode shows one that has no word.
+    int32_t raw;
+    if (parseTenths(value.substr(1), &raw) && raw >= 0 && raw % 10 == 0 &&
+        static_cast<uint32_t>(raw / 10) <= most) {
+      aircon::setBits(state->data(), field.at, field.width, static_cast<uint32_t>(raw / 10));
+      return true;
+    }
+  }
+  if (!field.choices.empty()) {
+    int32_t v10 = 0;
+    bool numeric = numericWords(field) && parseTenths(value, &v10);
+    for (const aircon::Choice& c : field.choices) {
+      int32_t w10;
+      if (equalsNoCase(c.word, value) || (numeric && parseTenths(c.word, &w10) && w10 == v10)) {
+        if (field.width != 0) aircon::setBits(state->data(), field.at, field.width, c.code);
+        return true;
+      }
+    }
+    *error = std::string(field.name) + "=" + value + (numeric ? " is out of " : " is not one of ") +
+             f.name + "'s " + field.name + (numeric ? " range " : " words: ") + takes(field);
+    return false;
+  }
+  int32_t v10;
+  if (!parseTenths(value, &v10)) {
+    *error = std::string(field.name) + "=" + value + " is not a number (" + f.name + " takes " +
+             field.name + " " + takes(field) + ")";
+    return false;
+  }
+  int32_t raw10 = v10 - field.base10;
+  if (v10 < field.lo10 || v10 > field.hi10 || raw10 % field.step10 != 0 ||
+      raw10 / field.step10 < 0 || static_cast<uint32_t>(raw10 / field.step10) > most) {
+    bool inRange = v10 >= field.lo10 && v10 <= field.hi10;
+    *error = std::string(field.name) + "=" + value + " is " +
+             (inRange ? "not a step of " : "out of ") + f.name + "'s " + field.name + " range " +
+             takes(field) +
+             (inRange ? " (in steps of " + tenthsText(std::abs(field.step10)) + ")" : "");
+    return false;
+  }
+  aircon::setBits(state->data(), field.at, field.width, static_cast<uint32_t>(raw10 / field.step10));
+  return true;
+}
+
+const Field* fieldNamed(const Family& f, std::string_view name) {
+  for (const Field& field : f.fields) {
+    if (equalsNoCase(field.name, name)) return &field;
+  }
+  return nullptr;
+}
+
+// The special the words given ask for: each of its words among them.
+const aircon::Special* specialAskedFor(const Family& f, const std::vector<AirConSetting>& given) {
+  for (const aircon::Special& s : f.specials) {
+    std::vector<AirConSetting> words;
+    std::string error;
+    parseAirConSettings(s.words, &words, &error);
+    bool all = !words.empty();
+    for (const AirConSetting& w : words) {
+      bool found = false;
+      for (const AirConSetting& g : given) {
+        found = found || (equalsNoCase(g.name, w.name) && equalsNoCase(g.value, w.value));
+      }
+      all = all && found;
+    }
+    if (all) return &s;
+  }
+  return nullptr;
+}
+
+// Whether `name` is a word of one of the family's specials.
+bool specialName(const Family& f, std::string_view name) {
+  for (const aircon::Special& s : f.specials) {
+    std::string words = s.words;
+    if (equalsNoCase(words.substr(0, words.find('=')), name)) return true;
+  }
+  return false;
+}
+
+bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const Bytes* base,
+                Bytes* state, std::string* error) {
+  if (const aircon::Special* s = specialAskedFor(f, given)) {
+    *state = hexBytes(s->state);
+    return true;
+  }
+  *state = hexBytes(f.defaults);
+  if (base != nullptr && base->size() == f.length) {
+    bool special = false;
+    for (const aircon::Special& s : f.specials) special = special || hexBytes(s.state) == *base;
+    if (!special) *state = *base;
+  }
+  state->resize(f.length, 0);
+  for (const AirConSetting& g : given) {
+    const Field* field = fieldNamed(f, g.name);
+    if (field == nullptr) {
+      *error = std::string(f.name) + (specialName(f, g.name) ? " takes " + g.name + " as: "
+                                                             : " has no setting " + g.name + ": ") +
+               helpOf(f);
+      return false;
+    }
+    if (!writeSetting(f, *field, g.value, state, error)) return false;
+  }
+  if (f.write != nullptr && !f.write(given, state, error)) return false;
+  if (f.sign != nullptr) f.sign(state->data(), state->size());
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Writing durations.
+
+void addBit(const Timing& t, bool one, Durations* out) {
+  if (t.manchester) {
+    bool markFirst = one == t.oneMarkFirst;
+    auto half = [&](bool mark) {
+      size_t level = out->size() % 2 == 0 ? 1 : 0;  // the next duration's: 1 a mark
+      if (!out->empty() && (level == 1) != mark) {
+        out->back() += t.bitMark;
+      } else {
+        out->push_back(t.bitMark);
+      }
+    };
+    half(markFirst);
+    half(!markFirst);
+    return;
+  }
+  out->push_back(t.bitMark);
+  out->push_back(one ? t.oneSpace : t.zeroSpace);
+}
+
+// A gap at the end of a section: a space after the closing mark.
+void addGap(const Timing& t, uint32_t gap, Durations* out) {
+  if (t.manchester) {
+    if (out->size() % 2 == 1) {
+      out->push_back(gap);
+    } else {
+      out->back() += gap;  // the last half was a space
+    }
+    return;
+  }
+  out->push_back(footerOf(t));
+  out->push_back(gap);
+}
+
+// The space after the last section: the section's gap, or at least this
+// much, so that a message sent again stands apart.
+constexpr uint32_t kLeadOutUs = 40000;
+
+void render(const Family& f, const Bytes& state, Signal* signal) {
+  const Timing& t = f.timing;
+  signal->carrierHz = t.carrierHz;
+  signal->dutyCycle = 0;
+  signal->repeat.clear();
+  Durations& out = signal->once;
+  out.clear();
+  if (t.leadMark != 0) {
+    out.push_back(t.leadMark);
+    out.push_back(t.leadSpace);
+  }
+  for (size_t k = 0; k < f.sections.size(); ++k) {
+    const Section& s = f.sections[k];
+    if (s.header && t.headerMark != 0) {
+      out.push_back(t.headerMark);
+      out.push_back(t.headerSpace);
+    }
+    for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) {
+      for (int bit = 0; bit < 8; ++bit) addBit(t, (state[b] >> (t.msbFirst ? 7 - bit : bit)) & 1, &out);
+    }
+    for (size_t bit = 0; bit < s.tailBits; ++bit) addBit(t, (s.tailValue >> bit) & 1, &out);
+    uint32_t gap = s.gap != 0 ? s.gap : t.gap;
+    if (k + 1 == f.sections.size()) gap = std::max(gap, kLeadOutUs);
+    addGap(t, gap, &out);
+  }
+}
+
+const Family* familyNamed(std::string_view name) {
+  std::string key = matchKey(name);
+  for (const Family* f : aircon::families()) {
+    if (matchKey(f->name) == key) return f;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Helpers for the families' files.
+
+namespace aircon {
+
+void sumOf(uint8_t* state, size_t from, size_t to) {
+  unsigned total = 0;
+  for (size_t i = from; i < to; ++i) total += state[i];
+  state[to] = static_cast<uint8_t>(total);
+}
+
+void sumLast(uint8_t* state, size_t length) {
+  if (length >= 2) sumOf(state, 0, length - 1);
+}
+
+void complementPairs(uint8_t* state, size_t length, size_t from) {
+  for (size_t i = from; i + 1 < length; i += 2) state[i + 1] = static_cast<uint8_t>(~state[i]);
+}
+
+uint8_t reversed(uint8_t b) {
+  uint8_t r = 0;
+  for (int k = 0; k < 8; ++k) r = static_cast<uint8_t>(r | ((b >> k) & 1) << (7 - k));
+  return r;
+}
+
+bool given(const std::vector<AirConSetting>& settings, const char* name, std::string* value) {
+  for (const AirConSetting& s : settings) {
+    if (equalsNoCase(s.name, name)) {
+      if (value != nullptr) *value = s.value;
+      return true;
+    }
+  }
+  return false;
+}
+
+void put(std::vector<AirConSetting>* settings, const char* name, const std::string& value) {
+  for (AirConSetting& s : *settings) {
+    if (s.name == name) {
+      s.value = value;
+      return;
+    }
+  }
+  settings->push_back({name, value});
+}
+
+void drop(std::vector<AirConSetting>* settings, const char* name) {
+  settings->erase(std::remove_if(settings->begin(), settings->end(),
+                                 [name](const AirConSetting& s) { return s.name == name; }),
+                  settings->end());
+}
+
+uint32_t bitsAt(const uint8_t* state, unsigned at, unsigned width) {
+  uint32_t v = 0;
+  for (unsigned k = 0; k < width; ++k) {
+    unsigned bit = at + k;
+    v |= static_cast<uint32_t>((state[bit / 8] >> (bit % 8)) & 1) << k;
+  }
+  return v;
+}
+
+void setBits(uint8_t* state, unsigned at, unsigned width, uint32_t value) {
+  for (unsigned k = 0; k < width; ++k) {
+    unsigned bit = at + k;
+    uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
+    state[bit / 8] = static_cast<uint8_t>(((value >> k) & 1) != 0 ? state[bit / 8] | mask
+                                                                   : state[bit / 8] & ~mask);
+  }
+}
+
+}  // namespace aircon
+
+// ---------------------------------------------------------------------------
+
 bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
-  for (const Family& f : kFamilies) {
-    size_t least = 0;  // durations the family's sections take at least
-    for (int k = 0; k < f.sectionCount; ++k) least += 2 * size_t{f.sections[k].bits} + 2;
+  Bytes bytes;
+  for (const Family* family : aircon::families()) {
+    const Family& f = *family;
+    size_t least = leastDurations(f);
     if (n < least) continue;
-    // A family's first section starts a capture, or follows a gap; it
-    // opens with the header or with a bit mark.
-    const Section& first = f.sections[0];
-    for (size_t i = 0; i + least <= n; i += 2) {
+    const Timing& t = f.timing;
+    bool header = !f.sections.empty() && f.sections[0].header && t.headerMark != 0;
+    // A family's message starts a capture, or follows a gap; it opens with
+    // its lead, its header or a bit mark.
+    for (size_t i = 0; i + least <= n + 2; i += 2) {
       if (i != 0 && d[i - 1] < 5000) continue;
-      uint32_t opening = f.preMark != 0 ? f.preMark : first.header ? f.headerMark : f.bitMark;
-      if (!near(d[i], opening, 35)) continue;
-      Bytes bytes;
-      if (readFamilyAt(f, d, n, i, &bytes) && matches(f, bytes)) {
+      bool opens = (t.leadMark != 0 && near(d[i], t.leadMark, 35)) ||
+                   (header ? near(d[i], t.headerMark, 35) : near(d[i], t.bitMark, 25));
+      if (!opens) continue;
+      if (readFamilyAt(f, d, n, i, &bytes) && isFamilys(f, bytes)) {
         state->family = f.name;
         state->bytes = bytes;
-        state->settings = f.settings(bytes);
+        state->settings = readSettings(f, bytes);
         return true;
       }
     }
@@ -245,13 +603,98 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
   return false;
 }
 
+std::string airConSettingsText(const std::vector<AirConSetting>& settings) {
+  std::string text;
+  for (const AirConSetting& s : settings) text += (text.empty() ? "" : " ") + s.name + "=" + s.value;
+  return text;
+}
+
+bool parseAirConSettings(std::string_view text, std::vector<AirConSetting>* settings,
+                         std::string* error) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != ',' && text[i] != '\t') ++i;
+    if (i == start) break;
+    std::string_view word = text.substr(start, i - start);
+    size_t equals = word.find('=');
+    if (equals == std::string_view::npos || equals == 0 || equals + 1 == word.size()) {
+      *error = "\"" + std::string(word) + "\" is not a setting (NAME=VALUE, as mode=cool)";
+      return false;
+    }
+    settings->push_back({lowerCopy(word.substr(0, equals)), std::string(word.substr(equals + 1))});
+  }
+  return true;
+}
+
+bool isAirConFamily(std::string_view name, const char** canonical) {
+  const Family* f = familyNamed(name);
+  if (f != nullptr && canonical != nullptr) *canonical = f->name;
+  return f != nullptr;
+}
+
+bool encodeAirCon(std::string_view family, const std::vector<AirConSetting>& settings,
+                  AirConState* state, Signal* signal, std::string* error,
+                  const std::vector<uint8_t>* base) {
+  std::string key = matchKey(family);
+  std::string first;  // the first description's reason
+  bool any = false;
+  // A family may be described more than once (a long state and short
+  // buttons of their own): the first that takes the settings writes them.
+  for (const Family* f : aircon::families()) {
+    if (matchKey(f->name) != key) continue;
+    any = true;
+    Bytes bytes;
+    std::string reason;
+    if (!encodeWith(*f, settings, base, &bytes, &reason)) {
+      if (first.empty()) first = reason;
+      continue;
+    }
+    state->family = f->name;
+    state->bytes = bytes;
+    state->settings = readSettings(*f, bytes);
+    render(*f, bytes, signal);
+    return true;
+  }
+  *error = any ? first : "no air conditioner family named " + std::string(family) +
+                             " (the families: " + airConFamilies() + ")";
+  return false;
+}
+
+bool renderAirCon(std::string_view family, const std::vector<uint8_t>& bytes, Signal* signal) {
+  std::string key = matchKey(family);
+  for (const Family* f : aircon::families()) {
+    if (matchKey(f->name) == key && bytes.size() == f->length) {
+      render(*f, bytes, signal);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string airConSettingsHelp(std::string_view family) {
+  const Family* f = familyNamed(family);
+  return f == nullptr ? "" : helpOf(*f);
+}
+
 std::string airConFamilies() {
   std::string names;
-  for (const Family& f : kFamilies) {
-    if (names.find(f.name) != std::string::npos) continue;
-    names += (names.empty() ? "" : ", ") + std::string(f.name);
+  const char* previous = "";
+  for (const Family* f : aircon::families()) {
+    if (std::string_view(f->name) == previous) continue;
+    names += (names.empty() ? "" : ", ") + std::string(f->name);
+    previous = f->name;
   }
   return names;
+}
+
+std::vector<AirConFamilyRow> airConFamilyRows() {
+  std::vector<AirConFamilyRow> rows;
+  for (const Family* f : aircon::families()) {
+    rows.push_back({f->name, f->remotes, f->length, helpOf(*f)});
+  }
+  return rows;
 }
 
 }  // namespace irsignal

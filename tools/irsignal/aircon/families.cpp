@@ -1,0 +1,32 @@
+// Every air conditioner family, each defined in its own file: a family is
+// added here by one line and one declaration. A capture is tried against
+// them in this order; where two families could read the same message, the
+// stricter comes first.
+#include "irsignal/aircon/families.h"
+
+namespace irsignal::aircon {
+
+extern const Family kCoolix;
+extern const Family kDaikin152;
+extern const Family kDaikin160;
+extern const Family kElectra;
+extern const Family kGree;
+extern const Family kHaierYrw02;
+extern const Family kMidea;
+extern const Family kMitsubishiHeavy88;
+extern const Family kTcl112;
+extern const Family kTranscold;
+extern const Family kWhirlpool;
+
+namespace {
+
+const Family* const kFamilies[] = {
+    &kDaikin152, &kDaikin160,  &kTcl112,   &kMitsubishiHeavy88, &kGree,      &kHaierYrw02,
+    &kElectra,   &kCoolix,     &kTranscold, &kMidea,            &kWhirlpool,
+};
+
+}  // namespace
+
+std::span<const Family* const> families() { return kFamilies; }
+
+}  // namespace irsignal::aircon
