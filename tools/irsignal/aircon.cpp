@@ -81,17 +81,32 @@ bool near(uint32_t actual, uint32_t nominal, uint32_t percent) {
 
 uint32_t footerOf(const Timing& t) { return t.footerMark != 0 ? t.footerMark : t.bitMark; }
 
+// A bit's mark: within ±35 % of the family's, or ±150 µs.
+bool nearMark(uint32_t actual, uint32_t nominal) {
+  uint32_t tolerance = std::max<uint32_t>(nominal * 35 / 100, 150);
+  return actual + tolerance >= nominal && actual <= nominal + tolerance;
+}
+
 // Reads `count` pulse-distance bits from `*i` into `bits`; false at the
-// first pair that is no bit.
+// first pair that is no bit. A space is the long one from halfway between
+// the two to half as long again as the long one, the short one from half
+// of it to halfway:
+// receivers stretch marks and shorten spaces (or the other way) by a
+// hundred microseconds or more, and the count of bits, the opening bytes
+// and the checksum stand guard.
 bool readBits(const Timing& t, const uint32_t* d, size_t n, size_t* i, size_t count,
               std::vector<uint8_t>* bits) {
+  // The long and the short space (most families' 1 is the long one).
+  bool oneLong = t.oneSpace > t.zeroSpace;
+  uint32_t longSpace = oneLong ? t.oneSpace : t.zeroSpace;
+  uint32_t shortSpace = oneLong ? t.zeroSpace : t.oneSpace;
   uint32_t middle = (t.zeroSpace + t.oneSpace) / 2;
   for (size_t k = 0; k < count; ++k) {
-    if (*i + 1 >= n || !near(d[*i], t.bitMark, 25)) return false;
+    if (*i + 1 >= n || !nearMark(d[*i], t.bitMark)) return false;
     uint32_t space = d[*i + 1];
-    bool one = space >= middle;
-    if (!near(space, one ? t.oneSpace : t.zeroSpace, 25)) return false;
-    bits->push_back(one ? 1 : 0);
+    bool isLong = space >= middle;
+    if (isLong ? space > longSpace + longSpace / 2 : space < shortSpace / 2) return false;
+    bits->push_back(isLong == oneLong ? 1 : 0);
     *i += 2;
   }
   return true;
@@ -130,18 +145,24 @@ bool readManchester(const Timing& t, const uint32_t* d, size_t n, size_t* i, siz
   return true;
 }
 
-// The state's bits as bytes: in the family's bit order.
-void putByte(const Timing& t, const uint8_t* bits, uint8_t* out) {
+// `count` bits sent as a byte: in the family's bit order.
+uint8_t byteOf(const Timing& t, const uint8_t* bits, int count) {
   uint8_t v = 0;
-  for (int k = 0; k < 8; ++k) {
+  for (int k = 0; k < count; ++k) {
     if (bits[k] != 0) v = static_cast<uint8_t>(v | 1u << (t.msbFirst ? 7 - k : k));
   }
-  *out = v;
+  return v;
+}
+
+// The bits a section sends of its state.
+size_t stateBits(const Section& s) {
+  return s.count == 0 ? 0 : (size_t{s.count} - 1) * 8 + s.lastBits;
 }
 
 // Reads the family's sections in a row from `i`; the state they hold in
-// `state`.
-bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes* state) {
+// `state`, and where they end in `*end`.
+bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes* state,
+                  size_t* end) {
   const Timing& t = f.timing;
   state->assign(f.length, 0);
   std::vector<bool> sent(f.length, false);
@@ -154,36 +175,43 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
     bool copy = s.count != 0;
     for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) copy = copy && sent[b];
     bool header = s.header && t.headerMark != 0;
-    bool starts = i + 1 < n && (header ? near(d[i], t.headerMark, 35) : near(d[i], t.bitMark, 25));
+    bool starts = i + 1 < n && (header ? near(d[i], t.headerMark, 35) : nearMark(d[i], t.bitMark));
+    *end = i;
     if (copy && !starts) return true;  // the capture stops before a copy
     if (header) {
       if (!starts || !near(d[i + 1], t.headerSpace, 35)) return false;
       i += 2;
     }
     bits.clear();
-    size_t count = size_t{s.count} * 8 + s.tailBits;
+    size_t count = stateBits(s) + s.tailBits;
     bool read = t.manchester ? readManchester(t, d, n, &i, count, &bits)
                              : readBits(t, d, n, &i, count, &bits);
     if (!read) return false;
     if (!t.manchester) {
-      // The closing mark, then a gap or the capture's end.
-      if (i >= n || !near(d[i], footerOf(t), 25)) return false;
+      // The closing mark, then a gap or the capture's end; a second mark
+      // where the family sends one (a capture may stop before it).
+      if (i >= n || !nearMark(d[i], footerOf(t))) return false;
+      if (t.endMark != 0 && i + 2 < n && near(d[i + 1], t.endSpace, 25) &&
+          nearMark(d[i + 2], t.endMark)) {
+        i += 2;
+      }
       i += 2;
     }
     for (size_t b = 0; b < s.count; ++b) {
-      uint8_t v;
-      putByte(t, &bits[b * 8], &v);
+      uint8_t v = byteOf(t, &bits[b * 8], b + 1 == s.count ? s.lastBits : 8);
       size_t at = size_t{s.from} + b;
       if (sent[at] && (*state)[at] != v) return false;
       (*state)[at] = v;
       sent[at] = true;
     }
     for (size_t k = 0; k < s.tailBits; ++k) {
-      if (bits[size_t{s.count} * 8 + k] != ((s.tailValue >> k) & 1)) return false;
+      if (bits[stateBits(s) + k] != ((s.tailValue >> k) & 1)) return false;
     }
     if (i > n) i = n;
   }
-  return true;
+  *end = i;
+  // The space after the message: the capture's end, or a lead-out.
+  return t.leadOut == 0 || i >= n || d[i - 1] >= t.leadOut;
 }
 
 // Whether a state of the family's length is the family's: its opening
@@ -206,7 +234,7 @@ bool isFamilys(const Family& f, const Bytes& state) {
 size_t leastDurations(const Family& f) {
   size_t least = 0;
   for (const Section& s : f.sections) {
-    least += (size_t{s.count} * 8 + s.tailBits) * (f.timing.manchester ? 1 : 2) + 2;
+    least += (stateBits(s) + s.tailBits) * (f.timing.manchester ? 1 : 2) + 2;
   }
   return least;
 }
@@ -284,6 +312,19 @@ std::string helpOf(const Family& f) {
     bool told = false;
     for (const Field& field : f.fields) told = told || name == field.name;
     if (!told) text += (text.empty() ? "" : ", ") + words;
+  }
+  return text;
+}
+
+// What every description of the family called `name` takes, each once.
+std::string helpOfName(const char* name) {
+  std::string text;
+  for (const Family* f : aircon::families()) {
+    if (std::string_view(f->name) != name) continue;
+    std::string part = helpOf(*f);
+    if (!part.empty() && text.find(part) == std::string::npos) {
+      text += (text.empty() ? "" : ", ") + part;
+    }
   }
   return text;
 }
@@ -412,17 +453,18 @@ bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const 
     if (!special) *state = *base;
   }
   state->resize(f.length, 0);
-  for (const AirConSetting& g : given) {
+  std::vector<AirConSetting> words = given;
+  if (f.write != nullptr && !f.write(&words, state, error)) return false;
+  for (const AirConSetting& g : words) {
     const Field* field = fieldNamed(f, g.name);
     if (field == nullptr) {
       *error = std::string(f.name) + (specialName(f, g.name) ? " takes " + g.name + " as: "
                                                              : " has no setting " + g.name + ": ") +
-               helpOf(f);
+               helpOfName(f.name);
       return false;
     }
     if (!writeSetting(f, *field, g.value, state, error)) return false;
   }
-  if (f.write != nullptr && !f.write(given, state, error)) return false;
   if (f.sign != nullptr) f.sign(state->data(), state->size());
   return true;
 }
@@ -460,6 +502,10 @@ void addGap(const Timing& t, uint32_t gap, Durations* out) {
     return;
   }
   out->push_back(footerOf(t));
+  if (t.endMark != 0) {
+    out->push_back(t.endSpace);
+    out->push_back(t.endMark);
+  }
   out->push_back(gap);
 }
 
@@ -485,7 +531,10 @@ void render(const Family& f, const Bytes& state, Signal* signal) {
       out.push_back(t.headerSpace);
     }
     for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) {
-      for (int bit = 0; bit < 8; ++bit) addBit(t, (state[b] >> (t.msbFirst ? 7 - bit : bit)) & 1, &out);
+      int bits = b + 1 == size_t{s.from} + s.count ? s.lastBits : 8;
+      for (int bit = 0; bit < bits; ++bit) {
+        addBit(t, (state[b] >> (t.msbFirst ? 7 - bit : bit)) & 1, &out);
+      }
     }
     for (size_t bit = 0; bit < s.tailBits; ++bit) addBit(t, (s.tailValue >> bit) & 1, &out);
     uint32_t gap = s.gap != 0 ? s.gap : t.gap;
@@ -578,7 +627,12 @@ void setBits(uint8_t* state, unsigned at, unsigned width, uint32_t value) {
 // ---------------------------------------------------------------------------
 
 bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
-  Bytes bytes;
+  // Each family's first message in the capture; of those, the one that
+  // reads the most (a message of three sections over the first two of it
+  // alone), and of equals the first in the list.
+  const Family* best = nullptr;
+  size_t bestLength = 0;
+  Bytes bytes, bestBytes;
   for (const Family* family : aircon::families()) {
     const Family& f = *family;
     size_t least = leastDurations(f);
@@ -590,17 +644,24 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
     for (size_t i = 0; i + least <= n + 2; i += 2) {
       if (i != 0 && d[i - 1] < 5000) continue;
       bool opens = (t.leadMark != 0 && near(d[i], t.leadMark, 35)) ||
-                   (header ? near(d[i], t.headerMark, 35) : near(d[i], t.bitMark, 25));
+                   (header ? near(d[i], t.headerMark, 35) : nearMark(d[i], t.bitMark));
       if (!opens) continue;
-      if (readFamilyAt(f, d, n, i, &bytes) && isFamilys(f, bytes)) {
-        state->family = f.name;
-        state->bytes = bytes;
-        state->settings = readSettings(f, bytes);
-        return true;
+      size_t end = i;
+      if (readFamilyAt(f, d, n, i, &bytes, &end) && isFamilys(f, bytes)) {
+        if (best == nullptr || end - i > bestLength) {
+          best = &f;
+          bestLength = end - i;
+          bestBytes = bytes;
+        }
+        break;
       }
     }
   }
-  return false;
+  if (best == nullptr) return false;
+  state->family = best->name;
+  state->bytes = bestBytes;
+  state->settings = readSettings(*best, bestBytes);
+  return true;
 }
 
 std::string airConSettingsText(const std::vector<AirConSetting>& settings) {
@@ -638,17 +699,35 @@ bool encodeAirCon(std::string_view family, const std::vector<AirConSetting>& set
                   AirConState* state, Signal* signal, std::string* error,
                   const std::vector<uint8_t>* base) {
   std::string key = matchKey(family);
-  std::string first;  // the first description's reason
-  bool any = false;
-  // A family may be described more than once (a long state and short
-  // buttons of their own): the first that takes the settings writes them.
+  // A family may be described more than once (a long state, and buttons of
+  // their own in short messages): a description whose button is asked for
+  // writes it; else the first with settings that takes the words given.
+  std::vector<const Family*> tried;
   for (const Family* f : aircon::families()) {
     if (matchKey(f->name) != key) continue;
-    any = true;
+    if (specialAskedFor(*f, settings) != nullptr) {
+      tried.insert(tried.begin(), f);
+    } else if (!f->fields.empty()) {
+      tried.push_back(f);
+    }
+  }
+  if (tried.empty()) {
+    for (const Family* f : aircon::families()) {
+      if (matchKey(f->name) == key) tried.push_back(f);
+    }
+  }
+  if (tried.empty()) {
+    *error = "no air conditioner family named " + std::string(family) +
+             " (the families: " + airConFamilies() + ")";
+    return false;
+  }
+  std::string reason;
+  for (const Family* f : tried) {
     Bytes bytes;
-    std::string reason;
-    if (!encodeWith(*f, settings, base, &bytes, &reason)) {
-      if (first.empty()) first = reason;
+    std::string why;
+    if (!encodeWith(*f, settings, base, &bytes, &why)) {
+      // A value refused says more than a name another description lacks.
+      if (reason.empty() || why.find(" has no setting ") == std::string::npos) reason = why;
       continue;
     }
     state->family = f->name;
@@ -657,8 +736,7 @@ bool encodeAirCon(std::string_view family, const std::vector<AirConSetting>& set
     render(*f, bytes, signal);
     return true;
   }
-  *error = any ? first : "no air conditioner family named " + std::string(family) +
-                             " (the families: " + airConFamilies() + ")";
+  *error = reason;
   return false;
 }
 
@@ -675,7 +753,7 @@ bool renderAirCon(std::string_view family, const std::vector<uint8_t>& bytes, Si
 
 std::string airConSettingsHelp(std::string_view family) {
   const Family* f = familyNamed(family);
-  return f == nullptr ? "" : helpOf(*f);
+  return f == nullptr ? "" : helpOfName(f->name);
 }
 
 std::string airConFamilies() {
@@ -692,7 +770,9 @@ std::string airConFamilies() {
 std::vector<AirConFamilyRow> airConFamilyRows() {
   std::vector<AirConFamilyRow> rows;
   for (const Family* f : aircon::families()) {
-    rows.push_back({f->name, f->remotes, f->length, helpOf(*f)});
+    bool seen = false;
+    for (const AirConFamilyRow& row : rows) seen = seen || std::string_view(row.name) == f->name;
+    if (!seen) rows.push_back({f->name, f->remotes, f->length, helpOfName(f->name)});
   }
   return rows;
 }

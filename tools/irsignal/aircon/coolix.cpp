@@ -57,10 +57,10 @@ void read(const Bytes& state, std::vector<AirConSetting>* settings) {
   }
 }
 
-bool write(const std::vector<AirConSetting>& given_, Bytes* state, std::string* error) {
+bool write(std::vector<AirConSetting>* settings, Bytes* state, std::string* error) {
   std::string mode;
-  if (given(given_, "mode", &mode) && mode == "fan") {
-    if (given(given_, "temp", nullptr)) {
+  if (given(*settings, "mode", &mode) && mode == "fan") {
+    if (given(*settings, "temp", nullptr)) {
       *error = "Coolix's fan mode has no temperature: leave out temp";
       return false;
     }

@@ -10,11 +10,21 @@ extern const Family kCoolix;
 extern const Family kDaikin152;
 extern const Family kDaikin160;
 extern const Family kElectra;
+extern const Family kFujitsu;
+extern const Family kFujitsuButtons;
+extern const Family kGoodweather;
 extern const Family kGree;
 extern const Family kHaierYrw02;
+extern const Family kLgAc;
+extern const Family kLg2Ac;
 extern const Family kMidea;
 extern const Family kMitsubishiHeavy88;
+extern const Family kNeoclima;
+extern const Family kSamsung;
+extern const Family kSamsungExtended;
+extern const Family kSharp;
 extern const Family kTcl112;
+extern const Family kTeco;
 extern const Family kTranscold;
 extern const Family kWhirlpool;
 
@@ -22,7 +32,9 @@ namespace {
 
 const Family* const kFamilies[] = {
     &kDaikin152, &kDaikin160,  &kTcl112,   &kMitsubishiHeavy88, &kGree,      &kHaierYrw02,
-    &kElectra,   &kCoolix,     &kTranscold, &kMidea,            &kWhirlpool,
+    &kElectra,   &kCoolix,     &kTranscold, &kMidea,            &kWhirlpool, &kNeoclima,
+    &kFujitsu, &kFujitsuButtons, &kSharp, &kGoodweather, &kSamsung, &kSamsungExtended,
+    &kTeco, &kLgAc, &kLg2Ac,
 };
 
 }  // namespace

@@ -28,7 +28,13 @@ struct Timing {
   uint16_t headerMark = 0, headerSpace = 0;  // opens each section that has a header
   uint16_t bitMark = 0, zeroSpace = 0, oneSpace = 0;
   uint16_t footerMark = 0;  // the mark that closes a section; 0: the bit mark
+  // Where a section ends in a second mark (Neoclima's): the space before it,
+  // and the mark; 0: none.
+  uint16_t endSpace = 0, endMark = 0;
   uint32_t gap = 0;         // the space after each section but the last
+  // The least space after the message where it must stand alone (Teco's
+  // 35 bits are the first section of Gree's message); 0: any.
+  uint32_t leadOut = 0;
   bool msbFirst = false;    // each byte sent from its most significant bit
   bool manchester = false;  // bits of two half units of `bitMark` each
   bool oneMarkFirst = false;
@@ -46,6 +52,9 @@ struct Section {
   uint8_t tailBits = 0;
   uint32_t tailValue = 0;
   uint32_t gap = 0;  // 0: the timing's
+  // Bits the last byte sends: its lowest (its highest where the family sends
+  // the most significant first); the rest of it stays 0.
+  uint8_t lastBits = 8;
 };
 
 // A word of a setting and the code that says it in the state.
@@ -86,12 +95,13 @@ struct Family {
   bool (*valid)(const uint8_t* state, size_t length) = nullptr;  // more checks; null: none
   std::span<const Field> fields = {};
   std::span<const Special> specials = {};
-  // Where the fields alone do not say it: words to change after the fields
-  // are read, and bytes to change after the words given are written (false
-  // with the reason where they cannot be sent). Null: none.
+  // Where the fields alone do not say it: `read` changes the words after
+  // the fields are read; `write` sees the words given before the fields are
+  // written, and may set bits and change the words (a value "#N" writes the
+  // code N into its field as it stands); false with the reason where they
+  // cannot be sent. Null: none.
   void (*read)(const Bytes& state, std::vector<AirConSetting>* settings) = nullptr;
-  bool (*write)(const std::vector<AirConSetting>& given, Bytes* state,
-                std::string* error) = nullptr;
+  bool (*write)(std::vector<AirConSetting>* given, Bytes* state, std::string* error) = nullptr;
 };
 
 // The words most families use.

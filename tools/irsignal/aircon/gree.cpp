@@ -46,8 +46,9 @@ void sign(uint8_t* state, size_t) {
 }
 
 // The remote sends the power twice, in byte 0 and in byte 2.
-bool write(const std::vector<AirConSetting>& settings, Bytes* state, std::string*) {
-  if (given(settings, "power", nullptr)) setBits(state->data(), 2 * 8 + 6, 1, bitsAt(state->data(), 3, 1));
+bool write(std::vector<AirConSetting>* settings, Bytes* state, std::string*) {
+  std::string power;
+  if (given(*settings, "power", &power)) setBits(state->data(), 2 * 8 + 6, 1, power == "on");
   return true;
 }
 
