@@ -112,39 +112,6 @@ bool readBits(const Timing& t, const uint32_t* d, size_t n, size_t* i, size_t co
   return true;
 }
 
-// Reads `count` Manchester bits: the section from `*i` as half units of
-// mark and space, each duration one or two of them.
-bool readManchester(const Timing& t, const uint32_t* d, size_t n, size_t* i, size_t count,
-                    std::vector<uint8_t>* bits) {
-  std::vector<uint8_t> halves;  // 1: mark
-  size_t at = *i;
-  while (halves.size() < 2 * count && at < n) {
-    uint32_t v = d[at];
-    int units = near(v, t.bitMark, 30) ? 1 : near(v, 2 * t.bitMark, 25) ? 2 : 0;
-    if (units == 0) {
-      // The last half, a space, runs on into the gap.
-      if (at % 2 == 1 && halves.size() + 1 == 2 * count && v > 2 * t.bitMark) {
-        halves.push_back(0);
-        ++at;
-        break;
-      }
-      return false;
-    }
-    for (int u = 0; u < units; ++u) halves.push_back(at % 2 == 0 ? 1 : 0);
-    ++at;
-  }
-  if (halves.size() < 2 * count) return false;
-  for (size_t k = 0; k < count; ++k) {
-    uint8_t first = halves[2 * k], second = halves[2 * k + 1];
-    if (first == second) return false;
-    bits->push_back(first == (t.oneMarkFirst ? 1 : 0) ? 1 : 0);
-  }
-  // Where the last half was a mark, the section ends on it; a space that
-  // ran on into the gap ends it too.
-  *i = at;
-  return true;
-}
-
 // `count` bits sent as a byte: in the family's bit order.
 uint8_t byteOf(const Timing& t, const uint8_t* bits, int count) {
   uint8_t v = 0;
@@ -159,11 +126,75 @@ size_t stateBits(const Section& s) {
   return s.count == 0 ? 0 : (size_t{s.count} - 1) * 8 + s.lastBits;
 }
 
+// Reads a Manchester family's sections in a row from `i`. The capture is
+// taken as half units of the bit time (each duration a whole number of them
+// within ±35 % of one; the first that is not, a gap, ends it), marks 1: a
+// header is its whole number of halves of each kind, a bit two halves that
+// differ, and the sections follow each other at once, then the closing
+// mark. A copy the capture stops before is left out, as for pulse distance.
+bool readManchesterAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes* state,
+                      size_t* end) {
+  const Timing& t = f.timing;
+  uint32_t half = t.bitMark;
+  std::vector<uint8_t> halves;
+  std::vector<size_t> from;  // the duration each half is in
+  for (size_t k = i; k < n; ++k) {
+    uint32_t units = (d[k] + half / 2) / half;
+    uint32_t off = d[k] > units * half ? d[k] - units * half : units * half - d[k];
+    if (units == 0 || units > 8 || off > half * 35 / 100) break;
+    for (uint32_t u = 0; u < units; ++u) {
+      halves.push_back(k % 2 == 0 ? 1 : 0);
+      from.push_back(k);
+    }
+  }
+  auto run = [&](size_t p, size_t count, uint8_t level) {
+    if (p + count > halves.size()) return false;
+    for (size_t q = p; q < p + count; ++q) {
+      if (halves[q] != level) return false;
+    }
+    return true;
+  };
+  uint32_t headerMarks = (t.headerMark + half / 2) / half;
+  uint32_t headerSpaces = (t.headerSpace + half / 2) / half;
+  state->assign(f.length, 0);
+  std::vector<bool> sent(f.length, false);
+  size_t p = 0;
+  for (const Section& s : f.sections) {
+    bool copy = s.count != 0;
+    for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) copy = copy && sent[b];
+    if (copy && p >= halves.size()) break;
+    if (s.header && t.headerMark != 0) {
+      if (!run(p, headerMarks, 1) || !run(p + headerMarks, headerSpaces, 0)) return false;
+      p += headerMarks + headerSpaces;
+    }
+    size_t count = stateBits(s) + s.tailBits;
+    if (p + 2 * count > halves.size()) return false;
+    std::vector<uint8_t> bits;
+    for (size_t k = 0; k < count; ++k, p += 2) {
+      if (halves[p] == halves[p + 1]) return false;
+      bits.push_back(halves[p] == (t.oneMarkFirst ? 1 : 0) ? 1 : 0);
+    }
+    for (size_t b = 0; b < s.count; ++b) {
+      uint8_t v = byteOf(t, &bits[b * 8], b + 1 == s.count ? s.lastBits : 8);
+      size_t at = size_t{s.from} + b;
+      if (sent[at] && (*state)[at] != v) return false;
+      (*state)[at] = v;
+      sent[at] = true;
+    }
+    for (size_t k = 0; k < s.tailBits; ++k) {
+      if (bits[stateBits(s) + k] != ((s.tailValue >> k) & 1)) return false;
+    }
+  }
+  *end = p == 0 ? i : from[p - 1] + 1;
+  return true;
+}
+
 // Reads the family's sections in a row from `i`; the state they hold in
 // `state`, and where they end in `*end`.
 bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes* state,
                   size_t* end) {
   const Timing& t = f.timing;
+  if (t.manchester) return readManchesterAt(f, d, n, i, state, end);
   state->assign(f.length, 0);
   std::vector<bool> sent(f.length, false);
   if (t.leadMark != 0 && i + 1 < n && near(d[i], t.leadMark, 35) &&
@@ -184,19 +215,15 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
     }
     bits.clear();
     size_t count = stateBits(s) + s.tailBits;
-    bool read = t.manchester ? readManchester(t, d, n, &i, count, &bits)
-                             : readBits(t, d, n, &i, count, &bits);
-    if (!read) return false;
-    if (!t.manchester) {
-      // The closing mark, then a gap or the capture's end; a second mark
-      // where the family sends one (a capture may stop before it).
-      if (i >= n || !nearMark(d[i], footerOf(t))) return false;
-      if (t.endMark != 0 && i + 2 < n && near(d[i + 1], t.endSpace, 25) &&
-          nearMark(d[i + 2], t.endMark)) {
-        i += 2;
-      }
+    if (!readBits(t, d, n, &i, count, &bits)) return false;
+    // The closing mark, then a gap or the capture's end; a second mark
+    // where the family sends one (a capture may stop before it).
+    if (i >= n || !nearMark(d[i], footerOf(t))) return false;
+    if (t.endMark != 0 && !s.endless && i + 2 < n && near(d[i + 1], t.endSpace, 25) &&
+        nearMark(d[i + 2], t.endMark)) {
       i += 2;
     }
+    i += 2;
     for (size_t b = 0; b < s.count; ++b) {
       uint8_t v = byteOf(t, &bits[b * 8], b + 1 == s.count ? s.lastBits : 8);
       size_t at = size_t{s.from} + b;
@@ -234,6 +261,7 @@ bool isFamilys(const Family& f, const Bytes& state) {
 size_t leastDurations(const Family& f) {
   size_t least = 0;
   for (const Section& s : f.sections) {
+    // A Manchester bit may be one duration, or two halves of two.
     least += (stateBits(s) + s.tailBits) * (f.timing.manchester ? 1 : 2) + 2;
   }
   return least;
@@ -472,41 +500,27 @@ bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const 
 // ---------------------------------------------------------------------------
 // Writing durations.
 
+// Adds `us` of mark (or space) to the durations: to the last one where it
+// is of the same kind (a Manchester half next to its like), else as a new
+// one.
+void add(bool mark, uint32_t us, Durations* out) {
+  bool lastIsMark = out->size() % 2 == 1;
+  if (!out->empty() && lastIsMark == mark) {
+    out->back() += us;
+  } else {
+    out->push_back(us);
+  }
+}
+
 void addBit(const Timing& t, bool one, Durations* out) {
   if (t.manchester) {
     bool markFirst = one == t.oneMarkFirst;
-    auto half = [&](bool mark) {
-      size_t level = out->size() % 2 == 0 ? 1 : 0;  // the next duration's: 1 a mark
-      if (!out->empty() && (level == 1) != mark) {
-        out->back() += t.bitMark;
-      } else {
-        out->push_back(t.bitMark);
-      }
-    };
-    half(markFirst);
-    half(!markFirst);
+    add(markFirst, t.bitMark, out);
+    add(!markFirst, t.bitMark, out);
     return;
   }
-  out->push_back(t.bitMark);
-  out->push_back(one ? t.oneSpace : t.zeroSpace);
-}
-
-// A gap at the end of a section: a space after the closing mark.
-void addGap(const Timing& t, uint32_t gap, Durations* out) {
-  if (t.manchester) {
-    if (out->size() % 2 == 1) {
-      out->push_back(gap);
-    } else {
-      out->back() += gap;  // the last half was a space
-    }
-    return;
-  }
-  out->push_back(footerOf(t));
-  if (t.endMark != 0) {
-    out->push_back(t.endSpace);
-    out->push_back(t.endMark);
-  }
-  out->push_back(gap);
+  add(true, t.bitMark, out);
+  add(false, one ? t.oneSpace : t.zeroSpace, out);
 }
 
 // The space after the last section: the section's gap, or at least this
@@ -521,14 +535,15 @@ void render(const Family& f, const Bytes& state, Signal* signal) {
   Durations& out = signal->once;
   out.clear();
   if (t.leadMark != 0) {
-    out.push_back(t.leadMark);
-    out.push_back(t.leadSpace);
+    add(true, t.leadMark, &out);
+    add(false, t.leadSpace, &out);
   }
   for (size_t k = 0; k < f.sections.size(); ++k) {
     const Section& s = f.sections[k];
+    bool last = k + 1 == f.sections.size();
     if (s.header && t.headerMark != 0) {
-      out.push_back(t.headerMark);
-      out.push_back(t.headerSpace);
+      add(true, t.headerMark, &out);
+      add(false, t.headerSpace, &out);
     }
     for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) {
       int bits = b + 1 == size_t{s.from} + s.count ? s.lastBits : 8;
@@ -537,9 +552,17 @@ void render(const Family& f, const Bytes& state, Signal* signal) {
       }
     }
     for (size_t bit = 0; bit < s.tailBits; ++bit) addBit(t, (s.tailValue >> bit) & 1, &out);
+    // Manchester sections follow each other at once; the message closes
+    // with its mark.
+    if (t.manchester && !last) continue;
     uint32_t gap = s.gap != 0 ? s.gap : t.gap;
-    if (k + 1 == f.sections.size()) gap = std::max(gap, kLeadOutUs);
-    addGap(t, gap, &out);
+    if (last) gap = std::max(gap, kLeadOutUs);
+    add(true, footerOf(t), &out);
+    if (t.endMark != 0 && !s.endless) {
+      add(false, t.endSpace, &out);
+      add(true, t.endMark, &out);
+    }
+    add(false, gap, &out);
   }
 }
 

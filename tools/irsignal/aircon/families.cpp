@@ -6,6 +6,7 @@
 
 namespace irsignal::aircon {
 
+extern const Family kAirwell;
 extern const Family kCoolix;
 extern const Family kDaikin152;
 extern const Family kDaikin160;
@@ -20,11 +21,15 @@ extern const Family kLg2Ac;
 extern const Family kMidea;
 extern const Family kMitsubishiHeavy88;
 extern const Family kNeoclima;
+extern const Family kPanasonic32;
 extern const Family kSamsung;
 extern const Family kSamsungExtended;
 extern const Family kSharp;
 extern const Family kTcl112;
 extern const Family kTeco;
+extern const Family kToshiba;
+extern const Family kToshibaLong;
+extern const Family kToshibaShort;
 extern const Family kTranscold;
 extern const Family kWhirlpool;
 
@@ -34,7 +39,7 @@ const Family* const kFamilies[] = {
     &kDaikin152, &kDaikin160,  &kTcl112,   &kMitsubishiHeavy88, &kGree,      &kHaierYrw02,
     &kElectra,   &kCoolix,     &kTranscold, &kMidea,            &kWhirlpool, &kNeoclima,
     &kFujitsu, &kFujitsuButtons, &kSharp, &kGoodweather, &kSamsung, &kSamsungExtended,
-    &kTeco, &kLgAc, &kLg2Ac,
+    &kTeco, &kLgAc, &kLg2Ac, &kPanasonic32, &kAirwell, &kToshiba, &kToshibaLong, &kToshibaShort,
 };
 
 }  // namespace

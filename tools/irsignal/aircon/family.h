@@ -55,6 +55,7 @@ struct Section {
   // Bits the last byte sends: its lowest (its highest where the family sends
   // the most significant first); the rest of it stays 0.
   uint8_t lastBits = 8;
+  bool endless = false;  // closes without the timing's end mark
 };
 
 // A word of a setting and the code that says it in the state.
