@@ -649,12 +649,49 @@ void setBits(uint8_t* state, unsigned at, unsigned width, uint32_t value) {
 
 // ---------------------------------------------------------------------------
 
+// How far the durations [i, end) are from the family's own: the relative
+// distance of the first header, and of the means of the bit marks and of
+// the two spaces. For families that send the same bytes with timings of
+// their own (TCL's, Teknopoint's and Mitsubishi's 23 CB 26).
+double misfit(const Family& f, const uint32_t* d, size_t i, size_t end) {
+  const Timing& t = f.timing;
+  auto off = [](double measured, double nominal) {
+    return nominal == 0 ? 0.0 : (measured > nominal ? measured - nominal : nominal - measured) / nominal;
+  };
+  double error = 0;
+  double marks = 0, ones = 0, zeros = 0;
+  size_t markCount = 0, oneCount = 0, zeroCount = 0;
+  bool oneLong = t.oneSpace > t.zeroSpace;
+  uint32_t middle = (t.zeroSpace + t.oneSpace) / 2;
+  bool headerSeen = false;
+  for (size_t k = i; k + 1 < end; k += 2) {
+    if (!headerSeen && t.headerMark != 0 && near(d[k], t.headerMark, 35)) {
+      error += off(d[k], t.headerMark) + off(d[k + 1], t.headerSpace);
+      headerSeen = true;
+      continue;
+    }
+    if (!nearMark(d[k], t.bitMark)) continue;
+    marks += d[k];
+    ++markCount;
+    if (d[k + 1] > 2 * std::max(t.oneSpace, t.zeroSpace)) continue;
+    bool one = (d[k + 1] >= middle) == oneLong;
+    (one ? ones : zeros) += d[k + 1];
+    ++(one ? oneCount : zeroCount);
+  }
+  if (markCount != 0) error += off(marks / markCount, t.bitMark);
+  if (oneCount != 0) error += off(ones / oneCount, t.oneSpace);
+  if (zeroCount != 0) error += off(zeros / zeroCount, t.zeroSpace);
+  return error;
+}
+
 bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
   // Each family's first message in the capture; of those, the one that
   // reads the most (a message of three sections over the first two of it
-  // alone), and of equals the first in the list.
+  // alone); of equals, the one whose timing the capture's is nearest, and
+  // then the first in the list.
   const Family* best = nullptr;
   size_t bestLength = 0;
+  double bestMisfit = 0;
   Bytes bytes, bestBytes;
   for (const Family* family : aircon::families()) {
     const Family& f = *family;
@@ -671,9 +708,11 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
       if (!opens) continue;
       size_t end = i;
       if (readFamilyAt(f, d, n, i, &bytes, &end) && isFamilys(f, bytes)) {
-        if (best == nullptr || end - i > bestLength) {
+        double fit = f.timing.manchester ? 0 : misfit(f, d, i, end);
+        if (best == nullptr || end - i > bestLength || (end - i == bestLength && fit < bestMisfit)) {
           best = &f;
           bestLength = end - i;
+          bestMisfit = fit;
           bestBytes = bytes;
         }
         break;

@@ -19,6 +19,7 @@ extern const Family kHaierYrw02;
 extern const Family kLgAc;
 extern const Family kLg2Ac;
 extern const Family kMidea;
+extern const Family kMitsubishi112;
 extern const Family kMitsubishiHeavy88;
 extern const Family kNeoclima;
 extern const Family kPanasonic32;
@@ -27,6 +28,7 @@ extern const Family kSamsungExtended;
 extern const Family kSharp;
 extern const Family kTcl112;
 extern const Family kTeco;
+extern const Family kTeknopoint;
 extern const Family kToshiba;
 extern const Family kToshibaLong;
 extern const Family kToshibaShort;
@@ -40,6 +42,7 @@ const Family* const kFamilies[] = {
     &kElectra,   &kCoolix,     &kTranscold, &kMidea,            &kWhirlpool, &kNeoclima,
     &kFujitsu, &kFujitsuButtons, &kSharp, &kGoodweather, &kSamsung, &kSamsungExtended,
     &kTeco, &kLgAc, &kLg2Ac, &kPanasonic32, &kAirwell, &kToshiba, &kToshibaLong, &kToshibaShort,
+    &kTeknopoint, &kMitsubishi112,
 };
 
 }  // namespace
