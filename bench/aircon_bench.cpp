@@ -127,19 +127,27 @@ Stated statedBy(const std::string& button) {
   bool power = has("power") || has("pwr");
   if ((w.size() == 1 && w[0] == "off") || (power && has("off")) || has("poweroff")) s.power = "off";
   if ((w.size() == 1 && w[0] == "on") || (power && has("on")) || has("poweron")) s.power = "on";
-  bool fanWord = has("fan") || has("speed");
   for (size_t i = 0; i < w.size(); ++i) {
     const std::string& x = w[i];
     if (x == "cool" || x == "cold" || x == "cooling") s.mode = "cool";
     if (x == "heat" || x == "hot" || x == "heating") s.mode = "heat";
     if (x == "dry" || x == "dh" || x == "dehum" || x == "dehumidify") s.mode = "dry";
-    if (x == "auto" && !fanWord) s.mode = "auto";
+    // "Auto" says the mode only where nothing else is named with it
+    // ("3D_Auto", "Auto_clean" are other settings').
+    bool plain = true;
+    for (const std::string& y : w) {
+      plain = plain && (y == "auto" || y == "mode" || y == "c" ||
+                        std::isdigit(static_cast<unsigned char>(y[0])));
+    }
+    if (x == "auto" && plain) s.mode = "auto";
     // A lone "Fan" may be the fan's button: only "fan mode" and "fan only"
     // say the mode.
     bool next = i + 1 < w.size();
     if (x == "fan" && next && (w[i + 1] == "mode" || w[i + 1] == "only")) s.mode = "fan";
     if (x == "mode" && next && w[i + 1] == "fan") s.mode = "fan";
-    if ((x == "fan" || x == "speed") && i + 1 < w.size() && speedWord(w[i + 1]) != nullptr) {
+    bool speedAfter = i + 2 < w.size() && w[i + 2] == "speed";  // "Fan_3speed": a kind of fan
+    if ((x == "fan" || x == "speed") && i + 1 < w.size() && speedWord(w[i + 1]) != nullptr &&
+        !speedAfter) {
       s.fan = *speedWord(w[i + 1]);
     }
     if (std::isdigit(static_cast<unsigned char>(x[0]))) {

@@ -20,6 +20,8 @@ extern const Family kLgAc;
 extern const Family kLg2Ac;
 extern const Family kMidea;
 extern const Family kMitsubishi112;
+extern const Family kKelvinator;
+extern const Family kMitsubishiHeavy152;
 extern const Family kMitsubishiHeavy88;
 extern const Family kNeoclima;
 extern const Family kPanasonic32;
@@ -42,7 +44,7 @@ const Family* const kFamilies[] = {
     &kElectra,   &kCoolix,     &kTranscold, &kMidea,            &kWhirlpool, &kNeoclima,
     &kFujitsu, &kFujitsuButtons, &kSharp, &kGoodweather, &kSamsung, &kSamsungExtended,
     &kTeco, &kLgAc, &kLg2Ac, &kPanasonic32, &kAirwell, &kToshiba, &kToshibaLong, &kToshibaShort,
-    &kTeknopoint, &kMitsubishi112,
+    &kTeknopoint, &kMitsubishi112, &kMitsubishiHeavy152, &kKelvinator,
 };
 
 }  // namespace
