@@ -8,8 +8,11 @@
 //
 //   aircon_bench [--corpus=DIR] [--details=N]
 //
-// --details lists up to N captures whose settings disagree with their
-// button's name, and N that IRremoteESP8266 names and irhost does not.
+// A last column counts the air conditioners' states whose settings, encoded
+// again from the family's own starting state, give the same bytes (every
+// bit that varies is a setting). --details lists up to N captures whose
+// settings disagree with their button's name, N that IRremoteESP8266 names
+// and irhost does not, and N states not encoded back.
 //
 // A capture is read as `irhost decode` reads it: made a Pronto learned code
 // as capture_bench makes one, then read by irsignal::readCode.
@@ -204,6 +207,7 @@ int agreement(const Stated& stated, const irsignal::AirConState& a, std::string*
 
 struct Row {
   size_t captures = 0, espNamed = 0, named = 0, stated = 0, agree = 0, disagree = 0;
+  size_t states = 0, encodedBack = 0;  // air conditioners' states, and those its settings give again
   std::map<std::string, size_t> as;  // what irhost named them
 };
 
@@ -231,7 +235,7 @@ int main(int argc, char** argv) {
   }
   std::map<std::string, Row> rows;
   Row total;
-  std::vector<std::string> disagreements, missed;
+  std::vector<std::string> disagreements, missed, unencoded;
   for (const Capture& c : captures) {
     std::string esp = c.esp.substr(0, c.esp.find(' '));
     Row& row = rows[esp];
@@ -253,6 +257,36 @@ int main(int argc, char** argv) {
     if (!named && esp != "UNKNOWN" && missed.size() < details) {
       missed.push_back(c.id + " " + c.source + " " + c.button + ": " + c.esp.substr(0, 60));
     }
+    if (named && reading.airCon.family != nullptr) {
+      // The settings read, encoded again from the family's own state, give
+      // the same bytes where every bit that varies is a setting.
+      irsignal::AirConState again;
+      irsignal::Signal signal;
+      std::string why;
+      bool back = irsignal::encodeAirCon(reading.airCon.family, reading.airCon.settings, &again,
+                                         &signal, &why) &&
+                  again.bytes == reading.airCon.bytes;
+      for (Row* r : {&row, &total}) {
+        ++r->states;
+        r->encodedBack += back;
+      }
+      if (!back && unencoded.size() < details) {
+        std::string hex;
+        for (uint8_t b : reading.airCon.bytes) {
+          char h[4];
+          std::snprintf(h, sizeof h, "%02X", b);
+          hex += h;
+        }
+        std::string got;
+        for (uint8_t b : again.bytes) {
+          char h[4];
+          std::snprintf(h, sizeof h, "%02X", b);
+          got += h;
+        }
+        unencoded.push_back(c.id + " " + reading.airCon.family + " " + hex + " gives " + got +
+                            " " + why);
+      }
+    }
     Stated stated = statedBy(c.button);
     if (!named || reading.airCon.family == nullptr || !stated.any()) continue;
     std::string why;
@@ -267,19 +301,22 @@ int main(int argc, char** argv) {
                               irsignal::airConSettingsText(reading.airCon.settings) + ")");
     }
   }
-  std::printf("%-22s %8s %8s %8s %8s %8s %8s  %s\n", "IRremoteESP8266", "captures", "it names",
-              "irhost", "stated", "agree", "disagree", "irhost names them");
+  std::printf("%-22s %8s %8s %8s %8s %8s %8s %8s  %s\n", "IRremoteESP8266", "captures",
+              "it names", "irhost", "stated", "agree", "disagree", "enc.back", "irhost names them");
   auto print = [](const std::string& name, const Row& r) {
     std::string as;
     for (const auto& [family, count] : r.as) {
       as += (as.empty() ? "" : ", ") + family + (count != r.named ? " " + std::to_string(count) : "");
     }
-    std::printf("%-22s %8zu %8zu %8zu %8zu %8zu %8zu  %s\n", name.c_str(), r.captures, r.espNamed,
-                r.named, r.stated, r.agree, r.disagree, as.size() > 60 ? "(several)" : as.c_str());
+    std::string back = r.states == 0 ? "" : std::to_string(r.encodedBack) + "/" + std::to_string(r.states);
+    std::printf("%-22s %8zu %8zu %8zu %8zu %8zu %8zu %8s  %s\n", name.c_str(), r.captures,
+                r.espNamed, r.named, r.stated, r.agree, r.disagree, back.c_str(),
+                as.size() > 60 ? "(several)" : as.c_str());
   };
   for (const auto& [name, row] : rows) print(name, row);
   print("all", total);
   for (const std::string& d : disagreements) std::printf("disagrees: %s\n", d.c_str());
   for (const std::string& m : missed) std::printf("not named: %s\n", m.c_str());
+  for (const std::string& u : unencoded) std::printf("not encoded back: %s\n", u.c_str());
   return 0;
 }

@@ -72,15 +72,15 @@ const Example kExamples[] = {
     // remote at 26 C with the swing high.
     {"Gree", "0009205000200050",
      "power=off mode=auto temp=25 fan=auto swing=off swingv=last sleep=off turbo=off light=on "
-     "xfan=off ifeel=off wifi=off display=off",
+     "xfan=off ifeel=off wifi=off display=off power2=off",
      60},
     {"Gree", "A905D050002000A0",
      "power=on mode=cool temp=21 fan=medium swing=off swingv=last sleep=on turbo=on light=off "
-     "xfan=on ifeel=off wifi=off display=off",
+     "xfan=on ifeel=off wifi=off display=off power2=on",
      60},
     {"Gree", "190A6050022300F0",
      "power=on mode=cool temp=26 fan=low swing=off swingv=highest sleep=off turbo=off light=on "
-     "xfan=off ifeel=off wifi=off display=outside",
+     "xfan=off ifeel=off wifi=off display=outside power2=on",
      60},
     // Daikin152: a real ARC480A remote, auto at 25 C, swing on.
     {"Daikin152", "11DA2700000132007F0F0000000000C50008A0",
@@ -157,7 +157,7 @@ TEST(AirConEncode, WritesWhatIsGivenOverTheStateItStartsFrom) {
       << error;
   EXPECT_EQ(irsignal::airConSettingsText(state.settings),
             "power=on mode=heat temp=27 fan=high swing=on swingv=highauto sleep=off turbo=off "
-            "light=on xfan=off ifeel=off wifi=on display=off");
+            "light=on xfan=off ifeel=off wifi=on display=off power2=on unnamed=5.5");
   // Byte 1 says 27 C, byte 0 the fan, and the checksum follows.
   EXPECT_EQ(state.bytes, hexBytes("7C0B605 00B400050"));
 

@@ -226,7 +226,7 @@ TEST(CaptureReading, NamesAirConditionersByFamilyWithTheChecksumVerified) {
   EXPECT_EQ(r.airCon.bytes, daikin);
   EXPECT_EQ(irsignal::airConSettingsText(r.airCon.settings),
             "power=on mode=cool temp=23 fan=quiet swing=off swingh=off powerful=off quiet=off "
-            "comfort=off econo=off sensor=off");
+            "comfort=off econo=off sensor=off unnamed=17.3");
   EXPECT_TRUE(r.named());
 
   // Gree's 8 bytes in two sections, the first with 3 more bits (010); the
@@ -242,7 +242,7 @@ TEST(CaptureReading, NamesAirConditionersByFamilyWithTheChecksumVerified) {
   EXPECT_STREQ(r.airCon.family, "Gree");
   EXPECT_EQ(irsignal::airConSettingsText(r.airCon.settings),
             "power=on mode=heat temp=23 fan=medium swing=on swingv=highauto sleep=off turbo=off "
-            "light=on xfan=off ifeel=off wifi=on display=off");
+            "light=on xfan=off ifeel=off wifi=on display=off power2=on unnamed=5.5");
 
   // Coolix: three bytes each followed by its complement, most significant
   // bit first, sent twice.

@@ -357,7 +357,8 @@ std::string helpOfName(const char* name) {
   return text;
 }
 
-std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
+// The settings the fields (and the specials) say of a state.
+std::vector<AirConSetting> fieldSettings(const Family& f, const Bytes& state) {
   std::vector<AirConSetting> settings;
   for (const aircon::Special& s : f.specials) {
     if (hexBytes(s.state) == state) {
@@ -378,7 +379,10 @@ std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
         }
       }
     } else {
-      value = tenthsText(field.base10 + static_cast<int32_t>(raw) * field.step10);
+      // A number out of the family's range is told as its code, which
+      // encode takes back.
+      int32_t v10 = field.base10 + static_cast<int32_t>(raw) * field.step10;
+      value = v10 < field.lo10 || v10 > field.hi10 ? "#" + std::to_string(raw) : tenthsText(v10);
     }
     settings.push_back({field.name, value});
   }
@@ -468,6 +472,31 @@ bool specialName(const Family& f, std::string_view name) {
   return false;
 }
 
+// The word of the bits no setting names.
+constexpr char kUnnamed[] = "unnamed";
+
+// "3.5,18.0": bits as byte.bit; false for anything else or a bit past the
+// state.
+bool parseBits(const std::string& text, size_t length, std::vector<unsigned>* bits) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t comma = text.find(',', i);
+    if (comma == std::string::npos) comma = text.size();
+    std::string item = text.substr(i, comma - i);
+    size_t dot = item.find('.');
+    int32_t byte10, bit10;
+    if (dot == std::string::npos || !parseTenths(item.substr(0, dot), &byte10) ||
+        !parseTenths(item.substr(dot + 1), &bit10) || byte10 < 0 || bit10 < 0 ||
+        byte10 % 10 != 0 || bit10 % 10 != 0 || bit10 / 10 > 7 ||
+        static_cast<size_t>(byte10 / 10) >= length) {
+      return false;
+    }
+    bits->push_back(static_cast<unsigned>(byte10 / 10 * 8 + bit10 / 10));
+    i = comma + 1;
+  }
+  return !bits->empty();
+}
+
 bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const Bytes* base,
                 Bytes* state, std::string* error) {
   if (const aircon::Special* s = specialAskedFor(f, given)) {
@@ -481,7 +510,26 @@ bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const 
     if (!special) *state = *base;
   }
   state->resize(f.length, 0);
-  std::vector<AirConSetting> words = given;
+  std::vector<AirConSetting> words;
+  for (const AirConSetting& g : given) {
+    if (!equalsNoCase(g.name, kUnnamed)) {
+      words.push_back(g);
+      continue;
+    }
+    // Bits no setting names, each the other way from the family's own
+    // starting state.
+    std::vector<unsigned> bits;
+    if (!parseBits(g.value, f.length, &bits)) {
+      *error = std::string(kUnnamed) + "=" + g.value +
+               " is not a list of bits as decode gives them (byte.bit, as 3.5,18.0)";
+      return false;
+    }
+    Bytes defaults = hexBytes(f.defaults);
+    defaults.resize(f.length, 0);
+    for (unsigned bit : bits) {
+      aircon::setBits(state->data(), bit, 1, aircon::bitsAt(defaults.data(), bit, 1) ^ 1u);
+    }
+  }
   if (f.write != nullptr && !f.write(&words, state, error)) return false;
   for (const AirConSetting& g : words) {
     const Field* field = fieldNamed(f, g.name);
@@ -495,6 +543,55 @@ bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const 
   }
   if (f.sign != nullptr) f.sign(state->data(), state->size());
   return true;
+}
+
+// The settings of a state: its fields', and where the state has bits that
+// no setting names the other way from the family's own starting state,
+// those bits ("unnamed=3.5,18.0"), the fewest that encode the same bytes
+// again (a checksum's bits follow from the rest).
+std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
+  std::vector<AirConSetting> settings = fieldSettings(f, state);
+  for (const aircon::Special& s : f.specials) {
+    if (hexBytes(s.state) == state) return settings;
+  }
+  Bytes defaults = hexBytes(f.defaults);
+  defaults.resize(f.length, 0);
+  std::vector<bool> named(size_t{f.length} * 8, false);
+  for (const Field& field : f.fields) {
+    for (unsigned k = 0; k < field.width && field.at + k < named.size(); ++k) named[field.at + k] = true;
+  }
+  std::vector<unsigned> flips;
+  for (unsigned bit = 0; bit < named.size(); ++bit) {
+    if (!named[bit] && aircon::bitsAt(state.data(), bit, 1) != aircon::bitsAt(defaults.data(), bit, 1)) {
+      flips.push_back(bit);
+    }
+  }
+  auto text = [](const std::vector<unsigned>& bits) {
+    std::string t;
+    for (unsigned b : bits) t += (t.empty() ? "" : ",") + std::to_string(b / 8) + "." + std::to_string(b % 8);
+    return t;
+  };
+  auto encodesBack = [&](const std::vector<unsigned>& bits) {
+    std::vector<AirConSetting> words = settings;
+    if (!bits.empty()) words.push_back({kUnnamed, text(bits)});
+    Bytes again;
+    std::string error;
+    return encodeWith(f, words, nullptr, &again, &error) && again == state;
+  };
+  if (flips.empty() || encodesBack({}) || !encodesBack(flips)) return settings;
+  for (size_t k = 0; k < flips.size();) {
+    std::vector<unsigned> fewer;
+    for (size_t j = 0; j < flips.size(); ++j) {
+      if (j != k) fewer.push_back(flips[j]);
+    }
+    if (encodesBack(fewer)) {
+      flips = fewer;
+    } else {
+      ++k;
+    }
+  }
+  settings.push_back({kUnnamed, text(flips)});
+  return settings;
 }
 
 // ---------------------------------------------------------------------------

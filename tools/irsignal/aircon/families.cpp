@@ -8,8 +8,12 @@ namespace irsignal::aircon {
 
 extern const Family kAirwell;
 extern const Family kCoolix;
+extern const Family kDaikin;
 extern const Family kDaikin152;
 extern const Family kDaikin160;
+extern const Family kDaikin176;
+extern const Family kDaikin2;
+extern const Family kDaikin216;
 extern const Family kElectra;
 extern const Family kFujitsu;
 extern const Family kFujitsuButtons;
@@ -40,7 +44,7 @@ extern const Family kWhirlpool;
 namespace {
 
 const Family* const kFamilies[] = {
-    &kDaikin152, &kDaikin160,  &kTcl112,   &kMitsubishiHeavy88, &kGree,      &kHaierYrw02,
+    &kDaikin, &kDaikin2, &kDaikin216, &kDaikin176, &kDaikin152, &kDaikin160,  &kTcl112,   &kMitsubishiHeavy88, &kGree,      &kHaierYrw02,
     &kElectra,   &kCoolix,     &kTranscold, &kMidea,            &kWhirlpool, &kNeoclima,
     &kFujitsu, &kFujitsuButtons, &kSharp, &kGoodweather, &kSamsung, &kSamsungExtended,
     &kTeco, &kLgAc, &kLg2Ac, &kPanasonic32, &kAirwell, &kToshiba, &kToshibaLong, &kToshibaShort,

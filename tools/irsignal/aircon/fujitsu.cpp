@@ -19,8 +19,10 @@ constexpr Choice kModes[] = {{0, "auto"}, {1, "cool"}, {2, "dry"}, {3, "fan"}, {
 constexpr Choice kFans[] = {{0, "auto"}, {1, "high"}, {2, "medium"}, {3, "low"}, {4, "quiet"}};
 constexpr Choice kSwing[] = {{0, "off"}, {1, "v"}, {2, "h"}, {3, "both"}};
 
+// Bit 0 of byte 8 turns the unit on; a setting without it keeps the unit
+// on (off is a button of its own).
 constexpr Field kFields[] = {
-    flag("power", 8, 0),
+    flag("turnon", 8, 0),
     choice("mode", 9, 0, 3, kModes),
     number("temp", 8, 3, 5, 16, 30, 16, 5),
     choice("fan", 10, 0, 3, kFans),
@@ -48,6 +50,19 @@ void signShort(uint8_t* state, size_t) { state[6] = static_cast<uint8_t>(~state[
 
 bool validShort(const uint8_t* state, size_t) { return fixedBytes(state); }
 
+// A setting is sent to a unit that is on, or turning on.
+void read(const Bytes&, std::vector<AirConSetting>* settings) {
+  settings->insert(settings->begin(), {"power", "on"});
+}
+
+bool write(std::vector<AirConSetting>* settings, Bytes* state, std::string*) {
+  if (given(*settings, "power", nullptr)) {
+    if (!given(*settings, "turnon", nullptr)) setBits(state->data(), 8 * 8, 1, 1);
+    drop(settings, "power");
+  }
+  return true;
+}
+
 constexpr Special kButtons[] = {
     {"power=off", "14 63 00 10 10 02 FD"},      {"button=econo", "14 63 00 10 10 09 F6"},
     {"button=powerful", "14 63 00 10 10 39 C6"}, {"button=stepv", "14 63 00 10 10 6C 93"},
@@ -68,6 +83,8 @@ extern const Family kFujitsu = {
     .sign = signLong,
     .valid = validLong,
     .fields = kFields,
+    .read = read,
+    .write = write,
 };
 
 // The buttons of their own: read as what they say, written for them alone.

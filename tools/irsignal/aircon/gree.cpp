@@ -34,6 +34,7 @@ constexpr Field kFields[] = {
     flag("ifeel", 5, 2),
     flag("wifi", 5, 6),
     choice("display", 5, 0, 2, kDisplay),
+    flag("power2", 2, 6),
 };
 
 // The high nibble of byte 7: 10 plus the low nibbles of bytes 0 to 3 and
@@ -45,10 +46,13 @@ void sign(uint8_t* state, size_t) {
   state[7] = static_cast<uint8_t>((total & 0xF) << 4 | (state[7] & 0xF));
 }
 
-// The remote sends the power twice, in byte 0 and in byte 2.
+// Most of the remotes send the power twice, in byte 0 and in byte 2: given
+// alone, the power is written in both.
 bool write(std::vector<AirConSetting>* settings, Bytes* state, std::string*) {
   std::string power;
-  if (given(*settings, "power", &power)) setBits(state->data(), 2 * 8 + 6, 1, power == "on");
+  if (given(*settings, "power", &power) && !given(*settings, "power2", nullptr)) {
+    setBits(state->data(), 2 * 8 + 6, 1, power == "on");
+  }
   return true;
 }
 

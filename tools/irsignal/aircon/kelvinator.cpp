@@ -33,6 +33,7 @@ constexpr Field kFields[] = {
     flag("light", 2, 5),
     flag("ion", 2, 6),
     flag("xfan", 2, 7),
+    number("basicfan", 0, 4, 2, 0, 3, 0),
 };
 
 // Each block's last byte: 10 plus the low nibbles of its first four bytes
@@ -50,10 +51,11 @@ void sign(uint8_t* state, size_t) {
   signBlock(state + 8);
 }
 
-// The fan's speed is also sent in two bits of byte 0, up to 3.
+// The fan's speed is also sent in two bits of byte 0, up to 3 (written so
+// where the fan is given alone).
 bool write(std::vector<AirConSetting>* settings, Bytes* state, std::string*) {
   std::string fan;
-  if (!given(*settings, "fan", &fan)) return true;
+  if (!given(*settings, "fan", &fan) || given(*settings, "basicfan", nullptr)) return true;
   for (const Choice& c : kFans) {
     if (fan == c.word) setBits(state->data(), 4, 2, c.code < 3 ? c.code : 3);
   }

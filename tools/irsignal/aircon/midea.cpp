@@ -50,14 +50,16 @@ bool valid(const uint8_t* state, size_t) { return state[0] >> 4 == 0xA; }
 // field reads them as Celsius from 17.
 void read(const Bytes& state, std::vector<AirConSetting>* settings) {
   if (bitsAt(state.data(), 2 * 8 + 5, 1) != 0) {
-    put(settings, "temp", std::to_string(bitsAt(state.data(), 2 * 8, 5) + 62));
+    uint32_t raw = bitsAt(state.data(), 2 * 8, 5);
+    put(settings, "temp", raw + 62 > 86 ? "#" + std::to_string(raw) : std::to_string(raw + 62));
   }
 }
 
 bool write(std::vector<AirConSetting>* settings, Bytes* state, std::string* error) {
   std::string word, temp;
   if (given(*settings, "fahrenheit", &word)) setBits(state->data(), 2 * 8 + 5, 1, word == "on");
-  if (bitsAt(state->data(), 2 * 8 + 5, 1) != 0 && given(*settings, "temp", &temp)) {
+  if (bitsAt(state->data(), 2 * 8 + 5, 1) != 0 && given(*settings, "temp", &temp) &&
+      temp[0] != '#') {
     int t = std::atoi(temp.c_str());
     if (t < 62 || t > 86 || std::to_string(t) != temp) {
       *error = "temp=" + temp + " is out of Midea's Fahrenheit range 62..86";

@@ -38,6 +38,16 @@ constexpr std::array<Field, 12> fieldsFrom(int at) {
 
 constexpr auto kFields = fieldsFrom(7);
 constexpr auto kExtendedFields = fieldsFrom(14);
+// The message of three sections says so, for encode to tell it from the
+// other.
+constexpr Choice kThreeWords[] = {{0, "3"}};
+constexpr std::array<Field, 13> extended() {
+  std::array<Field, 13> all{};
+  for (size_t i = 0; i < kExtendedFields.size(); ++i) all[i] = kExtendedFields[i];
+  all[12] = Field{"sections", 0, 0, kThreeWords};
+  return all;
+}
+constexpr auto kExtendedWithSections = extended();
 
 uint8_t bitsSet(uint8_t b) {
   uint8_t n = 0;
@@ -93,7 +103,7 @@ extern const Family kSamsungExtended = {
     .opening = "02",
     .defaults = "02 92 0F 00 00 00 F0 01 D2 0F 00 00 00 00 01 02 FE 71 80 11 F0",
     .sign = sign,
-    .fields = kExtendedFields,
+    .fields = kExtendedWithSections,
     .write = write<14>,
 };
 
