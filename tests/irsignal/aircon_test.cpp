@@ -2,7 +2,7 @@
 // as its remote sends them, read back as the family, the same bytes and the
 // settings they say; those settings encoded give the same bytes again; and
 // the same state damaged (its checksum, a bit dropped, its last mark gone)
-// is named by no one. Then what encode refuses, and why.
+// is not read as the family. Then what encode refuses, and why.
 #include "irsignal/aircon.h"
 
 #include <gtest/gtest.h>
@@ -61,15 +61,47 @@ struct Example {
   int checksumBit;       // a bit the checksum covers (byte * 8 + bit); -1: none
 };
 
-// Documented states of each family, and what their remotes' makers' words
-// say of them.
+// Each family's documented states (the makers' reset states and buttons of
+// their own, as other decoders document them) and states real remotes sent
+// (each named alike by IRremoteESP8266), with what decode says of them.
+// Bits that no setting names are told as unnamed=byte.bit.
 const Example kExamples[] = {
-    // Coolix: 25 C auto (the remote's reset state), fan mode, and off.
+    {"Airwell", "9810000080", "powertoggle=on mode=cool temp=23 fan=high", -1},
+    {"Airwell", "2012000080", "powertoggle=off mode=heat temp=24 fan=low", -1},
+    // Coolix: 25 C auto (the remote's reset state), fan mode, off, turbo.
     {"Coolix", "B24D1FE0C837", "power=on mode=auto temp=25 fan=auto0 sensor=off zonefollow=off", 8},
     {"Coolix", "B24DBF40E41B", "power=on mode=fan fan=auto sensor=off zonefollow=off", 8},
     {"Coolix", "B24D7B84E01F", "power=off", 8},
+    {"Coolix", "B54AF50AA25D", "button=turbo", 8},
+    {"Daikin152", "11DA2700000132007F0F0000000000C50008A0",
+     "power=on mode=auto temp=25 fan=max swing=on swingh=on powerful=off quiet=off comfort=off "
+     "econo=off sensor=off",
+     144},
+    {"Daikin152", "11DA270000402C007F0F0000000000C5400819",
+     "power=off mode=heat temp=22 fan=max swing=on swingh=on powerful=off quiet=off comfort=off "
+     "econo=off sensor=off unnamed=16.6",
+     144},
+    // Daikin176: one unit's state, and the same for unit 1.
+    {"Daikin176", "11DA17180400 1E 11DA17180073002100001E36002022",
+     "power=on mode=cool temp=24 fan=high swingh=off altmode=7 modebutton=off id=0", 168},
+    {"Daikin176", "11DA17190400 1F 11DA17190073002100001E36002023",
+     "power=on mode=cool temp=24 fan=high swingh=off altmode=7 modebutton=off id=1", 168},
+    {"Electra", "C37FE000A000200000000005E7",
+     "power=off mode=cool temp=23 fan=auto swingv=off swingh=off turbo=off quiet=off ifeel=off "
+     "clean=off light=#5",
+     96},
+    {"Fujitsu", "1463001010FE0930610000000000204F",
+     "power=on turnon=on mode=auto temp=22 fan=auto swing=off clean=off filter=off "
+     "outsidequiet=off",
+     120},
+    {"Fujitsu", "146300101009F6", "button=econo", 48},
+    {"Fujitsu", "146300101002FD", "power=off", 48},
+    {"Goodweather", "00FF00FF00FF38C727D8D52A",
+     "power=off mode=cool temp=23 fan=high swing=off airflow=on sleep=off turbo=off light=off "
+     "button=power",
+     8},
     // Gree: the reset state; cool 21 C with turbo, sleep and xfan; a real
-    // remote at 26 C with the swing high.
+    // remote at 26 C with the swing high; one in dry mode.
     {"Gree", "0009205000200050",
      "power=off mode=auto temp=25 fan=auto swing=off swingv=last sleep=off turbo=off light=on "
      "xfan=off ifeel=off wifi=off display=off power2=off",
@@ -82,11 +114,66 @@ const Example kExamples[] = {
      "power=on mode=cool temp=26 fan=low swing=off swingv=highest sleep=off turbo=off light=on "
      "xfan=off ifeel=off wifi=off display=outside power2=on",
      60},
-    // Daikin152: a real ARC480A remote, auto at 25 C, swing on.
-    {"Daikin152", "11DA2700000132007F0F0000000000C50008A0",
-     "power=on mode=auto temp=25 fan=max swing=on swingh=on powerful=off quiet=off comfort=off econo=off "
-     "sensor=off",
-     144},
+    {"Gree", "5A09405001400010",
+     "power=on mode=dry temp=25 fan=low swing=on swingv=auto sleep=off turbo=off light=off "
+     "xfan=off ifeel=off wifi=on display=off power2=on unnamed=5.5",
+     60},
+    {"HaierYRW02", "A6B2E00040A0002000000000053D",
+     "power=on mode=cool temp=27 fan=auto swingv=middle swingh=auto turbo=off quiet=off sleep=off "
+     "health=off lock=off fahrenheit=off button=power",
+     104},
+    {"Kelvinator", "09012050002000600901207000000040",
+     "power=on mode=cool temp=17 fan=auto swing=off swingv=off swingh=off quiet=off turbo=off "
+     "light=on ion=off xfan=off basicfan=0 unnamed=5.5",
+     60},
+    {"LGAC", "880094D0", "power=on mode=cool temp=24 fan=max", 28},
+    {"LGAC", "88C00510", "power=off mode=cool temp=#0 fan=auto", 28},
+    {"LG2AC", "880614B0", "power=on mode=#6 temp=16 fan=max", 28},
+    // Midea: a setting in Fahrenheit, and a button of its own.
+    {"Midea", "A1826EFFFF635E7D9100009C",
+     "power=on mode=auto temp=76 fan=auto sleep=off fahrenheit=on", 40},
+    {"Midea", "A201FFFFFF7C5DFE00000083", "button=swingv", 40},
+    {"Mitsubishi112", "23CB26010024080712000000045E",
+     "power=on mode=auto temp=24 fan=min swingv=high swingh=maxleft", 104},
+    {"MitsubishiHeavy152", "AD513CE51A09F608F704FB20DF24DB00FF817E",
+     "power=on mode=cool temp=25 fan=max swingv=highest swingh=right 3d=off clean=off filter=off "
+     "night=off silent=off unnamed=13.5+17.0+17.7",
+     48},
+    {"Neoclima", "000000000000001A0020A5DF",
+     "power=on mode=cool temp=16 fan=auto swing=off swingh=on sleep=off turbo=off econo=off "
+     "light=off hold=off eye=off ion=off 8cheat=off fresh=off follow=off fahrenheit=off "
+     "button=power",
+     88},
+    {"PanasonicAC32", "6262020290903636",
+     "powertoggle=on mode=cool temp=17 fan=max swingv=highest swingh=off", 8},
+    // SamsungAC: two sections, and three where a timer section is sent.
+    {"SamsungAC", "02920F000000F001D2AE71504BF0",
+     "power=on mode=heat temp=21 fan=high swing=v special=off quiet=off sleep=off display=on "
+     "ion=off beep=off clean=off",
+     12},
+    {"SamsungAC", "02920F000000F001D20F000000000102AF718011F0",
+     "power=on mode=cool temp=24 fan=auto swing=v special=off quiet=off sleep=off display=on "
+     "ion=off beep=off clean=off sections=3",
+     12},
+    {"SharpAC", "AA5ACF10CB1152000F8000E051",
+     "power=on mode=cool temp=26 fan=high swing=toggle ion=off clean=off waspower=off "
+     "special=off timer=off timertype=off timerhours=0 model=off model2=off timerset=off "
+     "button=power",
+     100},
+    {"TCL112", "23CB26010024030900000000C80D",
+     "power=on mode=cool temp=22 fan=auto swingv=off swingh=right econo=off quiet=on light=off "
+     "health=off turbo=off unnamed=12.3+12.7",
+     104},
+    {"Teco", "4907005002",
+     "power=on mode=cool temp=23 fan=auto swing=on sleep=off humid=off light=off save=off "
+     "timer=off",
+     -1},
+    {"ToshibaAC", "F20D03FC0160010060", "power=on mode=cool temp=23 fan=auto filter=off", 64},
+    {"ToshibaAC", "F20D03FC0160070066", "power=off temp=23 fan=auto filter=off", 64},
+    {"Whirlpool", "83060082000080000000000000020006000008000E",
+     "powertoggle=off mode=cool temp=24 fan=auto swing=off sleep=off super=off light=on "
+     "j191=on button=mode",
+     104},
 };
 
 TEST(AirConFamilies, DocumentedStatesReadAsTheirSettingsAndEncodeBackToTheirBytes) {
@@ -122,10 +209,15 @@ TEST(AirConFamilies, DocumentedStatesReadAsTheirSettingsAndEncodeBackToTheirByte
     damaged.back().once = bitDropped(sent.once);
     damaged.push_back(sent);
     damaged.back().once.resize(sent.once.size() - 2);  // the last mark and the lead-out
+    // (A shorter message whole inside it may still be named: Kelvinator's
+    // halves are Gree's messages, SamsungAC's first two sections a message
+    // of their own.)
     for (size_t k = 0; k < damaged.size(); ++k) {
       SCOPED_TRACE(k == 0 && e.checksumBit >= 0 ? "checksum" : "bit dropped or lead-out gone");
       Reading r = irsignal::readSignal(damaged[k]);
-      EXPECT_FALSE(r.named()) << (r.airCon.family != nullptr ? r.airCon.family : "a protocol");
+      bool same = r.airCon.family != nullptr && std::string(r.airCon.family) == e.family &&
+                  r.airCon.bytes.size() == bytes.size();
+      EXPECT_FALSE(same) << irsignal::airConSettingsText(r.airCon.settings);
     }
   }
 }

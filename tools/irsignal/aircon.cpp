@@ -131,7 +131,8 @@ size_t stateBits(const Section& s) {
 // within ±35 % of one; the first that is not, a gap, ends it), marks 1: a
 // header is its whole number of halves of each kind, a bit two halves that
 // differ, and the sections follow each other at once, then the closing
-// mark. A copy the capture stops before is left out, as for pulse distance.
+// mark (which the capture must hold). A copy the capture stops before is
+// left out, as for pulse distance.
 bool readManchesterAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes* state,
                       size_t* end) {
   const Timing& t = f.timing;
@@ -185,6 +186,14 @@ bool readManchesterAt(const Family& f, const uint32_t* d, size_t n, size_t i, By
       if (bits[stateBits(s) + k] != ((s.tailValue >> k) & 1)) return false;
     }
   }
+  // The closing mark: its halves of mark (the last bit's may be one).
+  if (t.footerMark != 0) {
+    uint32_t closing = (t.footerMark + half / 2) / half;
+    size_t marks = 0;
+    for (size_t q = p; q < halves.size() && halves[q] == 1; ++q) ++marks;
+    if (marks < closing - 1) return false;
+    p += marks;
+  }
   *end = p == 0 ? i : from[p - 1] + 1;
   return true;
 }
@@ -217,10 +226,12 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
     size_t count = stateBits(s) + s.tailBits;
     if (!readBits(t, d, n, &i, count, &bits)) return false;
     // The closing mark, then a gap or the capture's end; a second mark
-    // where the family sends one (a capture may stop before it).
+    // where the family sends one.
     if (i >= n || !nearMark(d[i], footerOf(t))) return false;
-    if (t.endMark != 0 && !s.endless && i + 2 < n && near(d[i + 1], t.endSpace, 25) &&
-        nearMark(d[i + 2], t.endMark)) {
+    if (t.endMark != 0 && !s.endless) {
+      if (i + 2 >= n || !near(d[i + 1], t.endSpace, 25) || !nearMark(d[i + 2], t.endMark)) {
+        return false;
+      }
       i += 2;
     }
     i += 2;
@@ -475,12 +486,12 @@ bool specialName(const Family& f, std::string_view name) {
 // The word of the bits no setting names.
 constexpr char kUnnamed[] = "unnamed";
 
-// "3.5,18.0": bits as byte.bit; false for anything else or a bit past the
+// "3.5+18.0": bits as byte.bit; false for anything else or a bit past the
 // state.
 bool parseBits(const std::string& text, size_t length, std::vector<unsigned>* bits) {
   size_t i = 0;
   while (i < text.size()) {
-    size_t comma = text.find(',', i);
+    size_t comma = text.find('+', i);
     if (comma == std::string::npos) comma = text.size();
     std::string item = text.substr(i, comma - i);
     size_t dot = item.find('.');
@@ -521,7 +532,7 @@ bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const 
     std::vector<unsigned> bits;
     if (!parseBits(g.value, f.length, &bits)) {
       *error = std::string(kUnnamed) + "=" + g.value +
-               " is not a list of bits as decode gives them (byte.bit, as 3.5,18.0)";
+               " is not a list of bits as decode gives them (byte.bit, as 3.5+18.0)";
       return false;
     }
     Bytes defaults = hexBytes(f.defaults);
@@ -547,7 +558,7 @@ bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const 
 
 // The settings of a state: its fields', and where the state has bits that
 // no setting names the other way from the family's own starting state,
-// those bits ("unnamed=3.5,18.0"), the fewest that encode the same bytes
+// those bits ("unnamed=3.5+18.0"), the fewest that encode the same bytes
 // again (a checksum's bits follow from the rest).
 std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
   std::vector<AirConSetting> settings = fieldSettings(f, state);
@@ -568,7 +579,9 @@ std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
   }
   auto text = [](const std::vector<unsigned>& bits) {
     std::string t;
-    for (unsigned b : bits) t += (t.empty() ? "" : ",") + std::to_string(b / 8) + "." + std::to_string(b % 8);
+    for (unsigned b : bits) {
+      t += (t.empty() ? "" : "+") + std::to_string(b / 8) + "." + std::to_string(b % 8);
+    }
     return t;
   };
   auto encodesBack = [&](const std::vector<unsigned>& bits) {

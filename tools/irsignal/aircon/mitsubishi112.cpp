@@ -10,7 +10,7 @@ namespace {
 
 constexpr Section kSections[] = {{.from = 0, .count = 14}};
 
-constexpr Choice kModes[] = {{7, "auto"}, {3, "cool"}, {2, "dry"}, {1, "heat"}};
+constexpr Choice kModes[] = {{8, "auto"}, {3, "cool"}, {2, "dry"}, {7, "fan"}, {1, "heat"}};
 constexpr Choice kFans[] = {{2, "min"}, {3, "low"}, {5, "medium"}, {0, "max"}};
 constexpr Choice kSwingV[] = {{1, "highest"}, {2, "high"}, {3, "middle"},
                               {4, "low"},     {5, "lowest"}, {7, "auto"}};
@@ -19,7 +19,7 @@ constexpr Choice kSwingH[] = {{1, "maxleft"},  {2, "left"}, {3, "middle"}, {4, "
 
 constexpr Field kFields[] = {
     flag("power", 5, 2),
-    choice("mode", 6, 0, 3, kModes),
+    choice("mode", 6, 0, 4, kModes),
     number("temp", 7, 0, 4, 16, 31, 31, -10),
     choice("fan", 8, 0, 3, kFans),
     choice("swingv", 8, 3, 3, kSwingV),
@@ -36,7 +36,7 @@ extern const Family kMitsubishi112 = {
     .sections = kSections,
     .length = 14,
     .opening = "23CB2601",
-    .defaults = "23 CB 26 01 00 24 03 0B 10 00 00 00 30 00",
+    .defaults = "23 CB 26 01 00 24 03 08 10 00 00 00 30 00",
     .sign = sumLast,
     .fields = kFields,
 };
