@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "irsignal/captures.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -297,6 +298,18 @@ TEST(AirConEncode, FamilyNamesMatchWithoutCaseSeparatorsOrAnAcWord) {
     EXPECT_STREQ(canonical, "Daikin152");
   }
   EXPECT_FALSE(irsignal::isAirConFamily("Daikin15"));
+}
+
+// The guide's table lists every family with the settings it takes.
+TEST(AirConFamilies, AreListedInTheGuideWithTheirSettings) {
+  std::string guide = readFile(sourceFile("docs/protocols.md"));
+  ASSERT_FALSE(guide.empty()) << "docs/protocols.md cannot be read";
+  for (const irsignal::AirConFamilyRow& row : irsignal::airConFamilyRows()) {
+    std::string settings = row.settings;
+    for (char& c : settings) c = c == '|' ? '/' : c;
+    EXPECT_NE(guide.find("| **" + std::string(row.name) + "** | "), std::string::npos) << row.name;
+    EXPECT_NE(guide.find(" | " + settings + " |"), std::string::npos) << row.name;
+  }
 }
 
 }  // namespace

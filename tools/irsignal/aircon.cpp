@@ -320,51 +320,67 @@ bool numericWords(const Field& field) {
   return !field.choices.empty();
 }
 
-// "auto|cool|dry", "16..30", "17..30" for a table of degrees; "on" for a
-// setting of no bits.
+// "auto|cool|dry", "16..30", "17..30" for a table of degrees ("off|16..30"
+// where a word stands beside the degrees), "on" for a setting of no bits.
 std::string takes(const Field& field) {
-  if (field.choices.empty()) return tenthsText(field.lo10) + ".." + tenthsText(field.hi10);
-  if (numericWords(field)) {
-    int32_t lo = INT32_MAX, hi = INT32_MIN;
-    for (const aircon::Choice& c : field.choices) {
-      int32_t v10;
-      parseTenths(c.word, &v10);
+  auto range = [](int32_t lo, int32_t hi) {
+    return lo == hi ? tenthsText(lo) : tenthsText(lo) + ".." + tenthsText(hi);
+  };
+  if (field.choices.empty()) return range(field.lo10, field.hi10);
+  std::string words;
+  int32_t lo = INT32_MAX, hi = INT32_MIN;
+  size_t numbers = 0;
+  for (const aircon::Choice& c : field.choices) {
+    int32_t v10;
+    if (parseTenths(c.word, &v10)) {
       lo = std::min(lo, v10);
       hi = std::max(hi, v10);
+      ++numbers;
+    } else {
+      words += (words.empty() ? "" : "|") + std::string(c.word);
     }
-    return tenthsText(lo) + ".." + tenthsText(hi);
   }
-  std::string text;
-  for (const aircon::Choice& c : field.choices) text += (text.empty() ? "" : "|") + std::string(c.word);
-  return text;
+  if (numbers < 2) {
+    std::string all;
+    for (const aircon::Choice& c : field.choices) all += (all.empty() ? "" : "|") + std::string(c.word);
+    return all;
+  }
+  return words.empty() ? range(lo, hi) : words + "|" + range(lo, hi);
 }
 
-std::string helpOf(const Family& f) {
-  std::string text;
-  for (const Field& field : f.fields) {
-    text += (text.empty() ? "" : ", ") + std::string(field.name) + " " + takes(field);
-  }
-  for (const aircon::Special& s : f.specials) {
-    // A special word whose name is a field's is told with it.
-    std::string words = s.words;
-    std::string name = words.substr(0, words.find('='));
-    bool told = false;
-    for (const Field& field : f.fields) told = told || name == field.name;
-    if (!told) text += (text.empty() ? "" : ", ") + words;
-  }
-  return text;
-}
-
-// What every description of the family called `name` takes, each once.
+// What every description of the family called `name` takes, each setting
+// once (the first description's words for it).
 std::string helpOfName(const char* name) {
-  std::string text;
+  std::vector<std::string> names, parts;
+  auto add = [&](const std::string& key, const std::string& part) {
+    if (std::find(names.begin(), names.end(), key) != names.end()) return;
+    names.push_back(key);
+    parts.push_back(part);
+  };
   for (const Family* f : aircon::families()) {
     if (std::string_view(f->name) != name) continue;
-    std::string part = helpOf(*f);
-    if (!part.empty() && text.find(part) == std::string::npos) {
-      text += (text.empty() ? "" : ", ") + part;
+    for (const Field& field : f->fields) add(field.name, std::string(field.name) + " " + takes(field));
+  }
+  for (const Family* f : aircon::families()) {
+    if (std::string_view(f->name) != name) continue;
+    for (const aircon::Special& s : f->specials) {
+      std::string words = s.words;
+      std::string key = words.substr(0, words.find('='));
+      auto at = std::find(names.begin(), names.end(), key);
+      if (at == names.end() || key == "button") {
+        add(words, words);
+        continue;
+      }
+      // A setting's word that is a message of its own: "power on|off".
+      std::string& part = parts[static_cast<size_t>(at - names.begin())];
+      std::string value = words.substr(words.find('=') + 1);
+      if (("|" + part.substr(part.find(' ') + 1) + "|").find("|" + value + "|") == std::string::npos) {
+        part += "|" + value;
+      }
     }
   }
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
   return text;
 }
 

@@ -21,7 +21,9 @@ constexpr Choice kSwing[] = {{0, "off"}, {1, "v"}, {2, "h"}, {3, "both"}};
 
 // Bit 0 of byte 8 turns the unit on; a setting without it keeps the unit
 // on (off is a button of its own).
+constexpr Choice kOn[] = {{1, "on"}};
 constexpr Field kFields[] = {
+    {"power", 0, 0, kOn},
     flag("turnon", 8, 0),
     choice("mode", 9, 0, 3, kModes),
     number("temp", 8, 3, 5, 16, 30, 16, 5),
@@ -50,15 +52,11 @@ void signShort(uint8_t* state, size_t) { state[6] = static_cast<uint8_t>(~state[
 
 bool validShort(const uint8_t* state, size_t) { return fixedBytes(state); }
 
-// A setting is sent to a unit that is on, or turning on.
-void read(const Bytes&, std::vector<AirConSetting>* settings) {
-  settings->insert(settings->begin(), {"power", "on"});
-}
-
+// A setting is sent to a unit that is on, or turning on: power=on alone
+// turns it on.
 bool write(std::vector<AirConSetting>* settings, Bytes* state, std::string*) {
-  if (given(*settings, "power", nullptr)) {
-    if (!given(*settings, "turnon", nullptr)) setBits(state->data(), 8 * 8, 1, 1);
-    drop(settings, "power");
+  if (given(*settings, "power", nullptr) && !given(*settings, "turnon", nullptr)) {
+    setBits(state->data(), 8 * 8, 1, 1);
   }
   return true;
 }
@@ -83,7 +81,6 @@ extern const Family kFujitsu = {
     .sign = signLong,
     .valid = validLong,
     .fields = kFields,
-    .read = read,
     .write = write,
 };
 
