@@ -608,7 +608,16 @@ std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
     return encodeWith(f, words, nullptr, &again, &error) && again == state;
   };
   if (flips.empty() || encodesBack({}) || !encodesBack(flips)) return settings;
-  for (size_t k = 0; k < flips.size();) {
+  // The bits a checksum follows from go first a byte at a time (few
+  // encodes), then what is left a bit at a time.
+  for (unsigned byte = 0; byte < f.length; ++byte) {
+    std::vector<unsigned> fewer;
+    for (unsigned b : flips) {
+      if (b / 8 != byte) fewer.push_back(b);
+    }
+    if (fewer.size() != flips.size() && encodesBack(fewer)) flips = fewer;
+  }
+  for (size_t k = 0; k < flips.size() && flips.size() <= 64;) {
     std::vector<unsigned> fewer;
     for (size_t j = 0; j < flips.size(); ++j) {
       if (j != k) fewer.push_back(flips[j]);
