@@ -424,10 +424,35 @@ test_encode_refuses_what_the_protocol_cannot_send() {
   expect_err "irhost: Kaseikyo needs its vendor bytes: -M and -N"
   irhost encode NECext 1 2
   expect_rc 2
-  expect_err "irhost: no protocol named NECext (the protocols: NEC1, NEC2,"
+  expect_err "irhost: no protocol or air conditioner family named NECext (the protocols: NEC1, NEC2,"
   irhost encode NEC1 four 8
   expect_rc 2
   expect_err "irhost: D \"four\" is not a number"
+}
+
+test_an_air_conditioner_is_encoded_from_its_settings_and_learned_as_them() {
+  irhost encode Gree power=on mode=cool temp=22 fan=auto
+  expect_rc 0
+  local code=$out
+  irhost decode "$code"
+  expect_rc 0
+  expect_out "Gree power=on mode=cool temp=22 fan=auto swing=off swingv=last"
+  printf '%s\n' "$code" >queue.txt
+  TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Cooler Cool22 --clean
+  expect_rc 0
+  expect_out "Caught: Gree power=on mode=cool temp=22 fan=auto"
+  expect_out "Storing the Gree state as its remote sends it (--clean), not the capture"
+  irhost list living-room.remotes
+  expect_out "Gree power=on mode=cool temp=22 fan=auto swingv=last light=on"
+  irhost encode Gree temp=40
+  expect_rc 2
+  expect_err "irhost: temp=40 is out of Gree's temp range 16..30"
+  irhost encode gree colour=blue
+  expect_rc 2
+  expect_err "irhost: Gree has no setting colour: power off|on, mode auto|cool|dry|fan|heat, temp 16..30"
+  irhost encode Gree cool
+  expect_rc 2
+  expect_err "irhost: \"cool\" is not a setting (NAME=VALUE, as mode=cool) (Gree takes power off|on"
 }
 
 test_list_shows_the_message_each_code_sends() {

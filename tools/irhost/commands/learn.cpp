@@ -121,8 +121,9 @@ struct LearnOptions {
 // of a protocol, a frame cut short, stray pulses, frames no protocol reads,
 // a receiver's skew. With `clean`, replaces the code's text with the
 // protocol's rendering of its one message, where it names one, and says
-// so; where it names none, or more than one, or the heap has no room for
-// the new text, the capture is kept and a note says why.
+// so (an air conditioner's state as its family's remote sends it); where it
+// names none, or more than one, or the heap has no room for the new text,
+// the capture is kept and a note says why.
 void tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
   irsignal::Reading reading;
   if (!irsignal::readCode(*code, &reading)) {
@@ -145,14 +146,16 @@ void tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
   if (!clean) return;
   irsignal::Signal ideal;
   std::string text, why;
-  bool one = reading.named() && reading.sequence.empty() && reading.airCon.family == nullptr;
-  if (!one || !irsignal::encode(reading.decoded.message, &ideal) ||
-      !irsignal::signalToPronto(ideal, &text, &why)) {
+  const irsignal::AirConState& airCon = reading.airCon;
+  bool one = reading.named() && reading.sequence.empty();
+  bool rendered = airCon.family != nullptr
+                      ? irsignal::renderAirCon(airCon.family, airCon.bytes, &ideal)
+                      : one && irsignal::encode(reading.decoded.message, &ideal);
+  if (!one || !rendered || !irsignal::signalToPronto(ideal, &text, &why)) {
     message("irhost: --clean: %s; the capture is stored as it came\n",
-            !reading.named()                   ? "no protocol names the capture"
-            : !reading.sequence.empty()        ? "the capture sends more than one message"
-            : reading.airCon.family != nullptr ? "an air conditioner's state is stored as it came"
-                                               : "its message cannot be written as a Pronto code");
+            !reading.named()            ? "no protocol names the capture"
+            : !reading.sequence.empty() ? "the capture sends more than one message"
+                                        : "its message cannot be written as a Pronto code");
     return;
   }
   CodeRecord* record = learned->codes;
@@ -167,8 +170,13 @@ void tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
   record->text = block;
   record->size = static_cast<uint32_t>(text.size() + 1);
   *code = text;
-  std::printf("Storing %s as the protocol sends it (--clean), not the capture\n",
-              irsignal::describe(reading.decoded.message).c_str());
+  if (airCon.family != nullptr) {
+    std::printf("Storing the %s state as its remote sends it (--clean), not the capture\n",
+                airCon.family);
+  } else {
+    std::printf("Storing %s as the protocol sends it (--clean), not the capture\n",
+                irsignal::describe(reading.decoded.message).c_str());
+  }
 }
 
 // Whether the file's lines all come back from a save, or --force is given;
