@@ -239,8 +239,10 @@ test_learn_makes_a_new_remote() {
   TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Fan Speed
   expect_rc 0
   expect_out "and saved it to living-room.remotes as a new remote"
+  # Before the last block, whose transceiver a load opens.
   irhost list living-room.remotes
-  expect_out "4. Fan  numbers 0 0, device number none (the first transceiver, Tarvex)"
+  expect_out "3. Fan  numbers 0 0, device number none (the first transceiver, Tarvex)"
+  expect_out "4. TV  numbers 0 0, device number 2 (Tarvex-2)"
 }
 
 test_learn_into_a_missing_file_makes_it() {
