@@ -174,14 +174,32 @@ bool hasCommand(const StoredRemotes& model, const std::string& file, const std::
 // frames no protocol reads, a receiver's skew. Where the capture names no
 // one message, or the heap has no room for the new text, --clean keeps the
 // capture and a note says why.
-void tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
+bool setLearnedCode(CommandRecord* learned, const std::string& text) {
+  CodeRecord* record = learned->codes;
+  char* block = static_cast<char*>(host::sharedHeapAlloc(text.size() + 1));
+  if (record == nullptr || block == nullptr) {
+    if (block != nullptr) host::sharedHeapFree(block);
+    return false;
+  }
+  std::memcpy(block, text.c_str(), text.size() + 1);
+  host::sharedHeapFree(record->text);
+  record->text = block;
+  record->size = static_cast<uint32_t>(text.size() + 1);
+  return true;
+}
+
+bool tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
   irsignal::Reading reading;
   if (!irsignal::readCode(*code, &reading)) {
     std::printf("Caught: a code the tools cannot read (%s)\n", describeCode(*code).c_str());
-    return;
+    return false;
   }
   std::printf("Caught: %s\n", readingLine(reading).c_str());
-  std::string garbled = readingNotes(reading);
+  std::fflush(stdout);
+  // A capture nothing reads has no frames set aside beside what was read.
+  irsignal::Reading noted = reading;
+  if (!reading.named()) noted.unreadFrames = 0;
+  std::string garbled = readingNotes(noted);
   if (!reading.named() && reading.decoded.nearMiss != irsignal::Protocol::kUnknown) {
     garbled = std::string("a near miss of ") +
               irsignal::protocolInfo(reading.decoded.nearMiss).name +
@@ -193,7 +211,7 @@ void tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
         "or learn it with --clean to store the protocol's own rendering\n",
         garbled.c_str());
   }
-  if (!clean) return;
+  if (!clean) return !garbled.empty();
   irsignal::Signal ideal;
   std::string text, why;
   bool one = reading.named() && reading.sequence.empty() && reading.airCon.family == nullptr;
@@ -204,22 +222,16 @@ void tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
             : !reading.sequence.empty()        ? "the capture sends more than one message"
             : reading.airCon.family != nullptr ? "an air conditioner's state is stored as it came"
                                                : "its message cannot be written as a Pronto code");
-    return;
+    return !garbled.empty();
   }
-  CodeRecord* record = learned->codes;
-  char* block = static_cast<char*>(host::sharedHeapAlloc(text.size() + 1));
-  if (record == nullptr || block == nullptr) {
-    if (block != nullptr) host::sharedHeapFree(block);
+  if (!setLearnedCode(learned, text)) {
     message("irhost: --clean: out of memory; the capture is stored as it came\n");
-    return;
+    return !garbled.empty();
   }
-  std::memcpy(block, text.c_str(), text.size() + 1);
-  host::sharedHeapFree(record->text);
-  record->text = block;
-  record->size = static_cast<uint32_t>(text.size() + 1);
   *code = text;
   std::printf("Storing %s as the protocol sends it (--clean), not the capture\n",
               irsignal::describe(reading.decoded.message).c_str());
+  return false;
 }
 
 int readLearnTarget(LearnedFile* target) {
@@ -243,13 +255,13 @@ int readLearnTarget(LearnedFile* target) {
   return kExitOk;
 }
 
-int openLearnTransceiver(PluginSession* session) {
+int openLearnTransceiver(PluginSession* session, const char* tail) {
   bool opened = false;
   std::string reason;
   if (!session->openDevice(&opened, &reason)) return kExitPlugin;
   if (!opened) {
-    message("irhost: the transceiver Tarvex does not open%s%s; nothing learned\n",
-            reason.empty() ? "" : ": ", reason.c_str());
+    message("irhost: the transceiver Tarvex does not open%s%s%s\n", reason.empty() ? "" : ": ",
+            reason.c_str(), tail);
     return kExitTransceiver;
   }
   return kExitOk;

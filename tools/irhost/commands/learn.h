@@ -27,8 +27,14 @@ CommandRecord* recordWithCountdown(PluginApi& api, const std::string& command, c
 // Says what the learned code sends ("Caught: NEC1 D=4 S=251 F=8 (...)", or
 // how it is built), and warns where the capture looks garbled. With `clean`,
 // replaces the code's text with the protocol's rendering of its one message
-// where it names one (`*code` follows), and says so.
-void tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code);
+// where it names one (`*code` follows), and says so. Returns whether what is
+// stored is a capture that looks garbled.
+bool tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code);
+
+// Makes `text` the code of a learned command (its first code record), as a
+// block of the heap that FreeRemotes releases. False, and the code as it
+// was, when the heap has no room.
+bool setLearnedCode(CommandRecord* learned, const std::string& text);
 
 // A remote file as a learn last read and loaded it: the state each learned
 // command is saved from, and that the save leaves for the next.
@@ -47,9 +53,9 @@ struct LearnedFile {
 // the exit code.
 int readLearnTarget(LearnedFile* target);
 
-// Opens the first transceiver for a learn; kExitOk, or says why not and
-// returns the exit code.
-int openLearnTransceiver(PluginSession* session);
+// Opens the first transceiver for a learn; kExitOk, or says why not (ending
+// with `tail`) and returns the exit code.
+int openLearnTransceiver(PluginSession* session, const char* tail = "; nothing learned");
 
 // Loads `target` into the plug-in under the file's lock (unless it holds no
 // remote: the plug-in would make it). False after saying why (kExitFile).
