@@ -5,7 +5,8 @@
 // makes (a duplicate, a key of another device, a garbled capture, a skip, a
 // back, a code no protocol names) and left at key 20, then learned on to the
 // end; the file must hold every key once, in order, and each key must be
-// found again by what it sends.
+// found again by what it sends. Then a toggling key played as new presses,
+// as the remote sends them.
 #include "commands/learn_remote.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,13 @@
 
 #include "codes/key_match.h"
 #include "commands/key_lists.h"
+#include "commands/play.h"
 #include "files/remote_file_check.h"
 #include "files/stored_remotes.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
 #include "os/host_os.h"
+#include "support/sim_driver.h"
 #include "support/test_files.h"
 
 namespace {
@@ -242,6 +245,42 @@ TEST_F(LearnRemoteTest, QuestionsAnsweredKeepSkipAgainOrStop) {
   EXPECT_EQ(outcome.keys[4].kind, KeyOutcome::kNotReached);
   StoredRemotes model = readStoredRemotes(readFile(file_));
   EXPECT_EQ(namesIn(television(model)), (std::vector<std::string>{"Power", "1", "3"}));
+}
+
+// Each press after the first sends the toggle flipped, as the remote
+// does, and the file keeps the code it holds; a code without a toggle goes
+// out as stored every time.
+TEST(PlayPresses, FlipTheToggleOnEachNewPressAndLeaveTheFileAlone) {
+  TempFolder folder;
+  std::string file = folder.file("tv.remotes");
+  std::string rc5 = rendered(encoded(Protocol::kRc5, 0, 12, 1));
+  std::string nec = rendered(encoded(Protocol::kNec1, 4, 8, 0));
+  std::string bytes = crlf("TV 0 0\nChannelUp " + rc5 + "\nPower " + nec + "\n");
+  writeFile(file, bytes);
+  SimDriver sim;  // the module the plug-in loads: one state, its counters to read
+  ASSERT_TRUE(sim.loaded());
+  {
+    TransmitLog log;
+    PluginSession plugin{GlobalOptions{}};
+    ASSERT_TRUE(plugin.open());
+    PlayOutcome played = playCommand(plugin, log, file, "TV", "ChannelUp", 4, 2);
+    EXPECT_EQ(played.code, kExitOk) << played.said;
+    EXPECT_NE(played.said.find("2 presses, the toggle flipped on each as the remote flips it "
+                               "(RC5 D=0 F=12 T=1, RC5 D=0 F=12 T=0)"),
+              std::string::npos)
+        << played.said;
+    EXPECT_EQ(sim.query<uint32_t>("tarvexSimTransmitCount"), 2u);
+    irsignal::Decoded last;
+    ASSERT_TRUE(irsignal::decodePronto(sim.text("tarvexSimLastCode"), &last));
+    EXPECT_EQ(last.message.params.t, 0u);
+    EXPECT_EQ(last.message.params.f, 12u);
+
+    played = playCommand(plugin, log, file, "TV", "Power", 4, 3);
+    EXPECT_EQ(played.code, kExitOk) << played.said;
+    EXPECT_EQ(sim.query<uint32_t>("tarvexSimTransmitCount"), 5u);
+    EXPECT_EQ(sim.text("tarvexSimLastCode"), nec);
+  }
+  EXPECT_EQ(readFile(file), bytes);
 }
 
 }  // namespace
