@@ -139,7 +139,24 @@ TEST_F(ServeApiTest, GateRefusesWhatIsNotThePagesOwn) {
   EXPECT_EQ(ask(bare).status, 403);
   HttpResponse page = ask(get(std::string("/?token=") + kToken));
   EXPECT_EQ(page.status, 200);
-  EXPECT_THAT(page.body, HasSubstr(std::string("page.js?token=") + kToken));
+  EXPECT_THAT(page.body, HasSubstr(std::string("content=\"") + kToken + "\""));
+  // Its scripts and style hold nothing of the file: a module's imports,
+  // which the browser asks for without the token, are served; the other
+  // routes are not, and another site still gets nothing.
+  for (const char* asset : {"/page.js", "/lists.js", "/page.css"}) {
+    SCOPED_TRACE(asset);
+    HttpRequest script = get(asset);
+    script.token.clear();
+    EXPECT_EQ(ask(script).status, 200);
+    script.origin = "http://attacker.example";
+    EXPECT_EQ(ask(script).status, 403);
+  }
+  for (const char* other : {"/index.html", "/api/version", "/nothing.js"}) {
+    SCOPED_TRACE(other);
+    HttpRequest request = get(other);
+    request.token.clear();
+    EXPECT_EQ(ask(request).status, 403);
+  }
 }
 
 TEST_F(ServeApiTest, ReadingRoutesShowTheFileAsThePluginReadsIt) {

@@ -199,6 +199,13 @@ bool getFlag(const json& body, const char* key) {
 
 // --- What the page shows. ---------------------------------------------------
 
+// The page's scripts and style sheet by the path they are asked for: every
+// page file but the HTML (which carries the token); null for none.
+const PageFile* pageAssetAt(const std::string& path) {
+  if (path.size() < 2 || path[0] != '/' || path == "/index.html") return nullptr;
+  return findPageFile(path.substr(1));
+}
+
 std::string fileNameOf(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -392,6 +399,10 @@ std::optional<HttpResponse> ServeApi::admit(const HttpRequest& request) const {
     return refuse(403, "refused: a request from another site's page");
   }
   Target target = parseTarget(request.target);
+  // The page's scripts hold nothing of the user's file and no secret, and
+  // the browser fetches a script's imports without the token: this
+  // machine's own pages get them without it.
+  if (request.method == "GET" && pageAssetAt(target.path) != nullptr) return std::nullopt;
   const std::string& given = request.token.empty() ? target.get("token") : request.token;
   if (!sameSecret(given, config_.token)) {
     return refuse(
@@ -419,21 +430,21 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
   std::string fileName = fileNameOf(config_.file);
 
   // The page and its files.
-  if (get && (path == "/" || path == "/index.html" || path == "/page.js" || path == "/page.css")) {
-    std::string name = path == "/" ? "index.html" : path.substr(1);
-    const PageFile* page = findPageFile(name);
-    if (page == nullptr) return refuse(404, "no such page file");
+  const PageFile* page = path == "/" || path == "/index.html" ? findPageFile("index.html")
+                                                              : pageAssetAt(path);
+  if (get && page != nullptr) {
     HttpResponse response;
     response.body.assign(reinterpret_cast<const char*>(page->data), page->size);
+    std::string name = page->name;
     if (name == "index.html") {
-      // The page's files are asked for with the token too; it is hex.
+      // The token for the page's calls to the server; it is hex.
       std::string marker = "{{TOKEN}}";
       for (size_t at = response.body.find(marker); at != std::string::npos;
            at = response.body.find(marker, at)) {
         response.body.replace(at, marker.size(), config_.token);
       }
       response.contentType = "text/html; charset=utf-8";
-    } else if (name == "page.js") {
+    } else if (name.size() > 3 && name.compare(name.size() - 3, 3, ".js") == 0) {
       response.contentType = "text/javascript; charset=utf-8";
     } else {
       response.contentType = "text/css; charset=utf-8";

@@ -1,0 +1,36 @@
+// The server's routes as the page calls them: a JSON request with the token,
+// the answer or an ApiError that carries the server's reason and status.
+
+export const token = document.querySelector('meta[name="irhost-token"]').content;
+
+export class ApiError extends Error {
+  constructor(status, body) {
+    super(body && body.error ? body.error : `the server answered ${status}`);
+    this.status = status;
+    this.body = body || {};
+  }
+}
+
+export async function api(path, body) {
+  const options = { headers: { "X-Irhost-Token": token } };
+  if (body !== undefined) {
+    options.method = "POST";
+    options.headers["Content-Type"] = "application/json";
+    options.body = JSON.stringify(body);
+  }
+  const response = await fetch(path, options);
+  let answer = null;
+  try {
+    answer = await response.json();
+  } catch (e) {
+    answer = { error: `the server answered ${response.status} without JSON` };
+  }
+  if (!response.ok) throw new ApiError(response.status, answer);
+  return answer;
+}
+
+export function query(values) {
+  return Object.entries(values)
+    .map(([k, v]) => `${encodeURIComponent(k)}=${encodeURIComponent(v)}`)
+    .join("&");
+}

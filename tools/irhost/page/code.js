@@ -1,0 +1,165 @@
+// The chosen code's pane: its message and parts, the waveform, durations and
+// Pronto text, the actions on its command, and the code compared against.
+
+import { api, query } from "./api.js";
+import { deleteCommandDialog, moveCommandDialog, renameCommandDialog } from "./dialogs.js";
+import { el, shown } from "./dom.js";
+import { learnDialog } from "./learn.js";
+import { reload, select } from "./lists.js";
+import { fitScale, waveform } from "./plot.js";
+import { state } from "./state.js";
+
+async function codeOf(where) {
+  return api(`/api/code?${query({ remote: where.remote, command: where.command, code: where.code })}`);
+}
+
+export async function renderDetail() {
+  const detail = document.getElementById("detail");
+  const compare = document.getElementById("compare");
+  compare.replaceChildren();
+  if (state.pinned) compare.append(codeView(state.pinned.view, state.pinned, true));
+  if (!state.selected) {
+    detail.replaceChildren(el("p", { class: "hint" }, "Choose a command to see its code."));
+    return;
+  }
+  let view;
+  try {
+    view = await codeOf(state.selected);
+  } catch (error) {
+    detail.replaceChildren(el("p", { class: "warning" }, error.message));
+    return;
+  }
+  if (state.scale === null && view.pronto) state.scale = fitScale(view);
+  detail.replaceChildren(codeView(view, state.selected, false));
+}
+
+function codeView(view, where, pinned) {
+  const box = el("div", { class: pinned ? "code-view pinned" : "code-view" });
+  box.append(
+    el("h2", {}, pinned ? "Compared: " : "", shown(view.remoteName), " \u203a ", shown(view.commandName)),
+  );
+  if (view.codes > 1 && !pinned) {
+    box.append(
+      el(
+        "div",
+        { class: "code-tabs" },
+        Array.from({ length: view.codes }, (_, k) =>
+          el("button", { class: k === where.code ? "selected" : "", onclick: () => select({ ...where, code: k }) }, `code ${k + 1}`),
+        ),
+      ),
+    );
+  }
+  box.append(describeCode(view));
+  if (!pinned) box.append(commandActions(view, where));
+  return box;
+}
+
+// What a code is: message, parts, warning, waveform, durations, Pronto text.
+function describeCode(view) {
+  const part = el("div", {});
+  if (!view.pronto) {
+    part.append(el("p", { class: "warning" }, `Not a Pronto learned code: ${view.problem}`));
+    part.append(prontoBox(view.text));
+    return part;
+  }
+  part.append(
+    el("div", { class: "message" }, view.known ? view.message : view.decode),
+    el("div", { class: "parts" }, view.parts),
+    el("div", { class: "timing" }, view.timing),
+  );
+  if (view.warning) part.append(el("p", { class: "warning" }, view.warning));
+  part.append(waveform(view));
+  const durations = [];
+  const list = (name, values) =>
+    values.length === 0 ? `${name}: nothing` : `${name}: ` + values.map((d, i) => `${i % 2 ? "-" : "+"}${d}`).join(" ");
+  durations.push(list("once", view.once), list("repeat", view.repeat));
+  part.append(
+    el(
+      "details",
+      {},
+      el("summary", {}, `Durations in \u00b5s (${view.once.length + view.repeat.length}; + mark, - space)`),
+      el("div", { class: "durations" }, durations.join("\n")),
+    ),
+  );
+  part.append(prontoBox(view.text));
+  return part;
+}
+
+function prontoBox(text) {
+  const pre = el("pre", { class: "pronto-text" }, text);
+  const copy = el(
+    "button",
+    {
+      onclick: async () => {
+        try {
+          await navigator.clipboard.writeText(text);
+          copy.textContent = "Copied";
+        } catch (e) {
+          const range = document.createRange();
+          range.selectNodeContents(pre);
+          getSelection().removeAllRanges();
+          getSelection().addRange(range);
+          copy.textContent = "Selected: press Ctrl+C";
+        }
+        setTimeout(() => (copy.textContent = "Copy"), 2000);
+      },
+    },
+    "Copy",
+  );
+  return el("div", { class: "pronto" }, pre, copy);
+}
+
+// The waveform: marks high, spaces low, to scale; the once part and the
+
+// --- Actions on a command ------------------------------------------------------
+
+function commandActions(view, where) {
+  const repeats = el("input", { type: "number", min: 0, max: 1000, value: 1, title: "The repeat count the host asks for" });
+  const sent = el("div", {});
+  const remote = state.file.remotes[where.remote];
+  const pinnedHere = state.pinned && state.pinned.remote === where.remote && state.pinned.command === where.command && state.pinned.code === where.code;
+  const actions = el(
+    "div",
+    { class: "actions" },
+    el(
+      "button",
+      {
+        class: "primary",
+        id: "play-button",
+        onclick: async (event) => {
+          const button = event.target;
+          button.disabled = true;
+          sent.replaceChildren(el("div", { class: "sent" }, "Sending\u2026"));
+          try {
+            const answer = await api("/api/play", { version: state.version, remote: where.remote, command: where.command, repeats: Number(repeats.value) });
+            sent.replaceChildren(el("div", { class: "sent" }, answer.sent, answer.said));
+          } catch (error) {
+            sent.replaceChildren(el("div", { class: "sent error" }, error.message));
+            if (error.status === 409) reload();
+          } finally {
+            button.disabled = false;
+          }
+        },
+      },
+      "Play",
+    ),
+    "repeat count",
+    repeats,
+    el("button", { onclick: () => learnDialog(remote.name, view.commandName, true) }, "Learn again"),
+    el("button", { onclick: () => renameCommandDialog(where, view.commandName) }, "Rename"),
+    el("button", { onclick: () => moveCommandDialog(where, view.commandName) }, "Move"),
+    el("button", { class: "danger", onclick: () => deleteCommandDialog(where, view) }, "Delete"),
+    el(
+      "button",
+      {
+        title: "Show this code above the others, to compare",
+        onclick: () => {
+          state.pinned = pinnedHere ? null : { ...where, view };
+          renderDetail();
+        },
+      },
+      pinnedHere ? "Stop comparing" : "Compare",
+    ),
+  );
+  return el("div", {}, actions, sent);
+}
