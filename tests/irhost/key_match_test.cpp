@@ -1,7 +1,8 @@
 // Telling keys apart: the prints of codes made with the library's encoder
 // (a toggle set aside, the device told from the key), captures that no
 // protocol names held to a receiver's tolerance and averaged, which stored
-// command a press is, and the key names a whole remote is learned by.
+// command a press is, what a caught key and its second press are against
+// the remote, and the key names a whole remote is learned by.
 #include "codes/key_match.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "codes/key_checks.h"
 #include "commands/key_lists.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
@@ -147,6 +149,54 @@ TEST(IdentifyKey, NamesTheSameCommandsElseTheNearestRemote) {
 
   EXPECT_EQ(usualDevice(file.remotes[0]), "NEC1 D=122 S=133");
   EXPECT_EQ(usualDevice(file.remotes[1]), "RC5 D=0");
+}
+
+TEST(KeyChecks, AskForASecondPressWhereOneTellsMoreAndJudgeIt) {
+  StoredRemote tv{"TV", 0, 0, 0,
+                  {{"Power", {code(Protocol::kRc5, 0, 0, 12)}, 2, {}},
+                   {"Mute", {code(Protocol::kRc5, 0, 0, 13)}, 3, {}}},
+                  1};
+  KeyCheck same = checkKey(&tv, "Up", code(Protocol::kRc5, 0, 0, 13, 1), {});
+  EXPECT_EQ(same.sameAs, "Mute");
+  EXPECT_EQ(same.sameText.rfind("Up sends what Mute sends (RC5 D=0 F=13 T=1), learned already "
+                                "(line 3)", 0),
+            0u);
+  EXPECT_EQ(same.second, KeyCheck::Second::kToggle);
+  EXPECT_EQ(checkKey(&tv, "Mute", code(Protocol::kRc5, 0, 0, 13), {}).sameAs, "")
+      << "a key learned again is not its own duplicate";
+  EXPECT_EQ(checkKey(&tv, "Up", code(Protocol::kRc5, 0, 0, 20), {"RC5"}).second,
+            KeyCheck::Second::kNone);
+  KeyCheck other = checkKey(&tv, "Input", code(Protocol::kNec1, 4, 251, 8), {});
+  EXPECT_EQ(other.otherDeviceText,
+            "Input is NEC1 D=4 S=251, where the keys before are RC5 D=0: another remote in your "
+            "hand?");
+  EXPECT_EQ(other.second, KeyCheck::Second::kNone);
+  EXPECT_EQ(checkKey(nullptr, "Odd", unnamed(0), {}).second, KeyCheck::Second::kUnnamed);
+
+  struct Case {
+    std::string first, second;
+    SecondPress::Verdict verdict;
+  };
+  const std::vector<Case> cases = {
+      {code(Protocol::kRc5, 0, 0, 20, 0), code(Protocol::kRc5, 0, 0, 20, 1),
+       SecondPress::Verdict::kToggles},
+      {code(Protocol::kRc5, 0, 0, 20, 0), code(Protocol::kRc5, 0, 0, 20, 0),
+       SecondPress::Verdict::kSameToggle},
+      {code(Protocol::kRc5, 0, 0, 20, 0), code(Protocol::kRc5, 0, 0, 21, 1),
+       SecondPress::Verdict::kOtherKey},
+      {code(Protocol::kRc5, 0, 0, 20, 0), unnamed(0), SecondPress::Verdict::kOtherKey},
+      {unnamed(0), unnamed(5), SecondPress::Verdict::kAgree},
+      {unnamed(0), unnamed(60), SecondPress::Verdict::kDiffer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.verdict));
+    KeyCheck first = checkKey(&tv, "Up", c.first, {});
+    SecondPress press = checkSecondPress(first, "Up", c.first, c.second);
+    EXPECT_EQ(press.verdict, c.verdict) << press.text;
+    EXPECT_EQ(press.ask(), c.verdict == SecondPress::Verdict::kOtherKey ||
+                               c.verdict == SecondPress::Verdict::kDiffer);
+    EXPECT_EQ(press.averaged.empty(), c.verdict != SecondPress::Verdict::kAgree);
+  }
 }
 
 TEST(KeyNames, ComeFromANamedListAFileOrTheCommandLine) {

@@ -7,12 +7,12 @@
 #include <CLI/CLI.hpp>
 #include <cctype>
 #include <cstdio>
-#include <map>
+#include <set>
 #include <memory>
 #include <string>
 
 #include "codes/code_description.h"
-#include "codes/key_match.h"
+#include "codes/key_checks.h"
 #include "commands/key_lists.h"
 #include "commands/learn.h"
 #include "console.h"
@@ -74,8 +74,6 @@ class Session {
   // Catches one press of the key: its code, or null when no press came.
   CommandRecord* capture(const std::string& name, const char* prompt, std::string* code);
   Step learnKey(size_t key);
-  bool secondPress(KeyOutcome* outcome, CommandRecord* learned, std::string* code,
-                   const KeyPrint& print, Choice* choice);
 
   PluginSession* plugin_;
   const LearnRemoteOptions& options_;
@@ -83,7 +81,7 @@ class Session {
   std::vector<std::string> names_;
   LearnedFile target_;
   SessionOutcome outcome_;
-  std::map<std::string, bool> toggleSeen_;  // by protocol: a key's two presses showed it
+  std::set<std::string> togglesSeen_;  // protocols whose toggle a key's two presses showed
 };
 
 const StoredRemote* Session::remote() const {
@@ -120,68 +118,6 @@ CommandRecord* Session::capture(const std::string& name, const char* prompt, std
   return learned;
 }
 
-// The second press a toggling protocol or a code no protocol names asks
-// for. Sets *choice to what to do with the key: keep it (`*code` perhaps
-// averaged), or what the user answered where the presses disagree.
-bool Session::secondPress(KeyOutcome* outcome, CommandRecord* learned, std::string* code,
-                          const KeyPrint& print, Choice* choice) {
-  *choice = Choice::kKeep;
-  const std::string& name = outcome->name;
-  if (print.named) {
-    std::printf(
-        "  %s is %s, which toggles: each new press of a key sends another toggle (T), so that "
-        "the device tells a second press from a key held down.\n",
-        shownName(name).c_str(), print.protocol.c_str());
-  } else {
-    std::printf("  No protocol names it: press it once more, to check it against a second "
-                "capture.\n");
-  }
-  std::string again;
-  CommandRecord* second =
-      capture(name, "Let go of the key, then press it once more...", &again);
-  if (second == nullptr) {
-    std::printf("  The first press is stored as it came.\n");
-    return true;
-  }
-  releaseCommand(second);
-  KeyPrint other = keyPrint(again);
-  if (print.named) {
-    if (sameKey(print, other) && other.toggleValues != print.toggleValues) {
-      toggleSeen_[print.protocol] = true;
-      std::printf(
-          "  %s toggles: %s, then %s. The first press is stored; irhost play --presses sends "
-          "each new press with the toggle flipped, as the remote does.\n",
-          shownName(name).c_str(), print.shown.c_str(), other.shown.c_str());
-      return true;
-    }
-    if (sameKey(print, other)) {
-      std::printf(
-          "  The second press sent the same toggle (%s): was the key held down rather than "
-          "pressed again? The first press is stored.\n",
-          other.shown.c_str());
-      return true;
-    }
-    std::printf("  The second press sent something else: %s.\n",
-                other.named ? other.shown.c_str() : "a code no protocol names");
-    *choice = askAgainKeepSkip(answers_, "keep the first press");
-    return true;
-  }
-  std::string averaged, why;
-  if (averagedCode(*code, again, &averaged, &why)) {
-    if (setLearnedCode(learned, averaged)) {
-      *code = averaged;
-      outcome->averaged = true;
-      std::printf("  The two presses agree: their average is stored.\n");
-    } else {
-      std::printf("  The two presses agree; the first is stored (no memory for the average).\n");
-    }
-    return true;
-  }
-  std::printf("  The two presses differ (%s).\n", why.c_str());
-  *choice = askAgainKeepSkip(answers_, "keep the first press");
-  return true;
-}
-
 Session::Step Session::learnKey(size_t key) {
   KeyOutcome& outcome = outcome_.keys[key];
   const std::string& name = names_[key];
@@ -190,7 +126,6 @@ Session::Step Session::learnKey(size_t key) {
       capture(name, ("Press " + shownName(name) + " on the remote...").c_str(), &code);
   if (learned == nullptr) return Step::kSame;
   outcome.garbled = tellWhatWasCaught(learned, options_.clean, &code);
-  KeyPrint print = keyPrint(code);
   auto drop = [&](Choice choice) {
     releaseCommand(learned);
     if (choice == Choice::kSkip) {
@@ -200,34 +135,42 @@ Session::Step Session::learnKey(size_t key) {
     return choice == Choice::kStop ? Step::kStop : Step::kSame;
   };
 
-  // The same key as one the remote holds: the wrong key pressed, most often.
-  const StoredRemote* held = remote();
+  KeyCheck check = checkKey(remote(), name, code, togglesSeen_);
+  const KeyPrint& print = check.print;
   outcome.sameAs.clear();
-  for (size_t c = 0; held != nullptr && c < held->commands.size(); ++c) {
-    const StoredCommand& command = held->commands[c];
-    if (command.name == name || command.codes.size() != 1) continue;
-    if (!sameKey(keyPrint(command.codes.front()), print)) continue;
-    std::printf("  %s sends what %s sends (%s), learned already (line %d): the wrong key "
-                "pressed?\n",
-                shownName(name).c_str(), shownName(command.name).c_str(),
-                print.named ? print.shown.c_str() : "the same durations", command.line);
+  if (!check.sameAs.empty()) {
+    std::printf("  %s\n", check.sameText.c_str());
     Choice choice = askAgainKeepSkip(answers_, "keep it all the same");
     if (choice != Choice::kKeep) return drop(choice);
-    outcome.sameAs = command.name;
-    break;
+    outcome.sameAs = check.sameAs;
   }
-  // Another device or protocol than the keys before.
-  std::string usual = held != nullptr ? usualDevice(*held) : "";
-  outcome.otherDevice = print.named && !usual.empty() && print.device != usual;
-  if (outcome.otherDevice) {
-    std::printf("  Note: %s is %s, where the keys before are %s: another remote in your hand?\n",
-                shownName(name).c_str(), print.device.c_str(), usual.c_str());
-  }
+  outcome.otherDevice = !check.otherDeviceText.empty();
+  if (outcome.otherDevice) std::printf("  Note: %s\n", check.otherDeviceText.c_str());
   outcome.toggles = print.named && print.toggling;
-  if ((outcome.toggles && !toggleSeen_[print.protocol]) || (print.read && !print.named)) {
-    Choice choice = Choice::kKeep;
-    secondPress(&outcome, learned, &code, print, &choice);
-    if (choice != Choice::kKeep) return drop(choice);
+  if (check.second != KeyCheck::Second::kNone) {
+    std::printf("  %s\n", check.secondText.c_str());
+    std::string again;
+    CommandRecord* second =
+        capture(name, "Let go of the key, then press it once more...", &again);
+    if (second == nullptr) {
+      std::printf("  The first press is stored as it came.\n");
+    } else {
+      releaseCommand(second);
+      SecondPress press = checkSecondPress(check, name, code, again);
+      if (press.verdict == SecondPress::Verdict::kToggles) togglesSeen_.insert(print.protocol);
+      if (press.verdict == SecondPress::Verdict::kAgree) {
+        outcome.averaged = setLearnedCode(learned, press.averaged);
+        if (outcome.averaged) code = press.averaged;
+      }
+      std::printf("  %s\n", outcome.averaged || press.verdict != SecondPress::Verdict::kAgree
+                                 ? press.text.c_str()
+                                 : "The two presses agree; the first is stored (no memory for "
+                                   "the average).");
+      if (press.ask()) {
+        Choice choice = askAgainKeepSkip(answers_, "keep the first press");
+        if (choice != Choice::kKeep) return drop(choice);
+      }
+    }
   }
 
   bool made = false;
