@@ -72,3 +72,41 @@ SecondPress checkSecondPress(const KeyCheck& check, const std::string& name,
   }
   return result;
 }
+
+std::vector<std::string> identifiedText(const std::string& fileName, const StoredRemotes& remotes,
+                                        const KeyPrint& press, bool* found) {
+  std::vector<std::string> lines;
+  Identified identified = identifyKey(remotes, press);
+  *found = !identified.same.empty();
+  for (const KeyMatch& match : identified.same) {
+    const StoredRemote& remote = remotes.remotes[match.remote];
+    const StoredCommand& command = remote.commands[match.command];
+    std::string which;
+    if (command.codes.size() > 1) {
+      which = ", its code " + std::to_string(match.code + 1) + " of " +
+              std::to_string(command.codes.size());
+    }
+    lines.push_back("It is " + shownName(remote.name) + " " + shownName(command.name) +
+                    " (line " + std::to_string(command.codeLines[match.code]) + " of " +
+                    fileName + which + ")" +
+                    (match.otherToggle ? ": the same key, stored with the other toggle" : ""));
+  }
+  if (*found) return lines;
+  std::string what = press.named ? press.shown : "a code no protocol names";
+  if (identified.nearest < 0) {
+    lines.push_back("Nothing in " + fileName + " is like it: no command sends " + what +
+                    (press.named ? ", nor anything of its device or protocol."
+                                 : ", and none sends the same durations."));
+    return lines;
+  }
+  const StoredRemote& near = remotes.remotes[static_cast<size_t>(identified.nearest)];
+  std::string commands = counted(identified.nearCommands, "command", "commands") + " of which " +
+                         (identified.nearCommands == 1 ? "is" : "are");
+  lines.push_back("No command of " + fileName + " sends " + what + ". Nearest: the remote " +
+                  shownName(near.name) + ", " + commands +
+                  (identified.sameDevice
+                       ? " for the same device (" + press.device + "): a key not learned yet?"
+                       : " " + press.protocol +
+                             " too, but for another device: another remote of the same make?"));
+  return lines;
+}

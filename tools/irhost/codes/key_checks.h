@@ -2,12 +2,14 @@
 // the user is told them in, for the command line and the page alike: the
 // same as a key the remote holds, another device than the keys before, a
 // protocol that toggles or a code no protocol names (either asks for a
-// second press), and what the second press showed.
+// second press), and what the second press showed; and which stored command
+// a press is.
 #ifndef TARVEX_TOOLS_IRHOST_CODES_KEY_CHECKS_H_
 #define TARVEX_TOOLS_IRHOST_CODES_KEY_CHECKS_H_
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "codes/key_match.h"
 #include "files/stored_remotes.h"
@@ -54,5 +56,12 @@ struct SecondPress {
 // Compares the second press `again` with the first, `code`, of `check`.
 SecondPress checkSecondPress(const KeyCheck& check, const std::string& name,
                              const std::string& code, const std::string& again);
+
+// What a press is against the file `fileName`, as identify tells it: a line
+// per stored command that sends the same ("It is Receiver VolumeUp (line 4
+// of living-room.remotes)"), or one line naming the nearest remote, or
+// saying that nothing in the file is like it. *found: a command sends it.
+std::vector<std::string> identifiedText(const std::string& fileName, const StoredRemotes& remotes,
+                                        const KeyPrint& press, bool* found);
 
 #endif  // TARVEX_TOOLS_IRHOST_CODES_KEY_CHECKS_H_

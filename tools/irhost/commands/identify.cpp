@@ -8,6 +8,7 @@
 #include <string>
 
 #include "codes/code_protocol.h"
+#include "codes/key_checks.h"
 #include "codes/key_match.h"
 #include "commands.h"
 #include "commands/learn.h"
@@ -20,46 +21,6 @@ namespace {
 struct IdentifyOptions {
   std::string file;
 };
-
-// What the press is against the file, as told to the user; the exit code.
-int tellIdentified(const std::string& file, const StoredRemotes& model, const KeyPrint& press) {
-  Identified found = identifyKey(model, press);
-  for (const KeyMatch& match : found.same) {
-    const StoredRemote& remote = model.remotes[match.remote];
-    const StoredCommand& command = remote.commands[match.command];
-    std::string which;
-    if (command.codes.size() > 1) {
-      which = ", its code " + std::to_string(match.code + 1) + " of " +
-              std::to_string(command.codes.size());
-    }
-    std::printf("It is %s %s (line %d of %s%s)%s\n", shownName(remote.name).c_str(),
-                shownName(command.name).c_str(), command.codeLines[match.code], file.c_str(),
-                which.c_str(),
-                match.otherToggle ? ": the same key, stored with the other toggle" : "");
-  }
-  if (!found.same.empty()) return kExitOk;
-  std::string what = press.named ? press.shown : "a code no protocol names";
-  if (found.nearest < 0) {
-    std::printf("Nothing in %s is like it: no command sends %s%s.\n", file.c_str(), what.c_str(),
-                press.named ? ", nor anything of its device or protocol"
-                            : ", and none sends the same durations");
-    return kExitNotFound;
-  }
-  const StoredRemote& near = model.remotes[static_cast<size_t>(found.nearest)];
-  std::string commands = counted(found.nearCommands, "command", "commands");
-  if (found.sameDevice) {
-    std::printf("No command of %s sends %s. Nearest: the remote %s, %s of which %s for the same "
-                "device (%s): a key not learned yet?\n",
-                file.c_str(), what.c_str(), shownName(near.name).c_str(), commands.c_str(),
-                found.nearCommands == 1 ? "is" : "are", press.device.c_str());
-  } else {
-    std::printf("No command of %s sends %s. Nearest: the remote %s, %s of which %s %s too, but "
-                "for another device: another remote of the same make?\n",
-                file.c_str(), what.c_str(), shownName(near.name).c_str(), commands.c_str(),
-                found.nearCommands == 1 ? "is" : "are", press.protocol.c_str());
-  }
-  return kExitNotFound;
-}
 
 int runIdentify(const GlobalOptions& global, const IdentifyOptions& options) {
   const std::string& file = options.file;
@@ -94,9 +55,12 @@ int runIdentify(const GlobalOptions& global, const IdentifyOptions& options) {
     std::printf("Caught: %s\n", readingLine(reading).c_str());
   }
   std::fflush(stdout);
-  int result = tellIdentified(file, model, keyPrint(code));
+  bool found = false;
+  for (const std::string& line : identifiedText(file, model, keyPrint(code), &found)) {
+    std::printf("%s\n", line.c_str());
+  }
   std::fflush(stdout);
-  return result;
+  return found ? kExitOk : kExitNotFound;
 }
 
 }  // namespace
