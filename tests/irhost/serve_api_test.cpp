@@ -122,6 +122,8 @@ TEST_F(ServeApiTest, GateRefusesWhatIsNotThePagesOwn) {
       {"no Host", [](HttpRequest* r) { r->host.clear(); }, 403},
       {"another site's name", [&](HttpRequest* r) { r->host = "attacker.example:" + port; }, 403},
       {"another port", [](HttpRequest* r) { r->host = "127.0.0.1:80"; }, 403},
+      {"no port", [](HttpRequest* r) { r->host = "127.0.0.1"; }, 403},
+      {"two Host headers", [](HttpRequest* r) { r->repeated = "Host"; }, 400},
       {"another site's page", [](HttpRequest* r) { r->origin = "http://attacker.example"; }, 403},
       {"a page of no site", [](HttpRequest* r) { r->origin = "null"; }, 403},
       {"a page of another port",
@@ -140,6 +142,29 @@ TEST_F(ServeApiTest, GateRefusesWhatIsNotThePagesOwn) {
   HttpResponse page = ask(get(std::string("/?token=") + kToken));
   EXPECT_EQ(page.status, 200);
   EXPECT_THAT(page.body, HasSubstr(std::string("page.js?token=") + kToken));
+}
+
+// Browsers leave HTTP's own port out of the Host and the Origin.
+TEST_F(ServeApiTest, OnPort80TheHostWithoutItsPortIsTheServersOwn) {
+  ServeApi api({file_, kToken, 80}, &plugin());
+  struct Case {
+    const char* host;
+    const char* origin;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"127.0.0.1", "", 200},           {"localhost", "http://localhost", 200},
+      {"127.0.0.1:80", "", 200},        {"127.0.0.1", "http://127.0.0.1", 200},
+      {"127.0.0.1:8080", "", 403},      {"127.0.0.1", "http://127.0.0.1:8080", 403},
+      {"attacker.example", "", 403},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + " " + c.origin);
+    HttpRequest request = get("/api/file");
+    request.host = c.host;
+    request.origin = c.origin;
+    EXPECT_EQ(api.handle(request).status, c.status);
+  }
 }
 
 TEST_F(ServeApiTest, ReadingRoutesShowTheFileAsThePluginReadsIt) {
@@ -411,6 +436,10 @@ TEST(HttpServer, AnswersOverTheLoopbackAddress) {
   std::string refused = exchange("POST /api/import HTTP/1.1\r\n" + host +
                                  "Content-Length: 20000000\r\nConnection: close\r\n\r\n");
   EXPECT_THAT(refused, HasSubstr("HTTP/1.1 403"));
+  // Two Host headers: which one a proxy in between took is not known.
+  std::string twoHosts = exchange("GET /api/file HTTP/1.1\r\n" + host + "Host: attacker.example\r\n" +
+                                  "X-Irhost-Token: " + kToken + "\r\nConnection: close\r\n\r\n");
+  EXPECT_THAT(twoHosts, HasSubstr("HTTP/1.1 400"));
   std::string tooBig = exchange("POST /api/rename HTTP/1.1\r\n" + host + "X-Irhost-Token: " +
                                 kToken + "\r\nContent-Length: 100000000\r\nConnection: close\r\n\r\n");
   EXPECT_THAT(tooBig, HasSubstr("HTTP/1.1 413"));

@@ -69,6 +69,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     request.host = std::string(message[http::field::host]);
     request.origin = std::string(message[http::field::origin]);
     request.token = std::string(message[kTokenHeader]);
+    for (http::field field : {http::field::host, http::field::origin}) {
+      if (message.count(field) > 1) request.repeated = std::string(http::to_string(field));
+    }
+    if (message.count(kTokenHeader) > 1) request.repeated = kTokenHeader;
     return request;
   }
 

@@ -144,12 +144,13 @@ bool sameSecret(const std::string& given, const std::string& secret) {
 }
 
 // The host names the server answers to: it listens on the loopback address
-// only, which a page reaches by these names.
+// only, which a page reaches by these names. A browser leaves the port out
+// where it is HTTP's own, 80.
 bool isOwnHost(const std::string& host, uint16_t port) {
   std::string lower = lowerAscii(host);
   std::string suffix = ":" + std::to_string(port);
   for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {
-    if (lower == name + suffix) return true;
+    if (lower == name + suffix || (port == 80 && lower == name)) return true;
   }
   return false;
 }
@@ -384,6 +385,9 @@ std::optional<HttpResponse> ServeApi::admit(const HttpRequest& request) const {
   // The gate: another site's page (its Origin), a name that resolves to
   // this machine by another site's DNS (the Host), and anyone without the
   // token get nothing.
+  if (!request.repeated.empty()) {
+    return refuse(400, "refused: the request has more than one " + request.repeated + " header");
+  }
   if (!isOwnHost(request.host, config_.port)) {
     return refuse(403, "refused: the Host header is not this server's own (" +
                            std::to_string(config_.port) + " on 127.0.0.1 or localhost)");

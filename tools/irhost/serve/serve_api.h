@@ -27,6 +27,9 @@ struct HttpRequest {
   std::string host;    // the Host header; "" when there is none
   std::string origin;  // the Origin header; "" when there is none
   std::string token;   // the X-Irhost-Token header; "" when there is none
+  // The name of a header the gate reads that came more than once ("Host"),
+  // or "": which of two Hosts a proxy or a browser took is not known.
+  std::string repeated;
   std::string body;
 };
 
