@@ -401,32 +401,62 @@ TEST_F(ServeApiTest, ALearnKeepsThePluginBusyAndIsSavedOnlyWhenKept) {
   EXPECT_EQ(ask(post("/api/learn/keep", json::object())).status, 409);  // kept once
 }
 
+// Sends `request` to the server at `port` and reads the answer to the end
+// of the connection; what came within half a minute, however it ended.
+std::string exchange(uint16_t port, const std::string& request) {
+  namespace net = boost::asio;
+  net::io_context io;
+  net::ip::tcp::socket socket(io);
+  std::string answer;
+  char buffer[4096];
+  std::function<void(boost::system::error_code, size_t)> onRead =
+      [&](boost::system::error_code ec, size_t n) {
+        answer.append(buffer, n);
+        if (!ec) socket.async_read_some(net::buffer(buffer), onRead);
+      };
+  socket.async_connect({net::ip::make_address("127.0.0.1"), port}, [&](boost::system::error_code ec) {
+    if (ec) return;
+    net::async_write(socket, net::buffer(request), [&](boost::system::error_code ec, size_t) {
+      if (!ec) socket.async_read_some(net::buffer(buffer), onRead);
+    });
+  });
+  io.run_for(std::chrono::seconds(30));
+  return answer;
+}
+
+// A server on a port of its own for the file `f.remotes` of a folder of
+// its own, answering on a thread until the test ends.
+class RunningServer {
+ public:
+  RunningServer() {
+    std::string error;
+    EXPECT_TRUE(server_.listen(0, &error)) << error;
+    writeFile(folder_.file("f.remotes"), "A 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n");
+    api_ = std::make_unique<ServeApi>(ServeConfig{folder_.file("f.remotes"), kToken, port()},
+                                      &plugin());
+    thread_ = std::thread([this] { server_.run(api_.get()); });
+  }
+  ~RunningServer() {
+    server_.stop();
+    thread_.join();
+  }
+  uint16_t port() const { return server_.port(); }
+  std::string host() const { return "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n"; }
+  std::string exchange(const std::string& request) const { return ::exchange(port(), request); }
+
+ private:
+  TempFolder folder_;
+  HttpServer server_;
+  std::unique_ptr<ServeApi> api_;
+  std::thread thread_;
+};
+
 // The HTTP layer over the loopback address: a request answered, a refused
 // one answered before its body, and a body over the limit refused.
 TEST(HttpServer, AnswersOverTheLoopbackAddress) {
-  HttpServer server;
-  std::string error;
-  ASSERT_TRUE(server.listen(0, &error)) << error;
-  TempFolder folder;
-  writeFile(folder.file("f.remotes"), "A 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n");
-  ServeApi api({folder.file("f.remotes"), kToken, server.port()}, &plugin());
-  std::thread running([&] { server.run(&api); });
-  auto exchange = [&](const std::string& request) {
-    boost::asio::io_context io;
-    boost::asio::ip::tcp::socket socket(io);
-    socket.connect({boost::asio::ip::make_address("127.0.0.1"), server.port()});
-    boost::asio::write(socket, boost::asio::buffer(request));
-    std::string answer;
-    boost::system::error_code ec;
-    char buffer[4096];
-    for (;;) {
-      size_t n = socket.read_some(boost::asio::buffer(buffer), ec);
-      answer.append(buffer, n);
-      if (ec) break;
-    }
-    return answer;
-  };
-  std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+  RunningServer server;
+  auto exchange = [&](const std::string& request) { return server.exchange(request); };
+  std::string host = server.host();
   std::string ok = exchange("GET /api/file HTTP/1.1\r\n" + host + "X-Irhost-Token: " + kToken +
                             "\r\nConnection: close\r\n\r\n");
   EXPECT_THAT(ok, HasSubstr("HTTP/1.1 200 OK"));
@@ -447,8 +477,31 @@ TEST(HttpServer, AnswersOverTheLoopbackAddress) {
                                   kToken + "\r\nConnection: close\r\n\r\n");
   EXPECT_THAT(streamed, HasSubstr("Transfer-Encoding: chunked"));
   EXPECT_THAT(streamed, HasSubstr("\"name\":\"Key\""));
-  server.stop();
-  running.join();
+}
+
+// Connections that send half a header and wait, three times as many as the
+// server keeps, opened before the page's request and again after it: the
+// page's requests are answered all the same.
+TEST(HttpServer, ConnectionsHoldingBackTheirHeaderKeepNoRequestOut) {
+  RunningServer server;
+  boost::asio::io_context io;
+  std::vector<boost::asio::ip::tcp::socket> slow;
+  const std::string half = "GET /api/file HTTP/1.1\r\n" + server.host() + "X-Irhost-To";
+  auto openSlow = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      boost::system::error_code ec;
+      boost::asio::ip::tcp::socket& socket = slow.emplace_back(io);
+      socket.connect({boost::asio::ip::make_address("127.0.0.1"), server.port()}, ec);
+      if (!ec) boost::asio::write(socket, boost::asio::buffer(half), ec);
+    }
+  };
+  const std::string request = "GET /api/file HTTP/1.1\r\n" + server.host() + "X-Irhost-Token: " +
+                              kToken + "\r\nConnection: close\r\n\r\n";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    openSlow(3 * 64);
+    EXPECT_THAT(server.exchange(request), HasSubstr("HTTP/1.1 200 OK"));
+  }
 }
 
 // One rule for names: every byte value in a name is refused exactly when a
