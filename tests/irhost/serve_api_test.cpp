@@ -12,6 +12,7 @@
 #include <boost/asio.hpp>
 #include <nlohmann/json.hpp>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,7 +88,7 @@ class ServeApiTest : public ::testing::Test {
   }
 
   HttpResponse ask(const HttpRequest& request) { return api_->handle(request); }
-  uint64_t version() { return bodyOf(ask(get("/api/file")))["version"].get<uint64_t>(); }
+  std::string version() { return bodyOf(ask(get("/api/file")))["version"].get<std::string>(); }
 
   // What the plug-in's save writes for the file changed by `edit`.
   std::string savedAfter(const std::function<void(StoredRemotes*)>& edit) {
@@ -270,7 +271,7 @@ TEST_F(ServeApiTest, EachEditIsSavedThroughThePluginAsTheModelSays) {
 }
 
 TEST_F(ServeApiTest, ChangesAreRefusedWhenTheFileIsNotWhatThePageShowed) {
-  uint64_t shown = version();
+  std::string shown = version();
   // Another program changes the file after the page showed it.
   std::string changed = readFile(file_) + "Extra 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n";
   writeFile(file_, changed);
@@ -279,8 +280,123 @@ TEST_F(ServeApiTest, ChangesAreRefusedWhenTheFileIsNotWhatThePageShowed) {
   EXPECT_EQ(readFile(file_), changed);
   // The page asks again and sees the new version, with the new remote.
   json file = bodyOf(ask(get("/api/file")));
-  EXPECT_NE(file["version"].get<uint64_t>(), shown);
+  EXPECT_NE(file["version"].get<std::string>(), shown);
   EXPECT_EQ(file["remotes"].size(), 4u);
+}
+
+// An edit that keeps the file's size and modification time, as a copy that
+// keeps times does in place and a sync or a `sed -i; touch -r` does by
+// rename: the poll sees a new version, an export sends the new content, a
+// change made against the old version is refused and one against the new
+// version is saved.
+TEST_F(ServeApiTest, AnEditThatKeepsSizeAndTimeIsSeen) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    bool byRename;
+  };
+  for (const Case& c : {Case{"in place, its time set back", false},
+                        Case{"replaced by rename, its time set back", true}}) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    std::string shown = version();
+    std::string edited = readFile(file_);
+    edited.replace(edited.find("\nMute "), 6, "\nMuta ");
+    fs::file_time_type time = fs::last_write_time(file_);
+    if (c.byRename) {
+      std::string beside = file_ + ".new";
+      writeFile(beside, edited);
+      fs::last_write_time(beside, time);
+      fs::rename(beside, file_);
+    } else {
+      writeFile(file_, edited);
+      fs::last_write_time(file_, time);
+    }
+    ASSERT_EQ(fs::file_size(file_), readFile(sourceFile("examples/living-room.remotes")).size());
+    ASSERT_EQ(fs::last_write_time(file_), time);
+
+    json polled = bodyOf(ask(get("/api/version")));
+    EXPECT_NE(polled["version"].get<std::string>(), shown);
+    EXPECT_FALSE(polled["savedHere"].get<bool>());
+    EXPECT_THAT(bodyOf(ask(get("/api/export?format=pronto&remote=0")))["text"].get<std::string>(),
+                HasSubstr("\nMuta 0000"));
+    HttpResponse stale =
+        ask(post("/api/rename", {{"version", shown}, {"remote", 0}, {"name", "Amp"}}));
+    EXPECT_EQ(stale.status, 409) << stale.body;
+    EXPECT_EQ(readFile(file_), edited);
+    std::string expected = savedAfter([](StoredRemotes* m) { m->remotes[0].name = "Amp"; });
+    HttpResponse saved =
+        ask(post("/api/rename", {{"version", version()}, {"remote", 0}, {"name", "Amp"}}));
+    EXPECT_EQ(saved.status, 200) << saved.body;
+    EXPECT_EQ(readFile(file_), expected);
+    EXPECT_THAT(expected, HasSubstr("\nMuta 0000"));
+    // The poll tells this save from one on disk.
+    json after = bodyOf(ask(get("/api/version")));
+    EXPECT_EQ(after["version"], bodyOf(saved)["version"]);
+    EXPECT_TRUE(after["savedHere"].get<bool>());
+  }
+}
+
+// Where the file system's times say nothing of an edit, the poll still sees
+// it, after at most kRehashEvery, and no sooner hashes the bytes again.
+TEST(ServedFile, BytesAreHashedAgainNowAndThenWhenTheStampSaysNothing) {
+  TempFolder folder;
+  std::string path = folder.file("f.remotes");
+  writeFile(path, "A 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n");
+  std::chrono::steady_clock::time_point now{};
+  FileStamp same;
+  same.exists = true;
+  ServedFile file(path, [&] { return now; }, [&](const std::string&) { return same; });
+  std::string first = file.current()->version;
+  writeFile(path, "B 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n");
+  now += kRehashEvery / 2;
+  EXPECT_EQ(file.refresh(FileCheck::kStamp)->version, first);
+  now += kRehashEvery;
+  std::shared_ptr<const FileSnapshot> seen = file.refresh(FileCheck::kStamp);
+  EXPECT_NE(seen->version, first);
+  EXPECT_EQ(seen->remotes.remotes[0].name, "B");
+  // A look at the content does not wait.
+  writeFile(path, "C 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n");
+  EXPECT_EQ(file.refresh(FileCheck::kContent)->remotes.remotes[0].name, "C");
+}
+
+// The plug-in of the test program, with another program's edit of the file
+// just before each save: the race that the save's own check under the
+// file's lock loses.
+class RacingPlugin : public ServePlugin {
+ public:
+  explicit RacingPlugin(std::function<void()> edit) : edit_(std::move(edit)) {}
+  PlayReport play(const std::string& file, const std::string& remote, const std::string& command,
+                  int32_t repeats) override {
+    return plugin().play(file, remote, command, repeats);
+  }
+  PluginOutcome startLearn(const std::string& command, std::string* error) override {
+    return plugin().startLearn(command, error);
+  }
+  LearnState learnState() override { return plugin().learnState(); }
+  void clearLearn() override { plugin().clearLearn(); }
+  PluginOutcome save(const std::string& file, const ChangeBase& base, const StoredRemotes& changed,
+                     std::string* error) override {
+    edit_();
+    return plugin().save(file, base, changed, error);
+  }
+
+ private:
+  std::function<void()> edit_;
+};
+
+TEST_F(ServeApiTest, AChangeThatLosesTheRaceOnItsWayToTheDiskIsStale) {
+  std::string edited = readFile(file_) + "Extra 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n";
+  RacingPlugin racing([&] { writeFile(file_, edited); });
+  ServeApi api({file_, kToken, kPort}, &racing);
+  std::string shown = bodyOf(api.handle(get("/api/file")))["version"];
+  HttpResponse refused =
+      api.handle(post("/api/rename", {{"version", shown}, {"remote", 0}, {"name", "Amp"}}));
+  EXPECT_EQ(refused.status, 409) << refused.body;
+  EXPECT_THAT(bodyOf(refused)["error"].get<std::string>(), HasSubstr("changed on disk"));
+  EXPECT_EQ(readFile(file_), edited);
+  // The page's next look shows the file as the other program left it.
+  EXPECT_EQ(bodyOf(api.handle(get("/api/file")))["remotes"].size(), 4u);
 }
 
 TEST_F(ServeApiTest, AFileWithLinesASaveWouldNotGiveBackNeedsForce) {
@@ -305,23 +421,28 @@ TEST_F(ServeApiTest, BadBodiesAreRefusedWithTheReason) {
     std::string body;
     int status;
   };
+  // V stands for the file's version.
   const std::vector<Case> cases = {
       {"not JSON", "{", 400},
       {"not an object", "[1]", 400},
       {"no version", R"({"remote":0,"name":"A"})", 400},
-      {"a version of text", R"({"version":"1","remote":0,"name":"A"})", 400},
-      {"a remote of text", R"({"version":1,"remote":"0","name":"A"})", 400},
-      {"a negative remote", R"({"version":1,"remote":-1,"name":"A"})", 400},
-      {"no such remote", R"({"version":1,"remote":7,"name":"A"})", 404},
-      {"a name of a number", R"({"version":1,"remote":0,"name":5})", 400},
-      {"a name with a blank", R"({"version":1,"remote":0,"name":"A B"})", 400},
-      {"the name of another remote", R"({"version":1,"remote":0,"name":"TV"})", 400},
+      {"a version of a number", R"({"version":1,"remote":0,"name":"A"})", 400},
+      {"another version", R"({"version":"0123456789abcdef","remote":0,"name":"A"})", 409},
+      {"a remote of text", R"({"version":"V","remote":"0","name":"A"})", 400},
+      {"a negative remote", R"({"version":"V","remote":-1,"name":"A"})", 400},
+      {"no such remote", R"({"version":"V","remote":7,"name":"A"})", 404},
+      {"a name of a number", R"({"version":"V","remote":0,"name":5})", 400},
+      {"a name with a blank", R"({"version":"V","remote":0,"name":"A B"})", 400},
+      {"the name of another remote", R"({"version":"V","remote":0,"name":"TV"})", 400},
   };
   std::string before = readFile(file_);
+  std::string shown = version();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HttpRequest request = post("/api/rename", json::object());
     request.body = c.body;
+    size_t at = request.body.find("\"V\"");
+    if (at != std::string::npos) request.body.replace(at + 1, 1, shown);
     HttpResponse response = ask(request);
     EXPECT_EQ(response.status, c.status) << response.body;
     EXPECT_TRUE(bodyOf(response).contains("error"));
@@ -450,6 +571,72 @@ class RunningServer {
   std::unique_ptr<ServeApi> api_;
   std::thread thread_;
 };
+
+// A file that does not exist yet is made by the first change kept: a
+// learned code, or an import.
+TEST(ServeApiNewFile, TheFirstChangeKeptMakesTheFile) {
+  const std::string code = "0000 006D 0000 0001 0010 0020";
+  struct Case {
+    const char* what;
+    std::function<void(ServeApi&, const std::string& folder)> make;
+  };
+  const std::vector<Case> cases = {
+      {"a learned code kept",
+       [&](ServeApi& api, const std::string& folder) {
+         std::string queue = folder + "/queue.txt";
+         writeFile(queue, code + "\n");
+         host::setEnv("TARVEX_SIM_LEARN_QUEUE", queue.c_str());
+         host::setEnv("TARVEX_SIM_LEARN_DELAY_MS", "50");
+         ASSERT_EQ(api.handle(post("/api/learn", {{"remote", "Den"}, {"command", "Lamp"}})).status,
+                   200);
+         json state;
+         for (int i = 0; i < 200; ++i) {
+           state = bodyOf(api.handle(get("/api/learn")));
+           if (state["phase"] != "waiting") break;
+           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         }
+         host::setEnv("TARVEX_SIM_LEARN_QUEUE", "");
+         host::setEnv("TARVEX_SIM_LEARN_DELAY_MS", "");
+         ASSERT_EQ(state["phase"], "caught") << state.dump();
+         std::string shown = bodyOf(api.handle(get("/api/file")))["version"];
+         HttpResponse kept = api.handle(post("/api/learn/keep", {{"version", shown}}));
+         EXPECT_EQ(kept.status, 200) << kept.body;
+       }},
+      {"an import",
+       [&](ServeApi& api, const std::string&) {
+         // "Den 0 0" CR LF "Lamp CODE" CR LF, in base64.
+         std::string source = "Den 0 0\r\nLamp " + code + "\r\n";
+         static const char kDigits[] =
+             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+         std::string base64;
+         while (source.size() % 3 != 0) source += ' ';  // blanks at the end of the line
+         for (size_t i = 0; i < source.size(); i += 3) {
+           uint32_t n = (uint8_t(source[i]) << 16) | (uint8_t(source[i + 1]) << 8) |
+                        uint8_t(source[i + 2]);
+           for (int k = 18; k >= 0; k -= 6) base64 += kDigits[(n >> k) & 63];
+         }
+         std::string shown = bodyOf(api.handle(get("/api/file")))["version"];
+         json body = {{"files", {{{"name", "den.remotes"}, {"data", base64}}}},
+                      {"apply", true},
+                      {"version", shown}};
+         HttpResponse done = api.handle(post("/api/import", body));
+         EXPECT_EQ(done.status, 200) << done.body;
+         EXPECT_TRUE(bodyOf(done)["saved"].get<bool>()) << done.body;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    std::string file = folder.file("fresh.remotes");
+    ServeApi api({file, kToken, kPort}, &plugin());
+    EXPECT_FALSE(bodyOf(api.handle(get("/api/file")))["exists"].get<bool>());
+    c.make(api, folder.path());
+    EXPECT_THAT(readFile(file), HasSubstr("Den 0 0\r\nLamp " + code));
+    json shown = bodyOf(api.handle(get("/api/file")));
+    EXPECT_TRUE(shown["exists"].get<bool>());
+    EXPECT_EQ(shown["remotes"][0]["name"], "Den");
+  }
+}
 
 // The HTTP layer over the loopback address: a request answered, a refused
 // one answered before its body, and a body over the limit refused.

@@ -21,6 +21,10 @@ const state = {
   pinned: null, // {remote, command, code, view}: the code compared against
   scale: null, // pixels per microsecond; null: fit the first code shown
   busy: false,
+  // Counts the changes sent and the reloads begun, and the changes under
+  // way: a poll answered across one of them says nothing of other programs.
+  generation: 0,
+  changing: 0,
 };
 
 // --- Helpers -----------------------------------------------------------------
@@ -69,16 +73,26 @@ async function api(path, body) {
     options.method = "POST";
     options.headers["Content-Type"] = "application/json";
     options.body = JSON.stringify(body);
+    ++state.generation;
+    ++state.changing;
   }
-  const response = await fetch(path, options);
-  let answer = null;
   try {
-    answer = await response.json();
-  } catch (e) {
-    answer = { error: `the server answered ${response.status} without JSON` };
+    const response = await fetch(path, options);
+    let answer = null;
+    try {
+      answer = await response.json();
+    } catch (e) {
+      answer = { error: `the server answered ${response.status} without JSON` };
+    }
+    if (!response.ok) throw new ApiError(response.status, answer);
+    return answer;
+  } finally {
+    // The caller's reload follows at once, before any poll can run.
+    if (body !== undefined) {
+      --state.changing;
+      ++state.generation;
+    }
   }
-  if (!response.ok) throw new ApiError(response.status, answer);
-  return answer;
 }
 
 function notice(text, isError) {
@@ -102,6 +116,7 @@ function query(values) {
 // --- The file and its remotes --------------------------------------------------
 
 async function reload() {
+  ++state.generation;
   const file = await api("/api/file");
   const changed = state.file !== null && file.version !== state.version;
   state.file = file;
@@ -925,10 +940,18 @@ function start() {
   // application, an editor): it is looked at every two seconds.
   setInterval(async () => {
     try {
+      const generation = state.generation;
       const answer = await api("/api/version");
+      // This page's own change or reload came between: that is no news.
+      if (generation !== state.generation || state.changing > 0) return;
       if (answer.version !== state.version) {
         await reload();
-        notice("The file changed on disk; the page shows it as it is now.", false);
+        notice(
+          answer.savedHere
+            ? "The file was changed in another tab of this page; this one shows it as it is now."
+            : "The file changed on disk; the page shows it as it is now.",
+          false,
+        );
       }
     } catch (error) {
       // The server stopped: say so once.

@@ -1,8 +1,10 @@
 // The routes of the page's server. Each reads its arguments from the query
 // or a JSON body, refuses what does not fit with 400 and a sentence that
 // says why, and answers JSON. Remotes and commands are named by their place
-// in the snapshot the page has (with its version); a change made against
-// an older version is refused with 409, as the file changed meanwhile.
+// in the snapshot the page has (with its version, the hash of the file's
+// bytes); a change made against another version, or one that finds the
+// file on disk changed on its way, is refused with 409 and the reason, and
+// the next look at the file shows it as it is.
 #include "serve/serve_api.h"
 
 #include <algorithm>
@@ -190,6 +192,17 @@ bool getString(const json& body, const char* key, std::string* value, Refusal* r
     return false;
   }
   *value = it->get<std::string>();
+  return true;
+}
+
+// The version a change was made against, as the page was given it.
+bool getVersion(const json& body, std::string* version, Refusal* refusal) {
+  auto it = body.find("version");
+  if (it == body.end() || !it->is_string()) {
+    *refusal = {400, "\"version\" must be the file's version as the page was given it"};
+    return false;
+  }
+  *version = it->get<std::string>();
   return true;
 }
 
@@ -446,8 +459,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
   }
 
   if (get && path == "/api/file") {
-    bool changed = false;
-    std::shared_ptr<const FileSnapshot> snapshot = file_.refresh(false, &changed);
+    std::shared_ptr<const FileSnapshot> snapshot = file_.refresh(FileCheck::kStamp);
     json out;
     out["file"] = fileName;
     out["path"] = config_.file;
@@ -467,9 +479,12 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
   }
 
   if (get && path == "/api/version") {
-    bool changed = false;
-    std::shared_ptr<const FileSnapshot> snapshot = file_.refresh(false, &changed);
-    return jsonResponse({{"version", snapshot->version}, {"exists", snapshot->exists}});
+    // The page's poll: `savedHere` tells a change through this server (from
+    // another tab) from one on disk.
+    std::shared_ptr<const FileSnapshot> snapshot = file_.refresh(FileCheck::kStamp);
+    return jsonResponse({{"version", snapshot->version},
+                         {"exists", snapshot->exists},
+                         {"savedHere", snapshot->savedHere}});
   }
 
   if (get && path == "/api/commands") {
@@ -617,7 +632,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
   }
 
   if (get && path == "/api/export") {
-    std::shared_ptr<const FileSnapshot> snapshot = file_.current();
+    // What is exported is the file as it is now, however little its stamp
+    // says it changed.
+    std::shared_ptr<const FileSnapshot> snapshot = file_.refresh(FileCheck::kContent);
     ExportFormat format;
     std::string formatName = target.get("format");
     if (!exportFormatFromName(formatName, &format)) {
@@ -667,11 +684,17 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
   std::optional<json> body = bodyObject(request, &refusal);
   if (!body) return refuse(refusal);
 
-  std::shared_ptr<const FileSnapshot> snapshot = file_.current();
+  std::shared_ptr<const FileSnapshot> snapshot = file_.refresh(FileCheck::kStamp);
   const StoredRemotes& remotes = snapshot->remotes;
+  // A refusal of a change because the file on disk is not the one it was
+  // made from; the file is read anew for the page's next look.
+  auto stale = [&](const std::string& why) {
+    file_.refresh(FileCheck::kContent);
+    return refuse(409, why);
+  };
   auto fromPage = [&](size_t* remote, size_t* command, bool needCommand) -> bool {
-    size_t version = 0;
-    if (!getIndex(*body, "version", &version, &refusal)) return false;
+    std::string version;
+    if (!getVersion(*body, &version, &refusal)) return false;
     if (version != snapshot->version) {
       refusal = {409, "the file changed since the page showed it; the page shows it anew"};
       return false;
@@ -698,9 +721,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     ChangeBase base;
     std::string error;
     if (!readChangeBase(config_.file, &bytes, &base, &error)) return refuse(500, error);
-    if (base.exists != snapshot->exists || base.hash != snapshot->hash) {
-      return refuse(409, "the file changed on disk since the page showed it; nothing saved, and "
-                         "the page shows it anew");
+    if (fileVersion(base) != snapshot->version) {
+      return stale("the file changed on disk since the page showed it; nothing saved, and the "
+                   "page shows it anew");
     }
     std::string kind = otherSystemsFile(bytes);
     if (!kind.empty()) {
@@ -721,9 +744,12 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     bytes.clear();
     PluginOutcome outcome = plugin_->save(config_.file, base, changed, &error);
     if (outcome == PluginOutcome::kBusy) return refuse(503, error);
+    if (outcome == PluginOutcome::kStale) {
+      return stale("the file changed on disk while the change was saved; nothing saved, and the "
+                   "page shows it anew");
+    }
     if (outcome != PluginOutcome::kDone) return refuse(500, error);
-    bool fresh = false;
-    std::shared_ptr<const FileSnapshot> saved = file_.refresh(true, &fresh);
+    std::shared_ptr<const FileSnapshot> saved = file_.refresh(FileCheck::kContent, true);
     return jsonResponse({{"ok", true}, {"version", saved->version}, {"said", said}, {"note", note}});
   };
 
@@ -938,19 +964,22 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     if (!getFlag(*body, "apply") || plan.refusal != PlanRefusal::kNone || !plan.changes()) {
       return jsonResponse(out);
     }
-    size_t version = 0;
-    if (!getIndex(*body, "version", &version, &refusal)) return refuse(refusal);
-    if (version != snapshot->version || base.hash != snapshot->hash ||
-        base.exists != snapshot->exists) {
-      return refuse(409, "the file changed since the page showed it; nothing imported");
+    std::string version;
+    if (!getVersion(*body, &version, &refusal)) return refuse(refusal);
+    if (version != snapshot->version || fileVersion(base) != snapshot->version) {
+      return stale("the file changed since the page showed it; nothing imported, and the page "
+                   "shows it anew");
     }
     // What the plan expects the save to write is the changed file.
     StoredRemotes changed = readStoredRemotes(plan.expectedText);
     PluginOutcome outcome = plugin_->save(config_.file, base, changed, &error);
     if (outcome == PluginOutcome::kBusy) return refuse(503, error);
+    if (outcome == PluginOutcome::kStale) {
+      return stale("the file changed on disk while the import was saved; nothing imported, and "
+                   "the page shows it anew");
+    }
     if (outcome != PluginOutcome::kDone) return refuse(500, error);
-    bool fresh = false;
-    out["version"] = file_.refresh(true, &fresh)->version;
+    out["version"] = file_.refresh(FileCheck::kContent, true)->version;
     out["saved"] = true;
     return jsonResponse(out);
   }

@@ -166,6 +166,9 @@ PluginOutcome ModulePlugin::save(const std::string& file, const ChangeBase& base
     return PluginOutcome::kBusy;
   }
   BusyRelease release(&busy_);
-  return saveChangedRemotes(&parts_->session, file, base, changed, error) ? PluginOutcome::kDone
-                                                                          : PluginOutcome::kFailed;
+  bool stale = false;
+  if (saveChangedRemotes(&parts_->session, file, base, changed, error, &stale)) {
+    return PluginOutcome::kDone;
+  }
+  return stale ? PluginOutcome::kStale : PluginOutcome::kFailed;
 }

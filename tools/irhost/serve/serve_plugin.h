@@ -18,8 +18,9 @@
 #include "files/file_change.h"
 #include "files/stored_remotes.h"
 
-// How an operation went.
-enum class PluginOutcome { kDone, kBusy, kFailed };
+// How an operation went. kStale: a save found the file no longer the one
+// the change was made from, and wrote nothing.
+enum class PluginOutcome { kDone, kBusy, kFailed, kStale };
 
 struct PlayReport {
   PluginOutcome outcome = PluginOutcome::kFailed;
