@@ -638,6 +638,101 @@ TEST(ServeApiNewFile, TheFirstChangeKeptMakesTheFile) {
   }
 }
 
+// The learn of `tab` as the page polls it, once it no longer waits.
+json learnEnd(ServeApi& api, const std::string& tab) {
+  json state;
+  for (int i = 0; i < 500; ++i) {
+    state = bodyOf(api.handle(get("/api/learn?tab=" + tab)));
+    if (state["phase"] != "waiting") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return state;
+}
+
+// The simulator's learns take the codes queued in a file of the test's.
+class ServeLearnTest : public ServeApiTest {
+ protected:
+  void SetUp() override {
+    ServeApiTest::SetUp();
+    queue_ = folder_.file("queue.txt");
+    writeFile(queue_, "");
+    host::setEnv("TARVEX_SIM_LEARN_QUEUE", queue_.c_str());
+    host::setEnv("TARVEX_SIM_LEARN_DELAY_MS", "50");
+  }
+  void TearDown() override {
+    // A learn the test left waiting takes a code and ends, so that the
+    // plug-in is free for the next test.
+    writeFile(queue_, "0000 006D 0000 0001 0010 0020\n");
+    for (int i = 0; i < 500 && plugin().learnState().phase == LearnState::kWaiting; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    host::setEnv("TARVEX_SIM_LEARN_QUEUE", "");
+    host::setEnv("TARVEX_SIM_LEARN_DELAY_MS", "");
+  }
+  HttpResponse start(const std::string& tab, const std::string& command) {
+    return ask(post("/api/learn", {{"tab", tab}, {"remote", "Receiver"}, {"command", command}}));
+  }
+  std::string queue_;
+};
+
+// A code caught for one tab waits there, whatever another tab learns
+// meanwhile, and each tab keeps its own.
+TEST_F(ServeLearnTest, ACaughtCodeBelongsToTheTabThatAskedForIt) {
+  const std::string first = "0000 006D 0000 0001 0010 0020";
+  const std::string second = "0000 006D 0000 0001 0011 0021";
+  writeFile(queue_, first + "\n");
+  ASSERT_EQ(start("A", "Night").status, 200);
+  ASSERT_EQ(learnEnd(*api_, "A")["phase"], "caught");
+  EXPECT_EQ(bodyOf(ask(get("/api/learn?tab=B")))["phase"], "idle");
+  writeFile(queue_, second + "\n");
+  ASSERT_EQ(start("B", "Day").status, 200);
+  ASSERT_EQ(learnEnd(*api_, "B")["phase"], "caught");
+  // A's code is still A's, after B's learn, as a reload of A asks for it.
+  json a = bodyOf(ask(get("/api/learn?tab=A")));
+  EXPECT_EQ(a["phase"], "caught");
+  EXPECT_EQ(a["code"]["text"], first);
+  EXPECT_EQ(a["command"], "Night");
+  EXPECT_EQ(ask(post("/api/learn/keep", {{"tab", "C"}})).status, 409);
+  HttpResponse keptA = ask(post("/api/learn/keep", {{"tab", "A"}}));
+  EXPECT_EQ(keptA.status, 200) << keptA.body;
+  HttpResponse keptB = ask(post("/api/learn/keep", {{"tab", "B"}}));
+  EXPECT_EQ(keptB.status, 200) << keptB.body;
+  StoredRemotes saved = readStoredRemotes(readFile(file_));
+  const std::vector<StoredCommand>& commands = saved.remotes[0].commands;
+  ASSERT_GE(commands.size(), 2u);
+  EXPECT_EQ(commands[commands.size() - 2].name, "Night");
+  EXPECT_THAT(commands[commands.size() - 2].codes, ElementsAre(first));
+  EXPECT_EQ(commands.back().name, "Day");
+  EXPECT_THAT(commands.back().codes, ElementsAre(second));
+}
+
+// Cancel ends the learn for the page at once: what the transceiver
+// catches afterwards is never offered, and the file stays as it was.
+TEST_F(ServeLearnTest, ACancelledLearnOffersNothingItCatches) {
+  std::string before = readFile(file_);
+  ASSERT_EQ(start("A", "Night").status, 200);
+  EXPECT_EQ(bodyOf(ask(get("/api/learn?tab=A")))["phase"], "waiting");
+  EXPECT_EQ(ask(post("/api/learn/cancel", {{"tab", "A"}})).status, 200);
+  EXPECT_EQ(bodyOf(ask(get("/api/learn?tab=A")))["phase"], "idle");
+  // The button is pressed after all: the learn the plug-in still waits on
+  // takes the code.
+  writeFile(queue_, "0000 006D 0000 0001 0010 0020\n");
+  HttpResponse again;
+  for (int i = 0; i < 500; ++i) {
+    again = start("A", "Day");
+    if (again.status != 503) break;
+    EXPECT_THAT(bodyOf(again)["error"].get<std::string>(), HasSubstr("cancelled"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(again.status, 200) << again.body;
+  json state = bodyOf(ask(get("/api/learn?tab=A")));
+  EXPECT_EQ(state["phase"], "waiting");
+  EXPECT_EQ(state["command"], "Day");
+  EXPECT_EQ(ask(post("/api/learn/cancel", {{"tab", "A"}})).status, 200);
+  EXPECT_EQ(ask(post("/api/learn/keep", {{"tab", "A"}})).status, 409);
+  EXPECT_EQ(readFile(file_), before);
+}
+
 // The HTTP layer over the loopback address: a request answered, a refused
 // one answered before its body, and a body over the limit refused.
 TEST(HttpServer, AnswersOverTheLoopbackAddress) {

@@ -388,10 +388,46 @@ std::string newToken(size_t bytes) {
 }
 
 ServeApi::ServeApi(ServeConfig config, ServePlugin* plugin)
-    : config_(std::move(config)), plugin_(plugin), file_(config_.file) {}
+    : config_(std::move(config)), plugin_(plugin), file_(config_.file) {
+  // A server starts with no learn of its own.
+  plugin_->clearLearn();
+}
 
 std::string ServeApi::url() const {
   return "http://127.0.0.1:" + std::to_string(config_.port) + "/?token=" + config_.token;
+}
+
+std::string ServeApi::openingPage() const {
+  // The address is hex and digits: nothing in it needs escaping.
+  std::string address = url();
+  return "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+         "<meta http-equiv=\"refresh\" content=\"0;url=" + address + "\">\n"
+         "<meta name=\"referrer\" content=\"no-referrer\">\n"
+         "<title>Remote manager</title></head>\n"
+         "<body><p><a href=\"" + address + "\">Open the remote manager</a></p></body></html>\n";
+}
+
+void ServeApi::collectLearnLocked() {
+  if (learn_.id == 0 || learn_.ended) return;
+  LearnState state = plugin_->learnState();
+  if (state.id != learn_.id || state.phase == LearnState::kWaiting) return;
+  learn_.ended = true;
+  plugin_->clearLearn();
+  if (learn_.cancelled || state.phase == LearnState::kIdle) return;
+  TabLearn ended = learn_;
+  ended.phase = state.phase == LearnState::kCaught ? LearnState::kCaught : LearnState::kFailed;
+  ended.code = state.code;
+  ended.error = state.phase == LearnState::kCaught ? "" : state.error;
+  results_[ended.tab] = ended;
+  // A tab that never came back for its code gives way to newer ones.
+  constexpr size_t kMaxResults = 16;
+  while (results_.size() > kMaxResults) {
+    auto oldest = results_.begin();
+    for (auto it = results_.begin(); it != results_.end(); ++it) {
+      if (it->second.id < oldest->second.id) oldest = it;
+    }
+    results_.erase(oldest);
+  }
 }
 
 std::optional<HttpResponse> ServeApi::admit(const HttpRequest& request) const {
@@ -443,6 +479,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     HttpResponse response;
     response.body.assign(reinterpret_cast<const char*>(page->data), page->size);
     if (name == "index.html") {
+      if (config_.pageOpened) config_.pageOpened();
       // The page's files are asked for with the token too; it is hex.
       std::string marker = "{{TOKEN}}";
       for (size_t at = response.body.find(marker); at != std::string::npos;
@@ -661,19 +698,32 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
   }
 
   if (get && path == "/api/learn") {
-    LearnState state = plugin_->learnState();
+    // The learn of the tab that asks: the one under way, or the end of its
+    // last one that it has not taken yet, or none.
+    std::string tab = target.get("tab");
     std::lock_guard<std::mutex> lock(learnMutex_);
+    collectLearnLocked();
     json out;
     static const char* const kPhases[] = {"idle", "waiting", "caught", "failed"};
-    out["phase"] = kPhases[state.phase];
-    out["id"] = state.id;
-    out["elapsed"] = state.elapsedSeconds;
+    const TabLearn* shown = nullptr;
+    LearnState::Phase phase = LearnState::kIdle;
+    double elapsed = 0;
+    if (learn_.tab == tab && learn_.id != 0 && !learn_.ended && !learn_.cancelled) {
+      shown = &learn_;
+      phase = LearnState::kWaiting;
+      elapsed = plugin_->learnState().elapsedSeconds;
+    } else if (auto found = results_.find(tab); found != results_.end()) {
+      shown = &found->second;
+      phase = shown->phase;
+    }
+    out["phase"] = kPhases[phase];
+    out["elapsed"] = elapsed;
     out["limit"] = kLearnLimitSeconds;
-    out["remote"] = learn_.id == state.id ? learn_.remote : "";
-    out["command"] = learn_.id == state.id ? learn_.command : state.command;
-    out["replace"] = learn_.id == state.id && learn_.replace;
-    out["error"] = state.error;
-    if (state.phase == LearnState::kCaught) out["code"] = codeJson(state.code);
+    out["remote"] = shown != nullptr ? shown->remote : "";
+    out["command"] = shown != nullptr ? shown->command : "";
+    out["replace"] = shown != nullptr && shown->replace;
+    out["error"] = shown != nullptr ? shown->error : "";
+    if (phase == LearnState::kCaught) out["code"] = codeJson(shown->code);
     return jsonResponse(out);
   }
 
@@ -852,6 +902,13 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
                 note);
   }
 
+  // The tab a learn is asked for by; "" for a caller that names none.
+  std::string tab;
+  if (path.rfind("/api/learn", 0) == 0 && body->contains("tab")) {
+    if (!getString(*body, "tab", &tab, &refusal)) return refuse(refusal);
+    if (tab.size() > 100) return refuse(400, "\"tab\" is a name of at most 100 characters");
+  }
+
   if (path == "/api/learn") {
     std::string remoteName;
     std::string commandName;
@@ -867,39 +924,83 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
                         &error)) {
       return refuse(400, error + (replace ? "" : " (learn it again to replace its code)"));
     }
-    PluginOutcome outcome = plugin_->startLearn(commandName, &error);
-    if (outcome != PluginOutcome::kDone) return refuse(503, error);
-    LearnState state = plugin_->learnState();
     std::lock_guard<std::mutex> lock(learnMutex_);
-    learn_ = {state.id, remoteName, commandName, replace};
-    return jsonResponse({{"ok", true}, {"id", state.id}, {"limit", kLearnLimitSeconds}});
+    collectLearnLocked();
+    PluginOutcome outcome = plugin_->startLearn(commandName, &error);
+    if (outcome == PluginOutcome::kBusy && plugin_->learnState().phase != LearnState::kWaiting) {
+      // A learn ended between the look above and the start: its end is
+      // taken, and the start tried once more.
+      collectLearnLocked();
+      outcome = plugin_->startLearn(commandName, &error);
+    }
+    if (outcome != PluginOutcome::kDone) {
+      if (outcome == PluginOutcome::kBusy && learn_.id != 0 && !learn_.ended) {
+        error = learn_.cancelled
+                    ? "busy: the transceiver still waits out a learn that was cancelled (at "
+                      "most " + std::to_string(kLearnLimitSeconds) + " s); try again then"
+                    : learn_.tab == tab ? "busy: this page already waits for a button"
+                                        : "busy: another tab of this page waits for a button; "
+                                          "try again when it is done";
+      }
+      return refuse(503, error);
+    }
+    // A new learn of this tab's replaces the end of its last one.
+    results_.erase(tab);
+    learn_ = TabLearn();
+    learn_.id = plugin_->learnState().id;
+    learn_.tab = tab;
+    learn_.remote = remoteName;
+    learn_.command = commandName;
+    learn_.replace = replace;
+    return jsonResponse({{"ok", true}, {"limit", kLearnLimitSeconds}});
+  }
+
+  if (path == "/api/learn/cancel") {
+    // The learn stops for the page at once; the plug-in takes no order to
+    // stop, so its wait runs out by itself, and what it catches is thrown
+    // away.
+    std::lock_guard<std::mutex> lock(learnMutex_);
+    collectLearnLocked();
+    bool running = learn_.tab == tab && learn_.id != 0 && !learn_.ended;
+    if (running) learn_.cancelled = true;
+    bool dropped = results_.erase(tab) != 0;
+    return jsonResponse(
+        {{"ok", true},
+         {"said", running || dropped ? "The learn was cancelled; the file is left as it was"
+                                     : "No learn was under way; the file is left as it was"}});
   }
 
   if (path == "/api/learn/keep" || path == "/api/learn/discard") {
-    LearnState state = plugin_->learnState();
-    PendingLearn pending;
+    TabLearn ended;
     {
       std::lock_guard<std::mutex> lock(learnMutex_);
-      pending = learn_;
-    }
-    if (state.phase != LearnState::kCaught || pending.id != state.id) {
-      return refuse(409, "there is no learned code to keep");
-    }
-    if (path == "/api/learn/discard") {
-      plugin_->clearLearn();
-      return jsonResponse({{"ok", true}, {"said", "The learned code was thrown away"}});
+      collectLearnLocked();
+      auto found = results_.find(tab);
+      if (found == results_.end() || found->second.phase != LearnState::kCaught) {
+        return refuse(409, "this page has no learned code to keep (it was kept or thrown away "
+                           "already)");
+      }
+      ended = found->second;
+      if (path == "/api/learn/discard") {
+        results_.erase(found);
+        return jsonResponse({{"ok", true}, {"said", "The learned code was thrown away"}});
+      }
     }
     StoredRemotes changed = remotes;
-    if (!putLearnedCode(&changed, pending.remote, pending.command, state.code, pending.replace,
+    if (!putLearnedCode(&changed, ended.remote, ended.command, ended.code, ended.replace,
                         &error)) {
       return refuse(400, error);
     }
     HttpResponse response =
         save(changed,
-             "Learned " + pending.remote + " " + pending.command + " (" +
-                 describeCode(state.code) + ") and saved it to " + fileName,
+             "Learned " + ended.remote + " " + ended.command + " (" + describeCode(ended.code) +
+                 ") and saved it to " + fileName,
              "");
-    if (response.status == 200) plugin_->clearLearn();
+    if (response.status == 200) {
+      std::lock_guard<std::mutex> lock(learnMutex_);
+      auto found = results_.find(tab);
+      if (found != results_.end() && found->second.id == ended.id) results_.erase(found);
+    }
     return response;
   }
 
