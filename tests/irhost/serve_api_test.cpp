@@ -23,6 +23,7 @@
 #include "transfer/name_rules.h"
 #include "serve/code_view.h"
 #include "serve/http_server.h"
+#include "serve/serve_os.h"
 #include "serve/serve_plugin.h"
 #include "support/test_files.h"
 
@@ -731,6 +732,33 @@ TEST_F(ServeLearnTest, ACancelledLearnOffersNothingItCatches) {
   EXPECT_EQ(ask(post("/api/learn/cancel", {{"tab", "A"}})).status, 200);
   EXPECT_EQ(ask(post("/api/learn/keep", {{"tab", "A"}})).status, 409);
   EXPECT_EQ(readFile(file_), before);
+}
+
+// The file that opens the browser on the page holds the token: it is this
+// user's alone, made anew each time.
+TEST(ServeOs, APrivateFileIsItsUsersAloneAndMadeAnew) {
+  namespace fs = std::filesystem;
+  TempFolder folder;
+  fs::permissions(folder.path(), fs::perms::owner_all, fs::perm_options::replace);
+  std::string runtime;
+  std::string temporary;
+  bool hadRuntime = host::getEnv("XDG_RUNTIME_DIR", &runtime);
+  bool hadTemporary = host::getEnv("TMP", &temporary);
+  host::setEnv("XDG_RUNTIME_DIR", folder.path().c_str());
+  host::setEnv("TMP", folder.path().c_str());
+  std::string error;
+  std::string first = serve_os::writePrivateFile("open.html", "first, and longer", &error);
+  std::string path = serve_os::writePrivateFile("open.html", "second", &error);
+  host::setEnv("XDG_RUNTIME_DIR", hadRuntime ? runtime.c_str() : "");
+  host::setEnv("TMP", hadTemporary ? temporary.c_str() : "");
+  ASSERT_FALSE(path.empty()) << error;
+  EXPECT_EQ(path, first);
+  EXPECT_EQ(fs::path(path).parent_path().parent_path(), fs::path(folder.path()));
+  EXPECT_EQ(readFile(path), "second");
+#ifndef _WIN32
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(fs::path(path).parent_path()).permissions(), fs::perms::owner_all);
+#endif
 }
 
 // The HTTP layer over the loopback address: a request answered, a refused
