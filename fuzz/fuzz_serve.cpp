@@ -52,11 +52,11 @@ class KeepingPlugin : public ServePlugin {
 
 const char* const kRoutes[] = {
     "/api/rename", "/api/delete", "/api/move",     "/api/device",       "/api/play",
-    "/api/learn",  "/api/import", "/api/learn/keep", "/api/learn/discard",
+    "/api/learn",  "/api/import", "/api/learn/keep", "/api/learn/discard", "/api/learn/cancel",
     // Reading routes take the input as their query.
     "/api/commands?", "/api/code?", "/api/search?", "/api/export?", "/api/all?", "/?",
 };
-constexpr size_t kChanges = 9;
+constexpr size_t kChanges = 10;
 
 struct Served {
   std::string path;
@@ -132,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   // A change answered 200 was saved; one refused was not.
-  if (route < kChanges && route != 4 && route != 5 && route != 8 && request.target != "/api/import") {
+  if (route < kChanges && route != 4 && route != 5 && route != 8 && route != 9 &&
+      request.target != "/api/import") {
     bool saved = s.plugin.saves != saves;
     if (saved != (response.status == 200)) {
       std::fprintf(stderr, "answered %d, %s\n", response.status, saved ? "saved" : "not saved");

@@ -740,17 +740,19 @@ TEST(ServeOs, APrivateFileIsItsUsersAloneAndMadeAnew) {
   namespace fs = std::filesystem;
   TempFolder folder;
   fs::permissions(folder.path(), fs::perms::owner_all, fs::perm_options::replace);
-  std::string runtime;
-  std::string temporary;
-  bool hadRuntime = host::getEnv("XDG_RUNTIME_DIR", &runtime);
-  bool hadTemporary = host::getEnv("TMP", &temporary);
-  host::setEnv("XDG_RUNTIME_DIR", folder.path().c_str());
-  host::setEnv("TMP", folder.path().c_str());
+  // Where the system says private files go: this folder.
+#ifdef _WIN32
+  const char* const where = "TMP";
+#else
+  const char* const where = "XDG_RUNTIME_DIR";
+#endif
+  std::string before;
+  bool had = host::getEnv(where, &before);
+  host::setEnv(where, folder.path().c_str());
   std::string error;
   std::string first = serve_os::writePrivateFile("open.html", "first, and longer", &error);
   std::string path = serve_os::writePrivateFile("open.html", "second", &error);
-  host::setEnv("XDG_RUNTIME_DIR", hadRuntime ? runtime.c_str() : "");
-  host::setEnv("TMP", hadTemporary ? temporary.c_str() : "");
+  host::setEnv(where, had ? before.c_str() : "");
   ASSERT_FALSE(path.empty()) << error;
   EXPECT_EQ(path, first);
   EXPECT_EQ(fs::path(path).parent_path().parent_path(), fs::path(folder.path()));
