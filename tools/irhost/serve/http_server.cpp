@@ -245,9 +245,6 @@ struct HttpServer::State {
   // (never a request let in) before the page's idle ones. False when every
   // connection is busy with a request that was let in.
   bool makeRoom() {
-    live.erase(std::remove_if(live.begin(), live.end(),
-                              [](const std::weak_ptr<Connection>& c) { return c.expired(); }),
-               live.end());
     std::shared_ptr<Connection> oldest;
     std::chrono::steady_clock::time_point oldestSince;
     bool oldestStranger = false;
@@ -272,6 +269,10 @@ struct HttpServer::State {
     acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
       if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
       if (!ec) {
+        // The ended connections' entries go, so that the list stays short.
+        live.erase(std::remove_if(live.begin(), live.end(),
+                                  [](const std::weak_ptr<Connection>& c) { return c.expired(); }),
+                   live.end());
         if (connections.load() >= kMaxConnections && !makeRoom()) {
           beast::error_code ignored;
           socket.close(ignored);
