@@ -1,6 +1,8 @@
 // The server's routes as the page calls them: a JSON request with the token,
 // the answer or an ApiError that carries the server's reason and status.
 
+import { state } from "./state.js";
+
 export const token = document.querySelector('meta[name="irhost-token"]').content;
 
 export class ApiError extends Error {
@@ -17,16 +19,26 @@ export async function api(path, body) {
     options.method = "POST";
     options.headers["Content-Type"] = "application/json";
     options.body = JSON.stringify(body);
+    ++state.generation;
+    ++state.changing;
   }
-  const response = await fetch(path, options);
-  let answer = null;
   try {
-    answer = await response.json();
-  } catch (e) {
-    answer = { error: `the server answered ${response.status} without JSON` };
+    const response = await fetch(path, options);
+    let answer = null;
+    try {
+      answer = await response.json();
+    } catch (e) {
+      answer = { error: `the server answered ${response.status} without JSON` };
+    }
+    if (!response.ok) throw new ApiError(response.status, answer);
+    return answer;
+  } finally {
+    // The caller's reload follows at once, before any poll can run.
+    if (body !== undefined) {
+      --state.changing;
+      ++state.generation;
+    }
   }
-  if (!response.ok) throw new ApiError(response.status, answer);
-  return answer;
 }
 
 export function query(values) {

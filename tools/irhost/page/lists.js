@@ -19,6 +19,7 @@ export function showError(error) {
 // --- The file and its remotes --------------------------------------------------
 
 export async function reload() {
+  ++state.generation;
   const file = await api("/api/file");
   const changed = state.file !== null && file.version !== state.version;
   state.file = file;

@@ -7,7 +7,7 @@
 // anew. This module starts the page; each of the others is one concern.
 
 import { api } from "./api.js";
-import { learnDialog } from "./learn.js";
+import { learnDialog, resumeLearn } from "./learn.js";
 import { drawRows, reload, runSearch, showError } from "./lists.js";
 import { notice, state } from "./state.js";
 import { checkFile, exportFile, importFiles } from "./transfer.js";
@@ -53,17 +53,27 @@ function start() {
   // application, an editor): it is looked at every two seconds.
   setInterval(async () => {
     try {
+      const generation = state.generation;
       const answer = await api("/api/version");
+      // This page's own change or reload came between: that is no news.
+      if (generation !== state.generation || state.changing > 0) return;
       if (answer.version !== state.version) {
         await reload();
-        notice("The file changed on disk; the page shows it as it is now.", false);
+        notice(
+          answer.savedHere
+            ? "The file was changed in another tab of this page; this one shows it as it is now."
+            : "The file changed on disk; the page shows it as it is now.",
+          false,
+        );
       }
     } catch (error) {
       // The server stopped: say so once.
       notice("irhost serve does not answer: it was stopped, or the computer is busy.", true);
     }
   }, 2000);
-  reload().catch(showError);
+  reload()
+    .then(resumeLearn)
+    .catch(showError);
 }
 
 start();

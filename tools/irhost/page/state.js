@@ -12,6 +12,10 @@ export const state = {
   pinned: null, // {remote, command, code, view}: the code compared against
   scale: null, // pixels per microsecond; null: fit the first code shown
   busy: false,
+  // Counts the changes sent and the reloads begun, and the changes under
+  // way: a poll answered across one of them says nothing of other programs.
+  generation: 0,
+  changing: 0,
 };
 
 export function notice(text, isError) {
