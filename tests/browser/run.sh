@@ -10,10 +10,12 @@ for tool in node /usr/bin/chromium; do
     exit 77
   fi
 done
-if [ ! -d "$here/node_modules/puppeteer-core" ]; then
-  echo "skipped: puppeteer-core is not installed (npm ci in tests/browser; scripts/setup.sh runs it)"
-  exit 77
-fi
+for package in puppeteer-core axe-core; do
+  if [ ! -d "$here/node_modules/$package" ]; then
+    echo "skipped: $package is not installed (npm ci in tests/browser; scripts/setup.sh runs it)"
+    exit 77
+  fi
+done
 mkdir -p "$3"
 IRHOST=$(realpath "$1") TARVEX_EXAMPLES=$(realpath "$2") TARVEX_SCREENSHOTS=$(realpath "$3") exec node --test --test-concurrency=1 \
-  "$here/serve_page.test.mjs"
+  "$here/serve_page.test.mjs" "$here/page_use.test.mjs"

@@ -13,7 +13,11 @@ async function codeOf(where) {
   return api(`/api/code?${query({ remote: where.remote, command: where.command, code: where.code })}`);
 }
 
+// Shows the chosen code (and the compared one); a later call wins over an
+// earlier one still waiting for its code.
+let rendering = 0;
 export async function renderDetail() {
+  const mine = ++rendering;
   const detail = document.getElementById("detail");
   const compare = document.getElementById("compare");
   compare.replaceChildren();
@@ -26,9 +30,11 @@ export async function renderDetail() {
   try {
     view = await codeOf(state.selected);
   } catch (error) {
+    if (mine !== rendering) return;
     detail.replaceChildren(el("p", { class: "warning" }, error.message));
     return;
   }
+  if (mine !== rendering) return;
   if (state.scale === null && view.pronto) state.scale = fitScale(view);
   detail.replaceChildren(codeView(view, state.selected, false));
 }
@@ -78,7 +84,7 @@ function describeCode(view) {
       "details",
       {},
       el("summary", {}, `Durations in \u00b5s (${view.once.length + view.repeat.length}; + mark, - space)`),
-      el("div", { class: "durations" }, durations.join("\n")),
+      el("div", { class: "durations", tabindex: 0, "aria-label": "Durations" }, durations.join("\n")),
     ),
   );
   part.append(prontoBox(view.text));
@@ -86,7 +92,7 @@ function describeCode(view) {
 }
 
 function prontoBox(text) {
-  const pre = el("pre", { class: "pronto-text" }, text);
+  const pre = el("pre", { class: "pronto-text", tabindex: 0, "aria-label": "Pronto text" }, text);
   const copy = el(
     "button",
     {
@@ -113,37 +119,43 @@ function prontoBox(text) {
 
 // --- Actions on a command ------------------------------------------------------
 
+// Plays the command at `where` with the repeat count the page shows, and
+// shows the send (or why it failed) under the chosen code's actions.
+export async function playCommand(where) {
+  const button = document.getElementById("play-button");
+  const sent = document.getElementById("sent");
+  if (!button || !sent || button.disabled) return;
+  button.disabled = true;
+  sent.replaceChildren(el("div", { class: "sent" }, "Sending\u2026"));
+  try {
+    const answer = await api("/api/play", { version: state.version, remote: where.remote, command: where.command, repeats: state.repeats });
+    sent.replaceChildren(el("div", { class: "sent" }, answer.sent, answer.said));
+  } catch (error) {
+    sent.replaceChildren(el("div", { class: "sent error" }, error.message));
+    if (error.status === 409) reload();
+  } finally {
+    button.disabled = false;
+  }
+}
+
 function commandActions(view, where) {
-  const repeats = el("input", { type: "number", min: 0, max: 1000, value: 1, title: "The repeat count the host asks for" });
-  const sent = el("div", {});
+  const repeats = el("input", {
+    type: "number",
+    min: 0,
+    max: 1000,
+    value: state.repeats,
+    id: "repeat-count",
+    title: "The repeat count the host asks for",
+    oninput: (event) => (state.repeats = Number(event.target.value) || 0),
+  });
+  const sent = el("div", { id: "sent", role: "status" });
   const remote = state.file.remotes[where.remote];
   const pinnedHere = state.pinned && state.pinned.remote === where.remote && state.pinned.command === where.command && state.pinned.code === where.code;
   const actions = el(
     "div",
     { class: "actions" },
-    el(
-      "button",
-      {
-        class: "primary",
-        id: "play-button",
-        onclick: async (event) => {
-          const button = event.target;
-          button.disabled = true;
-          sent.replaceChildren(el("div", { class: "sent" }, "Sending\u2026"));
-          try {
-            const answer = await api("/api/play", { version: state.version, remote: where.remote, command: where.command, repeats: Number(repeats.value) });
-            sent.replaceChildren(el("div", { class: "sent" }, answer.sent, answer.said));
-          } catch (error) {
-            sent.replaceChildren(el("div", { class: "sent error" }, error.message));
-            if (error.status === 409) reload();
-          } finally {
-            button.disabled = false;
-          }
-        },
-      },
-      "Play",
-    ),
-    "repeat count",
+    el("button", { class: "primary", id: "play-button", onclick: () => playCommand(where) }, "Play"),
+    el("label", { for: "repeat-count" }, "repeat count"),
     repeats,
     el("button", { onclick: () => learnDialog(remote.name, view.commandName, true) }, "Learn again"),
     el("button", { onclick: () => renameCommandDialog(where, view.commandName) }, "Rename"),

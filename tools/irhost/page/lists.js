@@ -1,10 +1,19 @@
 // The file's remotes and the commands pane (a remote's commands, or the
 // search's matches): the commands are drawn a screen at a time from pages
 // fetched as the list scrolls, so a file of 100 000 commands opens at once.
+// Both lists are worked by keyboard too: a row takes focus, the arrow keys
+// move the choice, Enter plays the command and Delete asks to delete it.
 
 import { api, query } from "./api.js";
-import { renderDetail } from "./code.js";
-import { deleteRemoteDialog, deviceDialog, moveRemote, renameRemoteDialog } from "./dialogs.js";
+import { playCommand, renderDetail } from "./code.js";
+import {
+  deleteCommandDialog,
+  deleteRemoteDialog,
+  deviceDialog,
+  moveRemote,
+  renameCommandDialog,
+  renameRemoteDialog,
+} from "./dialogs.js";
 import { el, shown } from "./dom.js";
 import { notice, state } from "./state.js";
 
@@ -40,6 +49,7 @@ export async function reload() {
   if (state.selected && !codeExists(state.selected)) state.selected = null;
   if (state.pinned && !codeExists(state.pinned)) state.pinned = null;
   await renderDetail();
+  keepFocus();
   return changed;
 }
 
@@ -48,32 +58,74 @@ function codeExists(where) {
   return remote !== undefined && where.command < remote.commands;
 }
 
+// Shows the commands of the remote at `index` (ending a search).
+function showRemote(index) {
+  state.remote = index;
+  state.search = null;
+  document.getElementById("search").value = "";
+  renderRemotes();
+  renderCommands();
+}
+
 export function renderRemotes() {
   const list = document.getElementById("remote-list");
+  const hadFocus = list.contains(document.activeElement);
+  const current = state.search ? -1 : state.remote;
   list.replaceChildren(
     ...state.file.remotes.map((remote) =>
       el(
         "li",
         {
-          class: remote.index === state.remote && !state.search ? "selected" : "",
+          class: remote.index === current ? "selected" : "",
+          role: "option",
+          "aria-selected": remote.index === current ? "true" : "false",
+          tabindex: remote.index === Math.max(current, 0) ? 0 : -1,
           "data-remote": remote.index,
           title: `line ${remote.line}; device number ${remote.device || "none"} (${remote.transceiver})`,
-          onclick: () => {
-            state.remote = remote.index;
-            state.search = null;
-            document.getElementById("search").value = "";
-            renderRemotes();
-            renderCommands();
-          },
+          onclick: () => showRemote(remote.index),
         },
         el("span", { class: "name" }, shown(remote.name)),
         el("span", { class: "count" }, remote.commands),
       ),
     ),
   );
+  if (hadFocus) focusRemote();
+}
+
+function focusRemote() {
+  const item = document.querySelector("#remote-list li[tabindex='0']");
+  if (item) item.focus({ preventScroll: false });
+}
+
+// The remote list's keys: up and down choose the remote, Enter and the
+// right arrow go to its commands, Delete asks to delete it.
+function remoteKey(event) {
+  const count = state.file ? state.file.remotes.length : 0;
+  if (count === 0) return;
+  const at = state.search ? 0 : state.remote;
+  const moves = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: count - 1 };
+  if (event.key in moves) {
+    event.preventDefault();
+    showRemote(Math.min(count - 1, Math.max(0, moves[event.key])));
+    focusRemote();
+  } else if (event.key === "Enter" || event.key === "ArrowRight") {
+    event.preventDefault();
+    if (state.search) showRemote(at);
+    focusRow(state.selected && state.selected.remote === state.remote ? state.selected.command : 0);
+  } else if (event.key === "Delete" && !state.search) {
+    event.preventDefault();
+    deleteRemoteDialog(state.file.remotes[state.remote]);
+  }
 }
 
 // --- The commands pane: a remote's commands, or the search's matches ----------
+
+// The number of rows in the commands pane.
+function rowCount() {
+  if (state.search) return state.search.matches.length;
+  const remote = state.file && state.file.remotes[state.remote];
+  return remote ? remote.commands : 0;
+}
 
 export function renderCommands() {
   const head = document.getElementById("commands-head");
@@ -87,6 +139,7 @@ export function renderCommands() {
       el("div", { class: "title" }, `${s.total} found`),
       el("div", { class: "sub" }, s.total > s.matches.length ? `the first ${s.matches.length} shown` : ""),
     );
+    rows.setAttribute("aria-label", "Commands found");
     rows.style.height = `${s.matches.length * rowHeight}px`;
     drawRows();
     return;
@@ -97,6 +150,7 @@ export function renderCommands() {
     rows.style.height = "0px";
     return;
   }
+  rows.setAttribute("aria-label", `Commands of ${shown(remote.name)}`);
   head.replaceChildren(
     el("div", { class: "title" }, shown(remote.name)),
     el(
@@ -109,10 +163,15 @@ export function renderCommands() {
       { class: "actions" },
       el("button", { onclick: () => renameRemoteDialog(remote) }, "Rename"),
       el("button", { onclick: () => deviceDialog(remote) }, "Device number"),
-      el("button", { title: "Move up", onclick: () => moveRemote(remote, remote.index - 1), disabled: remote.index === 0 }, "\u25b2"),
+      el("button", { title: "Move up", "aria-label": "Move the remote up", onclick: () => moveRemote(remote, remote.index - 1), disabled: remote.index === 0 }, "\u25b2"),
       el(
         "button",
-        { title: "Move down", onclick: () => moveRemote(remote, remote.index + 1), disabled: remote.index === state.file.remotes.length - 1 },
+        {
+          title: "Move down",
+          "aria-label": "Move the remote down",
+          onclick: () => moveRemote(remote, remote.index + 1),
+          disabled: remote.index === state.file.remotes.length - 1,
+        },
         "\u25bc",
       ),
       el("button", { class: "danger", onclick: () => deleteRemoteDialog(remote) }, "Delete"),
@@ -122,8 +181,17 @@ export function renderCommands() {
   drawRows();
 }
 
+// The row place of the chosen command in the commands pane; -1 for none.
+function selectedPlace() {
+  const s = state.selected;
+  if (!s) return -1;
+  if (state.search) return state.search.matches.findIndex((m) => m.remote === s.remote && m.index === s.command);
+  return s.remote === state.remote ? s.command : -1;
+}
+
 // Draws the rows in view (and a screen more), fetching their pages first;
 // a later call (the list scrolled on meanwhile) wins over an earlier one.
+// A row that had focus has it again after the drawing.
 let drawing = 0;
 export async function drawRows() {
   const mine = ++drawing;
@@ -131,9 +199,13 @@ export async function drawRows() {
   const rows = document.getElementById("command-rows");
   const first = Math.max(0, Math.floor(scroller.scrollTop / rowHeight) - 10);
   const last = Math.ceil((scroller.scrollTop + scroller.clientHeight) / rowHeight) + 10;
+  const total = rowCount();
+  const focusPlace = rows.contains(document.activeElement) ? Number(document.activeElement.dataset.place) : -1;
+  const chosen = selectedPlace();
+  const tabStop = chosen >= 0 ? chosen : focusPlace >= 0 ? focusPlace : 0;
   const drawn = [];
   if (state.search) {
-    state.search.matches.slice(first, last).forEach((m, i) => drawn.push(rowOf(first + i, m.remote, m, true)));
+    state.search.matches.slice(first, last).forEach((m, i) => drawn.push(rowOf(first + i, m.remote, m, true, total, tabStop)));
   } else {
     const remote = state.file.remotes[state.remote];
     if (!remote) return;
@@ -144,10 +216,14 @@ export async function drawRows() {
     if (state.search || mine !== drawing) return;
     for (let i = first; i < end; ++i) {
       const command = (state.pages.get(`${state.remote}:${Math.floor(i / pageSize)}`) || [])[i % pageSize];
-      if (command) drawn.push(rowOf(i, state.remote, command, false));
+      if (command) drawn.push(rowOf(i, state.remote, command, false, total, tabStop));
     }
   }
   rows.replaceChildren(...drawn);
+  if (focusPlace >= 0 && !rows.contains(document.activeElement)) {
+    const again = rows.querySelector(`[data-place="${focusPlace}"]`);
+    if (again) again.focus({ preventScroll: true });
+  }
 }
 
 async function loadPage(remote, page) {
@@ -158,7 +234,7 @@ async function loadPage(remote, page) {
   state.pages.set(key, answer.commands);
 }
 
-function rowOf(place, remote, command, withRemote) {
+function rowOf(place, remote, command, withRemote, total, tabStop) {
   const code = command.codes[0];
   const selected = state.selected && state.selected.remote === remote && state.selected.command === command.index;
   const meta =
@@ -169,15 +245,99 @@ function rowOf(place, remote, command, withRemote) {
     "div",
     {
       class: selected ? "row selected" : "row",
+      role: "option",
+      "aria-selected": selected ? "true" : "false",
+      "aria-posinset": place + 1,
+      "aria-setsize": total,
+      tabindex: place === tabStop ? 0 : -1,
       "data-command": command.index,
       "data-remote": remote,
-      onclick: () => select({ remote, command: command.index, code: 0 }),
+      "data-place": place,
+      onclick: () => chooseByPointer({ remote, command: command.index, code: 0 }),
     },
     el("div", { class: "name" }, shown(command.name), withRemote ? el("span", { class: "where" }, `  in ${shown(command.remoteName)}`) : null),
     el("div", { class: "meta" }, meta),
   );
   row.style.top = `${place * rowHeight}px`;
   return row;
+}
+
+// The command at row `place` of the pane: {remote, command, name,
+// remoteName, codes}, or null where its page is not fetched yet.
+function commandAt(place) {
+  if (state.search) {
+    const m = state.search.matches[place];
+    return m ? { remote: m.remote, command: m.index, name: m.name, remoteName: m.remoteName, codes: m.codes.length } : null;
+  }
+  const remote = state.file.remotes[state.remote];
+  const command = (state.pages.get(`${state.remote}:${Math.floor(place / pageSize)}`) || [])[place % pageSize];
+  return remote && command
+    ? { remote: state.remote, command: command.index, name: command.name, remoteName: remote.name, codes: command.codes.length }
+    : null;
+}
+
+// Brings row `place` into view, draws it and gives it focus.
+export async function focusRow(place) {
+  const total = rowCount();
+  if (total === 0) return;
+  place = Math.min(total - 1, Math.max(0, place));
+  const scroller = document.getElementById("command-scroller");
+  const top = place * rowHeight;
+  if (top < scroller.scrollTop) scroller.scrollTop = top;
+  else if (top + rowHeight > scroller.scrollTop + scroller.clientHeight) scroller.scrollTop = top + rowHeight - scroller.clientHeight;
+  await drawRows();
+  const row = document.querySelector(`#command-rows [data-place="${place}"]`);
+  if (row) row.focus({ preventScroll: true });
+}
+
+// The command list's keys: the arrows, Page Up and Down, Home and End
+// choose a command and show its code; Enter plays it, Delete asks to
+// delete it, F2 renames it; the left arrow goes back to the remotes.
+async function commandKey(event) {
+  const row = event.target.closest(".row");
+  if (!row) return;
+  const place = Number(row.dataset.place);
+  const page = Math.max(1, Math.floor(document.getElementById("command-scroller").clientHeight / rowHeight) - 1);
+  const moves = { ArrowDown: place + 1, ArrowUp: place - 1, PageDown: place + page, PageUp: place - page, Home: 0, End: rowCount() - 1 };
+  if (event.key in moves) {
+    event.preventDefault();
+    const to = Math.min(rowCount() - 1, Math.max(0, moves[event.key]));
+    await focusRow(to);
+    const command = commandAt(to);
+    if (command) select({ remote: command.remote, command: command.command, code: 0 });
+    return;
+  }
+  const command = commandAt(place);
+  if (!command) return;
+  const where = { remote: command.remote, command: command.command, code: 0 };
+  if (event.key === "Enter" || event.key === " ") {
+    event.preventDefault();
+    if (event.key === " ") {
+      select(where);
+      return;
+    }
+    if (!state.selected || state.selected.remote !== where.remote || state.selected.command !== where.command) await select(where);
+    playCommand(where);
+  } else if (event.key === "Delete") {
+    event.preventDefault();
+    deleteCommandDialog(where, { commandName: command.name, remoteName: command.remoteName, codes: command.codes });
+  } else if (event.key === "F2") {
+    event.preventDefault();
+    renameCommandDialog(where, command.name);
+  } else if (event.key === "ArrowLeft") {
+    event.preventDefault();
+    focusRemote();
+  }
+}
+
+// After the lists are drawn anew (a change, the file changed on disk),
+// focus that fell to the page's body goes back to the chosen row.
+let lastPlace = -1;
+function keepFocus() {
+  if (document.activeElement !== document.body || document.getElementById("dialog").open) return;
+  const place = selectedPlace();
+  if (place >= 0) focusRow(place);
+  else if (lastPlace >= 0 && rowCount() > 0) focusRow(Math.min(lastPlace, rowCount() - 1));
 }
 
 export async function runSearch(words) {
@@ -199,4 +359,22 @@ export async function select(where) {
   state.selected = where;
   drawRows();
   await renderDetail();
+}
+
+// A command clicked: where the panes stand one above the other, its code is
+// brought into view below the list.
+async function chooseByPointer(where) {
+  await select(where);
+  if (matchMedia("(max-width: 640px)").matches) document.getElementById("detail-pane").scrollIntoView({ block: "start" });
+}
+
+// Wires the lists' keys; called once when the page starts.
+export function startLists() {
+  document.getElementById("remote-list").addEventListener("keydown", remoteKey);
+  const rows = document.getElementById("command-rows");
+  rows.addEventListener("keydown", commandKey);
+  rows.addEventListener("focusin", (event) => {
+    if (event.target.dataset.place !== undefined) lastPlace = Number(event.target.dataset.place);
+  });
+  document.getElementById("command-scroller").addEventListener("scroll", () => drawRows());
 }

@@ -8,14 +8,14 @@
 
 import { api } from "./api.js";
 import { learnDialog } from "./learn.js";
-import { drawRows, reload, runSearch, showError } from "./lists.js";
+import { reload, runSearch, showError, startLists } from "./lists.js";
 import { notice, state } from "./state.js";
 import { checkFile, exportFile, importFiles } from "./transfer.js";
 
 let searchTimer = 0;
 
 function start() {
-  document.getElementById("command-scroller").addEventListener("scroll", () => drawRows());
+  startLists();
   document.getElementById("search").addEventListener("input", (event) => {
     clearTimeout(searchTimer);
     searchTimer = setTimeout(() => runSearch(event.target.value).catch(showError), 200);

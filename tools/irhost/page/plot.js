@@ -7,7 +7,7 @@ import { state } from "./state.js";
 
 export function waveform(view) {
   const wrap = el("div", {});
-  const holder = el("div", { class: "wave" });
+  const holder = el("div", { class: "wave", tabindex: 0, "aria-label": "Waveform" });
   const tools = el(
     "div",
     { class: "wave-tools" },

@@ -11,6 +11,7 @@ export const state = {
   selected: null, // {remote, command, code}
   pinned: null, // {remote, command, code, view}: the code compared against
   scale: null, // pixels per microsecond; null: fit the first code shown
+  repeats: 1, // the repeat count Play asks for
   busy: false,
 };
 
