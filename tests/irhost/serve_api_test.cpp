@@ -496,14 +496,18 @@ TEST(CodeView, FieldsLieOverTheirBits) {
     irsignal::Protocol protocol;
     irsignal::Params params;
     std::vector<std::string> labels;
+    std::vector<std::string> bits;  // each field's bits as sent; none: not checked
   };
   const std::vector<Case> cases = {
-      {irsignal::Protocol::kNec1, {4, 251, 8}, {"D=4", "S=251", "F=8"}},
-      {irsignal::Protocol::kSony12, {1, 0, 21}, {"F=21", "D=1"}},
+      // NEC sends each byte lowest bit first.
+      {irsignal::Protocol::kNec1, {4, 251, 8}, {"D=4", "S=251", "F=8"},
+       {"00100000", "11011111", "00010000"}},
+      {irsignal::Protocol::kSony12, {1, 0, 21}, {"F=21", "D=1"}, {"1010100", "10000"}},
       // RC5 sends F's seventh bit, inverted, before T, D and the other six.
-      {irsignal::Protocol::kRc5, {5, 0, 12, 1}, {"F=12", "T=1", "D=5", "F=12"}},
+      {irsignal::Protocol::kRc5, {5, 0, 12, 1}, {"F=12", "T=1", "D=5", "F=12"},
+       {"1", "1", "00101", "001100"}},
       // A parameter beyond D S F T E M N goes by the name its row gives it.
-      {irsignal::Protocol::kTeacK, teacK(), {"X=2", "D=5", "S=3", "F=30"}},
+      {irsignal::Protocol::kTeacK, teacK(), {"X=2", "D=5", "S=3", "F=30"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(irsignal::protocolInfo(c.protocol).name);
@@ -513,6 +517,17 @@ TEST(CodeView, FieldsLieOverTheirBits) {
     for (const FieldSpan& span : spans) labels.push_back(span.label);
     EXPECT_EQ(labels, c.labels);
     for (size_t i = 1; i < spans.size(); ++i) EXPECT_LE(spans[i - 1].last, spans[i].first);
+    if (c.bits.empty()) continue;
+    std::vector<std::string> bits;
+    for (const FieldSpan& span : spans) {
+      std::string sent;
+      for (const FieldBit& bit : span.bits) {
+        sent += bit.value ? '1' : '0';
+        EXPECT_TRUE(bit.start >= span.first && bit.start <= span.last) << span.label;
+      }
+      bits.push_back(sent);
+    }
+    EXPECT_EQ(bits, c.bits);
   }
 }
 

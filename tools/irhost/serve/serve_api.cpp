@@ -305,10 +305,13 @@ json codeJson(const std::string& text) {
   out["warning"] = warning;
   json fields = json::array();
   for (const FieldSpan& span : view.fields) {
+    json bits = json::array();
+    for (const FieldBit& bit : span.bits) bits.push_back({bit.start, bit.value ? 1 : 0});
     fields.push_back({{"label", span.label},
                       {"part", span.repeatPart ? "repeat" : "once"},
                       {"first", span.first},
-                      {"last", span.last}});
+                      {"last", span.last},
+                      {"bits", std::move(bits)}});
   }
   out["fields"] = std::move(fields);
   return out;
