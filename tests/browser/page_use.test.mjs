@@ -4,7 +4,47 @@
 // Screenshots go to $TARVEX_SCREENSHOTS, named by view and width.
 import { test, describe, before, after } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
 import { axeFindings, clickText, focused, rowNames, selectCommand, servePage, until } from "./harness.mjs";
+
+// The example file with a remote of RC5 codes (whose T, D and F fields lie
+// close together) before its last block, so the last block stays as it is.
+function withRc5(folder) {
+  const file = path.join(folder, "living-room.remotes");
+  const code = execFileSync(process.env.IRHOST, ["encode", "RC5", "5", "12"], { encoding: "latin1" }).trim();
+  const text = fs.readFileSync(file, "latin1").replace("\r\n\r\nTV 0 0\r\n", `\r\n\r\nAmp 0 0\r\nDeviceNumber 1\r\nPower ${code}\r\n\r\nTV 0 0\r\n`);
+  fs.writeFileSync(file, text, "latin1");
+}
+
+// The time the waveform reads out under the pointer at `clientX`, in µs.
+async function timeUnder(page, clientX, wave = "#detail .wave") {
+  const box = await (await page.$(wave)).boundingBox();
+  await page.mouse.move(clientX, box.y + 70);
+  const text = await page.$eval("#detail .wave-readout", (r) => r.textContent);
+  const [, number, unit] = text.match(/^([\d.]+) (ms|\u00b5s)/) || [];
+  assert.ok(number, `no time read out: ${text}`);
+  return Number(number) * (unit === "ms" ? 1000 : 1);
+}
+
+// The labels of the waveforms on the page that overlap another: none.
+function overlappingLabels(page) {
+  return page.$$eval(".wave svg", (images) => {
+    const found = [];
+    for (const image of images) {
+      const boxes = [...image.querySelectorAll("text")].map((t) => [t.textContent, t.getBBox()]);
+      for (let i = 0; i < boxes.length; ++i) {
+        for (let j = i + 1; j < boxes.length; ++j) {
+          const [a, p] = boxes[i];
+          const [b, q] = boxes[j];
+          if (p.x < q.x + q.width && q.x < p.x + p.width && p.y < q.y + q.height && q.y < p.y + p.height) found.push(`${a} over ${b}`);
+        }
+      }
+    }
+    return found;
+  });
+}
 
 test("the three panes stay on the screen from 400 px up, the code pane wide enough to read", async () => {
   const served = await servePage({ width: 1280 });
@@ -38,7 +78,7 @@ for (const width of [1280, 400]) {
     let served;
     let page;
     before(async () => {
-      served = await servePage({ width });
+      served = await servePage({ width, make: withRc5 });
       page = served.page;
       await served.open();
     });
@@ -104,10 +144,94 @@ for (const width of [1280, 400]) {
       await clickText(page, "#detail button", "Compare");
       await selectCommand(page, "VolumeUp");
       assert.deepEqual(await axeFindings(page), []);
+      await selectCommand(page, "Power");
+      await clickText(page, "#detail button", "Stop comparing");
       await page.click("#check-button");
       await page.waitForSelector("#check-lines");
       assert.deepEqual(await axeFindings(page), [], "the check dialog");
       await clickText(page, "dialog button", "Close");
+    });
+
+    test("the waveform zooms around the pointer, to a dragged stretch, and reads out what is under the pointer", async () => {
+      await clickText(page, "#remote-list .name", "Receiver");
+      await selectCommand(page, "Power");
+      await clickText(page, "#detail .wave-tools button", "Fit");
+      const box = await (await page.$("#detail .wave")).boundingBox();
+      // The lead-in mark of NEC is 9 ms long.
+      await timeUnder(page, box.x + 10 + 2);
+      assert.match(await page.$eval("#detail .wave-readout", (r) => r.textContent), /: mark of 8\.993 ms \(once part, 1 of 68\)$/);
+      // Zooming keeps the time under the pointer where it was.
+      const at = box.x + box.width * 0.6;
+      const before = await timeUnder(page, at);
+      for (const key of ["Control"]) await page.keyboard.down(key);
+      await page.mouse.wheel({ deltaY: -100 });
+      await page.mouse.wheel({ deltaY: -100 });
+      await page.keyboard.up("Control");
+      const scale = await page.evaluate(() => document.querySelector("#detail .wave svg").getAttribute("width"));
+      assert.ok(Number(scale) > box.width * 1.4, "zoomed in");
+      const after = await timeUnder(page, at);
+      assert.ok(Math.abs(after - before) < 400, `${before} µs under the pointer before the zoom, ${after} after`);
+      assert.ok((await page.$eval("#detail .wave", (w) => w.scrollLeft)) > 0);
+      // A drag across it zooms to that stretch.
+      await clickText(page, "#detail .wave-tools button", "Fit");
+      const from = await timeUnder(page, box.x + box.width * 0.2);
+      const to = await timeUnder(page, box.x + box.width * 0.3);
+      await page.mouse.move(box.x + box.width * 0.2, box.y + 70);
+      await page.mouse.down();
+      await page.mouse.move(box.x + box.width * 0.25, box.y + 70);
+      await page.mouse.move(box.x + box.width * 0.3, box.y + 70);
+      await page.mouse.up();
+      const left = await timeUnder(page, box.x + 11);
+      const right = await timeUnder(page, box.x + box.width - 11);
+      const slack = (to - from) * 0.06;
+      assert.ok(Math.abs(left - from) < slack && Math.abs(right - to) < slack, `${from}..${to} µs dragged, ${left}..${right} shown`);
+      await served.shot("zoomed");
+    });
+
+    test("labels never overlap; the bits and the payload in hex stand over the frame", async () => {
+      for (const [remote, command] of [["Amp", "Power"], ["Receiver", "Power"]]) {
+        await clickText(page, "#remote-list .name", remote);
+        await selectCommand(page, command);
+        await clickText(page, "#detail .wave-tools button", "Fit");
+        assert.deepEqual(await overlappingLabels(page), [], `${remote} ${command} at Fit`);
+        for (let i = 0; i < 6; ++i) {
+          await clickText(page, "#detail .wave-tools button", "+");
+          assert.deepEqual(await overlappingLabels(page), [], `${remote} ${command} zoomed ${i + 1} times`);
+        }
+      }
+      // Zoomed in on NEC's first 30 ms: D's bits as sent, lowest first.
+      await clickText(page, "#detail .wave-tools button", "Fit");
+      const box = await (await page.$("#detail .wave")).boundingBox();
+      const width = Number(await page.$eval("#detail .wave svg", (s) => s.getAttribute("width")));
+      const scale = (width - 20) / 215500;
+      await page.mouse.move(box.x + 10 + 13000 * scale, box.y + 70);
+      await page.mouse.down();
+      await page.mouse.move(box.x + 10 + 32000 * scale, box.y + 70);
+      await page.mouse.up();
+      const bits = await page.$$eval("#detail .wave .bit", (n) => n.map((b) => [b.getBBox().x, b.textContent]).sort((a, b) => a[0] - b[0]).map((b) => b[1]).join(""));
+      assert.ok(bits.startsWith("01011110"), `D=122's bits: ${bits}`);
+      assert.deepEqual(await page.$$eval("#detail .wave .payload", (n) => n.map((p) => p.textContent)), ["0x5EA1B8"]);
+      assert.deepEqual(await overlappingLabels(page), []);
+      await served.shot("bits");
+    });
+
+    test("two codes compared: the durations that differ are marked, and the fields that differ", async () => {
+      await clickText(page, "#remote-list .name", "Receiver");
+      await selectCommand(page, "Power");
+      await clickText(page, "#detail button", "Compare");
+      await selectCommand(page, "VolumeUp");
+      await clickText(page, "#detail .wave-tools button", "Fit");
+      // F=29 against F=26: three bits of F, and three of its complement.
+      assert.equal(await page.$$eval("#detail .wave .diff", (n) => n.length), 6);
+      assert.equal(await page.$$eval("#compare .wave .diff", (n) => n.length), 6);
+      // At a narrow width a label may be its name alone.
+      const changed = (where) => page.$$eval(`${where} .wave .field.changed title`, (n) => n.map((x) => x.textContent));
+      assert.deepEqual(await changed("#detail"), ["F=26"]);
+      assert.deepEqual(await changed("#compare"), ["F=29"]);
+      assert.deepEqual(await page.$$eval("#detail .wave .field-label.changed", (n) => n.map((x) => x.textContent[0])), ["F"]);
+      await served.shot("compare");
+      await selectCommand(page, "Power");
+      await clickText(page, "#detail button", "Stop comparing");
     });
   });
 }

@@ -6,7 +6,7 @@ import { deleteCommandDialog, moveCommandDialog, renameCommandDialog } from "./d
 import { el, shown } from "./dom.js";
 import { learnDialog } from "./learn.js";
 import { reload, select } from "./lists.js";
-import { fitScale, waveform } from "./plot.js";
+import { currentScroll, fitScale, keepScroll, waveform } from "./plot.js";
 import { state } from "./state.js";
 
 async function codeOf(where) {
@@ -20,9 +20,9 @@ export async function renderDetail() {
   const mine = ++rendering;
   const detail = document.getElementById("detail");
   const compare = document.getElementById("compare");
-  compare.replaceChildren();
-  if (state.pinned) compare.append(codeView(state.pinned.view, state.pinned, true));
+  const scrolled = currentScroll();
   if (!state.selected) {
+    compare.replaceChildren(state.pinned ? codeView(state.pinned.view, state.pinned, true, null) : "");
     detail.replaceChildren(el("p", { class: "hint" }, "Choose a command to see its code."));
     return;
   }
@@ -36,10 +36,15 @@ export async function renderDetail() {
   }
   if (mine !== rendering) return;
   if (state.scale === null && view.pronto) state.scale = fitScale(view);
-  detail.replaceChildren(codeView(view, state.selected, false));
+  const pinned = state.pinned ? state.pinned.view : null;
+  compare.replaceChildren(pinned ? codeView(pinned, state.pinned, true, view) : "");
+  detail.replaceChildren(codeView(view, state.selected, false, pinned));
+  keepScroll(scrolled);
 }
 
-function codeView(view, where, pinned) {
+// A code's view; `other` is the code it is compared with, whose
+// differences it marks (null for none).
+function codeView(view, where, pinned, other) {
   const box = el("div", { class: pinned ? "code-view pinned" : "code-view" });
   box.append(
     el("h2", {}, pinned ? "Compared: " : "", shown(view.remoteName), " \u203a ", shown(view.commandName)),
@@ -55,13 +60,14 @@ function codeView(view, where, pinned) {
       ),
     );
   }
-  box.append(describeCode(view));
+  box.append(describeCode(view, other, pinned));
   if (!pinned) box.append(commandActions(view, where));
   return box;
 }
 
 // What a code is: message, parts, warning, waveform, durations, Pronto text.
-function describeCode(view) {
+// The code compared against (`compact`) shows no durations or Pronto text.
+function describeCode(view, other, compact) {
   const part = el("div", {});
   if (!view.pronto) {
     part.append(el("p", { class: "warning" }, `Not a Pronto learned code: ${view.problem}`));
@@ -74,7 +80,8 @@ function describeCode(view) {
     el("div", { class: "timing" }, view.timing),
   );
   if (view.warning) part.append(el("p", { class: "warning" }, view.warning));
-  part.append(waveform(view));
+  part.append(waveform(view, other));
+  if (compact) return part;
   const durations = [];
   const list = (name, values) =>
     values.length === 0 ? `${name}: nothing` : `${name}: ` + values.map((d, i) => `${i % 2 ? "-" : "+"}${d}`).join(" ");
