@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "console.h"
 #include "files/file_change.h"
 #include "files/file_edits.h"
 #include "os/host_os.h"
@@ -165,6 +166,9 @@ TEST_F(ServeApiTest, ReadingRoutesShowTheFileAsThePluginReadsIt) {
   EXPECT_EQ(file["remotes"][2]["name"], "TV");
   EXPECT_EQ(file["remotes"][2]["transceiver"], "Tarvex-2");
   EXPECT_EQ(file["commands"], 13);
+  EXPECT_EQ(file["transceivers"].size(), 8u);
+  EXPECT_EQ(file["transceivers"][1], "Tarvex-2");
+  EXPECT_EQ(file["importLimit"], kMaxImportBodyBytes);
 
   json page = bodyOf(ask(get("/api/commands?remote=0&offset=3&limit=10")));
   EXPECT_EQ(page["total"], 5);
@@ -529,6 +533,24 @@ TEST(CodeView, FieldsLieOverTheirBits) {
     }
     EXPECT_EQ(bits, c.bits);
   }
+}
+
+// A failed save says why on the messages stream; the page is given a copy.
+TEST(MessageCopy, KeepsWhatThisThreadSaysWhileItLives) {
+  message("irhost: before the copy\n");
+  std::string inner;
+  {
+    MessageCopy said;
+    message("irhost: saving %s failed: %s\n", "a.remotes", "the disk is full");
+    {
+      MessageCopy nested;
+      message("irhost: note: nothing changed\n");
+      inner = nested.text();
+    }
+    std::thread([] { message("irhost: another thread's\n"); }).join();
+    EXPECT_EQ(said.text(), "saving a.remotes failed: the disk is full; note: nothing changed");
+  }
+  EXPECT_EQ(inner, "note: nothing changed");
 }
 
 }  // namespace

@@ -473,6 +473,12 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       remotes.push_back(remoteRow(snapshot->remotes, i, devices[i]));
     }
     out["remotes"] = std::move(remotes);
+    // What the page offers and checks before it sends: the transceivers a
+    // device number can name, and the largest import request.
+    json transceivers = json::array();
+    for (int32_t n = 1; n <= kLastDeviceNumber; ++n) transceivers.push_back(transceiverName(n));
+    out["transceivers"] = std::move(transceivers);
+    out["importLimit"] = kMaxImportBodyBytes;
     return jsonResponse(out);
   }
 
@@ -642,6 +648,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       remoteName = snapshot->remotes.remotes[*remote].name;
     }
     ExportResult result = exportCodes(snapshot->remotes, fileName, remoteName, format);
+    if (result.refusal == ExportRefusal::kChooseARemote) {
+      return refuse(400, result.error + " in the list beside Download");
+    }
     if (result.refusal != ExportRefusal::kNone) return refuse(400, result.error);
     std::string stem = remoteName.empty() ? sourceStem(fileName) : remoteName;
     const char* extension = format == ExportFormat::kLirc      ? ".lircd.conf"

@@ -166,6 +166,10 @@ PluginOutcome ModulePlugin::save(const std::string& file, const ChangeBase& base
     return PluginOutcome::kBusy;
   }
   BusyRelease release(&busy_);
-  return saveChangedRemotes(&parts_->session, file, base, changed, error) ? PluginOutcome::kDone
-                                                                          : PluginOutcome::kFailed;
+  // The save says why it failed on the messages stream, which the page's
+  // user does not see: the page is given what it said.
+  MessageCopy said;
+  if (saveChangedRemotes(&parts_->session, file, base, changed, error)) return PluginOutcome::kDone;
+  if (!said.text().empty()) *error = said.text();
+  return PluginOutcome::kFailed;
 }
