@@ -78,9 +78,15 @@ export async function servePage({ width, height = 860, files = ["living-room.rem
       fs.mkdirSync(shots, { recursive: true });
       await page.screenshot({ path: path.join(shots, `${name}-${width}.png`) });
     },
+    // Stops irhost serve, as a user closing its window does.
+    async stop() {
+      const exited = new Promise((resolve) => server.once("exit", resolve));
+      server.kill();
+      await exited;
+    },
     async close() {
       await browser.close();
-      server.kill();
+      if (server.exitCode === null && server.signalCode === null) server.kill();
       fs.rmSync(folder, { recursive: true, force: true });
     },
   };
@@ -103,6 +109,14 @@ export async function selectCommand(page, name) {
   await until(`the command ${name}`, async () => (await rowNames(page)).includes(name));
   await page.$$eval("#command-rows .row", (rows, n) => rows.find((r) => r.querySelector(".name").firstChild.textContent === n).click(), name);
   await until(`the code of ${name}`, () => page.$eval("#detail h2", (h, n) => h.textContent.endsWith(n), name).catch(() => false));
+}
+
+// The page's notice that `action` brings (the one shown before is cleared
+// first, so that it is never taken for the new one).
+export async function noticeAfter(page, action, seconds = 10) {
+  await page.$eval("#notice", (n) => (n.textContent = ""));
+  await action();
+  return until("the notice", () => page.$eval("#notice", (n) => n.textContent), seconds);
 }
 
 // The name of the element that has focus, as a test reads it.

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { axeFindings, clickText, focused, rowNames, selectCommand, servePage, until } from "./harness.mjs";
+import { axeFindings, clickText, focused, noticeAfter, rowNames, selectCommand, servePage, until } from "./harness.mjs";
 
 // The example file with a remote of RC5 codes (whose T, D and F fields lie
 // close together) before its last block, so the last block stays as it is.
@@ -232,6 +232,59 @@ for (const width of [1280, 400]) {
       await served.shot("compare");
       await selectCommand(page, "Power");
       await clickText(page, "#detail button", "Stop comparing");
+    });
+
+    test("the page's words: the tab names the file, durations by part, Pronto text whole words, counts, sizes", async () => {
+      assert.equal(await page.title(), "living-room.remotes \u2013 Remote manager");
+      await clickText(page, "#remote-list .name", "Receiver");
+      await selectCommand(page, "WatchTV");
+      await page.$eval("#detail details", (d) => (d.open = true));
+      const parts = await page.$$eval("#detail .durations-part", (n) => n.map((p) => [p.textContent, p.getBoundingClientRect().top, p.getBoundingClientRect().bottom]));
+      assert.equal(parts.length, 2);
+      assert.match(parts[0][0], /^once: \+8993 -4497 /);
+      assert.match(parts[1][0], /^repeat: \+8993 -2261 \+552 -96190$/);
+      assert.ok(parts[1][1] >= parts[0][2], "the repeat part starts on a line of its own");
+      // No hex word of the Pronto text is broken over two lines.
+      const broken = await page.$eval("#detail .pronto-text", (pre) => {
+        const text = pre.firstChild;
+        const words = [];
+        for (const m of text.data.matchAll(/[0-9A-F]{4}/g)) {
+          const range = document.createRange();
+          range.setStart(text, m.index);
+          range.setEnd(text, m.index + 4);
+          const tops = new Set([...range.getClientRects()].map((r) => Math.round(r.top)));
+          if (tops.size > 1) words.push(m[0]);
+        }
+        return words;
+      });
+      assert.deepEqual(broken, []);
+      await clickText(page, "#detail button", "Delete");
+      assert.match(await page.$eval("dialog", (d) => d.textContent), /with its 2 codes\./);
+      await clickText(page, "dialog button", "Cancel");
+      // A one-remote format asks for a remote in the page's own words.
+      await page.select("#export-format", "flipper");
+      await page.select("#export-what", "");
+      const refusal = await noticeAfter(page, () => page.click("#export-button"));
+      assert.match(refusal, /holds one remote.*: choose one in the list beside Download$/);
+      assert.doesNotMatch(refusal, /--/);
+      // A drop too large for one request is refused at once, with the limit
+      // and the command that takes it.
+      await page.evaluate(() => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(19 * 1024 * 1024)], "big.lircd.conf"));
+        document.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      });
+      const big = await until("the size refusal", () => page.$eval("#notice", (n) => (n.textContent.includes("big.lircd.conf") ? n.textContent : "")));
+      assert.match(big, /^big\.lircd\.conf is 19\.0 MiB: the page takes up to 1\d\.\d MiB at a time\. Import it in a command prompt instead: irhost import "big\.lircd\.conf" --into ".*living-room\.remotes"$/);
+      assert.equal(await page.$("dialog[open]"), null);
+      await served.shot("words");
+    });
+
+    test("a server that stopped is said so in words, not the browser's", async () => {
+      await served.stop();
+      const said = await noticeAfter(page, () => page.click("#check-button"), 5);
+      assert.match(said, /^irhost serve does not answer: it was stopped/);
+      assert.doesNotMatch(said, /Failed to fetch/);
     });
   });
 }

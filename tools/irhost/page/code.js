@@ -82,16 +82,16 @@ function describeCode(view, other, compact) {
   if (view.warning) part.append(el("p", { class: "warning" }, view.warning));
   part.append(waveform(view, other));
   if (compact) return part;
-  const durations = [];
+  // Each part on lines of its own, so that the repeat part never runs on
+  // from the once part.
   const list = (name, values) =>
-    values.length === 0 ? `${name}: nothing` : `${name}: ` + values.map((d, i) => `${i % 2 ? "-" : "+"}${d}`).join(" ");
-  durations.push(list("once", view.once), list("repeat", view.repeat));
+    el("div", { class: "durations-part" }, el("span", { class: "part-name" }, `${name}: `), values.length === 0 ? "nothing" : values.map((d, i) => `${i % 2 ? "-" : "+"}${d}`).join(" "));
   part.append(
     el(
       "details",
       {},
       el("summary", {}, `Durations in \u00b5s (${view.once.length + view.repeat.length}; + mark, - space)`),
-      el("div", { class: "durations", tabindex: 0, "aria-label": "Durations" }, durations.join("\n")),
+      el("div", { class: "durations", tabindex: 0, "aria-label": "Durations" }, list("once", view.once), list("repeat", view.repeat)),
     ),
   );
   part.append(prontoBox(view.text));

@@ -2,7 +2,7 @@
 // device number, each sent with the version of the file the page shows.
 
 import { api } from "./api.js";
-import { el, shown } from "./dom.js";
+import { counted, el, shown } from "./dom.js";
 import { reload, showError } from "./lists.js";
 import { notice, state } from "./state.js";
 
@@ -89,7 +89,7 @@ function confirmDialog(title, text, action, label) {
 export function deleteRemoteDialog(remote) {
   confirmDialog(
     `Delete the remote ${shown(remote.name)}?`,
-    `Its ${remote.commands} commands go with it. The file is saved at once.`,
+    `Its ${counted(remote.commands, "command", "commands")} go with it. The file is saved at once.`,
     () => change("/api/delete", { remote: remote.index }),
     "Delete",
   );
@@ -98,7 +98,7 @@ export function deleteRemoteDialog(remote) {
 export function deleteCommandDialog(where, view) {
   confirmDialog(
     `Delete ${shown(view.commandName)}?`,
-    `The command ${shown(view.commandName)} of ${shown(view.remoteName)} and its ${view.codes} code(s) are taken out of the file.`,
+    `The command ${shown(view.commandName)} of ${shown(view.remoteName)} is taken out of the file, with its ${counted(view.codes, "code", "codes")}.`,
     () =>
       change("/api/delete", { remote: where.remote, command: where.command }, () => {
         state.selected = null;
@@ -145,8 +145,8 @@ export function deviceDialog(remote) {
   const choice = el(
     "select",
     { "aria-label": "Device number" },
-    el("option", { value: 0 }, "none (the first transceiver, Tarvex)"),
-    [1, 2, 3, 4, 5, 6, 7, 8].map((n) => el("option", { value: n }, `${n} (${n === 1 ? "Tarvex" : "Tarvex-" + n})`)),
+    el("option", { value: 0 }, `none (the first transceiver, ${state.file.transceivers[0]})`),
+    state.file.transceivers.map((name, i) => el("option", { value: i + 1 }, `${i + 1} (${name})`)),
   );
   choice.value = String(remote.device);
   openDialog(

@@ -14,7 +14,7 @@ import {
   renameCommandDialog,
   renameRemoteDialog,
 } from "./dialogs.js";
-import { el, shown } from "./dom.js";
+import { counted, el, shown } from "./dom.js";
 import { notice, state } from "./state.js";
 
 const rowHeight = 40;
@@ -34,8 +34,9 @@ export async function reload() {
   state.version = file.version;
   state.pages.clear();
   document.getElementById("file-name").textContent = shown(file.file);
+  document.title = `${shown(file.file)} \u2013 Remote manager`;
   const info = file.exists
-    ? `${file.remotes.length} remotes, ${file.commands} commands; repeat count ${file.repeatText}`
+    ? `${counted(file.remotes.length, "remote", "remotes")}, ${counted(file.commands, "command", "commands")}; repeat count ${file.repeatText}`
     : "no such file yet: learn or import to make it";
   document.getElementById("file-info").textContent = file.error || info;
   const exportWhat = document.getElementById("export-what");
@@ -156,7 +157,7 @@ export function renderCommands() {
     el(
       "div",
       { class: "sub" },
-      `${remote.commands} commands; device number ${remote.device || "none"} (${remote.transceiver}); numbers ${remote.number1} ${remote.number2}`,
+      `${counted(remote.commands, "command", "commands")}; device number ${remote.device || "none"} (${remote.transceiver}); numbers ${remote.number1} ${remote.number2}`,
     ),
     el(
       "div",

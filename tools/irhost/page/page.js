@@ -6,7 +6,7 @@
 // a change made against another version, and the page then shows the file
 // anew. This module starts the page; each of the others is one concern.
 
-import { api } from "./api.js";
+import { api, serverGone } from "./api.js";
 import { learnDialog } from "./learn.js";
 import { reload, runSearch, showError, startLists } from "./lists.js";
 import { notice, state } from "./state.js";
@@ -59,8 +59,7 @@ function start() {
         notice("The file changed on disk; the page shows it as it is now.", false);
       }
     } catch (error) {
-      // The server stopped: say so once.
-      notice("irhost serve does not answer: it was stopped, or the computer is busy.", true);
+      notice(serverGone, true);
     }
   }, 2000);
   reload().catch(showError);
