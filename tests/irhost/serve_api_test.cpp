@@ -176,6 +176,8 @@ TEST_F(ServeApiTest, ReadingRoutesShowTheFileAsThePluginReadsIt) {
   EXPECT_EQ(page["commands"][1]["name"], "WatchTV");
   EXPECT_EQ(page["commands"][1]["codes"].size(), 2u);
   EXPECT_EQ(page["commands"][1]["codes"][1]["protocol"], "NEC1 D=122 S=133 F=88");
+  EXPECT_EQ(bodyOf(ask(get("/api/commands?remote=0&limit=1&find=Mute")))["found"], 3);
+  EXPECT_EQ(bodyOf(ask(get("/api/commands?remote=0&limit=1&find=mute")))["found"], -1);
 
   json found = bodyOf(ask(get("/api/search?q=F%3D84")));
   ASSERT_EQ(found["total"], 1);

@@ -501,11 +501,20 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     for (size_t i = offset; i < commands.size() && i < offset + limit; ++i) {
       rows.push_back(commandRow(i, commands[i]));
     }
-    return jsonResponse({{"version", snapshot->version},
-                         {"remote", *remote},
-                         {"total", commands.size()},
-                         {"offset", offset},
-                         {"commands", std::move(rows)}});
+    json out = {{"version", snapshot->version},
+                {"remote", *remote},
+                {"total", commands.size()},
+                {"offset", offset},
+                {"commands", std::move(rows)}};
+    // The place of the first command of an exact name, for the page to show
+    // its choice again after the file changed: -1 for none.
+    if (const std::string* wanted = target.find("find")) {
+      const std::string& name = *wanted;
+      auto at = std::find_if(commands.begin(), commands.end(),
+                             [&](const StoredCommand& c) { return c.name == name; });
+      out["found"] = at == commands.end() ? -1 : static_cast<int64_t>(at - commands.begin());
+    }
+    return jsonResponse(out);
   }
 
   if (get && path == "/api/search") {
