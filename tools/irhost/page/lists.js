@@ -27,9 +27,15 @@ export function showError(error) {
 
 // --- The file and its remotes --------------------------------------------------
 
+// Reads the file anew and shows it, with the user's choice kept: the
+// remote in view, the chosen code and the compared one are found again by
+// their names (where the file changed under them, at their new places).
+// Returns what the user had chosen that is no longer in the file, as text
+// ("" for nothing).
 export async function reload() {
   const file = await api("/api/file");
-  const changed = state.file !== null && file.version !== state.version;
+  const sameRemote = state.file && state.file.remotes[state.remote] ? state.file.remotes[state.remote].name : null;
+  const scrolled = document.getElementById("command-scroller").scrollTop;
   state.file = file;
   state.version = file.version;
   state.pages.clear();
@@ -42,30 +48,131 @@ export async function reload() {
   const exportWhat = document.getElementById("export-what");
   exportWhat.replaceChildren(el("option", { value: "" }, "the whole file"));
   file.remotes.forEach((r) => exportWhat.append(el("option", { value: r.index }, shown(r.name))));
-  if (state.remote >= file.remotes.length) state.remote = file.remotes.length - 1;
-  if (state.remote < 0 && file.remotes.length > 0) state.remote = 0;
+  const lost = await findChoiceAgain();
   renderRemotes();
   if (state.search) await runSearch(document.getElementById("search").value);
-  else renderCommands();
-  if (state.selected && !codeExists(state.selected)) state.selected = null;
-  if (state.pinned && !codeExists(state.pinned)) state.pinned = null;
+  else {
+    renderCommands();
+    const here = file.remotes[state.remote];
+    if (here && here.name === sameRemote) document.getElementById("command-scroller").scrollTop = scrolled;
+    revealSelected();
+  }
+  writeUrl();
   await renderDetail();
   keepFocus();
-  return changed;
+  return lost;
 }
 
-function codeExists(where) {
-  const remote = state.file.remotes[where.remote];
-  return remote !== undefined && where.command < remote.commands;
+// The place of the remote called `name`: `hint` where it still holds that
+// name, else the first of that name; -1 for none.
+function remoteNamed(name, hint) {
+  const remotes = state.file.remotes;
+  if (remotes[hint] && remotes[hint].name === name) return hint;
+  return remotes.findIndex((r) => r.name === name);
+}
+
+// The place and the code count of the command called `name` in remote
+// `remote`: at `hint` where it still holds that name, else the first of
+// that name (asked of the server, which holds all of them); null for none.
+async function commandNamed(remote, name, hint) {
+  if (hint >= 0) {
+    await loadPage(remote, Math.floor(hint / pageSize));
+    const command = (state.pages.get(`${remote}:${Math.floor(hint / pageSize)}`) || [])[hint % pageSize];
+    if (command && command.name === name) return { place: hint, codes: command.codes.length };
+  }
+  const answer = await api(`/api/commands?${query({ remote, offset: 0, limit: 0, find: name })}`);
+  if (answer.found < 0) return null;
+  await loadPage(remote, Math.floor(answer.found / pageSize));
+  const command = (state.pages.get(`${remote}:${Math.floor(answer.found / pageSize)}`) || [])[answer.found % pageSize];
+  return { place: answer.found, codes: command ? command.codes.length : 1 };
+}
+
+// Finds the remote in view, the chosen and the compared code again by
+// their names; says what is gone.
+async function findChoiceAgain() {
+  const remotes = state.file.remotes;
+  const inView = state.remoteName === undefined ? -1 : remoteNamed(state.remoteName, state.remote);
+  if (inView >= 0) state.remote = inView;
+  if (state.remote >= remotes.length) state.remote = remotes.length - 1;
+  if (state.remote < 0 && remotes.length > 0) state.remote = 0;
+  state.remoteName = remotes[state.remote] ? remotes[state.remote].name : undefined;
+  const gone = [];
+  for (const key of ["selected", "pinned"]) {
+    const chosen = state[key];
+    if (!chosen) continue;
+    const remote = remoteNamed(chosen.remoteName, chosen.remote);
+    const found = remote < 0 ? null : await commandNamed(remote, chosen.commandName, remote === chosen.remote ? chosen.command : -1);
+    if (!found) {
+      if (key === "selected") gone.push(`${shown(chosen.commandName)} of ${shown(chosen.remoteName)}`);
+      state[key] = null;
+      continue;
+    }
+    // A command that has fewer codes now shows its last.
+    state[key] = { ...chosen, remote, command: found.place, code: Math.max(0, Math.min(chosen.code, found.codes - 1)) };
+  }
+  return gone.join(", ");
+}
+
+// The user's choice in the page's address, so that a reload shows it again:
+// #remote=NAME&command=NAME&code=N (N from 1, left out for the first).
+function writeUrl() {
+  const params = new URLSearchParams();
+  const s = state.selected;
+  if (s) {
+    params.set("remote", s.remoteName);
+    params.set("command", s.commandName);
+    if (s.code > 0) params.set("code", String(s.code + 1));
+  } else if (state.remoteName !== undefined) {
+    params.set("remote", state.remoteName);
+  }
+  const hash = params.toString();
+  history.replaceState(null, "", `${location.pathname}${location.search}${hash ? "#" + hash : ""}`);
+}
+
+// The choice the page's address names, taken up before the first reload.
+function readUrl() {
+  const params = new URLSearchParams(location.hash.slice(1));
+  const remote = params.get("remote");
+  const command = params.get("command");
+  if (remote === null) return;
+  state.remoteName = remote;
+  if (command !== null) {
+    const code = Math.max(0, (parseInt(params.get("code"), 10) || 1) - 1);
+    state.selected = { remote: -1, command: -1, code, remoteName: remote, commandName: command };
+  }
+}
+
+// Shows the file with the choice the page's address names; says so where
+// the file does not hold it.
+export function reloadFromAddress() {
+  reload()
+    .then((gone) => {
+      if (gone) notice(`The page's address names ${gone}, which the file does not hold.`, true);
+    })
+    .catch(showError);
+}
+
+// Scrolls the commands pane to the chosen command where it is out of view.
+function revealSelected() {
+  const place = selectedPlace();
+  if (place < 0) return;
+  const scroller = document.getElementById("command-scroller");
+  const top = place * rowHeight;
+  if (top < scroller.scrollTop || top + rowHeight > scroller.scrollTop + scroller.clientHeight) {
+    scroller.scrollTop = Math.max(0, top - scroller.clientHeight / 2);
+    drawRows();
+  }
 }
 
 // Shows the commands of the remote at `index` (ending a search).
 function showRemote(index) {
   state.remote = index;
+  state.remoteName = state.file.remotes[index] ? state.file.remotes[index].name : undefined;
   state.search = null;
   document.getElementById("search").value = "";
   renderRemotes();
   renderCommands();
+  writeUrl();
 }
 
 export function renderRemotes() {
@@ -356,10 +463,25 @@ export async function runSearch(words) {
 
 // --- The chosen code -----------------------------------------------------------
 
+// Chooses the code at `where` ({remote, command, code}, and the command's
+// name where the caller has it) and shows it.
 export async function select(where) {
-  state.selected = where;
+  const remote = state.file.remotes[where.remote];
+  const shownRow = commandRow(where.remote, where.command);
+  const commandName = where.commandName !== undefined ? where.commandName : shownRow ? shownRow.name : "";
+  state.selected = { ...where, remoteName: remote ? remote.name : "", commandName };
+  writeUrl();
   drawRows();
   await renderDetail();
+}
+
+// The fetched row of command `command` of remote `remote`; null where its
+// page is not fetched.
+function commandRow(remote, command) {
+  const page = state.pages.get(`${remote}:${Math.floor(command / pageSize)}`);
+  if (page && page[command % pageSize]) return page[command % pageSize];
+  const match = state.search && state.search.matches.find((m) => m.remote === remote && m.index === command);
+  return match || null;
 }
 
 // A command clicked: where the panes stand one above the other, its code is
@@ -371,6 +493,13 @@ async function chooseByPointer(where) {
 
 // Wires the lists' keys; called once when the page starts.
 export function startLists() {
+  readUrl();
+  // An address changed by hand (or by Back) names another choice.
+  addEventListener("hashchange", () => {
+    state.selected = null;
+    readUrl();
+    reloadFromAddress();
+  });
   document.getElementById("remote-list").addEventListener("keydown", remoteKey);
   const rows = document.getElementById("command-rows");
   rows.addEventListener("keydown", commandKey);

@@ -8,7 +8,7 @@
 
 import { api, serverGone } from "./api.js";
 import { learnDialog } from "./learn.js";
-import { reload, runSearch, showError, startLists } from "./lists.js";
+import { reload, reloadFromAddress, runSearch, showError, startLists } from "./lists.js";
 import { notice, state } from "./state.js";
 import { checkFile, exportFile, importFiles } from "./transfer.js";
 
@@ -51,18 +51,21 @@ function start() {
   });
   // The file on disk may change under the page (another irhost, a host
   // application, an editor): it is looked at every two seconds.
+  // The page's own changes are not news: while one is under way (till the
+  // page shows it), the look waits.
   setInterval(async () => {
+    if (state.changing > 0) return;
     try {
       const answer = await api("/api/version");
-      if (answer.version !== state.version) {
-        await reload();
-        notice("The file changed on disk; the page shows it as it is now.", false);
+      if (answer.version !== state.version && state.changing === 0) {
+        const gone = await reload();
+        notice(`The file changed on disk; the page shows it as it is now${gone ? ` (${gone}: no longer in it)` : ""}.`, false);
       }
     } catch (error) {
       notice(serverGone, true);
     }
   }, 2000);
-  reload().catch(showError);
+  reloadFromAddress();
 }
 
 start();

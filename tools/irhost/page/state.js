@@ -12,7 +12,7 @@ export const state = {
   pinned: null, // {remote, command, code, view}: the code compared against
   scale: null, // pixels per microsecond; null: fit the first code shown
   repeats: 1, // the repeat count Play asks for
-  busy: false,
+  changing: 0, // the page's own changes under way, till the page shows them
 };
 
 export function notice(text, isError) {

@@ -59,6 +59,7 @@ export async function importFiles(fileList) {
     const replace = el("input", { type: "checkbox" });
     replace.checked = options.replace;
     const apply = async (force) => {
+      ++state.changing;
       try {
         const done = await api("/api/import", { ...body, apply: true, force, version: state.version });
         closeDialog();
@@ -67,6 +68,8 @@ export async function importFiles(fileList) {
       } catch (error) {
         closeDialog();
         showError(error);
+      } finally {
+        --state.changing;
       }
     };
     openDialog(
