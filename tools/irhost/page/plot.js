@@ -122,9 +122,12 @@ function formatTime(us) {
 }
 
 // Draws `view` at `scale` as an SVG element; `other` is the code it is
-// compared with (or null). Never fails; a code without durations gives an
-// empty drawing.
-export function drawWave(view, scale = state.scale === null ? fitScale(view) : state.scale, other = null) {
+// compared with (or null); labels stand in the stretch from `shownFrom`
+// pixels on (what the box scrolled to), so that a field, part or payload
+// partly in view keeps its label in view. Never fails; a code without
+// durations gives an empty drawing.
+export function drawWave(view, scale = state.scale === null ? fitScale(view) : state.scale, other = null, shownFrom = 0) {
+  const inView = (px) => Math.max(px, shownFrom + 2);
   const starts = startsOf(view);
   const onceUs = sum(view.once);
   const totalUs = onceUs + sum(view.repeat);
@@ -136,11 +139,11 @@ export function drawWave(view, scale = state.scale === null ? fitScale(view) : s
   const partLabels = [];
   if (onceUs > 0) {
     image.append(svg("rect", { class: "once", x: x(0), y: rows.band, width: onceUs * scale, height: rows.bandEnd - rows.band }));
-    partLabels.push({ x: x(0) + 2, texts: ["once"], limit: x(onceUs) });
+    partLabels.push({ x: inView(x(0) + 2), texts: ["once"], limit: x(onceUs) });
   }
   if (view.repeat.length > 0) {
     image.append(svg("rect", { class: "repeat", x: x(onceUs), y: rows.band, width: (totalUs - onceUs) * scale, height: rows.bandEnd - rows.band }));
-    partLabels.push({ x: x(onceUs) + 2, texts: ["repeat (sent again while the key is held)", "repeat"], limit: x(totalUs) + margin });
+    partLabels.push({ x: inView(x(onceUs) + 2), texts: ["repeat (sent again while the key is held)", "repeat"], limit: x(totalUs) + margin });
   }
   for (const label of placeLabels(partLabels, [rows.parts], fonts.small)) {
     image.append(svg("text", { class: "part-label", x: label.x, y: label.y }, label.text));
@@ -195,7 +198,7 @@ export function drawWave(view, scale = state.scale === null ? fitScale(view) : s
       const bracket = svg("path", { class: changed ? "field changed" : "field", d: `M${x(from)},${rows.bracket + 6} v-6 H${x(to)} v6` });
       bracket.append(svg("title", {}, field.label));
       image.append(bracket);
-      fieldItems.push({ x: x(from) + 1, maxX: x(to) - 6, texts: [field.label, field.label.split("=")[0]], changed });
+      fieldItems.push({ x: inView(x(from) + 1), maxX: x(to) - 6, texts: [field.label, field.label.split("=")[0]], changed });
       // Each bit between its start and the next one's; where two bits of a
       // bi-phase code first differ at one duration, the field's bits are
       // taken as equally long, as such codes send them.
@@ -210,7 +213,7 @@ export function drawWave(view, scale = state.scale === null ? fitScale(view) : s
     }
     const hex = payloadHex(fields);
     const first = marks[fields[0].first];
-    if (hex && first !== undefined) payloads.push({ x: x(first) + 1, texts: [`0x${hex}`], limit: x(marks[marks.length - 1]) + margin });
+    if (hex && first !== undefined) payloads.push({ x: inView(x(first) + 1), texts: [`0x${hex}`], limit: x(marks[marks.length - 1]) + margin });
   }
   for (const label of placeLabels(fieldItems, rows.fields, fonts.field)) {
     image.append(svg("text", { class: label.item.changed ? "field-label changed" : "field-label", x: label.x, y: label.y }, label.text));
@@ -294,7 +297,7 @@ export function waveform(view, other = null) {
   const plot = {
     holder,
     draw() {
-      const image = drawWave(view, state.scale, other);
+      const image = drawWave(view, state.scale, other, holder.scrollLeft);
       image.append(region, cursor);
       holder.replaceChildren(image);
     },
@@ -346,9 +349,15 @@ export function waveform(view, other = null) {
       keys[event.key]();
     }
   });
-  // Compared codes scroll together.
+  // Compared codes scroll together, and the labels follow what is in view.
+  let redraw = 0;
   holder.addEventListener("scroll", () => {
     for (const p of live) if (p !== plot && p.holder.isConnected && p.holder.scrollLeft !== holder.scrollLeft) p.holder.scrollLeft = holder.scrollLeft;
+    if (redraw) return;
+    redraw = requestAnimationFrame(() => {
+      redraw = 0;
+      plot.draw();
+    });
   });
   live.add(plot);
   plot.draw();
