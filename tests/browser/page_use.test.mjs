@@ -229,7 +229,7 @@ for (const width of [1280, 400]) {
       assert.deepEqual(await changed("#detail"), ["F=26"]);
       assert.deepEqual(await changed("#compare"), ["F=29"]);
       assert.deepEqual(await page.$$eval("#detail .wave .field-label.changed", (n) => n.map((x) => x.textContent[0])), ["F"]);
-      await served.shot("compare");
+      await served.shot("compare-marked");
       await selectCommand(page, "Power");
       await clickText(page, "#detail button", "Stop comparing");
     });

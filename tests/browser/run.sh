@@ -17,5 +17,12 @@ for package in puppeteer-core axe-core; do
   fi
 done
 mkdir -p "$3"
-IRHOST=$(realpath "$1") TARVEX_EXAMPLES=$(realpath "$2") TARVEX_SCREENSHOTS=$(realpath "$3") exec node --test --test-concurrency=1 \
-  "$here/serve_page.test.mjs" "$here/page_use.test.mjs"
+export IRHOST=$(realpath "$1") TARVEX_EXAMPLES=$(realpath "$2") TARVEX_SCREENSHOTS=$(realpath "$3")
+# The walk through every action at a desktop's width and at a phone's;
+# page_use.test.mjs sets its widths itself.
+status=0
+for width in 1280 400; do
+  TARVEX_PAGE_WIDTH=$width node --test --test-concurrency=1 "$here/serve_page.test.mjs" || status=1
+done
+node --test --test-concurrency=1 "$here/page_use.test.mjs" || status=1
+exit $status
