@@ -21,6 +21,12 @@ export async function renderDetail() {
   const detail = document.getElementById("detail");
   const compare = document.getElementById("compare");
   const scrolled = currentScroll();
+  if (state.pinned && !state.pinned.view) {
+    const pinned = state.pinned;
+    pinned.view = await codeOf(pinned).catch(() => null);
+    if (!pinned.view && state.pinned === pinned) state.pinned = null;
+    if (mine !== rendering) return;
+  }
   if (!state.selected) {
     compare.replaceChildren(state.pinned ? codeView(state.pinned.view, state.pinned, true, null) : "");
     detail.replaceChildren(el("p", { class: "hint" }, "Choose a command to see its code."));

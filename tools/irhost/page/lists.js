@@ -108,7 +108,9 @@ async function findChoiceAgain() {
       continue;
     }
     // A command that has fewer codes now shows its last.
+    // The compared code is read again: the file may have changed it.
     state[key] = { ...chosen, remote, command: found.place, code: Math.max(0, Math.min(chosen.code, found.codes - 1)) };
+    if (key === "pinned") state.pinned.view = null;
   }
   return gone.join(", ");
 }
