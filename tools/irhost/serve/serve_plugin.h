@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "commands.h"
+#include "commands/learn.h"  // kLearnLimitSeconds
 #include "files/file_change.h"
 #include "files/stored_remotes.h"
 
@@ -37,9 +38,6 @@ struct LearnState {
   std::string code;   // kCaught: what was caught
   std::string error;  // kFailed: why
 };
-
-// The plug-in's learn time limit, for the countdown.
-constexpr int kLearnLimitSeconds = 10;
 
 class ServePlugin {
  public:
