@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "console.h"
 #include "files/file_change.h"
 #include "files/file_edits.h"
 #include "os/host_os.h"
@@ -192,6 +193,9 @@ TEST_F(ServeApiTest, ReadingRoutesShowTheFileAsThePluginReadsIt) {
   EXPECT_EQ(file["remotes"][2]["name"], "TV");
   EXPECT_EQ(file["remotes"][2]["transceiver"], "Tarvex-2");
   EXPECT_EQ(file["commands"], 13);
+  EXPECT_EQ(file["transceivers"].size(), 8u);
+  EXPECT_EQ(file["transceivers"][1], "Tarvex-2");
+  EXPECT_EQ(file["importLimit"], kMaxImportBodyBytes);
 
   json page = bodyOf(ask(get("/api/commands?remote=0&offset=3&limit=10")));
   EXPECT_EQ(page["total"], 5);
@@ -199,6 +203,8 @@ TEST_F(ServeApiTest, ReadingRoutesShowTheFileAsThePluginReadsIt) {
   EXPECT_EQ(page["commands"][1]["name"], "WatchTV");
   EXPECT_EQ(page["commands"][1]["codes"].size(), 2u);
   EXPECT_EQ(page["commands"][1]["codes"][1]["protocol"], "NEC1 D=122 S=133 F=88");
+  EXPECT_EQ(bodyOf(ask(get("/api/commands?remote=0&limit=1&find=Mute")))["found"], 3);
+  EXPECT_EQ(bodyOf(ask(get("/api/commands?remote=0&limit=1&find=mute")))["found"], -1);
 
   json found = bodyOf(ask(get("/api/search?q=F%3D84")));
   ASSERT_EQ(found["total"], 1);
@@ -890,14 +896,18 @@ TEST(CodeView, FieldsLieOverTheirBits) {
     irsignal::Protocol protocol;
     irsignal::Params params;
     std::vector<std::string> labels;
+    std::vector<std::string> bits;  // each field's bits as sent; none: not checked
   };
   const std::vector<Case> cases = {
-      {irsignal::Protocol::kNec1, {4, 251, 8}, {"D=4", "S=251", "F=8"}},
-      {irsignal::Protocol::kSony12, {1, 0, 21}, {"F=21", "D=1"}},
+      // NEC sends each byte lowest bit first.
+      {irsignal::Protocol::kNec1, {4, 251, 8}, {"D=4", "S=251", "F=8"},
+       {"00100000", "11011111", "00010000"}},
+      {irsignal::Protocol::kSony12, {1, 0, 21}, {"F=21", "D=1"}, {"1010100", "10000"}},
       // RC5 sends F's seventh bit, inverted, before T, D and the other six.
-      {irsignal::Protocol::kRc5, {5, 0, 12, 1}, {"F=12", "T=1", "D=5", "F=12"}},
+      {irsignal::Protocol::kRc5, {5, 0, 12, 1}, {"F=12", "T=1", "D=5", "F=12"},
+       {"1", "1", "00101", "001100"}},
       // A parameter beyond D S F T E M N goes by the name its row gives it.
-      {irsignal::Protocol::kTeacK, teacK(), {"X=2", "D=5", "S=3", "F=30"}},
+      {irsignal::Protocol::kTeacK, teacK(), {"X=2", "D=5", "S=3", "F=30"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(irsignal::protocolInfo(c.protocol).name);
@@ -907,7 +917,36 @@ TEST(CodeView, FieldsLieOverTheirBits) {
     for (const FieldSpan& span : spans) labels.push_back(span.label);
     EXPECT_EQ(labels, c.labels);
     for (size_t i = 1; i < spans.size(); ++i) EXPECT_LE(spans[i - 1].last, spans[i].first);
+    if (c.bits.empty()) continue;
+    std::vector<std::string> bits;
+    for (const FieldSpan& span : spans) {
+      std::string sent;
+      for (const FieldBit& bit : span.bits) {
+        sent += bit.value ? '1' : '0';
+        EXPECT_TRUE(bit.start >= span.first && bit.start <= span.last) << span.label;
+      }
+      bits.push_back(sent);
+    }
+    EXPECT_EQ(bits, c.bits);
   }
+}
+
+// A failed save says why on the messages stream; the page is given a copy.
+TEST(MessageCopy, KeepsWhatThisThreadSaysWhileItLives) {
+  message("irhost: before the copy\n");
+  std::string inner;
+  {
+    MessageCopy said;
+    message("irhost: saving %s failed: %s\n", "a.remotes", "the disk is full");
+    {
+      MessageCopy nested;
+      message("irhost: note: nothing changed\n");
+      inner = nested.text();
+    }
+    std::thread([] { message("irhost: another thread's\n"); }).join();
+    EXPECT_EQ(said.text(), "saving a.remotes failed: the disk is full; note: nothing changed");
+  }
+  EXPECT_EQ(inner, "note: nothing changed");
 }
 
 }  // namespace

@@ -5,6 +5,10 @@ import { state } from "./state.js";
 
 export const token = document.querySelector('meta[name="irhost-token"]').content;
 
+// What the page says when the server does not answer at all.
+export const serverGone =
+  "irhost serve does not answer: it was stopped, or the computer is busy. Start it again (Remote manager, or irhost serve with the file) and reload this page";
+
 export class ApiError extends Error {
   constructor(status, body) {
     super(body && body.error ? body.error : `the server answered ${status}`);
@@ -23,7 +27,13 @@ export async function api(path, body) {
     ++state.changing;
   }
   try {
-    const response = await fetch(path, options);
+    let response;
+    try {
+      response = await fetch(path, options);
+    } catch (error) {
+      // The browser's own words ("Failed to fetch") say nothing to a user.
+      throw new ApiError(0, { error: serverGone });
+    }
     let answer = null;
     try {
       answer = await response.json();

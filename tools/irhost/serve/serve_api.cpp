@@ -319,10 +319,13 @@ json codeJson(const std::string& text) {
   out["warning"] = warning;
   json fields = json::array();
   for (const FieldSpan& span : view.fields) {
+    json bits = json::array();
+    for (const FieldBit& bit : span.bits) bits.push_back({bit.start, bit.value ? 1 : 0});
     fields.push_back({{"label", span.label},
                       {"part", span.repeatPart ? "repeat" : "once"},
                       {"first", span.first},
-                      {"last", span.last}});
+                      {"last", span.last},
+                      {"bits", std::move(bits)}});
   }
   out["fields"] = std::move(fields);
   return out;
@@ -523,6 +526,12 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       remotes.push_back(remoteRow(snapshot->remotes, i, devices[i]));
     }
     out["remotes"] = std::move(remotes);
+    // What the page offers and checks before it sends: the transceivers a
+    // device number can name, and the largest import request.
+    json transceivers = json::array();
+    for (int32_t n = 1; n <= kLastDeviceNumber; ++n) transceivers.push_back(transceiverName(n));
+    out["transceivers"] = std::move(transceivers);
+    out["importLimit"] = kMaxImportBodyBytes;
     return jsonResponse(out);
   }
 
@@ -548,11 +557,20 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     for (size_t i = offset; i < commands.size() && i < offset + limit; ++i) {
       rows.push_back(commandRow(i, commands[i]));
     }
-    return jsonResponse({{"version", snapshot->version},
-                         {"remote", *remote},
-                         {"total", commands.size()},
-                         {"offset", offset},
-                         {"commands", std::move(rows)}});
+    json out = {{"version", snapshot->version},
+                {"remote", *remote},
+                {"total", commands.size()},
+                {"offset", offset},
+                {"commands", std::move(rows)}};
+    // The place of the first command of an exact name, for the page to show
+    // its choice again after the file changed: -1 for none.
+    if (const std::string* wanted = target.find("find")) {
+      const std::string& name = *wanted;
+      auto at = std::find_if(commands.begin(), commands.end(),
+                             [&](const StoredCommand& c) { return c.name == name; });
+      out["found"] = at == commands.end() ? -1 : static_cast<int64_t>(at - commands.begin());
+    }
+    return jsonResponse(out);
   }
 
   if (get && path == "/api/search") {
@@ -697,6 +715,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       remoteName = snapshot->remotes.remotes[*remote].name;
     }
     ExportResult result = exportCodes(snapshot->remotes, fileName, remoteName, format);
+    if (result.refusal == ExportRefusal::kChooseARemote) {
+      return refuse(400, result.error + " in the list beside Download");
+    }
     if (result.refusal != ExportRefusal::kNone) return refuse(400, result.error);
     std::string stem = remoteName.empty() ? sourceStem(fileName) : remoteName;
     const char* extension = format == ExportFormat::kLirc      ? ".lircd.conf"

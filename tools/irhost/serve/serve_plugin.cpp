@@ -173,9 +173,13 @@ PluginOutcome ModulePlugin::save(const std::string& file, const ChangeBase& base
     return PluginOutcome::kBusy;
   }
   BusyRelease release(&busy_);
+  // The save says why it failed on the messages stream, which the page's
+  // user does not see: the page is given what it said.
+  MessageCopy said;
   bool stale = false;
   if (saveChangedRemotes(&parts_->session, file, base, changed, error, &stale)) {
     return PluginOutcome::kDone;
   }
+  if (!said.text().empty()) *error = said.text();
   return stale ? PluginOutcome::kStale : PluginOutcome::kFailed;
 }
