@@ -13,12 +13,9 @@ namespace {
 int runDelete(const GlobalOptions& options, const EditOptions& e) {
   return runFileEdit(options, e, [&](StoredRemotes* remotes, const EditTarget& target,
                                      std::string* said, std::string* note, std::string* error) {
-    if (target.hasCommand) {
-      *said = "Deleted the command " + shownName(e.command) + " of " + shownName(e.remote);
-      return deleteCommand(remotes, target.remote, target.command, error);
-    }
-    *said = "Deleted the remote " + shownName(e.remote) + " and its " +
-            counted(remotes->remotes[target.remote].commands.size(), "command", "commands");
+    *said = deletedText(shownName(e.remote), target.hasCommand ? shownName(e.command) : "",
+                        remotes->remotes[target.remote].commands.size());
+    if (target.hasCommand) return deleteCommand(remotes, target.remote, target.command, error);
     return deleteRemote(remotes, target.remote, note, error);
   });
 }

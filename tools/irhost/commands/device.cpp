@@ -21,12 +21,7 @@ int runDevice(const GlobalOptions& options, const DeviceOptions& device) {
   const EditOptions& e = device.edit;
   return runFileEdit(options, e, [&](StoredRemotes* remotes, const EditTarget& target,
                                      std::string* said, std::string* note, std::string* error) {
-    std::string name = shownName(e.remote);
-    *said = device.device == 0
-                ? name + " has no device number now (it sends through the first transceiver, "
-                         "Tarvex)"
-                : name + " sends through " + transceiverName(device.device) + " (device number " +
-                      std::to_string(device.device) + ")";
+    *said = deviceSetText(shownName(e.remote), static_cast<uint32_t>(device.device));
     return setDeviceNumber(remotes, target.remote, static_cast<uint32_t>(device.device), note,
                            error);
   });

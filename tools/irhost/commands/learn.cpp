@@ -409,8 +409,10 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
     message("irhost: %s; the learned code was:\n%s\n", why.c_str(), code.c_str());
     return kExitFile;
   }
-  std::printf("Learned %s %s (%s) and saved it to %s%s\n", shownName(remote).c_str(),
-              shownName(command).c_str(), describeCode(code).c_str(), file.c_str(),
+  std::printf("%s%s\n",
+              codeSavedText("Learned", shownName(remote), shownName(command), -1,
+                            describeCode(code), file)
+                  .c_str(),
               made ? " as a new remote" : "");
   std::fflush(stdout);
   return kExitOk;

@@ -27,8 +27,7 @@ int runMove(const GlobalOptions& options, const MoveOptions& move) {
                                  : "the file has no remote named " + shownName(move.to);
         return false;
       }
-      *said = "Moved the command " + shownName(e.command) + " of " + shownName(e.remote) +
-              " to " + shownName(move.to);
+      *said = movedToRemoteText(shownName(e.remote), shownName(e.command), shownName(move.to));
       return moveCommand(remotes, target.remote, target.command, static_cast<size_t>(other), 0,
                          error);
     }
@@ -36,8 +35,7 @@ int runMove(const GlobalOptions& options, const MoveOptions& move) {
       *error = "give the remote's new place with --position (1 for the first)";
       return false;
     }
-    *said = "Moved the remote " + shownName(e.remote) + " to place " +
-            std::to_string(move.position);
+    *said = movedToPlaceText(shownName(e.remote), "", static_cast<size_t>(move.position - 1));
     return moveRemote(remotes, target.remote, static_cast<size_t>(move.position - 1), note,
                       error);
   });

@@ -19,11 +19,8 @@ int runRename(const GlobalOptions& options, const RenameOptions& rename) {
   const EditOptions& e = rename.edit;
   return runFileEdit(options, e, [&](StoredRemotes* remotes, const EditTarget& target,
                                      std::string* said, std::string*, std::string* error) {
-    *said = "Renamed " +
-            (target.hasCommand ? "the command " + shownName(e.command) + " of " +
-                                     shownName(e.remote)
-                               : "the remote " + shownName(e.remote)) +
-            " to " + shownName(rename.name);
+    *said = renamedText(shownName(e.remote), target.hasCommand ? shownName(e.command) : "",
+                        shownName(rename.name));
     return target.hasCommand
                ? renameCommand(remotes, target.remote, target.command, rename.name, error)
                : renameRemote(remotes, target.remote, rename.name, error);

@@ -188,3 +188,119 @@ bool putLearnedCode(StoredRemotes* remotes, const std::string& remoteName, const
   command.codes.push_back(code);
   return true;
 }
+
+bool deleteCode(StoredRemotes* remotes, size_t remote, size_t command, size_t code,
+                std::string* error) {
+  if (!checkCommand(*remotes, remote, command, error)) return false;
+  StoredCommand& held = remotes->remotes[remote].commands[command];
+  if (code >= held.codes.size()) {
+    return fail(error, "the command " + held.name + " has no code " + std::to_string(code + 1) +
+                           " (it has " + std::to_string(held.codes.size()) + ")");
+  }
+  if (held.codes.size() == 1) {
+    return fail(error, "this is the only code of " + held.name + ": delete the command instead");
+  }
+  held.codes.erase(held.codes.begin() + static_cast<long>(code));
+  if (code < held.codeLines.size()) {
+    held.codeLines.erase(held.codeLines.begin() + static_cast<long>(code));
+  }
+  return true;
+}
+
+bool replaceCode(StoredRemotes* remotes, size_t remote, size_t command, size_t code,
+                 const std::string& text, std::string* error) {
+  if (!checkCommand(*remotes, remote, command, error)) return false;
+  StoredCommand& held = remotes->remotes[remote].commands[command];
+  if (code >= held.codes.size()) {
+    return fail(error, "the command " + held.name + " has no code " + std::to_string(code + 1) +
+                           " (it has " + std::to_string(held.codes.size()) + ")");
+  }
+  held.codes[code] = text;
+  return true;
+}
+
+bool copyCommand(StoredRemotes* remotes, size_t remote, size_t command, size_t toRemote,
+                 const std::string& name, std::string* error) {
+  if (!checkCommand(*remotes, remote, command, error)) return false;
+  if (!checkRemote(*remotes, toRemote, error)) return false;
+  StoredCommand copy = remotes->remotes[remote].commands[command];
+  std::string newName = name.empty() ? copy.name : name;
+  std::string problem = commandNameProblem(newName);
+  if (!problem.empty()) return fail(error, problem + ": " + quoted(newName));
+  StoredRemote& to = remotes->remotes[toRemote];
+  if (holdsCommand(to, newName, static_cast<size_t>(-1))) {
+    return fail(error, "the remote " + to.name + " has a command named " + newName +
+                           " already" + (toRemote == remote ? ": give the copy another name" : ""));
+  }
+  copy.name = newName;
+  copy.line = 0;
+  copy.codeLines.clear();
+  to.commands.push_back(std::move(copy));
+  return true;
+}
+
+namespace {
+
+std::string commandOf(const std::string& remote, const std::string& command) {
+  return "the command " + command + " of " + remote;
+}
+
+}  // namespace
+
+std::string renamedText(const std::string& remote, const std::string& command,
+                        const std::string& name) {
+  return "Renamed " + (command.empty() ? "the remote " + remote : commandOf(remote, command)) +
+         " to " + name;
+}
+
+std::string deletedText(const std::string& remote, const std::string& command, size_t commands) {
+  if (!command.empty()) return "Deleted " + commandOf(remote, command);
+  return "Deleted the remote " + remote + " and its " + counted(commands, "command", "commands");
+}
+
+std::string codeDeletedText(const std::string& remote, const std::string& command, size_t code) {
+  return "Deleted code " + std::to_string(code + 1) + " of " + commandOf(remote, command);
+}
+
+std::string movedToRemoteText(const std::string& remote, const std::string& command,
+                              const std::string& to) {
+  return "Moved " + commandOf(remote, command) + " to " + to;
+}
+
+std::string movedToPlaceText(const std::string& remote, const std::string& command,
+                             size_t place) {
+  return "Moved " + (command.empty() ? "the remote " + remote : commandOf(remote, command)) +
+         " to place " + std::to_string(place + 1);
+}
+
+std::string deviceSetText(const std::string& remote, uint32_t device) {
+  if (device == 0) {
+    return remote + " has no device number now (it sends through the first transceiver, " +
+           transceiverName(0) + ")";
+  }
+  return remote + " sends through " + transceiverName(device) + " (device number " +
+         std::to_string(device) + ")";
+}
+
+std::string copiedText(const std::string& remote, const std::string& command,
+                       const std::string& to, const std::string& name) {
+  return "Copied " + commandOf(remote, command) + " to " + to +
+         (name.empty() || name == command ? "" : " as " + name);
+}
+
+std::string codeSavedText(const char* how, const std::string& remote, const std::string& command,
+                          long code, const std::string& described, const std::string& file) {
+  std::string what = code < 0 ? remote + " " + command
+                              : "code " + std::to_string(code + 1) + " of " + remote + " " + command;
+  return std::string(how) + " " + what + " (" + described + ") and saved it to " + file;
+}
+
+std::string newRemoteNote(const StoredRemotes& before, const StoredRemotes& after,
+                          const std::string& remote) {
+  if (before.find(remote) >= 0 || after.find(remote) < 0 || after.remotes.size() < 2) return "";
+  const StoredRemote& last = after.remotes.back();
+  std::string device = transceiverName(after.deviceOf(last.name));
+  return remote + " is a new remote, put before the file's last remote, " + last.name +
+         ", so that a load of the file still opens the transceiver " + last.name + " names (" +
+         (device.empty() ? "none" : device) + ")";
+}

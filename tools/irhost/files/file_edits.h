@@ -1,8 +1,10 @@
 // The edits irhost makes to a remote file's remotes and commands, on the
 // plain model of the file: rename, delete and move a command or a remote,
-// set a remote's device number, put a learned code in. The commands of the
-// same names and the page both make them here, so that both keep one set of
-// rules; saveChangedRemotes (file_change.h) then writes the result.
+// set a remote's device number, put a learned code in, copy a command, take
+// out or replace one code of several; and the sentence that says what each
+// did. The commands of the same names and the page both make them here, so
+// that both keep one set of rules and one wording; saveChangedRemotes
+// (file_change.h) then writes the result.
 #ifndef TARVEX_TOOLS_IRHOST_FILES_FILE_EDITS_H_
 #define TARVEX_TOOLS_IRHOST_FILES_FILE_EDITS_H_
 
@@ -53,5 +55,48 @@ bool setDeviceNumber(StoredRemotes* remotes, size_t remote, uint32_t device, std
 bool putLearnedCode(StoredRemotes* remotes, const std::string& remoteName, const std::string& name,
                     const std::string& code, bool replace, std::string* error,
                     const std::string& before = "");
+// Takes code `code` (from 0) out of a command that has others; refused for
+// a command's only code (the command goes instead).
+bool deleteCode(StoredRemotes* remotes, size_t remote, size_t command, size_t code,
+                std::string* error);
+// Puts `text` in the place of code `code` (from 0) of a command; its other
+// codes stay as they are.
+bool replaceCode(StoredRemotes* remotes, size_t remote, size_t command, size_t code,
+                 const std::string& text, std::string* error);
+// Copies a command, codes and all, to the end of remote `toRemote` under
+// `name` (its own name when ""): a copy in its own remote is a duplicate,
+// which needs a name of its own. Refused when that remote has a command of
+// the name.
+bool copyCommand(StoredRemotes* remotes, size_t remote, size_t command, size_t toRemote,
+                 const std::string& name, std::string* error);
+
+// What an edit did, one sentence each, worded once for the command line
+// (which ends it with " in FILE") and the page. Names come as they are to
+// be shown (the command line escapes control bytes first). `command` is ""
+// where the edit is of the remote itself.
+std::string renamedText(const std::string& remote, const std::string& command,
+                        const std::string& name);
+// A remote goes with its `commands`.
+std::string deletedText(const std::string& remote, const std::string& command, size_t commands);
+// `code` counts from 0.
+std::string codeDeletedText(const std::string& remote, const std::string& command, size_t code);
+std::string movedToRemoteText(const std::string& remote, const std::string& command,
+                              const std::string& to);
+// A command's place in its remote, or a remote's in the file, from 0.
+std::string movedToPlaceText(const std::string& remote, const std::string& command,
+                             size_t place);
+std::string deviceSetText(const std::string& remote, uint32_t device);
+// `name` "" where the copy keeps the command's name.
+std::string copiedText(const std::string& remote, const std::string& command,
+                       const std::string& to, const std::string& name);
+// A code put in `file`: learned or made (`how` "Learned", "Made"), as a
+// new command or in the place of the command's codes (`code` < 0) or of
+// one (from 0); `described` is describeCode's words for it.
+// Where `remote` is new in `after` (not in `before`): where it was put and
+// that a load opens the transceiver it opened before; "" otherwise.
+std::string newRemoteNote(const StoredRemotes& before, const StoredRemotes& after,
+                          const std::string& remote);
+std::string codeSavedText(const char* how, const std::string& remote, const std::string& command,
+                          long code, const std::string& described, const std::string& file);
 
 #endif  // TARVEX_TOOLS_IRHOST_FILES_FILE_EDITS_H_
