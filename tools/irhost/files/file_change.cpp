@@ -13,8 +13,8 @@ constexpr char kEndBlockName[] = "irhost-change-end";
 
 }  // namespace
 
-uint64_t bytesHash(std::string_view bytes) {
-  uint64_t hash = 1469598103934665603ull;
+uint64_t bytesHash(std::string_view bytes, uint64_t from) {
+  uint64_t hash = from;
   for (unsigned char c : bytes) {
     hash ^= c;
     hash *= 1099511628211ull;

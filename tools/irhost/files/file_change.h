@@ -14,8 +14,10 @@
 #include "plugin/session.h"
 #include "files/stored_remotes.h"
 
-// 64-bit FNV-1a of `bytes`: tells one state of a file from another.
-uint64_t bytesHash(std::string_view bytes);
+// 64-bit FNV-1a of `bytes`: tells one state of a file from another. Given
+// the hash of bytes before them as `from`, the hash of the two together.
+constexpr uint64_t kBytesHashStart = 1469598103934665603ull;
+uint64_t bytesHash(std::string_view bytes, uint64_t from = kBytesHashStart);
 
 // The state of the file that a change was worked out from.
 struct ChangeBase {
