@@ -26,5 +26,5 @@ status=0
 for width in 1280 400; do
   TARVEX_PAGE_WIDTH=$width node --test --test-concurrency=1 "$here/serve_page.test.mjs" || status=1
 done
-node --test --test-concurrency=1 "$here/page_use.test.mjs" "$here/serve_session.test.mjs" || status=1
+node --test --test-concurrency=1 "$here/page_use.test.mjs" "$here/page_edits.test.mjs" "$here/serve_session.test.mjs" || status=1
 exit $status

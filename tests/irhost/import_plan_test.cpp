@@ -247,9 +247,10 @@ TEST_F(ImportPlanTest, CommandsGoIntoTheRemoteNamedByTheOptionAndClashesAreKeptO
                           "(Tarvex) to 3 (Tarvex-3): the commands it has already send through "
                           "Tarvex-3 then too",
                           "remotes.txt: --device 3: a load of remotes.txt does not open Tarvex-3, "
-                          "so Receiver (the commands the file has already too) cannot send "
-                          "through it: the plug-in opens Tarvex, and as it loads a file the "
-                          "transceiver that the file's last block (TV) names (Tarvex-2)"));
+                          "so Receiver cannot send through it, the commands the file has "
+                          "already as well as the imported ones: the plug-in opens Tarvex, and "
+                          "as it loads a file the transceiver that the file's last block (TV) "
+                          "names (Tarvex-2)"));
 }
 
 TEST_F(ImportPlanTest, OfANameUsedTwiceTheFirstRemoteTakesTheCommandsAndBothShareADevice) {

@@ -194,7 +194,7 @@ function commandActions(view, where) {
     el("button", { onclick: () => learnAgainDialog(command, where.code) }, "Learn again"),
     el("button", { onclick: () => renameCommandDialog(command) }, "Rename"),
     el("button", { onclick: () => moveCommandDialog(command) }, "Move"),
-    el("button", { onclick: () => copyCommandDialog(command) }, "Copy"),
+    el("button", { title: "Copy the command to a remote, or duplicate it in its own", onclick: () => copyCommandDialog(command) }, "Copy to\u2026"),
     el("button", { title: "Move up", "aria-label": "Move the command up", disabled: where.command === 0, onclick: () => moveCommandBy(command, -1, total) }, "\u25b2"),
     el("button", { title: "Move down", "aria-label": "Move the command down", disabled: where.command >= total - 1, onclick: () => moveCommandBy(command, 1, total) }, "\u25bc"),
     el("button", { class: "danger", onclick: () => deleteCommandDialog(command) }, "Delete"),

@@ -189,15 +189,20 @@ export function moveCommandDialog(command) {
 // Copies a command to the end of a remote; a copy in its own remote (a
 // duplicate) takes another name.
 export function copyCommandDialog(command) {
-  const target = remoteChoice("Copy to the remote", -1, command.remote);
+  const other = state.file.remotes.find((r) => r.index !== command.remote);
+  const target = remoteChoice("Copy to the remote", -1, other ? other.index : command.remote);
   const name = el("input", { type: "text", value: command.commandName, size: 30, "aria-label": "Name of the copy" });
   const hint = el("p", { class: "hint" });
+  // A name the dialog gave (for a duplicate), taken back where the copy
+  // goes to another remote after all.
+  let suggested = "";
   const sayWhere = () => {
     const own = Number(target.value) === command.remote;
     hint.textContent = own
       ? `A copy in ${shown(command.remoteName)} itself needs a name of its own.`
       : "The copy keeps the command's codes; it can keep its name.";
-    if (own && name.value === command.commandName) name.value = `${command.commandName}2`;
+    if (own && name.value === command.commandName) name.value = suggested = `${command.commandName}2`;
+    else if (!own && suggested && name.value === suggested) name.value = command.commandName;
   };
   target.addEventListener("change", sayWhere);
   sayWhere();

@@ -87,10 +87,14 @@ export async function makeDialog(remoteName) {
       return;
     }
     result.replaceChildren(
-      el("div", { class: "message" }, view.known ? view.message : view.decode),
-      el("div", { class: "timing" }, view.timing),
-      view.warning ? el("p", { class: "warning" }, view.warning) : null,
-      el("div", { class: "wave" }, drawWave(view)),
+      el(
+        "div",
+        {},
+        el("div", { class: "message" }, view.known ? view.message : view.decode),
+        el("div", { class: "timing" }, view.timing),
+        view.warning ? el("p", { class: "warning" }, view.warning) : null,
+        el("div", { class: "wave" }, drawWave(view)),
+      ),
     );
   };
   let timer = 0;

@@ -368,9 +368,12 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
         {fileName, 0,
          "--device " + std::to_string(options.device) + ": a load of " + fileName +
              " does not open " + transceiverName(options.device) + ", so " + list +
-             (plan.devicesChanged.empty() ? "" : " (the commands the file has already too)") +
-             " cannot send through it: the plug-in opens Tarvex, and as it loads a file the "
-             "transceiver that the file's last block (" +
+             " cannot send through it" +
+             (plan.devicesChanged.empty()
+                  ? ""
+                  : ", the commands the file has already as well as the imported ones") +
+             ": the plug-in opens Tarvex, and as it loads a file the transceiver that the "
+             "file's last block (" +
              last + ") names (" + (opened > 1 ? transceiverName(opened) : std::string("none")) +
              ")"});
   }
