@@ -6,6 +6,7 @@
 import { api, query } from "./api.js";
 import { buttons, change, closeDialog, namedCommand, openDialog } from "./dialogs.js";
 import { el, shown } from "./dom.js";
+import { reload } from "./lists.js";
 import { drawWave } from "./plot.js";
 import { notice, state } from "./state.js";
 
@@ -28,24 +29,25 @@ const tabName = (() => {
 // takes its place, or when it is cancelled.
 let learnWatch = 0;
 
-export function learnDialog(remoteName, commandName, replace) {
+// Learning a new command, into the remote `remoteName` ("" for none yet).
+export function learnDialog(remoteName) {
   const remoteInput = el("input", { type: "text", value: remoteName || "", list: "remote-names", size: 30, "aria-label": "Remote" });
   const names = el("datalist", { id: "remote-names" }, state.file ? state.file.remotes.map((r) => el("option", { value: r.name })) : []);
-  const commandInput = el("input", { type: "text", value: commandName || "", size: 30, "aria-label": "Command" });
+  const commandInput = el("input", { type: "text", size: 30, "aria-label": "Command" });
   const form = el(
     "form",
     {
       onsubmit: (event) => {
         event.preventDefault();
-        startLearn(remoteInput.value, commandInput.value, replace);
+        startLearn(remoteInput.value, commandInput.value, false);
       },
     },
     el("label", {}, "Remote ", remoteInput, names),
     el("label", {}, "Command ", commandInput),
-    el("p", { class: "hint" }, replace ? "The code you learn replaces the command's code once you keep it." : "A remote of a new name is made."),
+    el("p", { class: "hint" }, "A remote of a new name is made, before the file's last remote, so that a load still opens the transceiver it opened."),
     buttons(el("button", { type: "button", onclick: closeDialog }, "Cancel"), el("button", { class: "primary", type: "submit" }, "Start learning")),
   );
-  openDialog(replace ? `Learn ${shown(commandName)} again` : "Learn a new command", form);
+  openDialog("Learn a new command", form);
 }
 
 // Learning a command again: the learned code replaces the code `code`
@@ -53,12 +55,21 @@ export function learnDialog(remoteName, commandName, replace) {
 // user chooses which where it has several, and the dialog says what is
 // replaced.
 export async function learnAgainDialog(command, code) {
-  let rows = [];
+  // The command's codes as the file holds them now: where the file changed
+  // under the page, it is shown anew first, so that the dialog never offers
+  // codes that are not there.
+  let rows = null;
   try {
     const page = await api(`/api/commands?${query({ remote: command.remote, offset: command.command, limit: 1 })}`);
     if (page.version === state.version && page.commands[0] && page.commands[0].name === command.commandName) rows = page.commands[0].codes;
   } catch (error) {
-    rows = [];
+    notice(error.message, true);
+    return;
+  }
+  if (rows === null) {
+    notice("The file changed since the page showed it; the page shows it anew: choose the command again.", true);
+    await reload();
+    return;
   }
   const what = (c) => (c.protocol ? c.protocol : c.timing);
   const choice = el(

@@ -118,7 +118,8 @@ export async function makeDialog(remoteName) {
   play.addEventListener("click", async () => {
     sent.replaceChildren(el("div", { class: "sent" }, "Sending\u2026"));
     try {
-      const answer = await api("/api/play", { code, remote: remoteInput.value, command: commandInput.value, repeats: state.repeats });
+      // Sent by the name it will have; one is made up while it has none.
+      const answer = await api("/api/play", { code, remote: remoteInput.value, command: commandInput.value || "New", repeats: state.repeats });
       sent.replaceChildren(el("div", { class: "sent" }, answer.sent, answer.said));
     } catch (error) {
       sent.replaceChildren(el("div", { class: "sent error" }, error.message));

@@ -24,7 +24,7 @@ function start() {
   });
   document.getElementById("learn-new").addEventListener("click", () => {
     const remote = state.file && state.file.remotes[state.remote];
-    learnDialog(remote ? remote.name : "", "", false);
+    learnDialog(remote ? remote.name : "");
   });
   document.getElementById("make-new").addEventListener("click", () => {
     const remote = state.file && state.file.remotes[state.remote];
