@@ -48,6 +48,13 @@ export async function renderDetail() {
     return;
   }
   if (mine !== rendering) return;
+  // The file changed since the lists were drawn: the code at that place may
+  // be another command's. The page shows the file anew, the choice found
+  // again by its name, rather than show (and act on) whatever stands there.
+  if (view.version !== state.version) {
+    reload();
+    return;
+  }
   if (state.scale === null && view.pronto) state.scale = fitScale(view);
   const pinned = state.pinned ? state.pinned.view : null;
   compare.replaceChildren(pinned ? codeView(pinned, state.pinned, true, view) : "");
