@@ -617,6 +617,7 @@ TEST_F(ServeApiTest, BadBodiesAreRefusedWithTheReason) {
       {"no fingerprint", rename, R"({"remote":"Receiver","name":"A"})", 400},
       {"a fingerprint of a number", rename, R"({"remote":"Receiver","fingerprint":1,"name":"A"})",
        400},
+      {"an empty fingerprint", rename, R"({"remote":"Receiver","fingerprint":"","name":"A"})", 400},
       {"another fingerprint", rename,
        R"({"remote":"Receiver","fingerprint":"0123456789abcdef","name":"A"})", 409},
       {"no such remote", rename, R"({"remote":"Nothing","fingerprint":"F","name":"A"})", 409},

@@ -433,7 +433,8 @@ bool findShown(const json& body, const FileSnapshot& snapshot, bool withCommand,
     return false;
   }
   if ((needFingerprint || body.contains("fingerprint")) &&
-      !getString(body, "fingerprint", &fingerprint, refusal)) {
+      (!getString(body, "fingerprint", &fingerprint, refusal) || fingerprint.empty())) {
+    refusal->status = 400;
     refusal->message = std::string("\"fingerprint\" must be the one the page was given for the ") +
                        (withCommand ? "command" : "remote");
     return false;
