@@ -225,8 +225,8 @@ for (const width of [1280, 400]) {
       await page.keyboard.press("ArrowUp");
       await page.keyboard.up("Alt");
       await until("moved up by keyboard", () => commandsOf(served.fileText(), "TV").join() === "Power,ChannelUp,Power2,ChannelDown,InputHDMI1");
-      await until("the focus on Power2", async () => (await focused(page)) === "Power2");
-      assert.deepEqual((await rowNames(page)).slice(0, 5), ["Power", "ChannelUp", "Power2", "ChannelDown", "InputHDMI1"]);
+      await until("the rows in the new order", async () => (await rowNames(page)).slice(0, 5).join() === "Power,ChannelUp,Power2,ChannelDown,InputHDMI1");
+      await until("the focus on Power2 at its new place", async () => (await focused(page)) === "Power2" && (await page.evaluate(() => document.activeElement.dataset.place)) === "2");
     });
 
     test("an import into a remote of the file with a device number says it changes that remote's number, and asks", async () => {

@@ -107,6 +107,9 @@ async function findChoiceAgain() {
     if (!chosen) continue;
     const remote = remoteNamed(chosen.remoteName, chosen.remote);
     const found = remote < 0 ? null : await commandNamed(remote, chosen.commandName, remote === chosen.remote ? chosen.command : -1);
+    // Chosen anew while the command was looked for (a click, the address):
+    // that choice stands.
+    if (state[key] !== chosen) continue;
     if (!found) {
       if (key === "selected") gone.push(`${shown(chosen.commandName)} of ${shown(chosen.remoteName)}`);
       state[key] = null;
