@@ -41,7 +41,7 @@ Message randomMessage(Protocol protocol, std::mt19937* random) {
   const irsignal::ProtocolInfo& info = irsignal::protocolInfo(protocol);
   const irsignal::Params& max = info.maxima;
   const irsignal::Params& min = info.minima;
-  auto pick = [&](uint8_t bit, uint32_t minimum, uint32_t maximum) {
+  auto pick = [&](uint16_t bit, uint32_t minimum, uint32_t maximum) {
     return (info.params & bit) != 0
                ? minimum + static_cast<uint32_t>((*random)() % (uint64_t{maximum} - minimum + 1))
                : 0;
@@ -54,6 +54,10 @@ Message randomMessage(Protocol protocol, std::mt19937* random) {
   message.params.e = pick(irsignal::kParamE, min.e, max.e);
   message.params.m = pick(irsignal::kParamM, min.m, max.m);
   message.params.n = pick(irsignal::kParamN, min.n, max.n);
+  for (int i = 0; i < 3; ++i) {
+    message.params.more[i] = pick(static_cast<uint16_t>(irsignal::kParamMore0 << i), min.more[i],
+                                  max.more[i]);
+  }
   // The -f16 forms name only functions whose high byte is not the
   // complement of the low one.
   if ((protocol == Protocol::kNec1F16 || protocol == Protocol::kNec2F16) &&
@@ -109,6 +113,7 @@ bool near(const Durations& back, const Durations& sent, uint32_t period) {
 // What the export said of a remote's raw codes.
 struct RawNotes {
   bool repeatNotWritten = false;  // a code's repeat part was not written
+  bool noRepeatPart = false;      // a code without one repeats its once part
   bool longestGap = false;        // the codes share the longest final space
 };
 
@@ -131,8 +136,19 @@ bool keeps(ExportFormat format, const std::string& sentCode, const std::string& 
   }
   uint32_t period = (1000000 + sent.carrierHz - 1) / sent.carrierHz;
   if (format != ExportFormat::kFlipper && back.carrierHz != sent.carrierHz) return false;
-  if (format == ExportFormat::kLirc && notes.repeatNotWritten && !sent.repeat.empty() &&
-      near(back.once, sent.once, period) && near(back.repeat, sent.once, period)) {
+  // What a held key sends: LIRC sends the once part again where the repeat
+  // part is not written or there is none, and reads a repeat part that is
+  // one turn twice over (F12's frame, Canon's two equal bits, Dyson's two
+  // frames once the remote's gap closes both) as one turn: the same on the
+  // air.
+  bool onceAgain = notes.repeatNotWritten || (notes.noRepeatPart && sent.repeat.empty());
+  const Durations& held = onceAgain || sent.repeat.empty() ? sent.once : sent.repeat;
+  Durations turns;
+  for (size_t i = 0; !back.repeat.empty() && i < held.size() / back.repeat.size(); ++i) {
+    turns.insert(turns.end(), back.repeat.begin(), back.repeat.end());
+  }
+  if (format == ExportFormat::kLirc && (onceAgain || !sent.repeat.empty()) &&
+      near(back.once, sent.once, period) && near(turns, held, period)) {
     return true;
   }
   if (format == ExportFormat::kFlipper) {
@@ -204,6 +220,7 @@ TEST(TransferProperty, ImportOfAnExportGivesEveryRandomRemoteBackAsItsFormatKeep
             continue;
           }
           notes.repeatNotWritten |= note.find("repeat part is not written") != std::string::npos;
+          notes.noRepeatPart |= note.find("no repeat part") != std::string::npos;
           notes.longestGap |= note.find("the longest of their final spaces") != std::string::npos;
         }
         bool same = keeps(f.format, command.codes[0], byName[command.name], notes);
@@ -212,8 +229,17 @@ TEST(TransferProperty, ImportOfAnExportGivesEveryRandomRemoteBackAsItsFormatKeep
       }
     }
   }
-  // Every protocol of the table was among them.
-  EXPECT_EQ(protocolsSeen.size(), kInFiles.size());
+  // Every protocol of the table was among them, but those whose codes, a
+  // frame to a part, other rows name (Thomson7 all of Thomson's bits,
+  // Proton Audiovox's frame, RC-MM the Nokia forms').
+  for (Protocol p : kInFiles) {
+    if (p == Protocol::kThomson || p == Protocol::kAudiovox || p == Protocol::kNokia ||
+        p == Protocol::kNokia12 || p == Protocol::kNokia32) {
+      continue;
+    }
+    const char* name = irsignal::protocolInfo(p).name;
+    EXPECT_EQ(protocolsSeen.count(name), 1u) << name;
+  }
   std::printf("%d random codes of %zu protocols:", codes, protocolsSeen.size());
   for (const auto& [file, count] : kept) std::printf(" %s %d kept;", file.c_str(), count);
   std::printf("\n");

@@ -360,7 +360,10 @@ void answer(Reading* r, const std::vector<Piece>& once, const std::vector<Piece>
     d.extraFrames = frames - 1;
     d.onceIsFrame = !onceEmpty && frames == 1;
     d.repeatFrames = tailFrames;
-    d.repeatIsRepeatFrame = tailFrames == 1 && !tailCut;
+    // A protocol sent once has no repeat frame: its repeat part is nothing.
+    d.repeatIsRepeatFrame = engine::codingOf(first.message.protocol).repeat.ops.empty()
+                                ? tailFrames == 0
+                                : tailFrames == 1 && !tailCut;
     d.repeatCut = onceEmpty ? messages.back()->cut : tailFrames > 0 ? tailCut : false;
     return;
   }

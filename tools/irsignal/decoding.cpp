@@ -281,7 +281,12 @@ bool take(Cursor& c, bool isMark, uint32_t us, uint32_t percent, bool mayMerge, 
     uint32_t have = unitsOf(c.d[c.pos], unit) - c.used;
     uint32_t want = unitsOf(us, unit);
     if (want == 0) return true;
-    if (have == want) {
+    // A long duration (Blaupunkt's 44 units between its frames) is held to
+    // the tolerance, not to a whole number of units, as receivers hold it,
+    // unless what follows may run on into it.
+    bool stretched = want >= 8 && have * 4 >= want * 3 && have * 4 <= want * 5 &&
+                     (have < want || !mayMerge);
+    if (have == want || stretched) {
       ++c.pos;
       c.used = 0;
     } else if (have > want) {
@@ -446,12 +451,22 @@ bool walkFrame(const Coding& coding, const Frame& frame, Cursor& c, Params* p, b
       case Op::kAssign:
         break;
       case Op::kMark:
-        if (!take(c, true, op.us, percent, false, units)) return false;
+      case Op::kSpace: {
+        bool isMark = op.kind == Op::kMark;
+        if (!isMark && op.endsFrame) {
+          if (!takeGap(c)) return false;
+          break;
+        }
+        // Read in units, the next item may run on into this duration.
+        bool runsOn = false;
+        for (size_t k = i + 1; units != 0 && k < ops.size(); ++k) {
+          if (ops[k].kind == Op::kAssign) continue;
+          runsOn = ops[k].kind == Op::kField || ops[k].kind == op.kind;
+          break;
+        }
+        if (!take(c, isMark, op.us, percent, runsOn, units)) return false;
         break;
-      case Op::kSpace:
-        if (op.endsFrame ? !takeGap(c) : !take(c, false, op.us, percent, false, units))
-          return false;
-        break;
+      }
       case Op::kExtent: {
         if (!takeGap(c)) return false;
         bool last = true;
@@ -475,6 +490,13 @@ bool walkFrame(const Coding& coding, const Frame& frame, Cursor& c, Params* p, b
           uint64_t bits = (op.complement ? ~value : value) & op.storeMask;
           uint32_t& param = p->slot(op.store);
           param |= static_cast<uint32_t>(bits << op.shift);
+        }
+        for (int k = 0; store && k < op.partCount; ++k) {
+          const FieldPart& part = coding.parts[op.firstPart + k];
+          if (part.store < 0 || part.storeMask == 0) continue;
+          uint64_t bits = (value >> part.offset) & maskOf(part.width);
+          bits = (part.complement ? ~bits : bits) & part.storeMask;
+          p->slot(part.store) |= static_cast<uint32_t>(bits << part.shift);
         }
         break;
       }
@@ -550,6 +572,24 @@ struct FirstWalk {
 bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
                 Protocol* nearMiss);
 
+// Tries `fits` on the walked parameters; where the first frame sends some
+// bits of a parameter only through a check (Coding::hiddenMask), on each
+// value of them in turn. True, `*p` the parameters that fit, when one does.
+template <class Fits>
+bool withHiddenBits(const Coding& coding, Params* p, Fits fits) {
+  if (coding.hiddenMask == 0) return fits(*p);
+  uint32_t& slot = p->slot(coding.hiddenSlot);
+  const uint32_t base = slot & ~coding.hiddenMask;
+  uint32_t v = 0;
+  do {
+    slot = base | v;
+    if (fits(*p)) return true;
+    v = (v - coding.hiddenMask) & coding.hiddenMask;
+  } while (v != 0);
+  slot = base;
+  return false;
+}
+
 // Whether the protocol that `coding` leaves its messages to claims the parts.
 bool leftToOther(const Coding& coding, const Parts& parts) {
   for (Protocol to : coding.leavesTo) {
@@ -587,7 +627,7 @@ bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decod
     walk->fits = walkFrame(coding, coding.first, walk->after, &walk->params, true);
   }
   if (!walk->fits) return false;
-  const Params& p = walk->params;
+  Params p = walk->params;
   Cursor c = walk->after;
   uint32_t headRepeats = 0;
   size_t headCut = 0;
@@ -600,12 +640,15 @@ bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decod
   }
 
   // The structure fits; now the message must render to these durations.
-  Env env(coding);
-  env.setParams(coding, p);
-  if (!inRange(coding, p) ||
-      !partMatches(coding, env, head, headCount, true, headRepeats, headCut) ||
-      (tailRepeats > 0 &&
-       !partMatches(coding, env, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
+  bool fits = withHiddenBits(coding, &p, [&](const Params& tried) {
+    Env env(coding);
+    env.setParams(coding, tried);
+    return inRange(coding, tried) &&
+           partMatches(coding, env, head, headCount, true, headRepeats, headCut) &&
+           (tailRepeats == 0 ||
+            partMatches(coding, env, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut));
+  });
+  if (!fits) {
     *nearMiss = coding.protocol;
     return false;
   }
@@ -615,7 +658,9 @@ bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decod
   result->message.params = p;
   size_t whole = coding.repeat.ops.size();
   result->onceIsFrame = !onceEmpty && headRepeats == 0;
-  result->repeatIsRepeatFrame = !onceEmpty && tailRepeats == 1 && tailCut == whole;
+  // A protocol sent once has no repeat frame: its repeat part is nothing.
+  result->repeatIsRepeatFrame =
+      !onceEmpty && (whole == 0 ? parts.repeatCount == 0 : tailRepeats == 1 && tailCut == whole);
   result->onceEmpty = onceEmpty;
   result->extraFrames = headRepeats;
   result->repeatFrames = tailRepeats;
@@ -705,14 +750,18 @@ FrameStart frameStartOf(const Coding& c, const Frame& frame) {
       start.second = windowOf(second.us, kWalkLeadInTolerancePercent);
     } else if (c.unitsMode && second.kind == Op::kField && c.bits[second.bits].unit == c.unit) {
       // Read in units: the mark's own, and at most the units of a symbol
-      // that opens with a mark.
+      // that opens with a mark; of every symbol of the field where a
+      // symbol is a mark alone (Multibrackets' bits run on).
       const BitForm& form = c.bits[second.bits];
       uint32_t extra = 0;
+      bool markAlone = false;
       for (int s = 0; s < form.symbolCount; ++s) {
         if (form.symbols[s].us[0] > 0) {
           extra = std::max(extra, static_cast<uint32_t>(form.symbols[s].us[0]) / c.unit);
+          markAlone = markAlone || form.symbols[s].count == 1;
         }
       }
+      if (markAlone) extra *= second.width / form.bitsPerSymbol;
       uint32_t units = (first.us + c.unit / 2) / c.unit;
       start.first.lo = units * c.unit - c.unit / 2;
       start.first.hi = (units + extra + 1) * c.unit - c.unit / 2 - 1;
@@ -829,13 +878,16 @@ bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint
   }
   Cursor c{d + pos, n - pos, cache->end, 0};
   Params p = cache->params;
-  if (!cache->fits || !cache->whole || !inRange(coding, p)) return false;
+  if (!cache->fits || !cache->whole) return false;
   Env env(coding);
-  env.setParams(coding, p);
   bool shortGap = false;
-  if (!frameMatches(coding, coding.first, env, d + pos, c.pos, pos + c.pos == n, &shortGap)) {
-    return false;
-  }
+  bool fits = withHiddenBits(coding, &p, [&](const Params& tried) {
+    env = Env(coding);
+    env.setParams(coding, tried);
+    return inRange(coding, tried) &&
+           frameMatches(coding, coding.first, env, d + pos, c.pos, pos + c.pos == n, &shortGap);
+  });
+  if (!fits) return false;
   Match m;
   m.params = p;
   m.end = pos + c.pos;
@@ -927,7 +979,8 @@ void finish(Codings& all) {
     for (int k = 1; k < i; ++k) {
       const Coding& other = all.coding[k];
       if (other.usable && other.unitsMode == c.unitsMode && other.unit == c.unit &&
-          sameOps(other.first.ops, c.first.ops, false) && other.bits.size() == c.bits.size()) {
+          sameOps(other.first.ops, c.first.ops, false) && other.bits.size() == c.bits.size() &&
+          other.parts == c.parts) {
         bool sameBits = true;
         for (size_t b = 0; b < c.bits.size() && sameBits; ++b) {
           for (int s = 0; s < c.bits[b].symbolCount && sameBits; ++s) {

@@ -163,11 +163,16 @@ bool encode(const Message& message, Signal* signal);
 // RC6-6-20, MCE) are read as their receivers read them, in whole units: each
 // duration must also be nearer to its own number of units than to one more
 // or less (±25 % for one and two units, ±16 % for RC6's three, ±10 % for
-// RC5x's five). Where a bit pattern has more than two symbols, a duration is
-// read as the nearest. The carrier is not checked except where it alone
-// tells two protocols apart (the carrier rule of a row): Pioneer from
-// 39.2 kHz up, the other NEC forms below; RCA from 48 kHz up, RCA-38 below
-// (a carrier of 0, unknown, counts as low).
+// RC5x's five), but for a duration of eight units or more (Blaupunkt's 44
+// between its frames), held to ±25 % only. Where a bit pattern has more
+// than two symbols, a duration is read as the nearest. The carrier is not
+// checked except where it alone tells two protocols apart (the carrier rule
+// of a row): RCA from 48 kHz up, RCA-38 below; ScAtl-6 from 47 kHz up,
+// Emerson below; Grundig16 from 33 kHz up, Grundig16-30 below (a carrier of
+// 0, unknown, counts as low). Pioneer's frames are NEC's: Pioneer, from
+// 39.2 kHz up, is tried before the NEC forms, which take any carrier, so
+// that a NEC frame at 40 kHz is Pioneer's unless its structure says
+// otherwise (NEC1's ditto after it, NEC2's 108 ms period).
 //
 // A signal is claimed only when every duration of both parts matches the
 // message rendered again from the decoded parameters: the first frame,
@@ -207,7 +212,7 @@ struct Decoded {
 };
 
 // Decodes with every protocol; the first claim in the order of the rows'
-// decode preferences wins (NEC1, NEC2, NEC1-f16, NEC2-f16, NECx2, NECx1,
+// decode preferences wins (Pioneer, Anthem, NEC1, NEC2, Apple, NEC1-f16,
 // ...). The overlaps are a single NEC frame with no repeat (NEC1 and NEC2,
 // NECx1 and NECx2, with the same parameters), and the messages a row leaves
 // to another. A protocol whose frame cannot start with the signal's first
