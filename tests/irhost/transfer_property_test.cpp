@@ -64,6 +64,10 @@ Message randomMessage(Protocol protocol, std::mt19937* random) {
       (message.params.f >> 8) == (~message.params.f & 0xFF)) {
     message.params.f ^= 0x100;
   }
+  // Nor does Tivo name those whose U completes NEC1's complement of F.
+  if (protocol == Protocol::kTivo && message.params.more[0] == (~message.params.f & 0xF)) {
+    message.params.more[0] ^= 1;
+  }
   return message;
 }
 

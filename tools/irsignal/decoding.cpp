@@ -570,7 +570,7 @@ struct FirstWalk {
 };
 
 bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
-                Protocol* nearMiss);
+                Protocol* nearMiss, bool leave = true);
 
 // Tries `fits` on the walked parameters; where the first frame sends some
 // bits of a parameter only through a check (Coding::hiddenMask), on each
@@ -603,9 +603,10 @@ bool leftToOther(const Coding& coding, const Parts& parts) {
 // Decodes as `coding` alone: true, with `*result` filled in, when it claims
 // the parts; false otherwise, with `*nearMiss` set to the protocol when the
 // structure fits but the rest does not (left alone otherwise). `walk` (may
-// be null) keeps the first frame's walk for the next protocol.
+// be null) keeps the first frame's walk for the next protocol. `leave`:
+// false where a message it leaves to another row is claimed all the same.
 bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
-                Protocol* nearMiss) {
+                Protocol* nearMiss, bool leave) {
   if (!coding.usable || !carrierFits(coding, parts.carrierHz)) return false;
   const bool onceEmpty = parts.onceCount == 0;
   const uint32_t* head = onceEmpty ? parts.repeat : parts.once;
@@ -652,7 +653,7 @@ bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decod
     *nearMiss = coding.protocol;
     return false;
   }
-  if (leftToOther(coding, parts)) return false;
+  if (leave && leftToOther(coding, parts)) return false;
   *result = Decoded();
   result->message.protocol = coding.protocol;
   result->message.params = p;
@@ -1043,9 +1044,9 @@ Decoded decodeParts(const Parts& parts) {
   return nearest;
 }
 
-Decoded decodeAsParts(Protocol protocol, const Parts& parts) {
+Decoded decodeAsParts(Protocol protocol, const Parts& parts, bool leave) {
   Decoded result;
-  decodeWith(codingOf(protocol), parts, nullptr, &result, &result.nearMiss);
+  decodeWith(codingOf(protocol), parts, nullptr, &result, &result.nearMiss, leave);
   return result;
 }
 

@@ -205,7 +205,8 @@ struct Parts {
   size_t repeatCount;
 };
 Decoded decodeParts(const Parts& parts);
-Decoded decodeAsParts(Protocol protocol, const Parts& parts);
+// As `protocol` alone; `leave`: unless it leaves the message to another row.
+Decoded decodeAsParts(Protocol protocol, const Parts& parts, bool leave = true);
 // True when no protocol's frame can start with these two durations.
 bool quickReject(uint32_t d0, uint32_t d1);
 bool carrierFits(const Coding& coding, uint32_t hz);

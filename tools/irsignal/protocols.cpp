@@ -311,7 +311,6 @@ class Compiler {
           }
           bool reverse = width < 0;
           if (reverse) width = -width;
-          const BitForm& form = out_->bits[static_cast<size_t>(bits)];
           if (width < 1 || width > 64 || shift < 0 || shift > 63)
             return fail("a bit field of 1 to 64 bits expected");
           op.kind = Op::kField;
@@ -873,6 +872,11 @@ bool encode(const Message& message, Signal* signal) {
 Decoded decodeAs(Protocol protocol, const Signal& signal) {
   if (!known(protocol)) return Decoded();
   return engine::decodeAsParts(protocol, partsOf(signal));
+}
+
+Decoded decodeAsLayout(Protocol protocol, const Signal& signal) {
+  if (!known(protocol)) return Decoded();
+  return engine::decodeAsParts(protocol, partsOf(signal), false);
 }
 
 Decoded decode(const Signal& signal) { return engine::decodeParts(partsOf(signal)); }

@@ -225,6 +225,11 @@ Decoded decode(const Signal& signal);
 // when the structure fits but the rest does not).
 Decoded decodeAs(Protocol protocol, const Signal& signal);
 
+// Decodes as `protocol` alone, and claims also the messages it leaves to
+// another row: what its layout reads from the signal (NEC1-f16's fields of
+// an Apple frame), for writers of other systems' names of the frames.
+Decoded decodeAsLayout(Protocol protocol, const Signal& signal);
+
 // Decodes a learned code that readPronto has read: its header and its
 // 2 × (once + repeat) burst words. The same answer as decode() of the
 // signal prontoToSignal makes of the text, without a Signal: a code of up to
