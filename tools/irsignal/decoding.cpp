@@ -742,9 +742,57 @@ FrameStart frameStartOf(const Coding& c, const Frame& frame) {
   size_t i = 0;
   const std::vector<Op>& ops = frame.ops;
   while (i < ops.size() && ops[i].kind == Op::kAssign) ++i;
+  if (i < ops.size() && ops[i].kind == Op::kField && c.bits[ops[i].bits].timed) {
+    // A field first: the marks of its symbols, and their spaces where the
+    // first symbol's space cannot run on into what follows (another symbol
+    // or a mark after it).
+    const Op& field = ops[i];
+    const BitForm& form = c.bits[field.bits];
+    start.first = form.markWindow[0];
+    Window spaces = form.spaceWindow[0];
+    for (int s = 1; s < form.symbolCount; ++s) {
+      start.first.lo = std::min(start.first.lo, form.markWindow[s].lo);
+      start.first.hi = std::max(start.first.hi, form.markWindow[s].hi);
+      spaces.lo = std::min(spaces.lo, form.spaceWindow[s].lo);
+      spaces.hi = std::max(spaces.hi, form.spaceWindow[s].hi);
+    }
+    size_t next = i + 1;
+    while (next < ops.size() && ops[next].kind == Op::kAssign) ++next;
+    bool alone = field.width / form.bitsPerSymbol >= 2 ||
+                 (next < ops.size() && (ops[next].kind == Op::kMark ||
+                                        (ops[next].kind == Op::kField && c.bits[ops[next].bits].timed)));
+    if (alone) start.second = spaces;
+    return start;
+  }
   if (i + 2 >= ops.size()) return start;
   const Op& first = ops[i];
   const Op& second = ops[i + 1];
+  if (first.kind == Op::kMark && first.tag != kLeadIn && c.unitsMode && second.kind == Op::kSpace &&
+      !second.endsFrame && i + 2 < ops.size()) {
+    // Read in units, a mark and a space of their own (CanalSat's 1,-1): the
+    // mark's units, and the space's and at most those a symbol of the field
+    // after it opens with.
+    const Op& third = ops[i + 2];
+    uint32_t extra = 0;
+    if (third.kind == Op::kField) {
+      const BitForm& form = c.bits[third.bits];
+      if (form.timed || form.unit != c.unit) return start;
+      for (int s = 0; s < form.symbolCount; ++s) {
+        if (form.symbols[s].us[0] < 0) {
+          extra = std::max(extra, static_cast<uint32_t>(-form.symbols[s].us[0]) / c.unit);
+        }
+      }
+    } else if (third.kind != Op::kMark) {
+      return start;
+    }
+    uint32_t mark = (first.us + c.unit / 2) / c.unit;
+    uint32_t space = (second.us + c.unit / 2) / c.unit;
+    start.first.lo = mark * c.unit - c.unit / 2;
+    start.first.hi = (mark + 1) * c.unit - c.unit / 2 - 1;
+    start.second.lo = space * c.unit - c.unit / 2;
+    start.second.hi = (space + extra + 1) * c.unit - c.unit / 2 - 1;
+    return start;
+  }
   if (first.kind == Op::kMark) {
     if (first.tag == kLeadIn) {
       start.first = windowOf(first.us, kWalkLeadInTolerancePercent);
@@ -766,13 +814,6 @@ FrameStart frameStartOf(const Coding& c, const Frame& frame) {
       uint32_t units = (first.us + c.unit / 2) / c.unit;
       start.first.lo = units * c.unit - c.unit / 2;
       start.first.hi = (units + extra + 1) * c.unit - c.unit / 2 - 1;
-    }
-  } else if (first.kind == Op::kField && c.bits[first.bits].timed) {
-    const BitForm& form = c.bits[first.bits];
-    start.first = form.markWindow[0];
-    for (int s = 1; s < form.symbolCount; ++s) {
-      start.first.lo = std::min(start.first.lo, form.markWindow[s].lo);
-      start.first.hi = std::max(start.first.hi, form.markWindow[s].hi);
     }
   }
   return start;
