@@ -583,6 +583,8 @@ class Compiler {
     c.preference = row_.preference;
     c.carrierFrom = row_.carrierFrom;
     c.carrierBelow = row_.carrierBelow;
+    info.carrierFrom = row_.carrierFrom;
+    info.carrierBelow = row_.carrierBelow;
     hiddenBits();
     return true;
   }
@@ -806,6 +808,23 @@ bool protocolFromName(std::string_view name, Protocol* protocol) {
     }
   }
   return false;
+}
+
+Protocol carrierTwin(const Message& message) {
+  if (!known(message.protocol)) return Protocol::kUnknown;
+  const Coding& c = codingOf(message.protocol);
+  if (c.carrierFrom == 0 && c.carrierBelow == 0) return Protocol::kUnknown;
+  Signal signal;
+  if (!encode(message, &signal)) return Protocol::kUnknown;
+  // Just past the rule: what the same frames are there.
+  for (uint32_t hz : {c.carrierFrom > 1000 ? c.carrierFrom - 1000 : 0u,
+                      c.carrierBelow != 0 ? c.carrierBelow + 1000 : 0u}) {
+    if (hz == 0 || engine::carrierFits(c, hz)) continue;
+    signal.carrierHz = hz;
+    Protocol other = decode(signal).message.protocol;
+    if (other != Protocol::kUnknown && other != message.protocol) return other;
+  }
+  return Protocol::kUnknown;
 }
 
 bool repeatFrameIsFrame(Protocol protocol) {

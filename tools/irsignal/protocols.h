@@ -110,6 +110,9 @@ struct ProtocolInfo {
   // The slots in the order the row lists them, kParamSlots-terminated.
   uint8_t order[kParamSlots + 1];
   const char* irp;  // the row's IRP text
+  // The row's carrier rule: it names signals of a carrier from the first up
+  // and below the second, in Hz (0: no bound).
+  uint32_t carrierFrom, carrierBelow;
 };
 
 // The table entry of `protocol`; kUnknown has no parameters.
@@ -118,6 +121,13 @@ const ProtocolInfo& protocolInfo(Protocol protocol);
 // The protocol called `name` (case does not matter, "-" and "_" alike);
 // false when there is none.
 bool protocolFromName(std::string_view name, Protocol* protocol);
+
+// The row that names `message`'s frames at a carrier `message`'s own row
+// refuses, where that row's carrier rule alone tells the two apart:
+// NEC2's frame is Pioneer's from 39.2 kHz up, RCA-38's RCA's from 48 kHz.
+// kUnknown for a row without a carrier rule, or whose frames no other row
+// sends.
+Protocol carrierTwin(const Message& message);
 
 // Whether a protocol's repeat frame is its first frame: the whole frame is
 // sent again while a key is held (NEC2, RC5, Sony...). False for kUnknown.
