@@ -485,6 +485,61 @@ std::vector<std::pair<Message, Signal>> damagedCodes() {
   return out;
 }
 
+// The worked-out example of every row, damaged as a capture damages it:
+// without its lead-out (the closing mark and gap), and where its bits are a
+// pulse and a space each, without its last bit and with that bit turned
+// over (a checked field's, where the row ends on a complement or a
+// checksum). None is named as the example's message, nor by a row outside
+// the example's family.
+TEST(ProtocolDecode, NamesNoDamagedExampleOfARow) {
+  int damaged = 0, named = 0;
+  for (const HandCase& c : irsignal_test::handCases()) {
+    Signal signal;
+    ASSERT_TRUE(irsignal::encode(c.message, &signal));
+    const Durations& once = signal.once;
+    if (once.size() < 8) continue;  // Canon's two bits and the like
+    // Bits of a pulse and a space whose last the frame's closing mark and gap
+    // follow ("...] +564 -39756").
+    bool pairs = c.zero.size() == 2 && c.one.size() == 2 && c.zero[0] > 0 && c.one[0] > 0;
+    std::string text = c.once;
+    std::istringstream tail(text.substr(text.rfind(']') + 1));
+    std::string mark, gap, more;
+    pairs = pairs && text.rfind(']') != std::string::npos && (tail >> mark >> gap) &&
+            !(tail >> more) && mark[0] == '+' && gap[0] == '-';
+    std::vector<std::pair<const char*, Durations>> variants;
+    Durations noLeadOut(once.begin(), once.end() - 2);
+    variants.emplace_back("without its lead-out", noLeadOut);
+    if (pairs) {
+      Durations noBit = once;
+      noBit.erase(noBit.end() - 4, noBit.end() - 2);
+      variants.emplace_back("without its last bit", noBit);
+      Durations flipped = once;
+      bool one = flipped[flipped.size() - 3] == static_cast<uint32_t>(-c.one[1]) &&
+                 flipped[flipped.size() - 4] == static_cast<uint32_t>(c.one[0]);
+      const std::vector<int>& other = one ? c.zero : c.one;
+      flipped[flipped.size() - 4] = static_cast<uint32_t>(other[0]);
+      flipped[flipped.size() - 3] = static_cast<uint32_t>(-other[1]);
+      variants.emplace_back("its last bit turned over", flipped);
+    }
+    for (const auto& [what, part] : variants) {
+      SCOPED_TRACE(irsignal::describe(c.message) + " " + what);
+      Signal s = signal;
+      s.once = part;
+      if (s.repeat == signal.once) s.repeat = part;  // damaged alike where it repeats
+      Decoded decoded = irsignal::decode(s);
+      ++damaged;
+      if (decoded.message.protocol == Protocol::kUnknown) continue;
+      ++named;
+      EXPECT_NE(decoded.message, canonical(c.message)) << irsignal::describe(decoded.message);
+      EXPECT_TRUE(sameFamily(decoded.message.protocol, c.message.protocol))
+          << irsignal::describe(decoded.message);
+    }
+  }
+  std::printf("damaged examples: %d, named by their family (another message): %d\n", damaged,
+              named);
+  EXPECT_GT(damaged, 200);
+}
+
 TEST(ProtocolDecode, NeverNamesARandomlyDamagedCodeWrongly) {
   // The decoder gives nothing, or the same protocol (where the damage turns
   // an unchecked bit, another message of it).
