@@ -15,7 +15,12 @@
 //     than the published IRP, the row says what they send: Pioneer's frames
 //     26.2 ms apart (the median of real captures) rather than on a 108 ms
 //     period, with a unit of 530 µs; RCA's unit of 500 µs rather than 460.
-//     Both are decoded either way, within the tolerances.
+//     Both are decoded either way, within the tolerances. Where the engine
+//     cannot hold a published IRP as written, the row says the same signal
+//     otherwise or ends before the frame sent on release (Blaupunkt,
+//     Epson); rows of no published IRP hold what the makers' remotes send
+//     as IRremoteESP8266 reads them (Inax to MagiQuest). docs/protocols.md
+//     says which and why.
 // Adding a protocol is a row here and its hand-worked cases in the tests.
 //
 // clang-format off

@@ -193,7 +193,8 @@ bool encode(const Message& message, Signal* signal);
 struct Decoded {
   Message message;  // protocol kUnknown when no protocol claims the signal
   // The once part is exactly the first frame, and the repeat part exactly
-  // one repeat frame: the signal is what encode() renders, within tolerance.
+  // one repeat frame (or nothing, for a protocol sent once): the signal is
+  // what encode() renders, within tolerance.
   bool onceIsFrame = false;
   bool repeatIsRepeatFrame = false;
   // The once part is empty: the repeat part holds the first frame.
