@@ -290,26 +290,19 @@ std::string familyOfEsp(const std::string& answer) {
 // The families this tool's names reach, for "the protocols both know".
 std::set<std::string> irhostFamilies() {
   std::set<std::string> families;
-  for (const char* name : {"NEC1",       "Aiwa",
-                           "RC5",        "RC6",
-                           "Sony12",     "JVC",
-                           "Kaseikyo",   "Sharp",
-                           "RCA",        "Samsung36",
-                           "Mitsubishi", "XMP",
-                           "G.I.Cable",  "RC-MM-12",
-                           "Symphony",   "Bose",
-                           "Proton",     "Metz19",
-                           "Dish_Network", "Lutron",
-                           "Multibrackets", "EliteScreens",
-                           "Doshisha",   "Zepeal",
-                           "Inax",       "MagiQuest",
-                           "LEGO-PF",    "WowWee",
-                           "Gorenje",    "Toto",
-                           "Arris",      "MilesTag2-Shot",
-                           "Whynter",
-                           "Daikin AC",  "TCL AC",
-                           "Gree AC",    "Haier AC",
-                           "Electra AC", "Mitsubishi Heavy AC",
+  for (const char* name : {"NEC1",         "Aiwa",           "RC5",
+                           "RC6",          "Sony12",         "JVC",
+                           "Kaseikyo",     "Sharp",          "RCA",
+                           "Samsung36",    "Mitsubishi",     "XMP",
+                           "G.I.Cable",    "RC-MM-12",       "Symphony",
+                           "Bose",         "Proton",         "Metz19",
+                           "Dish_Network", "Lutron",         "Multibrackets",
+                           "EliteScreens", "Doshisha",       "Zepeal",
+                           "Inax",         "MagiQuest",      "LEGO-PF",
+                           "WowWee",       "Gorenje",        "Toto",
+                           "Arris",        "MilesTag2-Shot", "Whynter",
+                           "Daikin AC",    "TCL AC",         "Gree AC",
+                           "Haier AC",     "Electra AC",     "Mitsubishi Heavy AC",
                            "Coolix AC"}) {
     families.insert(familyOfIrhost(name));
   }
@@ -522,9 +515,7 @@ int main(int argc, char** argv) {
           auto found = params.find(key);
           return found == params.end() ? -1L : found->second;
         };
-        long f = protocol == "Fujitsu"         ? at("S")
-                 : protocol == "Pioneer-2Part" ? at("F0")
-                                               : at("F");
+        long f = protocol == "Fujitsu" ? at("S") : protocol == "Pioneer-2Part" ? at("F0") : at("F");
         if (protocol == "Apple" && f >= 0 && at("PairID") >= 0) {
           f = f << 1 | at("PairID") << 8 | (says.f & 1);
         }

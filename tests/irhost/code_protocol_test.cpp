@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "codes/code_description.h"
+#include "codes/same_messages.h"
 #include "irsignal/captures.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
-#include "codes/same_messages.h"
 
 namespace {
 
@@ -100,7 +100,8 @@ TEST(CodeProtocol, WordsCapturesReadFrameByFrame) {
        {40000, 0, pioneer.once, pioneer.repeat},
        "Pioneer D=165 S=90 F=11 (once: the frame; repeat: the frame; NEC2 sends the same frame: "
        "Pioneer by its carrier, from 39.2 kHz)",
-       "Pioneer D=165 S=90 F=11 (NEC2 sends the same frame: Pioneer by its carrier, from 39.2 kHz)"},
+       "Pioneer D=165 S=90 F=11 (NEC2 sends the same frame: Pioneer by its carrier, from 39.2 "
+       "kHz)"},
       {"a NEC frame and its ditto at 40 kHz",
        {40000, 0, nec.once, nec.repeat},
        "NEC1 D=4 S=251 F=8 (once: the frame; repeat: the repeat frame)",

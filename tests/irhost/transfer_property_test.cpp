@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "transfer/export_codes.h"
 #include "export_round_trip.h"
-#include "transfer/import_sources.h"
 #include "irsignal/flipper.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
 #include "irsignal/signal_print.h"
+#include "transfer/export_codes.h"
+#include "transfer/import_sources.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ Message randomMessage(Protocol protocol, std::mt19937* random) {
   message.params.m = pick(irsignal::kParamM, min.m, max.m);
   message.params.n = pick(irsignal::kParamN, min.n, max.n);
   for (int i = 0; i < 3; ++i) {
-    message.params.more[i] = pick(static_cast<uint16_t>(irsignal::kParamMore0 << i), min.more[i],
-                                  max.more[i]);
+    message.params.more[i] =
+        pick(static_cast<uint16_t>(irsignal::kParamMore0 << i), min.more[i], max.more[i]);
   }
   // The -f16 forms name only functions whose high byte is not the
   // complement of the low one.
@@ -166,8 +166,8 @@ bool keeps(ExportFormat format, const std::string& sentCode, const std::string& 
     }
     // A raw signal on a carrier the Flipper loads, as near as a Pronto
     // carrier word comes to it (56 kHz reads back as 56015 Hz).
-    uint64_t loaded = std::clamp(sent.carrierHz, irsignal::kFlipperMinRawHz,
-                                 irsignal::kFlipperMaxRawHz);
+    uint64_t loaded =
+        std::clamp(sent.carrierHz, irsignal::kFlipperMinRawHz, irsignal::kFlipperMaxRawHz);
     if (back.carrierHz * 200ull < loaded * 199 || back.carrierHz * 200ull > loaded * 201) {
       return false;
     }

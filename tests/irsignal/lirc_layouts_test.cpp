@@ -37,7 +37,7 @@ bool render(const LircEncoding& encoding, Signal* sent, std::string* why) {
   if (remote.preDataBits != 0) {
     remote.bits -= remote.preDataBits;
     remote.preData = code >> remote.bits;
-    code &= (uint64_t{1} << remote.bits) - 1;
+    code &= (uint64_t{1} << remote.bits) - 1;  // fewer than 64 once pre_data is off
   }
   LircCode key;
   key.name = "K";
@@ -82,10 +82,11 @@ TEST(LircLayouts, RenderEveryProtocolLircSendsByBitsAsItsOwnMessage) {
     EXPECT_EQ(described.count(name), 0u) << name;
   }
   for (const char* name :
-       {"NEC1", "NEC2", "NEC1-f16", "NECx1", "NECx2", "Aiwa", "Pioneer", "RC5", "RC6", "RC6-6-20",
-        "MCE", "Sony12", "Sony15", "Sony20", "JVC", "Kaseikyo", "Panasonic", "Sharp", "Denon",
-        "RCA", "RCA-38", "Samsung36", "Mitsubishi", "Teac-K", "G.I.Cable", "Apple", "Tivo",
-        "JVC-48", "Denon-K", "Emerson", "Zepeal"}) {
+       {"NEC1",      "NEC2",       "NEC1-f16",  "NECx1",     "NECx2",  "Aiwa",   "Pioneer",
+        "RC5",       "RC6",        "RC6-6-20",  "MCE",       "Sony12", "Sony15", "Sony20",
+        "JVC",       "Kaseikyo",   "Panasonic", "Sharp",     "Denon",  "RCA",    "RCA-38",
+        "Samsung36", "Mitsubishi", "Teac-K",    "G.I.Cable", "Apple",  "Tivo",   "JVC-48",
+        "Denon-K",   "Emerson",    "Zepeal"}) {
     EXPECT_EQ(described.count(name), 1u) << name;
   }
   std::printf("%zu protocols described by bits\n", described.size());

@@ -266,8 +266,9 @@ TEST(LircReference, EncodedExportsOfEveryProtocolAreSentAsTheirCodesSay) {
       // Each parameter the protocol has within its range (of up to 32 bits).
       for (int slot = 0; slot < kParamSlots; ++slot) {
         if ((info.params & (1u << slot)) == 0 || slot == 3) continue;  // no toggle
-        message.params.slot(slot) = min.slot(slot) + static_cast<uint32_t>(
-            random() % (uint64_t{max.slot(slot)} - min.slot(slot) + 1));
+        message.params.slot(slot) =
+            min.slot(slot) +
+            static_cast<uint32_t>(random() % (uint64_t{max.slot(slot)} - min.slot(slot) + 1));
       }
       if (protocol == Protocol::kNec1F16 || protocol == Protocol::kNec2F16) {
         message.params.f |= 0x100;  // not the complement form

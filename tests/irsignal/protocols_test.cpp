@@ -287,7 +287,8 @@ TEST(ProtocolDecode, AcceptsTimingWithinTheStatedTolerance) {
     uint32_t percent = manySymbols ? 2 : runs ? 4 : close(c) ? 10 : biphase ? 9 : 20;
     uint32_t micros = manySymbols ? 40 : close(c) ? 60 : 90;
     for (size_t half = 0; !manySymbols && half < c.zero.size() && half < c.one.size(); ++half) {
-      uint32_t apart = static_cast<uint32_t>(std::abs(std::abs(c.zero[half]) - std::abs(c.one[half])));
+      uint32_t apart =
+          static_cast<uint32_t>(std::abs(std::abs(c.zero[half]) - std::abs(c.one[half])));
       if (apart != 0 && apart < 360) micros = std::min(micros, apart / 4);
     }
     if (biphase && std::abs(c.zero[0]) < 400) micros = std::min(micros, 80u);

@@ -284,8 +284,8 @@ bool take(Cursor& c, bool isMark, uint32_t us, uint32_t percent, bool mayMerge, 
     // A long duration (Blaupunkt's 44 units between its frames) is held to
     // the tolerance, not to a whole number of units, as receivers hold it,
     // unless what follows may run on into it.
-    bool stretched = want >= 8 && have * 4 >= want * 3 && have * 4 <= want * 5 &&
-                     (have < want || !mayMerge);
+    bool stretched =
+        want >= 8 && have * 4 >= want * 3 && have * 4 <= want * 5 && (have < want || !mayMerge);
     if (have == want || stretched) {
       ++c.pos;
       c.used = 0;
@@ -758,9 +758,10 @@ FrameStart frameStartOf(const Coding& c, const Frame& frame) {
     }
     size_t next = i + 1;
     while (next < ops.size() && ops[next].kind == Op::kAssign) ++next;
-    bool alone = field.width / form.bitsPerSymbol >= 2 ||
-                 (next < ops.size() && (ops[next].kind == Op::kMark ||
-                                        (ops[next].kind == Op::kField && c.bits[ops[next].bits].timed)));
+    bool alone =
+        field.width / form.bitsPerSymbol >= 2 ||
+        (next < ops.size() && (ops[next].kind == Op::kMark ||
+                               (ops[next].kind == Op::kField && c.bits[ops[next].bits].timed)));
     if (alone) start.second = spaces;
     return start;
   }

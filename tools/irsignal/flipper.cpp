@@ -460,7 +460,7 @@ bool flipperToMessage(const FlipperParsed& parsed, Message* message, std::string
     }
   }
   if (error != nullptr) {
-    *error = last == nullptr          ? "unknown protocol '" + parsed.protocol + "'"
+    *error = last == nullptr            ? "unknown protocol '" + parsed.protocol + "'"
              : last->refusal != nullptr ? last->refusal(parsed.address, parsed.command)
                                         : "no protocol here sends it";
   }

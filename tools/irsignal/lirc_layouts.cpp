@@ -49,8 +49,8 @@ struct Layout {
   uint32_t prePairAfter = 0;  // bits before a pulse and space inside the frame (LIRC's pre), or 0
   LircPair prePair;
   Repeats repeats = Repeats::kFrame;
-  LircPair repeat;    // the repeat code; the headed one's space is set per key
-  uint32_t gap = 0;   // the period under CONST_LENGTH, else the space after the frame
+  LircPair repeat;   // the repeat code; the headed one's space is set per key
+  uint32_t gap = 0;  // the period under CONST_LENGTH, else the space after the frame
   uint32_t repeatGap = 0;
   uint64_t toggleMask = 0;
   uint64_t rc6Mask = 0;  // the double-width bits, counted from the last bit sent
@@ -86,9 +86,9 @@ bool alike(const Op& a, const Op& b) {
   if (a.kind != b.kind) return false;
   if (a.kind == Op::kExtent) return true;
   if (a.kind != Op::kField) return a.us == b.us;
-  return a.bits == b.bits && a.width == b.width && a.shift == b.shift &&
-         a.msbFirst == b.msbFirst && a.complement == b.complement && a.store == b.store &&
-         (a.store >= 0 || a.expr == b.expr) && a.partCount == 0 && b.partCount == 0;
+  return a.bits == b.bits && a.width == b.width && a.shift == b.shift && a.msbFirst == b.msbFirst &&
+         a.complement == b.complement && a.store == b.store && (a.store >= 0 || a.expr == b.expr) &&
+         a.partCount == 0 && b.partCount == 0;
 }
 
 // How the repeat frame repeats, in LIRC's terms, and its timing; false
@@ -161,7 +161,7 @@ bool layoutOf(const Coding& c, Layout* l) {
     i = 2;
   }
   const engine::BitForm* form = nullptr;
-  uint32_t half = 0;  // of the frame's bi-phase bits; 0 for pulse and space
+  uint32_t half = 0;              // of the frame's bi-phase bits; 0 for pulse and space
   std::vector<uint32_t> doubles;  // double-width bits, counted from the first bit sent
   for (; i < ops.size(); ++i) {
     const Op& op = *ops[i];
@@ -250,8 +250,7 @@ uint64_t codeOf(const Coding& c, const Params& params) {
         code = code << 1 | b;
       }
     } else if (op.kind == Op::kSpace && form != nullptr && !form->timed && i + 1 < ops.size() &&
-               ops[i + 1].kind == Op::kMark &&
-               op.us == 2 * magnitude(form->symbols[0].us[0])) {
+               ops[i + 1].kind == Op::kMark && op.us == 2 * magnitude(form->symbols[0].us[0])) {
       code = code << 1 | 1;  // MCE's trailer: a space then a pulse
       ++i;
     }
@@ -382,9 +381,8 @@ bool lircEncodingOf(const Signal& signal, LircTiming timing, LircEncoding* encod
   // NO_HEAD_REP, the repeat frame's: LIRC adds the header to a first
   // frame's); else the space after the frame.
   if ((r.flags & kLircConstLength) != 0) {
-    r.gap = static_cast<uint32_t>(layout.repeats == Repeats::kFrameWithoutHeader
-                                      ? sum(signal.repeat)
-                                      : sum(signal.once));
+    r.gap = static_cast<uint32_t>(
+        layout.repeats == Repeats::kFrameWithoutHeader ? sum(signal.repeat) : sum(signal.once));
   } else {
     r.gap = signal.once.back();
   }
