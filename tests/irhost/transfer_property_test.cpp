@@ -160,9 +160,15 @@ bool keeps(ExportFormat format, const std::string& sentCode, const std::string& 
     irsignal::FlipperParsed parsed;
     if (decoded.onceIsFrame && decoded.repeatIsRepeatFrame &&
         irsignal::messageToFlipper(decoded.message, &parsed)) {
+      // Written by the name of another row's frames (Tivo's as NECext),
+      // the gaps are that row's, within the message's tolerances.
+      irsignal::Message read;
+      bool ownName = irsignal::flipperToMessage(parsed, &read, nullptr) &&
+                     read.protocol == decoded.message.protocol;
       return back.carrierHz == sent.carrierHz &&
              irsignal::decode(back).message == decoded.message &&
-             near(back.once, sent.once, period) && near(back.repeat, sent.repeat, period);
+             (!ownName ||
+              (near(back.once, sent.once, period) && near(back.repeat, sent.repeat, period)));
     }
     // A raw signal on a carrier the Flipper loads, as near as a Pronto
     // carrier word comes to it (56 kHz reads back as 56015 Hz).

@@ -251,9 +251,9 @@ TEST(FlipperParsed, RendersEachProtocolAsWorkedOutByHand) {
 }
 
 // Rows whose frames are NEC1-f16's are written by the Flipper's name of
-// those frames, and read back (decoded) as themselves; but not Tivo's,
-// whose frames end 78 units after the last bit where NEC1-f16's end on a
-// period of 108 ms.
+// those frames, and read back (decoded) as themselves: Tivo's too, whose
+// gaps, 78 and 173 units, the Flipper sends as NEC's 108 ms periods, which
+// Tivo's tolerance takes.
 TEST(FlipperParsed, WritesRowsOfNecFramesAsNecext) {
   const struct {
     Message message;
@@ -262,6 +262,9 @@ TEST(FlipperParsed, WritesRowsOfNecFramesAsNecext) {
       // D 238, S 135, then C | F << 1 = 0x0B and PairID 0x9C.
       {{Protocol::kApple, irsignal_test::withMore(params(238, 0, 5), 0x9C)},
        {"NECext", 0x87EE, 0x9C0B}},
+      // D 133, S 48, F 0x3C, then U | ~F:4:4 << 4 = 0xC5.
+      {{Protocol::kTivo, irsignal_test::withMore(params(133, 48, 0x3C), 5)},
+       {"NECext", 0x3085, 0xC53C}},
       // F 0x12, then its nibbles complemented and swapped: 0xDE.
       {{Protocol::kNec1Rnc, params(4, 251, 0x12)}, {"NECext", 0xFB04, 0xDE12}},
   };
@@ -276,9 +279,6 @@ TEST(FlipperParsed, WritesRowsOfNecFramesAsNecext) {
     ASSERT_TRUE(irsignal::encode(read, &signal));
     EXPECT_EQ(irsignal::decode(signal).message, c.message);
   }
-  FlipperParsed parsed;
-  EXPECT_FALSE(irsignal::messageToFlipper(
-      {Protocol::kTivo, irsignal_test::withMore(params(133, 48, 0x3C), 5)}, &parsed));
 }
 
 TEST(FlipperParsed, RefusesWhatNoProtocolHereSends) {

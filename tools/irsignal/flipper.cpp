@@ -485,15 +485,10 @@ bool messageToFlipper(const Message& message, FlipperParsed* parsed) {
     FlipperParsed out{row.name, 0, 0};
     if (!row.write(params, &out.address, &out.command)) continue;
     // Only a form that reads back as this very message (this drops toggles,
-    // subdevices the Flipper fixes, and checksums it computes otherwise),
-    // and by another row's name only where it sends the same durations
-    // (Tivo's frames end otherwise than NEC1-f16's).
+    // subdevices the Flipper fixes, and checksums it computes otherwise).
     Message back;
-    Signal sent;
     if (out.address > row.maxAddress || out.command > row.maxCommand ||
-        !flipperToMessage(out, &back, nullptr) || !decodesAs(back, message) ||
-        (row.protocol != message.protocol &&
-         (!encode(back, &sent) || sent.once != signal.once || sent.repeat != signal.repeat))) {
+        !flipperToMessage(out, &back, nullptr) || !decodesAs(back, message)) {
       continue;
     }
     *parsed = out;

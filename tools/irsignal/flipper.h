@@ -69,7 +69,8 @@ bool flipperToMessage(const FlipperParsed& parsed, Message* message, std::string
 // message as decode() names it (false otherwise, e.g. for a toggle of 1 or a
 // protocol whose frames no Flipper name sends). A message of a row whose
 // frames are another's (Apple's, Tivo's and NEC1-rnc's are NEC1-f16's) is
-// written by that one's name.
+// written by that one's name: what the Flipper sends for it decodes as it,
+// within the tolerances (Tivo's gaps become NEC's 108 ms periods).
 bool messageToFlipper(const Message& message, FlipperParsed* parsed);
 
 // The Flipper's names that stand for one protocol of this library each,
