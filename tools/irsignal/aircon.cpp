@@ -892,6 +892,18 @@ bool isAirConFamily(std::string_view name, const char** canonical) {
   return f != nullptr;
 }
 
+bool airConReadsMessagesOf(std::string_view protocol) {
+  for (const Family* f : aircon::families()) {
+    std::string_view rows = f->rowsAlike;
+    while (!rows.empty()) {
+      size_t end = rows.find(' ');
+      if (rows.substr(0, end) == protocol) return true;
+      rows = end == std::string_view::npos ? std::string_view() : rows.substr(end + 1);
+    }
+  }
+  return false;
+}
+
 bool encodeAirCon(std::string_view family, const std::vector<AirConSetting>& settings,
                   AirConState* state, Signal* signal, std::string* error,
                   const std::vector<uint8_t>* base) {

@@ -360,7 +360,10 @@ void answer(Reading* r, const std::vector<Piece>& once, const std::vector<Piece>
     d.extraFrames = frames - 1;
     d.onceIsFrame = !onceEmpty && frames == 1;
     d.repeatFrames = tailFrames;
-    d.repeatIsRepeatFrame = tailFrames == 1 && !tailCut;
+    // A protocol sent once has no repeat frame: its repeat part is nothing.
+    d.repeatIsRepeatFrame = engine::codingOf(first.message.protocol).repeat.ops.empty()
+                                ? tailFrames == 0
+                                : tailFrames == 1 && !tailCut;
     d.repeatCut = onceEmpty ? messages.back()->cut : tailFrames > 0 ? tailCut : false;
     return;
   }
@@ -464,12 +467,19 @@ void readByFrames(const engine::Parts& parts, Reading* r) {
 Reading readParts(const engine::Parts& parts, const Decoded& whole) {
   Reading r;
   r.decoded = whole;
+  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
+  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
   if (whole.message.protocol != Protocol::kUnknown || whole.repeatFramesOf != Protocol::kUnknown) {
+    // A row's message that an air conditioner's family reads too is the
+    // family's, which says what the message sets.
+    if (whole.message.protocol != Protocol::kUnknown &&
+        airConReadsMessagesOf(protocolInfo(whole.message.protocol).name) &&
+        readAirCon(head, headCount, &r.airCon)) {
+      r.decoded = Decoded{};
+    }
     return r;
   }
   if (parts.onceCount + parts.repeatCount < 2) return r;
-  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
-  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
   if (readAirCon(head, headCount, &r.airCon)) return r;
   readByFrames(parts, &r);
   if (!r.named() && r.decoded.repeatFramesOf == Protocol::kUnknown) {

@@ -281,7 +281,12 @@ bool take(Cursor& c, bool isMark, uint32_t us, uint32_t percent, bool mayMerge, 
     uint32_t have = unitsOf(c.d[c.pos], unit) - c.used;
     uint32_t want = unitsOf(us, unit);
     if (want == 0) return true;
-    if (have == want) {
+    // A long duration (Blaupunkt's 44 units between its frames) is held to
+    // the tolerance, not to a whole number of units, as receivers hold it,
+    // unless what follows may run on into it.
+    bool stretched =
+        want >= 8 && have * 4 >= want * 3 && have * 4 <= want * 5 && (have < want || !mayMerge);
+    if (have == want || stretched) {
       ++c.pos;
       c.used = 0;
     } else if (have > want) {
@@ -446,12 +451,22 @@ bool walkFrame(const Coding& coding, const Frame& frame, Cursor& c, Params* p, b
       case Op::kAssign:
         break;
       case Op::kMark:
-        if (!take(c, true, op.us, percent, false, units)) return false;
+      case Op::kSpace: {
+        bool isMark = op.kind == Op::kMark;
+        if (!isMark && op.endsFrame) {
+          if (!takeGap(c)) return false;
+          break;
+        }
+        // Read in units, the next item may run on into this duration.
+        bool runsOn = false;
+        for (size_t k = i + 1; units != 0 && k < ops.size(); ++k) {
+          if (ops[k].kind == Op::kAssign) continue;
+          runsOn = ops[k].kind == Op::kField || ops[k].kind == op.kind;
+          break;
+        }
+        if (!take(c, isMark, op.us, percent, runsOn, units)) return false;
         break;
-      case Op::kSpace:
-        if (op.endsFrame ? !takeGap(c) : !take(c, false, op.us, percent, false, units))
-          return false;
-        break;
+      }
       case Op::kExtent: {
         if (!takeGap(c)) return false;
         bool last = true;
@@ -475,6 +490,13 @@ bool walkFrame(const Coding& coding, const Frame& frame, Cursor& c, Params* p, b
           uint64_t bits = (op.complement ? ~value : value) & op.storeMask;
           uint32_t& param = p->slot(op.store);
           param |= static_cast<uint32_t>(bits << op.shift);
+        }
+        for (int k = 0; store && k < op.partCount; ++k) {
+          const FieldPart& part = coding.parts[op.firstPart + k];
+          if (part.store < 0 || part.storeMask == 0) continue;
+          uint64_t bits = (value >> part.offset) & maskOf(part.width);
+          bits = (part.complement ? ~bits : bits) & part.storeMask;
+          p->slot(part.store) |= static_cast<uint32_t>(bits << part.shift);
         }
         break;
       }
@@ -548,7 +570,25 @@ struct FirstWalk {
 };
 
 bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
-                Protocol* nearMiss);
+                Protocol* nearMiss, bool leave = true);
+
+// Tries `fits` on the walked parameters; where the first frame sends some
+// bits of a parameter only through a check (Coding::hiddenMask), on each
+// value of them in turn. True, `*p` the parameters that fit, when one does.
+template <class Fits>
+bool withHiddenBits(const Coding& coding, Params* p, Fits fits) {
+  if (coding.hiddenMask == 0) return fits(*p);
+  uint32_t& slot = p->slot(coding.hiddenSlot);
+  const uint32_t base = slot & ~coding.hiddenMask;
+  uint32_t v = 0;
+  do {
+    slot = base | v;
+    if (fits(*p)) return true;
+    v = (v - coding.hiddenMask) & coding.hiddenMask;
+  } while (v != 0);
+  slot = base;
+  return false;
+}
 
 // Whether the protocol that `coding` leaves its messages to claims the parts.
 bool leftToOther(const Coding& coding, const Parts& parts) {
@@ -563,9 +603,10 @@ bool leftToOther(const Coding& coding, const Parts& parts) {
 // Decodes as `coding` alone: true, with `*result` filled in, when it claims
 // the parts; false otherwise, with `*nearMiss` set to the protocol when the
 // structure fits but the rest does not (left alone otherwise). `walk` (may
-// be null) keeps the first frame's walk for the next protocol.
+// be null) keeps the first frame's walk for the next protocol. `leave`:
+// false where a message it leaves to another row is claimed all the same.
 bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
-                Protocol* nearMiss) {
+                Protocol* nearMiss, bool leave) {
   if (!coding.usable || !carrierFits(coding, parts.carrierHz)) return false;
   const bool onceEmpty = parts.onceCount == 0;
   const uint32_t* head = onceEmpty ? parts.repeat : parts.once;
@@ -587,7 +628,7 @@ bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decod
     walk->fits = walkFrame(coding, coding.first, walk->after, &walk->params, true);
   }
   if (!walk->fits) return false;
-  const Params& p = walk->params;
+  Params p = walk->params;
   Cursor c = walk->after;
   uint32_t headRepeats = 0;
   size_t headCut = 0;
@@ -600,22 +641,27 @@ bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decod
   }
 
   // The structure fits; now the message must render to these durations.
-  Env env(coding);
-  env.setParams(coding, p);
-  if (!inRange(coding, p) ||
-      !partMatches(coding, env, head, headCount, true, headRepeats, headCut) ||
-      (tailRepeats > 0 &&
-       !partMatches(coding, env, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
+  bool fits = withHiddenBits(coding, &p, [&](const Params& tried) {
+    Env env(coding);
+    env.setParams(coding, tried);
+    return inRange(coding, tried) &&
+           partMatches(coding, env, head, headCount, true, headRepeats, headCut) &&
+           (tailRepeats == 0 ||
+            partMatches(coding, env, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut));
+  });
+  if (!fits) {
     *nearMiss = coding.protocol;
     return false;
   }
-  if (leftToOther(coding, parts)) return false;
+  if (leave && leftToOther(coding, parts)) return false;
   *result = Decoded();
   result->message.protocol = coding.protocol;
   result->message.params = p;
   size_t whole = coding.repeat.ops.size();
   result->onceIsFrame = !onceEmpty && headRepeats == 0;
-  result->repeatIsRepeatFrame = !onceEmpty && tailRepeats == 1 && tailCut == whole;
+  // A protocol sent once has no repeat frame: its repeat part is nothing.
+  result->repeatIsRepeatFrame =
+      !onceEmpty && (whole == 0 ? parts.repeatCount == 0 : tailRepeats == 1 && tailCut == whole);
   result->onceEmpty = onceEmpty;
   result->extraFrames = headRepeats;
   result->repeatFrames = tailRepeats;
@@ -696,33 +742,79 @@ FrameStart frameStartOf(const Coding& c, const Frame& frame) {
   size_t i = 0;
   const std::vector<Op>& ops = frame.ops;
   while (i < ops.size() && ops[i].kind == Op::kAssign) ++i;
+  if (i < ops.size() && ops[i].kind == Op::kField && c.bits[ops[i].bits].timed) {
+    // A field first: the marks of its symbols, and their spaces where the
+    // first symbol's space cannot run on into what follows (another symbol
+    // or a mark after it).
+    const Op& field = ops[i];
+    const BitForm& form = c.bits[field.bits];
+    start.first = form.markWindow[0];
+    Window spaces = form.spaceWindow[0];
+    for (int s = 1; s < form.symbolCount; ++s) {
+      start.first.lo = std::min(start.first.lo, form.markWindow[s].lo);
+      start.first.hi = std::max(start.first.hi, form.markWindow[s].hi);
+      spaces.lo = std::min(spaces.lo, form.spaceWindow[s].lo);
+      spaces.hi = std::max(spaces.hi, form.spaceWindow[s].hi);
+    }
+    size_t next = i + 1;
+    while (next < ops.size() && ops[next].kind == Op::kAssign) ++next;
+    bool alone =
+        field.width / form.bitsPerSymbol >= 2 ||
+        (next < ops.size() && (ops[next].kind == Op::kMark ||
+                               (ops[next].kind == Op::kField && c.bits[ops[next].bits].timed)));
+    if (alone) start.second = spaces;
+    return start;
+  }
   if (i + 2 >= ops.size()) return start;
   const Op& first = ops[i];
   const Op& second = ops[i + 1];
+  if (first.kind == Op::kMark && first.tag != kLeadIn && c.unitsMode && second.kind == Op::kSpace &&
+      !second.endsFrame && i + 2 < ops.size()) {
+    // Read in units, a mark and a space of their own (CanalSat's 1,-1): the
+    // mark's units, and the space's and at most those a symbol of the field
+    // after it opens with.
+    const Op& third = ops[i + 2];
+    uint32_t extra = 0;
+    if (third.kind == Op::kField) {
+      const BitForm& form = c.bits[third.bits];
+      if (form.timed || form.unit != c.unit) return start;
+      for (int s = 0; s < form.symbolCount; ++s) {
+        if (form.symbols[s].us[0] < 0) {
+          extra = std::max(extra, static_cast<uint32_t>(-form.symbols[s].us[0]) / c.unit);
+        }
+      }
+    } else if (third.kind != Op::kMark) {
+      return start;
+    }
+    uint32_t mark = (first.us + c.unit / 2) / c.unit;
+    uint32_t space = (second.us + c.unit / 2) / c.unit;
+    start.first.lo = mark * c.unit - c.unit / 2;
+    start.first.hi = (mark + 1) * c.unit - c.unit / 2 - 1;
+    start.second.lo = space * c.unit - c.unit / 2;
+    start.second.hi = (space + extra + 1) * c.unit - c.unit / 2 - 1;
+    return start;
+  }
   if (first.kind == Op::kMark) {
     if (first.tag == kLeadIn) {
       start.first = windowOf(first.us, kWalkLeadInTolerancePercent);
       start.second = windowOf(second.us, kWalkLeadInTolerancePercent);
     } else if (c.unitsMode && second.kind == Op::kField && c.bits[second.bits].unit == c.unit) {
       // Read in units: the mark's own, and at most the units of a symbol
-      // that opens with a mark.
+      // that opens with a mark; of every symbol of the field where a
+      // symbol is a mark alone (Multibrackets' bits run on).
       const BitForm& form = c.bits[second.bits];
       uint32_t extra = 0;
+      bool markAlone = false;
       for (int s = 0; s < form.symbolCount; ++s) {
         if (form.symbols[s].us[0] > 0) {
           extra = std::max(extra, static_cast<uint32_t>(form.symbols[s].us[0]) / c.unit);
+          markAlone = markAlone || form.symbols[s].count == 1;
         }
       }
+      if (markAlone) extra *= second.width / form.bitsPerSymbol;
       uint32_t units = (first.us + c.unit / 2) / c.unit;
       start.first.lo = units * c.unit - c.unit / 2;
       start.first.hi = (units + extra + 1) * c.unit - c.unit / 2 - 1;
-    }
-  } else if (first.kind == Op::kField && c.bits[first.bits].timed) {
-    const BitForm& form = c.bits[first.bits];
-    start.first = form.markWindow[0];
-    for (int s = 1; s < form.symbolCount; ++s) {
-      start.first.lo = std::min(start.first.lo, form.markWindow[s].lo);
-      start.first.hi = std::max(start.first.hi, form.markWindow[s].hi);
     }
   }
   return start;
@@ -829,13 +921,16 @@ bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint
   }
   Cursor c{d + pos, n - pos, cache->end, 0};
   Params p = cache->params;
-  if (!cache->fits || !cache->whole || !inRange(coding, p)) return false;
+  if (!cache->fits || !cache->whole) return false;
   Env env(coding);
-  env.setParams(coding, p);
   bool shortGap = false;
-  if (!frameMatches(coding, coding.first, env, d + pos, c.pos, pos + c.pos == n, &shortGap)) {
-    return false;
-  }
+  bool fits = withHiddenBits(coding, &p, [&](const Params& tried) {
+    env = Env(coding);
+    env.setParams(coding, tried);
+    return inRange(coding, tried) &&
+           frameMatches(coding, coding.first, env, d + pos, c.pos, pos + c.pos == n, &shortGap);
+  });
+  if (!fits) return false;
   Match m;
   m.params = p;
   m.end = pos + c.pos;
@@ -927,7 +1022,8 @@ void finish(Codings& all) {
     for (int k = 1; k < i; ++k) {
       const Coding& other = all.coding[k];
       if (other.usable && other.unitsMode == c.unitsMode && other.unit == c.unit &&
-          sameOps(other.first.ops, c.first.ops, false) && other.bits.size() == c.bits.size()) {
+          sameOps(other.first.ops, c.first.ops, false) && other.bits.size() == c.bits.size() &&
+          other.parts == c.parts) {
         bool sameBits = true;
         for (size_t b = 0; b < c.bits.size() && sameBits; ++b) {
           for (int s = 0; s < c.bits[b].symbolCount && sameBits; ++s) {
@@ -990,9 +1086,9 @@ Decoded decodeParts(const Parts& parts) {
   return nearest;
 }
 
-Decoded decodeAsParts(Protocol protocol, const Parts& parts) {
+Decoded decodeAsParts(Protocol protocol, const Parts& parts, bool leave) {
   Decoded result;
-  decodeWith(codingOf(protocol), parts, nullptr, &result, &result.nearMiss);
+  decodeWith(codingOf(protocol), parts, nullptr, &result, &result.nearMiss, leave);
   return result;
 }
 

@@ -88,6 +88,25 @@ struct Op {
   int expr = -1;            // a field's value; what an assignment sets
   int var = -1;             // the variable an assignment sets
   uint32_t us = 0;          // a mark's, a space's, a frame end's µs
+  // A run of fields sent as one (they fill whole symbols only together):
+  // Coding::parts[firstPart...] say where each field's bits lie in it.
+  uint8_t firstPart = 0;
+  uint8_t partCount = 0;
+};
+
+// One field of a run sent as one field: its bits at `offset` in the run's
+// value, stored as a field of its own would store them.
+struct FieldPart {
+  int8_t store = -1;
+  uint64_t storeMask = 0;
+  uint8_t shift = 0;
+  uint8_t width = 0;
+  uint8_t offset = 0;
+  bool complement = false;
+  bool operator==(const FieldPart& o) const {
+    return store == o.store && storeMask == o.storeMask && shift == o.shift && width == o.width &&
+           offset == o.offset && complement == o.complement;
+  }
 };
 struct Frame {
   std::vector<Op> ops;
@@ -119,6 +138,7 @@ struct Coding {
   std::vector<Node> nodes;
   std::vector<Var> vars;
   std::vector<BitForm> bits;
+  std::vector<FieldPart> parts;  // of runs of fields sent as one
   Frame first, repeat;
   bool repeatIsFirst = false;  // the repeat frame is the first frame
   // What a press leaves for the next one: the assignments after the
@@ -134,6 +154,10 @@ struct Coding {
   ProtocolInfo info{};
   std::string paramNames[kParamSlots];
   int defaults[kParamSlots] = {};  // expressions, -1 for none
+  // Bits of a parameter that no field of the first frame sends plainly,
+  // only through a check (G.I.4DTV's D:1:2): the decoder tries each value.
+  int8_t hiddenSlot = -1;
+  uint32_t hiddenMask = 0;
 
   // Worked out from the above once the table is read.
   FrameStart firstStart, repeatStart;
@@ -185,7 +209,8 @@ struct Parts {
   size_t repeatCount;
 };
 Decoded decodeParts(const Parts& parts);
-Decoded decodeAsParts(Protocol protocol, const Parts& parts);
+// As `protocol` alone; `leave`: unless it leaves the message to another row.
+Decoded decodeAsParts(Protocol protocol, const Parts& parts, bool leave = true);
 // True when no protocol's frame can start with these two durations.
 bool quickReject(uint32_t d0, uint32_t d1);
 bool carrierFits(const Coding& coding, uint32_t hz);
