@@ -7,7 +7,9 @@
 #include "irsignal/captures.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "irsignal/engine.h"
@@ -114,8 +116,19 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
   std::nth_element(marks, marks + count / 2, marks + count);
   int64_t median = marks[count / 2];
   const engine::Codings& all = engine::codings();
+  // The durations from `pos` with the skew taken off, as far as a match
+  // may look: a window that grows where a match looked as far as its end.
+  const size_t rest = s.n - pos;
   std::vector<uint32_t> copy;
   int64_t copied = 0;
+  auto skewed = [&](int64_t skew, size_t count) {
+    if (copied != skew) copy.clear();
+    copied = skew;
+    for (size_t i = copy.size(); i < count; ++i) {
+      int64_t v = static_cast<int64_t>(s.d[pos + i]) + (i % 2 == 0 ? -skew : skew);
+      copy.push_back(static_cast<uint32_t>(std::max<int64_t>(v, 1)));
+    }
+  };
   for (Protocol p : all.order) {
     const Coding& c = all.coding[static_cast<int>(p)];
     if (c.bitMark == 0) continue;
@@ -130,16 +143,16 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
          !c.firstStart.second.holds(static_cast<uint32_t>(second)))) {
       continue;
     }
-    if (copied != skew) {
-      copy.assign(s.d + pos, s.d + s.n);
-      for (size_t i = 0; i < copy.size(); ++i) {
-        int64_t v = static_cast<int64_t>(copy[i]) + (i % 2 == 0 ? -skew : skew);
-        copy[i] = static_cast<uint32_t>(std::max<int64_t>(v, 1));
-      }
-      copied = skew;
-    }
     Match m;
-    if (!engine::matchAt(c, copy.data(), copy.size(), 0, s.carrierHz, &m)) continue;
+    bool found = false;
+    for (size_t window = std::min<size_t>(rest, 2 * (c.firstSpan + c.repeatSpan));;
+         window = std::min(rest, 2 * window)) {
+      skewed(skew, window);
+      size_t reach = 0;
+      found = engine::matchAt(c, copy.data(), window, 0, s.carrierHz, &m, nullptr, &reach);
+      if (reach <= window || window == rest) break;
+    }
+    if (!found) continue;
     piece->kind = Piece::kMessage;
     piece->message = Message{p, m.params};
     piece->frames = 1 + m.repeats;
@@ -241,14 +254,9 @@ bool repeatsFollow(const Message& m, Protocol q, const Params& carried) {
 // unread frames: the same message again, or its repeat frames alone.
 std::vector<Piece> joined(const std::vector<Piece>& pieces) {
   std::vector<Piece> out;
+  size_t lastRead = SIZE_MAX;  // the last message or repeat frames in `out`
   for (const Piece& p : pieces) {
-    Piece* last = nullptr;
-    for (auto it = out.rbegin(); it != out.rend(); ++it) {
-      if (it->kind == Piece::kMessage || it->kind == Piece::kRepeatFrames) {
-        last = &*it;
-        break;
-      }
-    }
+    Piece* last = lastRead != SIZE_MAX ? &out[lastRead] : nullptr;
     if (last != nullptr && last->kind == Piece::kMessage && !last->cut) {
       bool same = p.kind == Piece::kMessage && p.message == last->message;
       bool repeats = p.kind == Piece::kRepeatFrames &&
@@ -260,6 +268,7 @@ std::vector<Piece> joined(const std::vector<Piece>& pieces) {
         continue;
       }
     }
+    if (p.kind == Piece::kMessage || p.kind == Piece::kRepeatFrames) lastRead = out.size();
     out.push_back(p);
   }
   return out;
@@ -271,33 +280,62 @@ std::vector<Piece> joined(const std::vector<Piece>& pieces) {
 // follows within kCutGapUs, in a capture that holds other frames read.
 constexpr uint32_t kCutGapUs = 15000;
 
+// The messages of a stream's pieces, counted, so that whether it holds a
+// message other than a given one is told without a walk over its pieces.
+class MessageCounts {
+ public:
+  void add(const Message& m, long by) {
+    auto it = counts_.emplace(keyOf(m), 0).first;
+    it->second += by;
+    if (it->second == 0) counts_.erase(it);
+  }
+  // Whether a message other than one counted is counted too.
+  bool manyKinds() const { return counts_.size() >= 2; }
+
+ private:
+  using Key = std::array<uint32_t, 1 + kParamSlots>;
+  static Key keyOf(const Message& m) {
+    Key key{};
+    key[0] = static_cast<uint32_t>(m.protocol);
+    for (int i = 0; i < kParamSlots; ++i) key[1 + static_cast<size_t>(i)] = m.params.slot(i);
+    return key;
+  }
+  std::map<Key, long> counts_;
+};
+
 std::vector<Piece> withoutCutFrames(std::vector<Piece> pieces, const Stream& s) {
   auto setAside = [](Piece::Kind k) { return k == Piece::kUnread || k == Piece::kGlitch; };
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    Piece& p = pieces[i];
-    if (p.kind != Piece::kMessage || p.frames != 1) continue;
-    bool other = false;
-    for (const Piece& q : pieces) {
-      other = other || (q.kind == Piece::kMessage && q.message != p.message) ||
-              q.kind == Piece::kRepeatFrames;
-    }
-    bool after = other && i + 1 < pieces.size() && setAside(pieces[i + 1].kind) &&
-                 s.d[p.end - 1] < kCutGapUs;
-    bool before = i > 0 && setAside(pieces[i - 1].kind) && s.d[p.begin - 1] < kCutGapUs;
-    if (!after && !before) continue;
-    p.kind = Piece::kUnread;
-    if (after) {
-      p.end = pieces[i + 1].end;
-      pieces.erase(pieces.begin() + static_cast<long>(i) + 1);
-    }
-    if (before) {
-      pieces[i - 1].end = p.end;
-      pieces[i - 1].kind = Piece::kUnread;
-      pieces.erase(pieces.begin() + static_cast<long>(i));
-      --i;
-    }
+  MessageCounts messages;
+  bool anyRepeatFrames = false;
+  for (const Piece& q : pieces) {
+    if (q.kind == Piece::kMessage) messages.add(q.message, 1);
+    anyRepeatFrames = anyRepeatFrames || q.kind == Piece::kRepeatFrames;
   }
-  return pieces;
+  // The pieces kept so far; a piece set aside with the one before it joins
+  // that one, and one after it that joins it is passed over.
+  std::vector<Piece> out;
+  out.reserve(pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    Piece p = pieces[i];
+    if (p.kind == Piece::kMessage && p.frames == 1) {
+      bool other = anyRepeatFrames || messages.manyKinds();
+      bool after = other && i + 1 < pieces.size() && setAside(pieces[i + 1].kind) &&
+                   s.d[p.end - 1] < kCutGapUs;
+      bool before = !out.empty() && setAside(out.back().kind) && s.d[p.begin - 1] < kCutGapUs;
+      if (after || before) {
+        messages.add(p.message, -1);
+        p.kind = Piece::kUnread;
+        if (after) p.end = pieces[++i].end;
+        if (before) {
+          out.back().end = p.end;
+          out.back().kind = Piece::kUnread;
+          continue;
+        }
+      }
+    }
+    out.push_back(p);
+  }
+  return out;
 }
 
 // Fills the reading's answer from its pieces: one message, a sequence, or

@@ -736,6 +736,22 @@ uint32_t playedCount(const Coding& c, const Frame& frame) {
   return static_cast<uint32_t>(sink.count);
 }
 
+// How far a walk of `frame` may look past its start (Coding::firstSpan).
+uint32_t spanOf(const Coding& c, const Frame& frame) {
+  uint32_t span = 1;  // the end looked for after the last item
+  for (const Op& op : frame.ops) {
+    if (op.kind == Op::kField) {
+      const BitForm& form = c.bits[op.bits];
+      uint32_t longest = 0;
+      for (int s = 0; s < form.symbolCount; ++s) longest = std::max<uint32_t>(longest, form.symbols[s].count);
+      span += op.width / form.bitsPerSymbol * longest;
+    } else if (op.kind != Op::kAssign) {
+      ++span;
+    }
+  }
+  return span;
+}
+
 FrameCounts frameCountsOf(const Coding& c) {
   FrameCounts counts;
   if (!c.timed) return counts;
@@ -813,7 +829,8 @@ void followRepeats(const Coding& coding, const uint32_t* d, size_t n, Env& env, 
 }  // namespace
 
 bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
-             Match* match, WalkCache* cache) {
+             Match* match, WalkCache* cache, size_t* reach) {
+  if (reach != nullptr) *reach = std::max(*reach, pos + coding.firstSpan);
   if (!coding.usable || pos + 2 > n || !carrierFits(coding, carrierHz)) return false;
   if (gFastPaths && !startsLike(coding.firstStart, d + pos, n - pos)) return false;
   WalkCache own;
@@ -841,9 +858,13 @@ bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint
   m.end = pos + c.pos;
   m.leadOutShort = shortGap && m.end == n;
   followRepeats(coding, d, n, env, &m);
+  if (reach != nullptr) *reach = std::max(*reach, m.end + coding.repeatSpan);
   for (Protocol to : coding.leavesTo) {
     Match other;
-    if (matchAt(codingOf(to), d, n, pos, carrierHz, &other) && other.end >= m.end) return false;
+    if (matchAt(codingOf(to), d, n, pos, carrierHz, &other, nullptr, reach) &&
+        other.end >= m.end) {
+      return false;
+    }
   }
   *match = m;
   return true;
@@ -910,6 +931,8 @@ void finish(Codings& all) {
     c.repeatStart = frameStartOf(c, c.repeat);
     c.timed = allTimed(c);
     c.counts = frameCountsOf(c);
+    c.firstSpan = spanOf(c, c.first);
+    c.repeatSpan = spanOf(c, c.repeat);
     for (const Op& op : c.first.ops) {
       if (op.kind != Op::kField) continue;
       const BitForm& form = c.bits[op.bits];

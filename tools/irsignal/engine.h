@@ -134,6 +134,10 @@ struct Coding {
   // Worked out from the above once the table is read.
   FrameStart firstStart, repeatStart;
   FrameCounts counts;
+  // How far past its start a walk of each frame may look, in durations (its
+  // items, each symbol at its longest, and the end looked for after them):
+  // a stream cut that far on or later reads the same.
+  uint32_t firstSpan = 0, repeatSpan = 0;
   bool timed = false;  // every bit form timed: counts hold
   int walkGroup = 0;   // codings with the same walk of the first frame share it
   // The one mark every bit of the first frame opens with (pulse distance,
@@ -211,8 +215,11 @@ struct WalkCache {
 
 // The first frame of `coding` at `pos`, and the repeat frames after it.
 // `cache` (may be null) keeps the walk for the next protocol tried at `pos`.
+// `reach` (may be null) is raised to where the stream may have been looked
+// at, matched or not: the same stream cut at `*reach` or later (n no less)
+// gives the same answer.
 bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
-             Match* match, WalkCache* cache = nullptr);
+             Match* match, WalkCache* cache = nullptr, size_t* reach = nullptr);
 // Repeat frames of `coding` alone at `pos` (a protocol whose repeat frame
 // is not its first frame); `params` what they carry.
 bool repeatsAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
