@@ -4,16 +4,18 @@
 // doubling. The target is linear reading: twice the pairs, at most 2.2
 // times the time. Shapes: equal long bursts, random durations, and many
 // short frames (messages, unread frames, glitches between them, a
-// receiver's skew). Each figure is the median of interleaved runs, in
-// process; the run ends with the ratios of each doubling and the worst.
+// receiver's skew). Each figure is the median of interleaved runs of the
+// process's cpu time, in process (other work on the machine moves it less
+// than the clock); the run ends with the ratios of each doubling and the
+// worst.
 //
 //   capture_length_bench [--runs=N] [--largest=PAIRS] [--only=WORD]
 // --only runs the shapes whose name holds WORD.
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,7 +27,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using irsignal::Durations;
 using irsignal::Protocol;
 
@@ -136,16 +137,16 @@ std::string prontoOf(uint32_t carrierHz, Durations d) {
   return text;
 }
 
-// The ms one answer takes, as `irhost decode` gives it.
+// The ms of cpu one answer takes, as `irhost decode` gives it.
 double answerMs(const std::string& code, std::string* answer) {
-  Clock::time_point start = Clock::now();
+  std::clock_t start = std::clock();
   irsignal::Reading reading;
   if (!irsignal::readCode(code, &reading)) {
     std::fprintf(stderr, "capture_length_bench: a code did not read\n");
     std::exit(1);
   }
   *answer = readingLine(reading);
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  return 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 double median(std::vector<double> v) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "irsignal/engine.h"
@@ -43,14 +44,17 @@ struct Stream {
 
 // The message or repeat frames at `pos`, or false.
 bool pieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort) {
-  // Where no frame of any protocol can start, nothing is tried (quickReject
-  // says no only with the shortcuts on).
-  if (pos + 1 >= s.n || engine::quickReject(s.d[pos], s.d[pos + 1])) return false;
+  // Only the protocols whose frames can start so are tried (all of them
+  // with the shortcuts off).
+  if (pos + 1 >= s.n) return false;
   const engine::Codings& all = engine::codings();
+  Protocol tried[kProtocolCount];
+  size_t count = all.firstStarts.find(s.d[pos], s.d[pos + 1], s.carrierHz, tried);
   Match best;
   Protocol found = Protocol::kUnknown;
   engine::WalkCache walk;
-  for (Protocol p : all.order) {
+  for (size_t i = 0; i < count; ++i) {
+    Protocol p = tried[i];
     Match m;
     if (engine::matchAt(all.coding[static_cast<int>(p)], s.d, s.n, pos, s.carrierHz, &m, &walk) &&
         (found == Protocol::kUnknown || m.end > best.end)) {
@@ -61,7 +65,9 @@ bool pieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort) {
   Piece::Kind kind = Piece::kMessage;
   if (found == Protocol::kUnknown) {
     kind = Piece::kRepeatFrames;
-    for (Protocol p : all.repeatOrder) {
+    count = all.repeatStarts.find(s.d[pos], s.d[pos + 1], s.carrierHz, tried);
+    for (size_t i = 0; i < count; ++i) {
+      Protocol p = tried[i];
       Match m;
       if (engine::repeatsAt(codingOf(p), s.d, s.n, pos, s.carrierHz, &m)) {
         best = m;
@@ -129,9 +135,8 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
       copy.push_back(static_cast<uint32_t>(std::max<int64_t>(v, 1)));
     }
   };
-  for (Protocol p : all.order) {
+  for (Protocol p : all.skewOrder) {
     const Coding& c = all.coding[static_cast<int>(p)];
-    if (c.bitMark == 0) continue;
     int64_t skew = median - c.bitMark;
     int64_t size = skew < 0 ? -skew : skew;
     if (size < kLeastSkewUs || size > std::max<int64_t>(kMostSkewUs, c.bitMark * 3 / 5)) continue;
@@ -180,7 +185,7 @@ std::vector<Piece> readStream(const Stream& s, bool* leadOutShort) {
     pos = piece.end;
     pieces.push_back(piece);
   }
-  return withoutCutFrames(pieces, s);
+  return withoutCutFrames(std::move(pieces), s);
 }
 
 // How many durations the pieces read (messages and repeat frames).
@@ -311,62 +316,65 @@ std::vector<Piece> withoutCutFrames(std::vector<Piece> pieces, const Stream& s) 
     if (q.kind == Piece::kMessage) messages.add(q.message, 1);
     anyRepeatFrames = anyRepeatFrames || q.kind == Piece::kRepeatFrames;
   }
-  // The pieces kept so far; a piece set aside with the one before it joins
-  // that one, and one after it that joins it is passed over.
-  std::vector<Piece> out;
-  out.reserve(pieces.size());
+  // The pieces kept so far, written over the front of the list: a piece
+  // set aside with the one before it joins that one, and one after it that
+  // joins it is passed over.
+  size_t kept = 0;
   for (size_t i = 0; i < pieces.size(); ++i) {
     Piece p = pieces[i];
     if (p.kind == Piece::kMessage && p.frames == 1) {
       bool other = anyRepeatFrames || messages.manyKinds();
       bool after = other && i + 1 < pieces.size() && setAside(pieces[i + 1].kind) &&
                    s.d[p.end - 1] < kCutGapUs;
-      bool before = !out.empty() && setAside(out.back().kind) && s.d[p.begin - 1] < kCutGapUs;
+      bool before = kept != 0 && setAside(pieces[kept - 1].kind) && s.d[p.begin - 1] < kCutGapUs;
       if (after || before) {
         messages.add(p.message, -1);
         p.kind = Piece::kUnread;
         if (after) p.end = pieces[++i].end;
         if (before) {
-          out.back().end = p.end;
-          out.back().kind = Piece::kUnread;
+          pieces[kept - 1].end = p.end;
+          pieces[kept - 1].kind = Piece::kUnread;
           continue;
         }
       }
     }
-    out.push_back(p);
+    pieces[kept++] = p;
   }
-  return out;
+  pieces.resize(kept);
+  return pieces;
 }
 
 // Fills the reading's answer from its pieces: one message, a sequence, or
 // repeat frames alone.
 void answer(Reading* r, const std::vector<Piece>& once, const std::vector<Piece>& repeat,
             bool onceEmpty) {
-  std::vector<Piece> all = joined(once);
-  std::vector<Piece> tail = joined(repeat);
+  // The pieces of the once part, then those of the repeat part, kept in
+  // the reading as they are looked at.
+  r->pieces = joined(once);
+  const size_t onceCount = r->pieces.size();
+  std::vector<Piece> joinedRepeat = joined(repeat);
+  r->pieces.insert(r->pieces.end(), joinedRepeat.begin(), joinedRepeat.end());
+  const Piece* all = r->pieces.data();
+  const Piece* allEnd = all + onceCount;
+  const Piece* tail = allEnd;
+  const Piece* tailEnd = r->pieces.data() + r->pieces.size();
   std::vector<const Piece*> messages;
-  for (const Piece& p : all) {
-    if (p.kind == Piece::kGlitch) ++r->glitches;
-    if (p.kind == Piece::kUnread) ++r->unreadFrames;
-    if (p.kind == Piece::kMessage) messages.push_back(&p);
+  for (const Piece* p = all; p != tailEnd; ++p) {
+    if (p->kind == Piece::kGlitch) ++r->glitches;
+    if (p->kind == Piece::kUnread) ++r->unreadFrames;
+    if (p->kind == Piece::kMessage && p < allEnd) messages.push_back(p);
   }
-  for (const Piece& p : tail) {
-    if (p.kind == Piece::kGlitch) ++r->glitches;
-    if (p.kind == Piece::kUnread) ++r->unreadFrames;
-  }
-  r->pieces = all;
-  r->pieces.insert(r->pieces.end(), tail.begin(), tail.end());
   Decoded& d = r->decoded;
   if (messages.empty()) {
     // Repeat frames alone, where that is all that was read: after a frame
     // no protocol reads, they may well be another protocol's.
     if (r->unreadFrames != 0) return;
-    for (const Piece& p : all) {
-      if (p.kind != Piece::kRepeatFrames) continue;
-      d.repeatFramesOf = p.message.protocol;
+    for (const Piece* p = all; p != allEnd; ++p) {
+      if (p->kind != Piece::kRepeatFrames) continue;
+      d.repeatFramesOf = p->message.protocol;
       d.onceEmpty = onceEmpty;
-      d.extraFrames = p.frames;
-      d.repeatCut = p.cut;
+      d.extraFrames = p->frames;
+      d.repeatCut = p->cut;
       d.repeatParamsWhole = false;
       break;
     }
@@ -375,19 +383,19 @@ void answer(Reading* r, const std::vector<Piece>& once, const std::vector<Piece>
   const Piece& first = *messages.front();
   bool single = true;
   for (const Piece* p : messages) single = single && p->message == first.message;
-  for (const Piece& p : all) single = single && p.kind != Piece::kRepeatFrames;
+  for (const Piece* p = all; p != allEnd; ++p) single = single && p->kind != Piece::kRepeatFrames;
   // The repeat part: the message's repeat frames, or part of a sequence.
   uint32_t tailFrames = 0;
   bool tailCut = false;
-  for (const Piece& p : tail) {
-    if (p.kind == Piece::kGlitch || p.kind == Piece::kUnread) continue;
-    bool repeats = (p.kind == Piece::kRepeatFrames &&
-                    repeatsFollow(first.message, p.message.protocol, p.message.params)) ||
-                   (p.kind == Piece::kMessage && p.message == first.message &&
+  for (const Piece* p = tail; p != tailEnd; ++p) {
+    if (p->kind == Piece::kGlitch || p->kind == Piece::kUnread) continue;
+    bool repeats = (p->kind == Piece::kRepeatFrames &&
+                    repeatsFollow(first.message, p->message.protocol, p->message.params)) ||
+                   (p->kind == Piece::kMessage && p->message == first.message &&
                     engine::codingOf(first.message.protocol).repeatIsFirst);
     if (!repeats) single = false;
-    tailFrames += p.frames;
-    tailCut = p.cut;
+    tailFrames += p->frames;
+    tailCut = p->cut;
   }
   d = Decoded();
   d.message = first.message;
@@ -402,15 +410,11 @@ void answer(Reading* r, const std::vector<Piece>& once, const std::vector<Piece>
     d.repeatCut = onceEmpty ? messages.back()->cut : tailFrames > 0 ? tailCut : false;
     return;
   }
-  for (const std::vector<Piece>* part : {&all, &tail}) {
-    for (const Piece& p : *part) {
-      if (p.kind == Piece::kMessage || p.kind == Piece::kRepeatFrames) r->sequence.push_back(p);
-    }
+  for (const Piece* p = all; p != tailEnd; ++p) {
+    if (p->kind == Piece::kMessage || p->kind == Piece::kRepeatFrames) r->sequence.push_back(*p);
   }
 }
 
-// Reads the parts frame by frame, with the skew allowed for where that
-// reads more.
 // `d` without its glitches (kGlitchUs): a short duration between two of the
 // other kind merges with them; one at the very start goes with the space
 // after it. Returns how many there were; `out` is filled only when any.
@@ -436,6 +440,8 @@ uint32_t withoutGlitches(const uint32_t* d, size_t n, std::vector<uint32_t>* out
   return glitches;
 }
 
+// Reads the parts frame by frame, with the skew allowed for where that
+// reads more.
 void readByFrames(const engine::Parts& parts, Reading* r) {
   r->byFrames = true;
   bool onceEmpty = parts.onceCount == 0;
@@ -465,7 +471,7 @@ void readByFrames(const engine::Parts& parts, Reading* r) {
       for (Piece& p : looped) p.end = std::min(p.end, once.n);
       once.n = loop.size();
       once.d = loop.data();
-      first = looped;
+      first = std::move(looped);
       shortOnce = shortLoop;
       r->looped = true;
     }
@@ -479,8 +485,8 @@ void readByFrames(const engine::Parts& parts, Reading* r) {
       std::vector<Piece> firstSkewed = readStream({a.data(), a.size(), parts.carrierHz}, &shortA);
       std::vector<Piece> secondSkewed = readStream({b.data(), b.size(), parts.carrierHz}, &shortB);
       if (readCount(firstSkewed) + readCount(secondSkewed) > readCount(first) + readCount(second)) {
-        first = firstSkewed;
-        second = secondSkewed;
+        first = std::move(firstSkewed);
+        second = std::move(secondSkewed);
         shortOnce = shortA;
         shortRepeat = shortB;
         r->skewUs = skew;

@@ -147,6 +147,38 @@ struct Coding {
   uint8_t loneRepeat = 0;
 };
 
+// The protocols of a list whose frame can start with a part's first two
+// durations, looked up by the range the first one falls in: a part is
+// tried only with those, so that what a place no protocol starts at costs
+// does not grow with the table (a binary search over the ranges, then the
+// few whose windows hold the first duration). With the shortcuts off it
+// gives the whole list.
+class StartIndex {
+ public:
+  // Indexes `list`, in its order, by each protocol's start of its first
+  // frame, or of its repeat frame where `repeatFrames`.
+  void build(const Coding* codings, const std::vector<Protocol>& list, bool repeatFrames);
+  // The protocols whose start holds `d0` and `d1` and whose carrier rule
+  // takes `hz`, in the list's order, into `out` (room for kProtocolCount);
+  // returns how many.
+  size_t find(uint32_t d0, uint32_t d1, uint32_t hz, Protocol* out) const;
+  // Whether any protocol's start holds `d0` and `d1`, whatever the carrier.
+  bool any(uint32_t d0, uint32_t d1) const;
+
+ private:
+  struct Entry {
+    Window second;
+    uint32_t carrierFrom, carrierBelow;
+    Protocol protocol;
+  };
+  // The entries whose first window holds `d0`.
+  const Entry* range(uint32_t d0, const Entry** end) const;
+  std::vector<Protocol> list_;
+  std::vector<uint32_t> from_;    // the ranges' starts, ascending, from 0
+  std::vector<uint32_t> begins_;  // range k's entries: begins_[k] up to begins_[k + 1]
+  std::vector<Entry> entries_;
+};
+
 struct Codings {
   Coding coding[kProtocolCount];
   // Protocols in decode order (by preference), usable ones only.
@@ -154,6 +186,12 @@ struct Codings {
   // Protocols whose repeat frame is not the first, in the order they may
   // claim a signal of repeat frames alone; one per distinct repeat frame.
   std::vector<Protocol> repeatOrder;
+  // `order` by the start of its first frames, `repeatOrder` by the start of
+  // its repeat frames.
+  StartIndex firstStarts, repeatStarts;
+  // The protocols of `order` whose bits all open with one mark (bitMark):
+  // those a frame's own skew is tried with.
+  std::vector<Protocol> skewOrder;
   Codings();
 };
 const Codings& codings();
@@ -186,7 +224,8 @@ struct Parts {
 };
 Decoded decodeParts(const Parts& parts);
 Decoded decodeAsParts(Protocol protocol, const Parts& parts);
-// True when no protocol's frame can start with these two durations.
+// True when no protocol's first frame, nor a repeat frame that can be sent
+// alone, can start with these two durations.
 bool quickReject(uint32_t d0, uint32_t d1);
 bool carrierFits(const Coding& coding, uint32_t hz);
 
