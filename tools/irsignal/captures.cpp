@@ -172,7 +172,10 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
 }
 
 std::vector<Piece> readStream(const Stream& s, bool* leadOutShort) {
+  // A piece takes a pair at least: room for them all at once, of which
+  // only what is used is ever touched.
   std::vector<Piece> pieces;
+  pieces.reserve(s.n / 2 + 1);
   *leadOutShort = false;
   size_t pos = 0;
   while (pos + 1 < s.n) {
@@ -257,11 +260,13 @@ bool repeatsFollow(const Message& m, Protocol q, const Params& carried) {
 
 // Joins the pieces of a message and what repeats it after glitches or
 // unread frames: the same message again, or its repeat frames alone.
-std::vector<Piece> joined(const std::vector<Piece>& pieces) {
-  std::vector<Piece> out;
-  size_t lastRead = SIZE_MAX;  // the last message or repeat frames in `out`
-  for (const Piece& p : pieces) {
-    Piece* last = lastRead != SIZE_MAX ? &out[lastRead] : nullptr;
+std::vector<Piece> joined(std::vector<Piece> pieces) {
+  // Joined in place: the pieces kept are written over the front.
+  size_t kept = 0;
+  size_t lastRead = SIZE_MAX;  // the last message or repeat frames kept
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    Piece* last = lastRead != SIZE_MAX ? &pieces[lastRead] : nullptr;
     if (last != nullptr && last->kind == Piece::kMessage && !last->cut) {
       bool same = p.kind == Piece::kMessage && p.message == last->message;
       bool repeats = p.kind == Piece::kRepeatFrames &&
@@ -273,10 +278,12 @@ std::vector<Piece> joined(const std::vector<Piece>& pieces) {
         continue;
       }
     }
-    if (p.kind == Piece::kMessage || p.kind == Piece::kRepeatFrames) lastRead = out.size();
-    out.push_back(p);
+    if (p.kind == Piece::kMessage || p.kind == Piece::kRepeatFrames) lastRead = kept;
+    if (kept != i) pieces[kept] = p;
+    ++kept;
   }
-  return out;
+  pieces.resize(kept);
+  return pieces;
 }
 
 // A frame that a stretched space cut in two can hold a frame of a shorter
@@ -346,13 +353,12 @@ std::vector<Piece> withoutCutFrames(std::vector<Piece> pieces, const Stream& s) 
 
 // Fills the reading's answer from its pieces: one message, a sequence, or
 // repeat frames alone.
-void answer(Reading* r, const std::vector<Piece>& once, const std::vector<Piece>& repeat,
-            bool onceEmpty) {
+void answer(Reading* r, std::vector<Piece> once, std::vector<Piece> repeat, bool onceEmpty) {
   // The pieces of the once part, then those of the repeat part, kept in
   // the reading as they are looked at.
-  r->pieces = joined(once);
+  r->pieces = joined(std::move(once));
   const size_t onceCount = r->pieces.size();
-  std::vector<Piece> joinedRepeat = joined(repeat);
+  std::vector<Piece> joinedRepeat = joined(std::move(repeat));
   r->pieces.insert(r->pieces.end(), joinedRepeat.begin(), joinedRepeat.end());
   const Piece* all = r->pieces.data();
   const Piece* allEnd = all + onceCount;
@@ -500,7 +506,7 @@ void readByFrames(const engine::Parts& parts, Reading* r) {
       if (r->skewUs == 0 && p.skewUs != 0) r->skewUs = p.skewUs;
     }
   }
-  answer(r, first, second, onceEmpty);
+  answer(r, std::move(first), std::move(second), onceEmpty);
   r->glitches += glitches + repeatGlitches;
   if (r->decoded.message.protocol == Protocol::kUnknown) r->decoded.nearMiss = nearMiss;
 }
@@ -554,12 +560,7 @@ bool readCode(std::string_view text, Reading* reading, std::string* error) {
 }
 
 Reading readBursts(const ProntoCode& code, const uint16_t* bursts) {
-  Decoded whole = decodeBursts(code, bursts);
-  if (whole.message.protocol != Protocol::kUnknown || whole.repeatFramesOf != Protocol::kUnknown) {
-    Reading r;
-    r.decoded = whole;
-    return r;
-  }
+  // The durations, converted once for decode() and the reading after it.
   constexpr size_t kOnStack = 512;
   uint32_t onStack[kOnStack];
   std::vector<uint32_t> onHeap;
@@ -571,9 +572,9 @@ Reading readBursts(const ProntoCode& code, const uint16_t* bursts) {
   }
   prontoMicrosOf(bursts, count, code.carrierWord, micros);
   size_t onceCount = 2 * size_t{code.onceCount};
-  return readParts(engine::Parts{prontoCarrierHz(code.carrierWord), micros, onceCount,
-                                 micros + onceCount, count - onceCount},
-                   whole);
+  engine::Parts parts{prontoCarrierHz(code.carrierWord), micros, onceCount, micros + onceCount,
+                      count - onceCount};
+  return readParts(parts, engine::decodeParts(parts));
 }
 
 }  // namespace irsignal

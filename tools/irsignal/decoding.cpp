@@ -6,6 +6,7 @@
 // off for tests, which then get the same answers.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "irsignal/engine.h"
@@ -396,6 +397,31 @@ int readUnitSymbol(Cursor& c, const BitForm& form) {
   return -1;
 }
 
+// Reads `symbols` symbols of one unit each (BitForm::unitMarkSymbol) a
+// run at a time, as readUnitSymbol() reads them one by one: each unit of a
+// mark is the mark's symbol, each unit of a space the other. False where a
+// duration of no whole unit or the end comes first.
+bool readUnitRuns(Cursor& c, const BitForm& form, int symbols, uint64_t* air) {
+  uint64_t bits = 0;
+  for (int read = 0; read < symbols;) {
+    if (c.pos >= c.n) return false;
+    uint32_t have = unitsOf(c.d[c.pos], form.unit) - c.used;
+    if (have == 0) return false;
+    uint32_t taken = std::min<uint32_t>(have, static_cast<uint32_t>(symbols - read));
+    bool isMarkSymbol = (c.pos % 2 == 0) == (form.unitMarkSymbol == 1);
+    if (isMarkSymbol) bits |= maskOf(static_cast<int>(taken)) << read;
+    if (taken == have) {
+      ++c.pos;
+      c.used = 0;
+    } else {
+      c.used += taken;
+    }
+    read += static_cast<int>(taken);
+  }
+  *air = bits;
+  return true;
+}
+
 // Reads a field's symbols into its value.
 bool readField(const Coding& coding, const Op& op, Cursor& c, bool spaceFollows, uint64_t* value) {
   const BitForm& form = coding.bits[op.bits];
@@ -403,7 +429,10 @@ bool readField(const Coding& coding, const Op& op, Cursor& c, bool spaceFollows,
   int symbols = op.width / k;
   uint64_t air = 0;  // symbol i in bits k*i.. (the first sent in the low bits)
   int read = 0;
-  if (form.timed && gFastPaths) {
+  if (form.unitMarkSymbol >= 0 && gFastPaths) {
+    if (!readUnitRuns(c, form, symbols, &air)) return false;
+    read = symbols;
+  } else if (form.timed && gFastPaths) {
     bool fits = false;
     int plain = spaceFollows ? symbols - 1 : symbols;
     if (plain > 0 && readTimedBulk(c, form, plain, &air, &fits)) {
@@ -1119,6 +1148,14 @@ void finish(Codings& all) {
     c.counts = frameCountsOf(c);
     c.firstSpan = spanOf(c, c.first);
     c.repeatSpan = spanOf(c, c.repeat);
+    for (BitForm& form : c.bits) {
+      const Symbol* s = form.symbols;
+      bool runs = !form.timed && form.unit != 0 && form.symbolCount == 2 && s[0].count == 1 &&
+                  s[1].count == 1 && (s[0].us[0] > 0) != (s[1].us[0] > 0) &&
+                  unitsOf(static_cast<uint32_t>(std::abs(s[0].us[0])), form.unit) == 1 &&
+                  unitsOf(static_cast<uint32_t>(std::abs(s[1].us[0])), form.unit) == 1;
+      form.unitMarkSymbol = static_cast<int8_t>(!runs ? -1 : s[0].us[0] > 0 ? 0 : 1);
+    }
     for (const Op& op : c.first.ops) {
       if (op.kind != Op::kField) continue;
       const BitForm& form = c.bits[op.bits];

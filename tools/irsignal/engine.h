@@ -69,6 +69,10 @@ struct BitForm {
   // Otherwise (bi-phase and the like) read in whole units of this many µs,
   // as such receivers read: neighbours of one kind merge on the air.
   uint32_t unit = 0;
+  // Of two symbols of one unit each, one a mark and one a space (Lutron's):
+  // the mark's, so that a field of them is read a run at a time; -1 for
+  // any other form.
+  int8_t unitMarkSymbol = -1;
 };
 
 // One operation of a frame.
