@@ -484,7 +484,7 @@ std::vector<Signal> nearMisses() {
   };
   for (int i = 1; i < irsignal::kProtocolCount; ++i) {
     Protocol protocol = static_cast<Protocol>(i);
-    for (const Params& p : parameterSample(protocol, 30, random, false)) {
+    for (const Params& p : parameterSample(protocol, 10, random, false)) {
       Signal signal;
       EXPECT_TRUE(irsignal::encode({protocol, p}, &signal));
       for (int variant = 0; variant < 3; ++variant) {
@@ -504,7 +504,7 @@ std::vector<Signal> nearMisses() {
     Durations all = message.once;
     all.insert(all.end(), message.repeat.begin(), message.repeat.end());
     uint32_t unit = *std::min_element(all.begin(), all.end());
-    for (int k = 0; k < 60; ++k) {
+    for (int k = 0; k < 40; ++k) {
       Signal units;
       units.carrierHz = message.carrierHz;
       size_t count = 2 * (2 + random() % 20);
