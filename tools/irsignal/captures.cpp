@@ -130,6 +130,7 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
   auto skewed = [&](int64_t skew, size_t count) {
     if (copied != skew) copy.clear();
     copied = skew;
+    copy.reserve(count);
     for (size_t i = copy.size(); i < count; ++i) {
       int64_t v = static_cast<int64_t>(s.d[pos + i]) + (i % 2 == 0 ? -skew : skew);
       copy.push_back(static_cast<uint32_t>(std::max<int64_t>(v, 1)));
@@ -208,7 +209,8 @@ bool anyUnread(const std::vector<Piece>& pieces) {
 }
 
 // The median of the durations of one kind (`odd`: spaces) up to 1.6 times
-// the shortest of them; -1 where there are none.
+// the shortest of them; -1 where there are none. A short capture's are
+// gathered on the stack.
 int64_t shortMedian(const uint32_t* d, size_t n, bool odd) {
   uint32_t shortest = UINT32_MAX;
   for (size_t i = odd ? 1 : 0; i < n; i += 2) {
@@ -216,12 +218,20 @@ int64_t shortMedian(const uint32_t* d, size_t n, bool odd) {
   }
   if (shortest == UINT32_MAX) return -1;
   uint64_t limit = uint64_t{shortest} * 16 / 10;
-  std::vector<uint32_t> v;
-  for (size_t i = odd ? 1 : 0; i < n; i += 2) {
-    if (d[i] >= 50 && d[i] <= limit) v.push_back(d[i]);
+  constexpr size_t kOnStack = 256;
+  uint32_t onStack[kOnStack];
+  std::vector<uint32_t> onHeap;
+  uint32_t* v = onStack;
+  if (n / 2 + 1 > kOnStack) {
+    onHeap.resize(n / 2 + 1);
+    v = onHeap.data();
   }
-  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-  return v[v.size() / 2];
+  size_t count = 0;
+  for (size_t i = odd ? 1 : 0; i < n; i += 2) {
+    if (d[i] >= 50 && d[i] <= limit) v[count++] = d[i];
+  }
+  std::nth_element(v, v + count / 2, v + count);
+  return v[count / 2];
 }
 
 // The receiver's skew by the rule in captures.h; 0 where it does not apply.
