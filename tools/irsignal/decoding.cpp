@@ -25,13 +25,14 @@ constexpr uint64_t maskOf(int width) {
 
 // Plays a field's symbols into `sink`, each duration as it is, with the
 // window a duration of a timed symbol must fall in; returns the µs they
-// last.
+// last (those played before the sink failed, where it did).
 template <class Sink>
 uint64_t putSymbols(Sink& sink, const BitForm& form, uint64_t value, int width, bool msbFirst) {
   int k = form.bitsPerSymbol;
   int symbols = width / k;
   uint64_t total = 0;
-  for (int i = 0; i < symbols; ++i) {
+  // Once the sink has failed, what the rest lasts no longer matters.
+  for (int i = 0; i < symbols && !sink.failed(); ++i) {
     int chunk = msbFirst ? symbols - 1 - i : i;
     size_t s = (value >> (chunk * k)) & (form.symbolCount - 1u);
     const Symbol& symbol = form.symbols[s];
