@@ -6,7 +6,8 @@
 # then irhost's import (codes per second, and all of lirc-compat-remotes in
 # one irhost process against its target of a second), then irhost serve on
 # files of 10 000 and 100 000 commands (the page usable against its target
-# of a second, the whole file streamed), then the decoder (one long capture
+# of a second, the whole file streamed) and the page in Chromium on 109 000
+# commands (its first rows against 2 s), then the decoder (one long capture
 # of each shape at 8 000 to 64 000 pairs: the time of each doubling; and
 # irhost decode on the corpus's real captures, its cost per code against
 # the build --baseline names). Each ends with the ratios or the figures of
@@ -72,7 +73,7 @@ runs_bench() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 runs_bench file && targets+=(remotefile_bench)
 runs_bench peer && targets+=(peer_bench)
 runs_bench import && targets+=(import_bench)
-runs_bench serve && targets+=(serve_bench)
+runs_bench serve && targets+=(serve_bench irhost)
 runs_bench decode && targets+=(capture_length_bench capture_bench)
 cmake --build --preset native -j "$(nproc)" --target "${targets[@]}"
 
@@ -96,6 +97,14 @@ fi
 if runs_bench serve; then
   echo
   build/native/bin/serve_bench --runs="$runs"
+  # The page itself in Chromium, where the browser tests' packages are.
+  echo
+  if command -v node >/dev/null && [ -x /usr/bin/chromium ] &&
+     [ -d tests/browser/node_modules/puppeteer-core ]; then
+    node bench/serve_page_bench.mjs build/native/bin/irhost "$runs"
+  else
+    echo "serve_page_bench: skipped (node, chromium or tests/browser's npm packages missing; scripts/setup.sh installs them)"
+  fi
 fi
 if runs_bench decode; then
   # Without the shared corpus capture_bench says that it is skipped.

@@ -239,8 +239,10 @@ test_learn_makes_a_new_remote() {
   TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Fan Speed
   expect_rc 0
   expect_out "and saved it to living-room.remotes as a new remote"
+  # Before the last block, whose transceiver a load opens.
   irhost list living-room.remotes
-  expect_out "4. Fan  numbers 0 0, device number none (the first transceiver, Tarvex)"
+  expect_out "3. Fan  numbers 0 0, device number none (the first transceiver, Tarvex)"
+  expect_out "4. TV  numbers 0 0, device number 2 (Tarvex-2)"
 }
 
 test_learn_into_a_missing_file_makes_it() {
@@ -284,6 +286,105 @@ test_learn_refuses_a_file_that_would_not_come_back_as_written() {
   expect_rc 1
   expect_err "odd.remotes:2: the command \"DeviceNumberUp\" begins with the keyword DeviceNumber"
   cmp -s before.remotes odd.remotes || fail "the file changed"
+}
+
+# --- learn-remote and identify ------------------------------------------------
+
+# Queues the NEC1 code of device 7 with each of the given functions.
+queue_amp_keys() {
+  local f
+  for f in "$@"; do
+    irhost encode NEC1 7 "$f"
+    echo "$out" >>queue.txt
+  done
+}
+
+# The commands of the remote Amp in the file, in order.
+amp_keys() {
+  tr -d '\r' <living-room.remotes | awk '/^Amp 0 0$/ {on = 1; next} /^$/ {on = 0} on {printf "%s ", $1}'
+}
+
+test_learn_remote_keeps_every_key_caught_when_killed_and_goes_on_when_started_again() {
+  : >queue.txt
+  queue_amp_keys 1 2 1 3  # the third press is the first key's again
+  printf '\n\n\na\n\n\n' >answers.txt
+  TARVEX_SIM_LEARN_DELAY_MS=0 TARVEX_SIM_LEARN_QUEUE=queue.txt \
+    "${tool[@]}" learn-remote living-room.remotes Amp --keys Power,VolumeUp,VolumeDown,Mute,Input \
+    <answers.txt >out.txt 2>err.txt &
+  local pid=$! waited=0
+  # The queue runs dry at key 4: the learn waits there, and the process is killed.
+  until grep -q "Press Mute" out.txt 2>/dev/null || [ $waited -ge 100 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  kill -9 $pid 2>/dev/null
+  wait $pid 2>/dev/null
+  out=$(tr -d '\r' <out.txt)
+  expect_out "Key 3 of 5: VolumeDown"
+  expect_out "VolumeDown sends what Power sends (NEC1 D=7 S=248 F=1), learned already"
+  expect_out "Key 4 of 5: Mute"
+  [ "$(amp_keys)" = "Power VolumeUp VolumeDown " ] || fail "Amp holds [$(amp_keys)]"
+  irhost list living-room.remotes
+  expect_out "3. Amp  numbers 0 0"
+  irhost check living-room.remotes
+  expect_rc 0
+  # Started again: on from Mute, with a key skipped.
+  : >queue.txt
+  queue_amp_keys 4
+  printf '\ns\n' >answers.txt
+  TARVEX_SIM_LEARN_DELAY_MS=0 TARVEX_SIM_LEARN_QUEUE=queue.txt \
+    irhost_from answers.txt learn-remote living-room.remotes Amp --keys Power,VolumeUp,VolumeDown,Mute,Input
+  expect_rc 0
+  expect_out "Amp has 3 of them already: going on from key 4, Mute"
+  expect_out "1 of 5 keys of Amp learned and saved to living-room.remotes; skipped: Input."
+  [ "$(amp_keys)" = "Power VolumeUp VolumeDown Mute " ] || fail "Amp holds [$(amp_keys)]"
+  irhost check living-room.remotes
+  expect_rc 0
+}
+
+test_learn_remote_refuses_a_key_list_it_cannot_learn_by() {
+  cp living-room.remotes before.remotes
+  local cases=(
+    "Power,Mute,Power|the key Power is named twice"
+    "Power,RepeatCountUp|a command name cannot begin with DeviceNumber or RepeatCount"
+    "keys.txt|keys.txt: no such file"
+  )
+  local c
+  for c in "${cases[@]}"; do
+    irhost learn-remote living-room.remotes Amp --keys "${c%%|*}"
+    expect_rc 2
+    expect_err "irhost: --keys: ${c#*|}"
+  done
+  irhost learn-remote living-room.remotes Amp --keys ac --lirc-names
+  expect_err "irhost: note: LIRC's key names have no name for Cool, Heat"
+  cmp -s before.remotes living-room.remotes || fail "the file changed"
+}
+
+test_identify_names_the_key_or_the_nearest_remote_or_nothing() {
+  local volume
+  volume=$(grep '^VolumeUp ' living-room.remotes | head -n 1 | cut -d' ' -f2- | tr -d '\r')
+  echo "$volume" >queue.txt
+  TARVEX_SIM_LEARN_DELAY_MS=0 TARVEX_SIM_LEARN_QUEUE=queue.txt irhost identify living-room.remotes
+  expect_rc 0
+  expect_out "It is Receiver VolumeUp (line 4 of living-room.remotes)"
+  irhost encode NEC1 122 133 99
+  echo "$out" >queue.txt
+  TARVEX_SIM_LEARN_DELAY_MS=0 TARVEX_SIM_LEARN_QUEUE=queue.txt irhost identify living-room.remotes
+  expect_rc 6
+  expect_out "No command of living-room.remotes sends NEC1 D=122 S=133 F=99. Nearest: the remote Receiver"
+  expect_out "for the same device (NEC1 D=122 S=133): a key not learned yet?"
+  irhost encode Sony20 1 2 3
+  echo "$out" >queue.txt
+  TARVEX_SIM_LEARN_DELAY_MS=0 TARVEX_SIM_LEARN_QUEUE=queue.txt irhost identify living-room.remotes
+  expect_rc 6
+  expect_out "Nothing in living-room.remotes is like it"
+}
+
+test_play_presses_sends_a_command_as_new_presses() {
+  irhost play living-room.remotes Receiver Power --presses 2
+  expect_rc 0
+  expect_count "tarvexdrv: sent to Tarvex repeats=4 " "$out" 2
+  expect_out "2 presses (its codes have no toggle: each sent as stored)"
 }
 
 # --- check -------------------------------------------------------------------
@@ -424,10 +525,35 @@ test_encode_refuses_what_the_protocol_cannot_send() {
   expect_err "irhost: Kaseikyo needs its vendor bytes: -M and -N"
   irhost encode NECext 1 2
   expect_rc 2
-  expect_err "irhost: no protocol named NECext (the protocols: NEC1, NEC2,"
+  expect_err "irhost: no protocol or air conditioner family named NECext (the protocols: NEC1, NEC2,"
   irhost encode NEC1 four 8
   expect_rc 2
   expect_err "irhost: D \"four\" is not a number"
+}
+
+test_an_air_conditioner_is_encoded_from_its_settings_and_learned_as_them() {
+  irhost encode Gree power=on mode=cool temp=22 fan=auto
+  expect_rc 0
+  local code=$out
+  irhost decode "$code"
+  expect_rc 0
+  expect_out "Gree power=on mode=cool temp=22 fan=auto swing=off swingv=last"
+  printf '%s\n' "$code" >queue.txt
+  TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Cooler Cool22 --clean
+  expect_rc 0
+  expect_out "Caught: Gree power=on mode=cool temp=22 fan=auto"
+  expect_out "Storing the Gree state as its remote sends it (--clean), not the capture"
+  irhost list living-room.remotes
+  expect_out "Gree power=on mode=cool temp=22 fan=auto swingv=last light=on"
+  irhost encode Gree temp=40
+  expect_rc 2
+  expect_err "irhost: temp=40 is out of Gree's temp range 16..30"
+  irhost encode gree colour=blue
+  expect_rc 2
+  expect_err "irhost: Gree has no setting colour: power off|on, mode auto|cool|dry|fan|heat, temp 16..30"
+  irhost encode Gree cool
+  expect_rc 2
+  expect_err "irhost: \"cool\" is not a setting (NAME=VALUE, as mode=cool) (Gree takes power off|on"
 }
 
 test_list_shows_the_message_each_code_sends() {

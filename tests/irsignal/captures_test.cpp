@@ -231,9 +231,11 @@ TEST(CaptureReading, NamesAirConditionersByFamilyWithTheChecksumVerified) {
   Reading r = irsignal::readSignal(
       capture(38000, {preamble, section(3500, 1700, 440, 430, 1300, daikin, false, 100000)}));
   ASSERT_NE(r.airCon.family, nullptr);
-  EXPECT_STREQ(r.airCon.family, "Daikin AC");
+  EXPECT_STREQ(r.airCon.family, "Daikin152");
   EXPECT_EQ(r.airCon.bytes, daikin);
-  EXPECT_EQ(r.airCon.settings, "cool, 23 C, on");
+  EXPECT_EQ(irsignal::airConSettingsText(r.airCon.settings),
+            "power=on mode=cool temp=23 fan=quiet swing=off swingh=off powerful=off quiet=off "
+            "comfort=off econo=off sensor=off unnamed=17.3");
   EXPECT_TRUE(r.named());
 
   // Gree's 8 bytes in two sections, the first with 3 more bits (010); the
@@ -246,8 +248,10 @@ TEST(CaptureReading, NamesAirConditionersByFamilyWithTheChecksumVerified) {
        section(0, 0, 650, 550, 1650, {gree.begin() + 4, gree.end()}, false, 100000)});
   r = irsignal::readSignal(g);
   ASSERT_NE(r.airCon.family, nullptr);
-  EXPECT_STREQ(r.airCon.family, "Gree AC");
-  EXPECT_EQ(r.airCon.settings, "heat, 23 C, on");
+  EXPECT_STREQ(r.airCon.family, "Gree");
+  EXPECT_EQ(irsignal::airConSettingsText(r.airCon.settings),
+            "power=on mode=heat temp=23 fan=medium swing=on swingv=highauto sleep=off turbo=off "
+            "light=on xfan=off ifeel=off wifi=on display=off power2=on unnamed=5.5");
 
   // Coolix: three bytes each followed by its complement, most significant
   // bit first, sent twice.
@@ -255,7 +259,9 @@ TEST(CaptureReading, NamesAirConditionersByFamilyWithTheChecksumVerified) {
   Durations frame = section(4400, 4400, 560, 530, 1600, coolix, true, 5200);
   r = irsignal::readSignal(capture(38000, {frame, frame}));
   ASSERT_NE(r.airCon.family, nullptr);
-  EXPECT_STREQ(r.airCon.family, "Coolix AC");
+  EXPECT_STREQ(r.airCon.family, "Coolix");
+  EXPECT_EQ(irsignal::airConSettingsText(r.airCon.settings),
+            "power=on mode=cool temp=26 fan=auto sensor=off zonefollow=off");
 
   // A bit changed anywhere breaks the checksum: no family, and no protocol.
   std::mt19937 random(3);

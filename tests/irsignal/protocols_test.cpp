@@ -90,6 +90,40 @@ TEST(ProtocolNames, ReadAndWriteAlike) {
   EXPECT_EQ(irsignal::defaultSubdevice(Protocol::kRc5, 4), 0u);
 }
 
+// A press leaves what the row's assignments after the repeating part give
+// its kept parameters: RC5's toggle flips, Dyson's counts to 2 and starts
+// again; a protocol that keeps nothing (NEC1, CanalSat's T set inside each
+// frame) has no next press.
+TEST(ProtocolPresses, StepWhatTheRowKeepsFromPressToPress) {
+  struct Case {
+    Message first;
+    std::vector<uint32_t> toggles;  // T of the presses after the first; empty: none kept
+  };
+  const Case cases[] = {
+      {{Protocol::kRc5, params(5, 0, 12, 0)}, {1, 0, 1}},
+      {{Protocol::kRc6, params(4, 0, 77, 1)}, {0, 1}},
+      {{Protocol::kMce, params(15, 4, 13, 0)}, {1, 0}},
+      {{Protocol::kDyson, params(0x45, 0, 0x1A, 0)}, {1, 2, 0, 1}},
+      {{Protocol::kNec1, params(4, 251, 8)}, {}},
+      {{Protocol::kCanalSat, params(1, 2, 3)}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(irsignal::describe(c.first));
+    Message m = c.first;
+    if (c.toggles.empty()) {
+      EXPECT_FALSE(irsignal::nextPress(&m));
+      EXPECT_EQ(m, c.first);
+      continue;
+    }
+    for (uint32_t t : c.toggles) {
+      ASSERT_TRUE(irsignal::nextPress(&m));
+      Message expected = c.first;
+      expected.params.t = t;
+      EXPECT_EQ(m, expected);
+    }
+  }
+}
+
 // Each row's IRP text as the engine reads it, written back: the same text.
 // And every row is one the engine runs: its smallest message encodes and
 // decodes to itself.

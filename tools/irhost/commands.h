@@ -59,6 +59,8 @@ extern const CommandRow kInfoCommand;
 extern const CommandRow kListCommand;
 extern const CommandRow kPlayCommand;
 extern const CommandRow kLearnCommand;
+extern const CommandRow kLearnRemoteCommand;
+extern const CommandRow kIdentifyCommand;
 extern const CommandRow kCheckCommand;
 extern const CommandRow kDecodeCommand;
 extern const CommandRow kEncodeCommand;

@@ -16,9 +16,10 @@
 namespace {
 
 const CommandRow* const kCommands[] = {
-    &kInfoCommand,   &kListCommand,   &kPlayCommand,   &kLearnCommand,  &kCheckCommand,
-    &kDecodeCommand, &kEncodeCommand, &kImportCommand, &kExportCommand, &kRenameCommand,
-    &kDeleteCommand, &kMoveCommand,   &kDeviceCommand, &kServeCommand,
+    &kInfoCommand,        &kListCommand,     &kPlayCommand,   &kLearnCommand,
+    &kLearnRemoteCommand, &kIdentifyCommand, &kCheckCommand,  &kDecodeCommand,
+    &kEncodeCommand,      &kImportCommand,   &kExportCommand, &kRenameCommand,
+    &kDeleteCommand,      &kMoveCommand,     &kDeviceCommand, &kServeCommand,
 };
 
 std::string commandNames() {

@@ -1,257 +1,977 @@
-// The air conditioner families as data: timing, sections, the bytes that
-// open every message, the checksum and, where simple, what the bytes say.
-// A capture is cut into sections with a family's timing (a header, then
-// bits until a long space), and the family's sections are looked for in a
-// row anywhere in it.
+// The air conditioner families read and written from their descriptions
+// (aircon/family.h). A capture is cut into sections with a family's timing
+// (a header, then the family's count of bits, a closing mark), and the
+// family's sections are looked for in a row anywhere in it; the state they
+// hold is checked (length, opening bytes, checksum) and read field by field
+// into words. Writing goes the other way: words into fields of a starting
+// state, the checksum, then the sections' durations.
 #include "irsignal/aircon.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "irsignal/aircon/families.h"
+#include "irsignal/aircon/family.h"
+#include "irsignal/text.h"
 
 namespace irsignal {
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using aircon::Bytes;
+using aircon::Family;
+using aircon::Field;
+using aircon::Section;
+using aircon::Timing;
 
-struct Section {
-  bool header;    // opens with the family's header
-  uint16_t bits;  // bits it holds
-  uint16_t keep;  // the first `keep` of them belong to the state; 0: none
-};
-
-struct Family {
-  const char* name;
-  uint32_t preMark, preSpace;  // a mark and space before the header; 0: none
-  uint32_t headerMark, headerSpace;
-  uint32_t bitMark, zeroSpace, oneSpace;
-  bool msbFirst;
-  Section sections[4];
-  int sectionCount;
-  uint8_t signature[5];
-  int signatureLength;
-  bool (*check)(const Bytes& b);
-  std::string (*settings)(const Bytes& b);
-};
-
-uint8_t sum(const Bytes& b, size_t from, size_t to) {
-  unsigned total = 0;
-  for (size_t i = from; i < to; ++i) total += b[i];
-  return static_cast<uint8_t>(total);
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = lowerAscii(c);
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-// The last byte is the sum of the others.
-bool sumLast(const Bytes& b) { return b.size() >= 2 && sum(b, 0, b.size() - 1) == b.back(); }
-
-// Two sections of 7 and 13 bytes, each ending in the sum of its bytes.
-bool daikinTwoSections(const Bytes& b) {
-  return b.size() == 20 && sum(b, 0, 6) == b[6] && sum(b, 7, 19) == b[19];
-}
-
-// After three fixed bytes, pairs of a byte and its complement.
-bool complementPairs(const Bytes& b) {
-  for (size_t i = 3; i + 1 < b.size(); i += 2) {
-    if ((b[i] ^ b[i + 1]) != 0xFF) return false;
+// The bytes of a hex text ("11DA27"; blanks allowed between bytes).
+Bytes hexBytes(const char* text) {
+  Bytes out;
+  int high = -1;
+  for (const char* p = text; *p != '\0'; ++p) {
+    int v = hexDigit(*p);
+    if (v < 0) continue;
+    if (high < 0) {
+      high = v;
+    } else {
+      out.push_back(static_cast<uint8_t>(high << 4 | v));
+      high = -1;
+    }
   }
-  return b.size() > 3;
+  return out;
 }
 
-// Each byte followed by its complement (and the message sent again).
-bool byteThenComplement(const Bytes& b) {
-  for (size_t i = 0; i + 1 < b.size(); i += 2) {
-    if ((b[i] ^ b[i + 1]) != 0xFF) return false;
+// A family's name as it is matched: letters and digits in lower case, an
+// "ac" word or ending left out ("TCL112AC", "Whirlpool_AC" and "tcl112"
+// alike).
+std::string matchKey(std::string_view name) {
+  std::string key, word;
+  auto endWord = [&] {
+    if (word != "ac") key += word;
+    word.clear();
+  };
+  for (char c : name) {
+    bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (alnum) {
+      word += lowerAscii(c);
+    } else {
+      endWord();
+    }
   }
-  return !b.empty();
+  endWord();
+  if (key.size() > 2 && key.compare(key.size() - 2, 2, "ac") == 0) key.resize(key.size() - 2);
+  return key;
 }
 
-// Six bytes, then the same six complemented.
-bool thenComplemented(const Bytes& b) {
-  if (b.size() != 12) return false;
-  for (size_t i = 0; i < 6; ++i) {
-    if ((b[i] ^ b[i + 6]) != 0xFF) return false;
-  }
-  return true;
-}
+// ---------------------------------------------------------------------------
+// Reading durations.
 
-// 21 bytes: byte 13 the exclusive or of bytes 2 to 12, byte 20 that of 14
-// to 19.
-bool whirlpoolXors(const Bytes& b) {
-  if (b.size() != 21) return false;
-  uint8_t first = 0, second = 0;
-  for (size_t i = 2; i < 13; ++i) first ^= b[i];
-  for (size_t i = 14; i < 20; ++i) second ^= b[i];
-  return first == b[13] && second == b[20];
-}
-
-// Eight bytes: the high nibble of the last one is 10 plus the low nibbles
-// of the first four and the high nibbles of the next three.
-bool greeNibbles(const Bytes& b) {
-  if (b.size() != 8) return false;
-  unsigned total = 10;
-  for (int i = 0; i < 4; ++i) total += b[static_cast<size_t>(i)] & 0xF;
-  for (int i = 4; i < 7; ++i) total += b[static_cast<size_t>(i)] >> 4;
-  return (total & 0xF) == (b[7] >> 4);
-}
-
-std::string words(const char* mode, int celsius, bool on) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%s, %d C, %s", mode, celsius, on ? "on" : "off");
-  return text;
-}
-
-// Daikin's 19-byte message: byte 5 the mode (high nibble) and power (bit
-// 0), byte 6 twice the temperature.
-std::string daikinSettings(const Bytes& b) {
-  if (b.size() != 19) return "";
-  static const char* const kModes[] = {"auto", "?", "dry", "cool", "heat", "?", "fan", "?"};
-  return words(kModes[(b[5] >> 4) & 7], b[6] / 2, (b[5] & 1) != 0);
-}
-
-// Gree's: byte 0 the mode (bits 0-2) and power (bit 3), byte 1 the
-// temperature less 16 (low nibble).
-std::string greeSettings(const Bytes& b) {
-  static const char* const kModes[] = {"auto", "cool", "dry", "fan", "heat", "?", "?", "?"};
-  return words(kModes[b[0] & 7], (b[1] & 0xF) + 16, (b[0] & 8) != 0);
-}
-
-std::string noSettings(const Bytes&) { return ""; }
-
-// clang-format off
-const Family kFamilies[] = {
-    {"Daikin AC", 0, 0, 3500, 1700, 440, 430, 1300, false,
-     {{false, 5, 0}, {true, 152, 152}}, 2, {0x11, 0xDA, 0x27}, 3, sumLast, daikinSettings},
-    {"Daikin AC", 0, 0, 5040, 2130, 360, 690, 1770, false,
-     {{true, 56, 56}, {true, 104, 104}}, 2, {0x11, 0xDA, 0x27}, 3, daikinTwoSections, noSettings},
-    {"TCL AC", 0, 0, 3180, 1560, 490, 340, 1040, false,
-     {{true, 112, 112}}, 1, {0x23, 0xCB, 0x26, 0x01, 0x00}, 5, sumLast, noSettings},
-    {"Mitsubishi Heavy AC", 0, 0, 3200, 1550, 440, 350, 1130, false,
-     {{true, 88, 88}}, 1, {0x52, 0xAE, 0xC3}, 3, complementPairs, noSettings},
-    {"Gree AC", 0, 0, 9000, 4480, 650, 550, 1650, false,
-     {{true, 35, 32}, {false, 32, 32}}, 2, {}, 0, greeNibbles, greeSettings},
-    {"Haier AC", 3000, 3000, 3000, 4400, 540, 560, 1670, true,
-     {{true, 112, 112}}, 1, {0xA6}, 1, sumLast, noSettings},
-    {"Electra AC", 0, 0, 9000, 4500, 570, 580, 1690, false,
-     {{true, 104, 104}}, 1, {0xC3}, 1, sumLast, noSettings},
-    {"Coolix AC", 0, 0, 4400, 4400, 560, 530, 1600, true,
-     {{true, 48, 48}, {true, 48, 0}}, 2, {0xB2}, 1, byteThenComplement, noSettings},
-    {"Transcold AC", 0, 0, 6000, 7200, 610, 1360, 3390, true,
-     {{true, 48, 48}}, 1, {}, 0, byteThenComplement, noSettings},
-    {"Midea AC", 0, 0, 4400, 4350, 560, 510, 1580, true,
-     {{true, 48, 48}, {true, 48, 48}}, 2, {}, 0, thenComplemented, noSettings},
-    {"Whirlpool AC", 0, 0, 9000, 4560, 630, 510, 1630, false,
-     {{true, 48, 48}, {false, 64, 64}, {false, 56, 56}}, 3, {0x83, 0x06}, 2, whirlpoolXors,
-     noSettings},
-};
-// clang-format on
-
-// A duration within ±25 % of `nominal` (±35 % for a header), or ±100 µs.
+// A duration within ±`percent` % of `nominal`, or ±100 µs where that is more.
 bool near(uint32_t actual, uint32_t nominal, uint32_t percent) {
   uint64_t tolerance = uint64_t{nominal} * percent / 100;
   if (tolerance < 100) tolerance = 100;
   return actual + tolerance >= nominal && actual <= nominal + tolerance;
 }
 
-// One section as read: where it starts and ends, whether it had a header,
-// and its bits in the order sent.
-struct Read {
-  size_t begin = 0, end = 0;
-  bool header = false;
-  std::vector<uint8_t> bits;
-};
+uint32_t footerOf(const Timing& t) { return t.footerMark != 0 ? t.footerMark : t.bitMark; }
 
-// Reads the section at `i` with the family's timing: an optional header,
-// then mark-and-space bits until a mark followed by a space that is no bit.
-bool readSection(const Family& f, const uint32_t* d, size_t n, size_t i, Read* r) {
-  r->begin = i;
-  r->header = false;
-  r->bits.clear();
-  if (f.preMark != 0 && i + 1 < n && near(d[i], f.preMark, 35) && near(d[i + 1], f.preSpace, 35)) {
-    i += 2;
+// A bit's mark: within ±35 % of the family's, or ±150 µs.
+bool nearMark(uint32_t actual, uint32_t nominal) {
+  uint32_t tolerance = std::max<uint32_t>(nominal * 35 / 100, 150);
+  return actual + tolerance >= nominal && actual <= nominal + tolerance;
+}
+
+// Reads `count` pulse-distance bits from `*i` into `bits`; false at the
+// first pair that is no bit. A space is the long one from halfway between
+// the two to half as long again as the long one, the short one from half
+// of it to halfway:
+// receivers stretch marks and shorten spaces (or the other way) by a
+// hundred microseconds or more, and the count of bits, the opening bytes
+// and the checksum stand guard.
+bool readBits(const Timing& t, const uint32_t* d, size_t n, size_t* i, size_t count,
+              std::vector<uint8_t>* bits) {
+  // The long and the short space (most families' 1 is the long one).
+  bool oneLong = t.oneSpace > t.zeroSpace;
+  uint32_t longSpace = oneLong ? t.oneSpace : t.zeroSpace;
+  uint32_t shortSpace = oneLong ? t.zeroSpace : t.oneSpace;
+  uint32_t middle = (t.zeroSpace + t.oneSpace) / 2;
+  for (size_t k = 0; k < count; ++k) {
+    if (*i + 1 >= n || !nearMark(d[*i], t.bitMark)) return false;
+    uint32_t space = d[*i + 1];
+    bool isLong = space >= middle;
+    if (isLong ? space > longSpace + longSpace / 2 : space < shortSpace / 2) return false;
+    bits->push_back(isLong == oneLong ? 1 : 0);
+    *i += 2;
   }
-  if (i + 1 < n && near(d[i], f.headerMark, 35) && near(d[i + 1], f.headerSpace, 35)) {
-    r->header = true;
-    i += 2;
-  }
-  uint32_t middle = (f.zeroSpace + f.oneSpace) / 2;
-  while (i + 1 < n && near(d[i], f.bitMark, 25)) {
-    uint32_t space = d[i + 1];
-    bool zero = near(space, f.zeroSpace, 25) && space < middle;
-    bool one = near(space, f.oneSpace, 25) && space >= middle;
-    if (!zero && !one) break;
-    r->bits.push_back(one ? 1 : 0);
-    i += 2;
-  }
-  // The trailing mark and the gap after it (or the end).
-  if (i >= n || !near(d[i], f.bitMark, 25) || r->bits.empty()) return false;
-  r->end = i + 2 > n ? n : i + 2;
   return true;
 }
 
-// The family's sections in a row from `i`; their kept bits as bytes.
-bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes* bytes) {
-  bytes->clear();
-  std::vector<uint8_t> kept;
-  Read r;
-  for (int k = 0; k < f.sectionCount; ++k) {
-    const Section& s = f.sections[k];
-    if (!readSection(f, d, n, i, &r) || r.header != s.header || r.bits.size() != s.bits) {
+// `count` bits sent as a byte: in the family's bit order.
+uint8_t byteOf(const Timing& t, const uint8_t* bits, int count) {
+  uint8_t v = 0;
+  for (int k = 0; k < count; ++k) {
+    if (bits[k] != 0) v = static_cast<uint8_t>(v | 1u << (t.msbFirst ? 7 - k : k));
+  }
+  return v;
+}
+
+// The bits a section sends of its state.
+size_t stateBits(const Section& s) {
+  return s.count == 0 ? 0 : (size_t{s.count} - 1) * 8 + s.lastBits;
+}
+
+// Reads a Manchester family's sections in a row from `i`. The capture is
+// taken as half units of the bit time (each duration a whole number of them
+// within ±35 % of one; the first that is not, a gap, ends it), marks 1: a
+// header is its whole number of halves of each kind, a bit two halves that
+// differ, and the sections follow each other at once, then the closing
+// mark (which the capture must hold). A copy the capture stops before is
+// left out, as for pulse distance.
+bool readManchesterAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes* state,
+                      size_t* end) {
+  const Timing& t = f.timing;
+  uint32_t half = t.bitMark;
+  std::vector<uint8_t> halves;
+  std::vector<size_t> from;  // the duration each half is in
+  for (size_t k = i; k < n; ++k) {
+    uint32_t units = (d[k] + half / 2) / half;
+    uint32_t off = d[k] > units * half ? d[k] - units * half : units * half - d[k];
+    if (units == 0 || units > 8 || off > half * 35 / 100) break;
+    for (uint32_t u = 0; u < units; ++u) {
+      halves.push_back(k % 2 == 0 ? 1 : 0);
+      from.push_back(k);
+    }
+  }
+  auto run = [&](size_t p, size_t count, uint8_t level) {
+    if (p + count > halves.size()) return false;
+    for (size_t q = p; q < p + count; ++q) {
+      if (halves[q] != level) return false;
+    }
+    return true;
+  };
+  uint32_t headerMarks = (t.headerMark + half / 2) / half;
+  uint32_t headerSpaces = (t.headerSpace + half / 2) / half;
+  state->assign(f.length, 0);
+  std::vector<bool> sent(f.length, false);
+  size_t p = 0;
+  for (const Section& s : f.sections) {
+    bool copy = s.count != 0;
+    for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) copy = copy && sent[b];
+    if (copy && p >= halves.size()) break;
+    if (s.header && t.headerMark != 0) {
+      if (!run(p, headerMarks, 1) || !run(p + headerMarks, headerSpaces, 0)) return false;
+      p += headerMarks + headerSpaces;
+    }
+    size_t count = stateBits(s) + s.tailBits;
+    if (p + 2 * count > halves.size()) return false;
+    std::vector<uint8_t> bits;
+    for (size_t k = 0; k < count; ++k, p += 2) {
+      if (halves[p] == halves[p + 1]) return false;
+      bits.push_back(halves[p] == (t.oneMarkFirst ? 1 : 0) ? 1 : 0);
+    }
+    for (size_t b = 0; b < s.count; ++b) {
+      uint8_t v = byteOf(t, &bits[b * 8], b + 1 == s.count ? s.lastBits : 8);
+      size_t at = size_t{s.from} + b;
+      if (sent[at] && (*state)[at] != v) return false;
+      (*state)[at] = v;
+      sent[at] = true;
+    }
+    for (size_t k = 0; k < s.tailBits; ++k) {
+      if (bits[stateBits(s) + k] != ((s.tailValue >> k) & 1)) return false;
+    }
+  }
+  // The closing mark: its halves of mark (the last bit's may be one).
+  if (t.footerMark != 0) {
+    uint32_t closing = (t.footerMark + half / 2) / half;
+    size_t marks = 0;
+    for (size_t q = p; q < halves.size() && halves[q] == 1; ++q) ++marks;
+    if (marks < closing - 1) return false;
+    p += marks;
+  }
+  *end = p == 0 ? i : from[p - 1] + 1;
+  return true;
+}
+
+// Reads the family's sections in a row from `i`; the state they hold in
+// `state`, and where they end in `*end`.
+bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes* state,
+                  size_t* end) {
+  const Timing& t = f.timing;
+  if (t.manchester) return readManchesterAt(f, d, n, i, state, end);
+  state->assign(f.length, 0);
+  std::vector<bool> sent(f.length, false);
+  if (t.leadMark != 0 && i + 1 < n && near(d[i], t.leadMark, 35) &&
+      near(d[i + 1], t.leadSpace, 35)) {
+    i += 2;
+  }
+  std::vector<uint8_t> bits;
+  for (const Section& s : f.sections) {
+    bool copy = s.count != 0;
+    for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) copy = copy && sent[b];
+    bool header = s.header && t.headerMark != 0;
+    bool starts = i + 1 < n && (header ? near(d[i], t.headerMark, 35) : nearMark(d[i], t.bitMark));
+    *end = i;
+    if (copy && !starts) return true;  // the capture stops before a copy
+    if (header) {
+      if (!starts || !near(d[i + 1], t.headerSpace, 35)) return false;
+      i += 2;
+    }
+    bits.clear();
+    size_t count = stateBits(s) + s.tailBits;
+    if (!readBits(t, d, n, &i, count, &bits)) return false;
+    // The closing mark, then a gap or the capture's end; a second mark
+    // where the family sends one.
+    if (i >= n || !nearMark(d[i], footerOf(t))) return false;
+    if (t.endMark != 0 && !s.endless) {
+      if (i + 2 >= n || !near(d[i + 1], t.endSpace, 25) || !nearMark(d[i + 2], t.endMark)) {
+        return false;
+      }
+      i += 2;
+    }
+    i += 2;
+    for (size_t b = 0; b < s.count; ++b) {
+      uint8_t v = byteOf(t, &bits[b * 8], b + 1 == s.count ? s.lastBits : 8);
+      size_t at = size_t{s.from} + b;
+      if (sent[at] && (*state)[at] != v) return false;
+      (*state)[at] = v;
+      sent[at] = true;
+    }
+    for (size_t k = 0; k < s.tailBits; ++k) {
+      if (bits[stateBits(s) + k] != ((s.tailValue >> k) & 1)) return false;
+    }
+    if (i > n) i = n;
+  }
+  *end = i;
+  // The space after the message: the capture's end, or a lead-out.
+  return t.leadOut == 0 || i >= n || d[i - 1] >= t.leadOut;
+}
+
+// Whether a state of the family's length is the family's: its opening
+// bytes, its checksum, its other checks.
+bool isFamilys(const Family& f, const Bytes& state) {
+  if (state.size() != f.length) return false;
+  Bytes opening = hexBytes(f.opening);
+  if (opening.size() > state.size() || !std::equal(opening.begin(), opening.end(), state.begin())) {
+    return false;
+  }
+  if (f.sign != nullptr) {
+    Bytes signed_ = state;
+    f.sign(signed_.data(), signed_.size());
+    if (signed_ != state) return false;
+  }
+  return f.valid == nullptr || f.valid(state.data(), state.size());
+}
+
+// The least durations a family's sections take.
+size_t leastDurations(const Family& f) {
+  size_t least = 0;
+  for (const Section& s : f.sections) {
+    // A Manchester bit may be one duration, or two halves of two.
+    least += (stateBits(s) + s.tailBits) * (f.timing.manchester ? 1 : 2) + 2;
+  }
+  return least;
+}
+
+// ---------------------------------------------------------------------------
+// Settings.
+
+std::string tenthsText(int32_t v10) {
+  std::string text = std::to_string(v10 / 10);
+  if (v10 < 0 && v10 > -10) text = "-0";
+  if (v10 % 10 != 0) text += "." + std::to_string((v10 < 0 ? -v10 : v10) % 10);
+  return text;
+}
+
+// "22", "22.5", "-3": tenths; false for anything else.
+bool parseTenths(std::string_view text, int32_t* v10) {
+  size_t i = 0;
+  bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  int64_t whole = 0;
+  size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    whole = whole * 10 + (text[i] - '0');
+    if (whole > 100000) return false;
+  }
+  int tenth = 0;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    if (i + 1 != text.size() || text[i] < '0' || text[i] > '9') return false;
+    tenth = text[i++] - '0';
+  }
+  if (digits == 0 || i != text.size()) return false;
+  int64_t v = whole * 10 + tenth;
+  *v10 = static_cast<int32_t>(negative ? -v : v);
+  return true;
+}
+
+// Whether a field's words are all numbers (Coolix's table of degrees).
+bool numericWords(const Field& field) {
+  for (const aircon::Choice& c : field.choices) {
+    int32_t v10;
+    if (!parseTenths(c.word, &v10)) return false;
+  }
+  return !field.choices.empty();
+}
+
+// "auto|cool|dry", "16..30", "17..30" for a table of degrees ("off|16..30"
+// where a word stands beside the degrees), "on" for a setting of no bits.
+std::string takes(const Field& field) {
+  auto range = [](int32_t lo, int32_t hi) {
+    return lo == hi ? tenthsText(lo) : tenthsText(lo) + ".." + tenthsText(hi);
+  };
+  if (field.choices.empty()) return range(field.lo10, field.hi10);
+  std::string words;
+  int32_t lo = INT32_MAX, hi = INT32_MIN;
+  size_t numbers = 0;
+  for (const aircon::Choice& c : field.choices) {
+    int32_t v10;
+    if (parseTenths(c.word, &v10)) {
+      lo = std::min(lo, v10);
+      hi = std::max(hi, v10);
+      ++numbers;
+    } else {
+      words += (words.empty() ? "" : "|") + std::string(c.word);
+    }
+  }
+  if (numbers < 2) {
+    std::string all;
+    for (const aircon::Choice& c : field.choices) all += (all.empty() ? "" : "|") + std::string(c.word);
+    return all;
+  }
+  return words.empty() ? range(lo, hi) : words + "|" + range(lo, hi);
+}
+
+// What every description of the family called `name` takes, each setting
+// once (the first description's words for it).
+std::string helpOfName(const char* name) {
+  std::vector<std::string> names, parts;
+  auto add = [&](const std::string& key, const std::string& part) {
+    if (std::find(names.begin(), names.end(), key) != names.end()) return;
+    names.push_back(key);
+    parts.push_back(part);
+  };
+  for (const Family* f : aircon::families()) {
+    if (std::string_view(f->name) != name) continue;
+    for (const Field& field : f->fields) add(field.name, std::string(field.name) + " " + takes(field));
+  }
+  for (const Family* f : aircon::families()) {
+    if (std::string_view(f->name) != name) continue;
+    for (const aircon::Special& s : f->specials) {
+      std::string words = s.words;
+      std::string key = words.substr(0, words.find('='));
+      auto at = std::find(names.begin(), names.end(), key);
+      if (at == names.end() || key == "button") {
+        add(words, words);
+        continue;
+      }
+      // A setting's word that is a message of its own: "power on|off".
+      std::string& part = parts[static_cast<size_t>(at - names.begin())];
+      std::string value = words.substr(words.find('=') + 1);
+      if (("|" + part.substr(part.find(' ') + 1) + "|").find("|" + value + "|") == std::string::npos) {
+        part += "|" + value;
+      }
+    }
+  }
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
+// The settings the fields (and the specials) say of a state.
+std::vector<AirConSetting> fieldSettings(const Family& f, const Bytes& state) {
+  std::vector<AirConSetting> settings;
+  for (const aircon::Special& s : f.specials) {
+    if (hexBytes(s.state) == state) {
+      std::string error;
+      parseAirConSettings(s.words, &settings, &error);
+      return settings;
+    }
+  }
+  for (const Field& field : f.fields) {
+    uint32_t raw = field.width == 0 ? 0 : aircon::bitsAt(state.data(), field.at, field.width);
+    std::string value;
+    if (!field.choices.empty()) {
+      value = field.width == 0 ? field.choices[0].word : "#" + std::to_string(raw);
+      for (const aircon::Choice& c : field.choices) {
+        if (field.width != 0 && c.code == raw) {
+          value = c.word;  // the first word of a code is its own
+          break;
+        }
+      }
+    } else {
+      // A number out of the family's range is told as its code, which
+      // encode takes back.
+      int32_t v10 = field.base10 + static_cast<int32_t>(raw) * field.step10;
+      value = v10 < field.lo10 || v10 > field.hi10 ? "#" + std::to_string(raw) : tenthsText(v10);
+    }
+    settings.push_back({field.name, value});
+  }
+  if (f.read != nullptr) f.read(state, &settings);
+  return settings;
+}
+
+// Writes one setting into the state; false with the reason.
+bool writeSetting(const Family& f, const Field& field, const std::string& value, Bytes* state,
+                  std::string* error) {
+  uint32_t most = field.width >= 32 ? UINT32_MAX : (1u << field.width) - 1;
+  if (value.size() > 1 && value[0] == '#') {
+    // A code as decode shows one that has no word.
+    int32_t raw;
+    if (parseTenths(value.substr(1), &raw) && raw >= 0 && raw % 10 == 0 &&
+        static_cast<uint32_t>(raw / 10) <= most) {
+      aircon::setBits(state->data(), field.at, field.width, static_cast<uint32_t>(raw / 10));
+      return true;
+    }
+  }
+  if (!field.choices.empty()) {
+    int32_t v10 = 0;
+    bool numeric = numericWords(field) && parseTenths(value, &v10);
+    for (const aircon::Choice& c : field.choices) {
+      int32_t w10;
+      if (equalsNoCase(c.word, value) || (numeric && parseTenths(c.word, &w10) && w10 == v10)) {
+        if (field.width != 0) aircon::setBits(state->data(), field.at, field.width, c.code);
+        return true;
+      }
+    }
+    *error = std::string(field.name) + "=" + value + (numeric ? " is out of " : " is not one of ") +
+             f.name + "'s " + field.name + (numeric ? " range " : " words: ") + takes(field);
+    return false;
+  }
+  int32_t v10;
+  if (!parseTenths(value, &v10)) {
+    *error = std::string(field.name) + "=" + value + " is not a number (" + f.name + " takes " +
+             field.name + " " + takes(field) + ")";
+    return false;
+  }
+  int32_t raw10 = v10 - field.base10;
+  if (v10 < field.lo10 || v10 > field.hi10 || raw10 % field.step10 != 0 ||
+      raw10 / field.step10 < 0 || static_cast<uint32_t>(raw10 / field.step10) > most) {
+    bool inRange = v10 >= field.lo10 && v10 <= field.hi10;
+    *error = std::string(field.name) + "=" + value + " is " +
+             (inRange ? "not a step of " : "out of ") + f.name + "'s " + field.name + " range " +
+             takes(field) +
+             (inRange ? " (in steps of " + tenthsText(std::abs(field.step10)) + ")" : "");
+    return false;
+  }
+  aircon::setBits(state->data(), field.at, field.width, static_cast<uint32_t>(raw10 / field.step10));
+  return true;
+}
+
+const Field* fieldNamed(const Family& f, std::string_view name) {
+  for (const Field& field : f.fields) {
+    if (equalsNoCase(field.name, name)) return &field;
+  }
+  return nullptr;
+}
+
+// The special the words given ask for: each of its words among them.
+const aircon::Special* specialAskedFor(const Family& f, const std::vector<AirConSetting>& given) {
+  for (const aircon::Special& s : f.specials) {
+    std::vector<AirConSetting> words;
+    std::string error;
+    parseAirConSettings(s.words, &words, &error);
+    bool all = !words.empty();
+    for (const AirConSetting& w : words) {
+      bool found = false;
+      for (const AirConSetting& g : given) {
+        found = found || (equalsNoCase(g.name, w.name) && equalsNoCase(g.value, w.value));
+      }
+      all = all && found;
+    }
+    if (all) return &s;
+  }
+  return nullptr;
+}
+
+// Whether `name` is a word of one of the family's specials.
+bool specialName(const Family& f, std::string_view name) {
+  for (const aircon::Special& s : f.specials) {
+    std::string words = s.words;
+    if (equalsNoCase(words.substr(0, words.find('=')), name)) return true;
+  }
+  return false;
+}
+
+// The word of the bits no setting names.
+constexpr char kUnnamed[] = "unnamed";
+
+// "3.5+18.0": bits as byte.bit; false for anything else or a bit past the
+// state.
+bool parseBits(const std::string& text, size_t length, std::vector<unsigned>* bits) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t comma = text.find('+', i);
+    if (comma == std::string::npos) comma = text.size();
+    std::string item = text.substr(i, comma - i);
+    size_t dot = item.find('.');
+    int32_t byte10, bit10;
+    if (dot == std::string::npos || !parseTenths(item.substr(0, dot), &byte10) ||
+        !parseTenths(item.substr(dot + 1), &bit10) || byte10 < 0 || bit10 < 0 ||
+        byte10 % 10 != 0 || bit10 % 10 != 0 || bit10 / 10 > 7 ||
+        static_cast<size_t>(byte10 / 10) >= length) {
       return false;
     }
-    kept.insert(kept.end(), r.bits.begin(), r.bits.begin() + s.keep);
-    i = r.end;
+    bits->push_back(static_cast<unsigned>(byte10 / 10 * 8 + bit10 / 10));
+    i = comma + 1;
   }
-  if (kept.size() % 8 != 0) return false;
-  for (size_t b = 0; b < kept.size(); b += 8) {
-    uint8_t v = 0;
-    for (int k = 0; k < 8; ++k) {
-      int at = f.msbFirst ? 7 - k : k;
-      v = static_cast<uint8_t>(v | kept[b + static_cast<size_t>(k)] << at);
+  return !bits->empty();
+}
+
+bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const Bytes* base,
+                Bytes* state, std::string* error) {
+  if (const aircon::Special* s = specialAskedFor(f, given)) {
+    *state = hexBytes(s->state);
+    return true;
+  }
+  *state = hexBytes(f.defaults);
+  if (base != nullptr && base->size() == f.length) {
+    bool special = false;
+    for (const aircon::Special& s : f.specials) special = special || hexBytes(s.state) == *base;
+    if (!special) *state = *base;
+  }
+  state->resize(f.length, 0);
+  std::vector<AirConSetting> words;
+  for (const AirConSetting& g : given) {
+    if (!equalsNoCase(g.name, kUnnamed)) {
+      words.push_back(g);
+      continue;
     }
-    bytes->push_back(v);
+    // Bits no setting names, each the other way from the family's own
+    // starting state.
+    std::vector<unsigned> bits;
+    if (!parseBits(g.value, f.length, &bits)) {
+      *error = std::string(kUnnamed) + "=" + g.value +
+               " is not a list of bits as decode gives them (byte.bit, as 3.5+18.0)";
+      return false;
+    }
+    Bytes defaults = hexBytes(f.defaults);
+    defaults.resize(f.length, 0);
+    for (unsigned bit : bits) {
+      aircon::setBits(state->data(), bit, 1, aircon::bitsAt(defaults.data(), bit, 1) ^ 1u);
+    }
   }
+  if (f.write != nullptr && !f.write(&words, state, error)) return false;
+  for (const AirConSetting& g : words) {
+    const Field* field = fieldNamed(f, g.name);
+    if (field == nullptr) {
+      *error = std::string(f.name) + (specialName(f, g.name) ? " takes " + g.name + " as: "
+                                                             : " has no setting " + g.name + ": ") +
+               helpOfName(f.name);
+      return false;
+    }
+    if (!writeSetting(f, *field, g.value, state, error)) return false;
+  }
+  if (f.sign != nullptr) f.sign(state->data(), state->size());
   return true;
 }
 
-bool matches(const Family& f, const Bytes& b) {
-  if (b.size() < static_cast<size_t>(f.signatureLength)) return false;
-  for (int i = 0; i < f.signatureLength; ++i) {
-    if (b[static_cast<size_t>(i)] != f.signature[i]) return false;
+// The settings of a state: its fields', and where the state has bits that
+// no setting names the other way from the family's own starting state,
+// those bits ("unnamed=3.5+18.0"), the fewest that encode the same bytes
+// again (a checksum's bits follow from the rest).
+std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
+  std::vector<AirConSetting> settings = fieldSettings(f, state);
+  for (const aircon::Special& s : f.specials) {
+    if (hexBytes(s.state) == state) return settings;
   }
-  return f.check(b);
+  Bytes defaults = hexBytes(f.defaults);
+  defaults.resize(f.length, 0);
+  std::vector<bool> named(size_t{f.length} * 8, false);
+  for (const Field& field : f.fields) {
+    for (unsigned k = 0; k < field.width && field.at + k < named.size(); ++k) named[field.at + k] = true;
+  }
+  std::vector<unsigned> flips;
+  for (unsigned bit = 0; bit < named.size(); ++bit) {
+    if (!named[bit] && aircon::bitsAt(state.data(), bit, 1) != aircon::bitsAt(defaults.data(), bit, 1)) {
+      flips.push_back(bit);
+    }
+  }
+  auto text = [](const std::vector<unsigned>& bits) {
+    std::string t;
+    for (unsigned b : bits) {
+      t += (t.empty() ? "" : "+") + std::to_string(b / 8) + "." + std::to_string(b % 8);
+    }
+    return t;
+  };
+  auto encodesBack = [&](const std::vector<unsigned>& bits) {
+    std::vector<AirConSetting> words = settings;
+    if (!bits.empty()) words.push_back({kUnnamed, text(bits)});
+    Bytes again;
+    std::string error;
+    return encodeWith(f, words, nullptr, &again, &error) && again == state;
+  };
+  if (flips.empty() || encodesBack({}) || !encodesBack(flips)) return settings;
+  // The bits a checksum follows from go first a byte at a time (few
+  // encodes), then what is left a bit at a time.
+  for (unsigned byte = 0; byte < f.length; ++byte) {
+    std::vector<unsigned> fewer;
+    for (unsigned b : flips) {
+      if (b / 8 != byte) fewer.push_back(b);
+    }
+    if (fewer.size() != flips.size() && encodesBack(fewer)) flips = fewer;
+  }
+  for (size_t k = 0; k < flips.size() && flips.size() <= 64;) {
+    std::vector<unsigned> fewer;
+    for (size_t j = 0; j < flips.size(); ++j) {
+      if (j != k) fewer.push_back(flips[j]);
+    }
+    if (encodesBack(fewer)) {
+      flips = fewer;
+    } else {
+      ++k;
+    }
+  }
+  settings.push_back({kUnnamed, text(flips)});
+  return settings;
+}
+
+// ---------------------------------------------------------------------------
+// Writing durations.
+
+// Adds `us` of mark (or space) to the durations: to the last one where it
+// is of the same kind (a Manchester half next to its like), else as a new
+// one.
+void add(bool mark, uint32_t us, Durations* out) {
+  bool lastIsMark = out->size() % 2 == 1;
+  if (!out->empty() && lastIsMark == mark) {
+    out->back() += us;
+  } else {
+    out->push_back(us);
+  }
+}
+
+void addBit(const Timing& t, bool one, Durations* out) {
+  if (t.manchester) {
+    bool markFirst = one == t.oneMarkFirst;
+    add(markFirst, t.bitMark, out);
+    add(!markFirst, t.bitMark, out);
+    return;
+  }
+  add(true, t.bitMark, out);
+  add(false, one ? t.oneSpace : t.zeroSpace, out);
+}
+
+// The space after the last section: the section's gap, or at least this
+// much, so that a message sent again stands apart.
+constexpr uint32_t kLeadOutUs = 40000;
+
+void render(const Family& f, const Bytes& state, Signal* signal) {
+  const Timing& t = f.timing;
+  signal->carrierHz = t.carrierHz;
+  signal->dutyCycle = 0;
+  signal->repeat.clear();
+  Durations& out = signal->once;
+  out.clear();
+  if (t.leadMark != 0) {
+    add(true, t.leadMark, &out);
+    add(false, t.leadSpace, &out);
+  }
+  for (size_t k = 0; k < f.sections.size(); ++k) {
+    const Section& s = f.sections[k];
+    bool last = k + 1 == f.sections.size();
+    if (s.header && t.headerMark != 0) {
+      add(true, t.headerMark, &out);
+      add(false, t.headerSpace, &out);
+    }
+    for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) {
+      int bits = b + 1 == size_t{s.from} + s.count ? s.lastBits : 8;
+      for (int bit = 0; bit < bits; ++bit) {
+        addBit(t, (state[b] >> (t.msbFirst ? 7 - bit : bit)) & 1, &out);
+      }
+    }
+    for (size_t bit = 0; bit < s.tailBits; ++bit) addBit(t, (s.tailValue >> bit) & 1, &out);
+    // Manchester sections follow each other at once; the message closes
+    // with its mark.
+    if (t.manchester && !last) continue;
+    uint32_t gap = s.gap != 0 ? s.gap : t.gap;
+    if (last) gap = std::max(gap, kLeadOutUs);
+    add(true, footerOf(t), &out);
+    if (t.endMark != 0 && !s.endless) {
+      add(false, t.endSpace, &out);
+      add(true, t.endMark, &out);
+    }
+    add(false, gap, &out);
+  }
+}
+
+const Family* familyNamed(std::string_view name) {
+  std::string key = matchKey(name);
+  for (const Family* f : aircon::families()) {
+    if (matchKey(f->name) == key) return f;
+  }
+  return nullptr;
 }
 
 }  // namespace
 
-bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
-  for (const Family& f : kFamilies) {
-    size_t least = 0;  // durations the family's sections take at least
-    for (int k = 0; k < f.sectionCount; ++k) least += 2 * size_t{f.sections[k].bits} + 2;
-    if (n < least) continue;
-    // A family's first section starts a capture, or follows a gap; it
-    // opens with the header or with a bit mark.
-    const Section& first = f.sections[0];
-    for (size_t i = 0; i + least <= n; i += 2) {
-      if (i != 0 && d[i - 1] < 5000) continue;
-      uint32_t opening = f.preMark != 0 ? f.preMark : first.header ? f.headerMark : f.bitMark;
-      if (!near(d[i], opening, 35)) continue;
-      Bytes bytes;
-      if (readFamilyAt(f, d, n, i, &bytes) && matches(f, bytes)) {
-        state->family = f.name;
-        state->bytes = bytes;
-        state->settings = f.settings(bytes);
-        return true;
-      }
+// ---------------------------------------------------------------------------
+// Helpers for the families' files.
+
+namespace aircon {
+
+void sumOf(uint8_t* state, size_t from, size_t to) {
+  unsigned total = 0;
+  for (size_t i = from; i < to; ++i) total += state[i];
+  state[to] = static_cast<uint8_t>(total);
+}
+
+void sumLast(uint8_t* state, size_t length) {
+  if (length >= 2) sumOf(state, 0, length - 1);
+}
+
+void complementPairs(uint8_t* state, size_t length, size_t from) {
+  for (size_t i = from; i + 1 < length; i += 2) state[i + 1] = static_cast<uint8_t>(~state[i]);
+}
+
+uint8_t reversed(uint8_t b) {
+  uint8_t r = 0;
+  for (int k = 0; k < 8; ++k) r = static_cast<uint8_t>(r | ((b >> k) & 1) << (7 - k));
+  return r;
+}
+
+bool given(const std::vector<AirConSetting>& settings, const char* name, std::string* value) {
+  for (const AirConSetting& s : settings) {
+    if (equalsNoCase(s.name, name)) {
+      if (value != nullptr) *value = s.value;
+      return true;
     }
   }
   return false;
 }
 
+void put(std::vector<AirConSetting>* settings, const char* name, const std::string& value) {
+  for (AirConSetting& s : *settings) {
+    if (s.name == name) {
+      s.value = value;
+      return;
+    }
+  }
+  settings->push_back({name, value});
+}
+
+void drop(std::vector<AirConSetting>* settings, const char* name) {
+  settings->erase(std::remove_if(settings->begin(), settings->end(),
+                                 [name](const AirConSetting& s) { return s.name == name; }),
+                  settings->end());
+}
+
+uint32_t bitsAt(const uint8_t* state, unsigned at, unsigned width) {
+  uint32_t v = 0;
+  for (unsigned k = 0; k < width; ++k) {
+    unsigned bit = at + k;
+    v |= static_cast<uint32_t>((state[bit / 8] >> (bit % 8)) & 1) << k;
+  }
+  return v;
+}
+
+void setBits(uint8_t* state, unsigned at, unsigned width, uint32_t value) {
+  for (unsigned k = 0; k < width; ++k) {
+    unsigned bit = at + k;
+    uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
+    state[bit / 8] = static_cast<uint8_t>(((value >> k) & 1) != 0 ? state[bit / 8] | mask
+                                                                   : state[bit / 8] & ~mask);
+  }
+}
+
+}  // namespace aircon
+
+// ---------------------------------------------------------------------------
+
+// How far the durations [i, end) are from the family's own: the relative
+// distance of the first header, and of the means of the bit marks and of
+// the two spaces. For families that send the same bytes with timings of
+// their own (TCL's, Teknopoint's and Mitsubishi's 23 CB 26).
+double misfit(const Family& f, const uint32_t* d, size_t i, size_t end) {
+  const Timing& t = f.timing;
+  auto off = [](double measured, double nominal) {
+    return nominal == 0 ? 0.0 : (measured > nominal ? measured - nominal : nominal - measured) / nominal;
+  };
+  double error = 0;
+  double marks = 0, ones = 0, zeros = 0;
+  size_t markCount = 0, oneCount = 0, zeroCount = 0;
+  bool oneLong = t.oneSpace > t.zeroSpace;
+  uint32_t middle = (t.zeroSpace + t.oneSpace) / 2;
+  bool headerSeen = false;
+  for (size_t k = i; k + 1 < end; k += 2) {
+    if (!headerSeen && t.headerMark != 0 && near(d[k], t.headerMark, 35)) {
+      error += off(d[k], t.headerMark) + off(d[k + 1], t.headerSpace);
+      headerSeen = true;
+      continue;
+    }
+    if (!nearMark(d[k], t.bitMark)) continue;
+    marks += d[k];
+    ++markCount;
+    if (d[k + 1] > 2 * std::max(t.oneSpace, t.zeroSpace)) continue;
+    bool one = (d[k + 1] >= middle) == oneLong;
+    (one ? ones : zeros) += d[k + 1];
+    ++(one ? oneCount : zeroCount);
+  }
+  if (markCount != 0) error += off(marks / markCount, t.bitMark);
+  if (oneCount != 0) error += off(ones / oneCount, t.oneSpace);
+  if (zeroCount != 0) error += off(zeros / zeroCount, t.zeroSpace);
+  return error;
+}
+
+bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
+  // Each family's first message in the capture; of those, the one that
+  // reads the most (a message of three sections over the first two of it
+  // alone); of equals, the one whose timing the capture's is nearest, and
+  // then the first in the list.
+  const Family* best = nullptr;
+  size_t bestLength = 0;
+  double bestMisfit = 0;
+  Bytes bytes, bestBytes;
+  for (const Family* family : aircon::families()) {
+    const Family& f = *family;
+    size_t least = leastDurations(f);
+    if (n < least) continue;
+    const Timing& t = f.timing;
+    bool header = !f.sections.empty() && f.sections[0].header && t.headerMark != 0;
+    // A family's message starts a capture, or follows a gap; it opens with
+    // its lead, its header or a bit mark.
+    for (size_t i = 0; i + least <= n + 2; i += 2) {
+      if (i != 0 && d[i - 1] < 5000) continue;
+      bool opens = (t.leadMark != 0 && near(d[i], t.leadMark, 35)) ||
+                   (header ? near(d[i], t.headerMark, 35) : nearMark(d[i], t.bitMark));
+      if (!opens) continue;
+      size_t end = i;
+      if (readFamilyAt(f, d, n, i, &bytes, &end) && isFamilys(f, bytes)) {
+        double fit = f.timing.manchester ? 0 : misfit(f, d, i, end);
+        if (best == nullptr || end - i > bestLength || (end - i == bestLength && fit < bestMisfit)) {
+          best = &f;
+          bestLength = end - i;
+          bestMisfit = fit;
+          bestBytes = bytes;
+        }
+        break;
+      }
+    }
+  }
+  if (best == nullptr) return false;
+  state->family = best->name;
+  state->bytes = bestBytes;
+  state->settings = readSettings(*best, bestBytes);
+  return true;
+}
+
+std::string airConSettingsText(const std::vector<AirConSetting>& settings) {
+  std::string text;
+  for (const AirConSetting& s : settings) text += (text.empty() ? "" : " ") + s.name + "=" + s.value;
+  return text;
+}
+
+bool parseAirConSettings(std::string_view text, std::vector<AirConSetting>* settings,
+                         std::string* error) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < text.size() && text[i] != ' ' && text[i] != ',' && text[i] != '\t') ++i;
+    if (i == start) break;
+    std::string_view word = text.substr(start, i - start);
+    size_t equals = word.find('=');
+    if (equals == std::string_view::npos || equals == 0 || equals + 1 == word.size()) {
+      *error = "\"" + std::string(word) + "\" is not a setting (NAME=VALUE, as mode=cool)";
+      return false;
+    }
+    settings->push_back({lowerCopy(word.substr(0, equals)), std::string(word.substr(equals + 1))});
+  }
+  return true;
+}
+
+bool isAirConFamily(std::string_view name, const char** canonical) {
+  const Family* f = familyNamed(name);
+  if (f != nullptr && canonical != nullptr) *canonical = f->name;
+  return f != nullptr;
+}
+
+bool encodeAirCon(std::string_view family, const std::vector<AirConSetting>& settings,
+                  AirConState* state, Signal* signal, std::string* error,
+                  const std::vector<uint8_t>* base) {
+  std::string key = matchKey(family);
+  // A family may be described more than once (a long state, and buttons of
+  // their own in short messages): a description whose button is asked for
+  // writes it; else the first with settings that takes the words given.
+  std::vector<const Family*> tried;
+  for (const Family* f : aircon::families()) {
+    if (matchKey(f->name) != key) continue;
+    if (specialAskedFor(*f, settings) != nullptr) {
+      tried.insert(tried.begin(), f);
+    } else if (!f->fields.empty()) {
+      tried.push_back(f);
+    }
+  }
+  if (tried.empty()) {
+    for (const Family* f : aircon::families()) {
+      if (matchKey(f->name) == key) tried.push_back(f);
+    }
+  }
+  if (tried.empty()) {
+    *error = "no air conditioner family named " + std::string(family) +
+             " (the families: " + airConFamilies() + ")";
+    return false;
+  }
+  std::string reason;
+  for (const Family* f : tried) {
+    Bytes bytes;
+    std::string why;
+    if (!encodeWith(*f, settings, base, &bytes, &why)) {
+      // A value refused says more than a name another description lacks.
+      if (reason.empty() || why.find(" has no setting ") == std::string::npos) reason = why;
+      continue;
+    }
+    state->family = f->name;
+    state->bytes = bytes;
+    state->settings = readSettings(*f, bytes);
+    render(*f, bytes, signal);
+    return true;
+  }
+  *error = reason;
+  return false;
+}
+
+bool renderAirCon(std::string_view family, const std::vector<uint8_t>& bytes, Signal* signal) {
+  std::string key = matchKey(family);
+  for (const Family* f : aircon::families()) {
+    if (matchKey(f->name) == key && bytes.size() == f->length) {
+      render(*f, bytes, signal);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string airConSettingsHelp(std::string_view family) {
+  const Family* f = familyNamed(family);
+  return f == nullptr ? "" : helpOfName(f->name);
+}
+
 std::string airConFamilies() {
   std::string names;
-  for (const Family& f : kFamilies) {
-    if (names.find(f.name) != std::string::npos) continue;
-    names += (names.empty() ? "" : ", ") + std::string(f.name);
+  const char* previous = "";
+  for (const Family* f : aircon::families()) {
+    if (std::string_view(f->name) == previous) continue;
+    names += (names.empty() ? "" : ", ") + std::string(f->name);
+    previous = f->name;
   }
   return names;
+}
+
+std::vector<AirConFamilyRow> airConFamilyRows() {
+  std::vector<AirConFamilyRow> rows;
+  for (const Family* f : aircon::families()) {
+    bool seen = false;
+    for (const AirConFamilyRow& row : rows) seen = seen || std::string_view(row.name) == f->name;
+    if (!seen) rows.push_back({f->name, f->remotes, f->length, helpOfName(f->name)});
+  }
+  return rows;
 }
 
 }  // namespace irsignal

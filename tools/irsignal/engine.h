@@ -125,6 +125,10 @@ struct Coding {
   std::vector<BitForm> bits;
   Frame first, repeat;
   bool repeatIsFirst = false;  // the repeat frame is the first frame
+  // What a press leaves for the next one: the assignments after the
+  // repeating part (RC5's T=1-T), each setting a parameter kept from one
+  // press to the next. Empty where nothing is kept.
+  std::vector<Op> afterPress;
   bool unitsMode = false;      // the top bit form is read in units
   uint32_t unit = 1;           // µs
   uint32_t carrierHz = 0, dutyCycle = 0;

@@ -346,6 +346,14 @@ class Compiler {
     return true;
   }
 
+  // Whether `name` is a parameter kept from one press to the next (`T@`).
+  bool persistent(const std::string& name) const {
+    for (const irp::Parameter& p : irp_.parameters) {
+      if (p.name == name) return p.persistent;
+    }
+    return false;
+  }
+
   static bool sendsSomething(const std::vector<irp::Item>& items) {
     for (const irp::Item& item : items) {
       if (item.kind != irp::Item::kAssignment && item.kind != irp::Item::kVariation) return true;
@@ -387,6 +395,12 @@ class Compiler {
           if (top.items[i].kind != irp::Item::kAssignment) {
             return fail("a part sent when the key is released");
           }
+          if (!persistent(top.items[i].name)) continue;
+          Op op;
+          op.kind = Op::kAssign;
+          op.var = variable(top.items[i].name);
+          op.expr = top.items[i].value;
+          c.afterPress.push_back(op);
         }
         const irp::Stream& s = irp_.streams[static_cast<size_t>(top.items[group].stream)];
         int inner = s.bitForm >= 0 ? s.bitForm : bits;
@@ -698,6 +712,20 @@ bool protocolFromName(std::string_view name, Protocol* protocol) {
 
 bool repeatFrameIsFrame(Protocol protocol) {
   return known(protocol) && codingOf(protocol).repeatIsFirst;
+}
+
+bool nextPress(Message* message) {
+  if (!known(message->protocol)) return false;
+  const Coding& c = codingOf(message->protocol);
+  if (!c.usable || c.afterPress.empty()) return false;
+  engine::Env env(c);
+  env.setParams(c, message->params);
+  for (const engine::Op& op : c.afterPress) env.values[op.var] = engine::evaluate(c, op.expr, env);
+  for (const engine::Op& op : c.afterPress) {
+    int slot = c.vars[static_cast<size_t>(op.var)].slot;
+    message->params.slot(slot) = static_cast<uint32_t>(env.values[op.var]);
+  }
+  return true;
 }
 
 void applyDefaults(Protocol protocol, uint16_t given, Params* params) {

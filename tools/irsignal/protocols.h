@@ -123,6 +123,14 @@ bool protocolFromName(std::string_view name, Protocol* protocol);
 // sent again while a key is held (NEC2, RC5, Sony...). False for kUnknown.
 bool repeatFrameIsFrame(Protocol protocol);
 
+// Whether the protocol keeps a value from one press of a key to the next
+// (a toggle: RC5's, RC6's and MCE's T flips with each new press, so that a
+// device tells a second press from a key held down), and if so the message
+// the next press of the same key sends: `message` with those values changed
+// as the protocol's row changes them after each press. False, and
+// `message` unchanged, for a protocol that keeps nothing.
+bool nextPress(Message* message);
+
 // The subdevice a protocol sends when none is given, by its row's default:
 // 255 - D for the NEC forms (NEC1, NEC2, their -f16 forms, NECx1, NECx2,
 // Pioneer); 0 where the row gives none.

@@ -115,18 +115,21 @@ std::string readingNotes(const irsignal::Reading& r) {
   return text;
 }
 
-// "Daikin AC 11 DA 27 ... (19 bytes, checksum good; cool, 25 C, on)".
+// "Gree power=on mode=heat temp=23 fan=auto ... (8 bytes 6C 07 60 50 0B 40
+// 00 10, checksum good)": the family, its settings as encode takes them,
+// and the state.
 std::string airConLine(const irsignal::AirConState& a) {
   std::string line = a.family;
+  std::string settings = irsignal::airConSettingsText(a.settings);
+  if (!settings.empty()) line += " " + settings;
   static const char* const kHex = "0123456789ABCDEF";
+  line += " (" + std::to_string(a.bytes.size()) + " bytes";
   for (uint8_t b : a.bytes) {
     line += ' ';
     line += kHex[b >> 4];
     line += kHex[b & 0xF];
   }
-  line += " (" + std::to_string(a.bytes.size()) + " bytes, checksum good";
-  if (!a.settings.empty()) line += "; " + a.settings;
-  return line + ")";
+  return line + ", checksum good)";
 }
 
 std::string readingLine(const irsignal::Reading& r) {
@@ -189,8 +192,12 @@ void appendListColumn(std::string* out, const Decoded& decoded) {
 
 void appendListColumn(std::string* out, const irsignal::Reading& r) {
   if (r.airCon.family != nullptr) {
+    // The family and its settings but those that are off (power always).
     out->append(r.airCon.family);
-    out->append(" (" + std::to_string(r.airCon.bytes.size()) + " bytes of state)");
+    for (const irsignal::AirConSetting& s : r.airCon.settings) {
+      if (s.value == "off" && s.name != "power") continue;
+      out->append(" " + s.name + "=" + s.value);
+    }
     return;
   }
   if (!r.sequence.empty()) {

@@ -48,7 +48,8 @@ std::string readingNotes(const irsignal::Reading& reading);
 // near miss in short. Appended to `out`.
 void appendListColumn(std::string* out, const irsignal::Decoded& decoded);
 // The same for a code read as a capture: its messages in order, an air
-// conditioner's family and the length of its state, and what was set aside.
+// conditioner's family and its settings but those that are off, and what
+// was set aside.
 void appendListColumn(std::string* out, const irsignal::Reading& reading);
 
 #endif  // TARVEX_TOOLS_IRHOST_CODES_CODE_PROTOCOL_H_

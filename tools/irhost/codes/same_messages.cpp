@@ -1,12 +1,13 @@
 // Finding commands that send the same messages: each command's codes are
-// decoded, and their messages without the toggle make the key it is found
-// by among the commands before it in its block.
+// read as key_match.h reads them, and their messages without the toggle
+// make the key it is found by among the commands before it in its block.
 #include "codes/same_messages.h"
 
 #include <string>
 #include <unordered_map>
 
 #include "codes/code_protocol.h"
+#include "codes/key_match.h"
 #include "console.h"
 #include "irsignal/captures.h"
 #include "irsignal/protocols.h"
@@ -32,20 +33,14 @@ std::vector<FileProblem> sameMessageNotes(const StoredRemotes& remotes) {
       std::string toggles;
       bool named = true;
       for (const std::string& code : command.codes) {
-        irsignal::Decoded decoded;
-        if (!irsignal::decodePronto(code, &decoded) ||
-            decoded.message.protocol == irsignal::Protocol::kUnknown) {
+        KeyPrint print = keyPrint(code);
+        if (!print.named) {
           named = false;
           break;
         }
-        std::string message;
-        appendMessageText(&message, decoded);
-        shown += (shown.empty() ? "" : " + ") + message;
-        toggles += std::to_string(decoded.message.params.t) + " ";
-        decoded.message.params.t = 0;
-        message.clear();
-        appendMessageText(&message, decoded);
-        key += message + "\n";
+        shown += (shown.empty() ? "" : " + ") + print.shown;
+        toggles += print.toggleValues;
+        key += print.messages;
       }
       if (!named) continue;
       auto found = first.emplace(key, Sent{command.name, command.line, toggles});

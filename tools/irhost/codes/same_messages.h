@@ -11,11 +11,11 @@
 #include "files/remote_file_check.h"
 #include "files/stored_remotes.h"
 
-// A note at each command whose codes all decode and send the messages an
-// earlier command of the same remote block sends, in the same order; a
-// toggle (T) that differs does not make another message, and the note says
-// so. Commands with a code that does not decode are left out. In line
-// order.
+// A note at each command whose codes all send the messages an earlier
+// command of the same remote block sends, in the same order (sameKey of
+// key_match.h); a toggle (T) that differs does not make another message,
+// and the note says so. Commands with a code no protocol names are left
+// out. In line order.
 std::vector<FileProblem> sameMessageNotes(const StoredRemotes& remotes);
 
 // A note at each code that no protocol names but whose frames' layout is a

@@ -1,7 +1,9 @@
 // irhost encode: the Pronto learned code of a protocol message, from the
 // protocol's name and its parameters, checked against the protocol's
-// ranges. With decode it makes codes for a remote file by hand and shows
-// that what is encoded decodes to itself. No plug-in is needed.
+// ranges; or of an air conditioner's whole state, from its family and
+// settings (power=on mode=cool temp=22). With decode it makes codes for a
+// remote file by hand and shows that what is encoded decodes to itself. No
+// plug-in is needed.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 #include "commands.h"
 #include "console.h"
+#include "irsignal/aircon.h"
 #include "irsignal/pronto.h"
 #include "irsignal/pronto_predefined.h"
 #include "irsignal/protocols.h"
@@ -67,12 +70,51 @@ std::string protocolNames() {
     names +=
         (i == 1 ? "" : ", ") + std::string(irsignal::protocolInfo(static_cast<Protocol>(i)).name);
   }
-  names += "; and the Flipper's ";
+  names += "; the Flipper's ";
   for (const Alias& alias : kAliases) {
     names += alias.name;
     names += &alias == &kAliases[sizeof kAliases / sizeof kAliases[0] - 1] ? "" : ", ";
   }
+  names += "; and the air conditioners' families: " + irsignal::airConFamilies();
   return names;
+}
+
+// An air conditioner's state from its family and settings, written as the
+// remote sends it: every argument is a setting, NAME=VALUE.
+int runAirConEncode(const std::string& family, const std::vector<std::string>& arguments,
+                    const EncodeOptions& options) {
+  if (options.prontoFormat || !options.toggle.empty() || !options.extra.empty() ||
+      !options.vendorM.empty() || !options.vendorN.empty()) {
+    message("irhost: %s is an air conditioner's family: it takes settings alone (%s)\n",
+            family.c_str(),
+            irsignal::airConSettingsHelp(family).c_str());
+    return kExitUsage;
+  }
+  const char* canonical = nullptr;
+  irsignal::isAirConFamily(family, &canonical);
+  std::vector<irsignal::AirConSetting> settings;
+  std::string error;
+  for (const std::string& argument : arguments) {
+    if (!irsignal::parseAirConSettings(argument, &settings, &error)) {
+      message("irhost: %s (%s takes %s)\n", error.c_str(), canonical,
+              irsignal::airConSettingsHelp(family).c_str());
+      return kExitUsage;
+    }
+  }
+  irsignal::AirConState state;
+  irsignal::Signal signal;
+  std::string text;
+  if (!irsignal::encodeAirCon(family, settings, &state, &signal, &error)) {
+    message("irhost: %s\n", error.c_str());
+    return kExitUsage;
+  }
+  if (!irsignal::signalToPronto(signal, &text, &error)) {
+    message("irhost: %s cannot be written as a Pronto code: %s\n", state.family, error.c_str());
+    return kExitUsage;
+  }
+  std::printf("%s\n", text.c_str());
+  std::fflush(stdout);
+  return kExitOk;
 }
 
 // A parameter's value: decimal, or hexadecimal after 0x. False for
@@ -124,7 +166,9 @@ int runEncode(const std::string& name, const std::vector<std::string>& arguments
   Protocol protocol;
   bool subdeviceIsDevice;
   if (!findProtocol(name, &protocol, &subdeviceIsDevice)) {
-    message("irhost: no protocol named %s (the protocols: %s)\n", name.c_str(),
+    if (irsignal::isAirConFamily(name)) return runAirConEncode(name, arguments, options);
+    message("irhost: no protocol or air conditioner family named %s (the protocols: %s)\n",
+            name.c_str(),
             protocolNames().c_str());
     return kExitUsage;
   }
@@ -267,12 +311,16 @@ int runEncode(const std::string& name, const std::vector<std::string>& arguments
 
 extern const CommandRow kEncodeCommand = {
     "encode",
-    "Write the Pronto learned code of a protocol message (decode reads it back)",
+    "Write the Pronto learned code of a protocol message, or of an air conditioner's settings "
+    "(decode reads it back)",
     "  irhost encode NEC1 4 8\n"
     "  irhost encode RC5 0 12 -T 1\n"
+    "  irhost encode Gree power=on mode=cool temp=22 fan=auto\n"
     "  irhost encode RC5 0 12 --pronto-format",
     {{kExitOk, "written"},
-     {kExitUsage, "no such protocol, or a value missing or out of the protocol's range"}},
+     {kExitUsage,
+      "no such protocol or family, or a value missing or out of the protocol's or the family's "
+      "range"}},
     [](CLI::App& command, const GlobalOptions&) -> std::function<int()> {
       struct Arguments {
         std::string protocol;
@@ -281,13 +329,17 @@ extern const CommandRow kEncodeCommand = {
       };
       auto a = std::make_shared<Arguments>();
       command
-          .add_option("PROTOCOL", a->protocol, "The protocol (any letter case): " + protocolNames())
+          .add_option("PROTOCOL", a->protocol,
+                      "The protocol or air conditioner family (any letter case): " +
+                          protocolNames())
           ->required();
       command
           .add_option("D [S] F", a->numbers,
                       "Device, subdevice (where the protocol has one; the NEC forms and Pioneer "
                       "send 255 - D without it) and function, decimal or 0x hex; any "
-                      "parameter also as NAME=VALUE (XMP's OEM=68)")
+                      "parameter also as NAME=VALUE (XMP's OEM=68). For an air conditioner, "
+                      "its settings as NAME=VALUE (power=on mode=cool temp=22 fan=auto; the "
+                      "rest as its remote starts)")
           ->required();
       command
           .add_option("-T,--toggle", a->options.toggle,

@@ -17,6 +17,7 @@
 #include "codes/code_description.h"
 #include "codes/code_protocol.h"
 #include "commands.h"
+#include "commands/learn.h"
 #include "console.h"
 #include "os/host_os.h"
 #include "irsignal/captures.h"
@@ -30,15 +31,8 @@
 #include "files/stored_remotes.h"
 #include "files/user_files.h"
 
-namespace {
-
-// The plug-in's learn time limit, for the countdown.
-constexpr int kLearnLimitSeconds = 10;
-
-// Calls RecordCommand on a thread of its own and shows the wait meanwhile:
-// a live countdown of the plug-in's limit on a terminal, one plain line
-// otherwise. Returns what RecordCommand returned and how long it took.
-CommandRecord* recordWithCountdown(PluginApi& api, const std::string& command, double* seconds) {
+CommandRecord* recordWithCountdown(PluginApi& api, const std::string& command, const char* prompt,
+                                   double* seconds) {
   std::atomic<bool> done{false};
   CommandRecord* learned = nullptr;
   auto start = std::chrono::steady_clock::now();
@@ -51,7 +45,6 @@ CommandRecord* recordWithCountdown(PluginApi& api, const std::string& command, d
   for (int i = 0; i < 10 && !done.load(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  const char prompt[] = "Point the remote at the transceiver and press the button...";
   if (host::stdoutIsTerminal()) {
     std::printf("\n");
     for (bool last = false; !last;) {
@@ -73,13 +66,31 @@ CommandRecord* recordWithCountdown(PluginApi& api, const std::string& command, d
   return learned;
 }
 
-// Adds `learned` to the remote `target`, or to a new remote named `remote`
-// at the end of the list when `target` is null; with `replace`, a command
-// of its name that `target` has takes its codes instead (and `learned`,
-// with the old ones, is released). False after saying why; `learned` is
-// then still the caller's.
+namespace {
+
+// Links `learned` into the remote `target` before its command `before`, or
+// at its end when it has none of that name.
+void linkBefore(PluginApi& api, RemoteRecord* target, CommandRecord* learned,
+                const std::string& before) {
+  CommandRecord** link = &target->commands;
+  while (!before.empty() && *link != nullptr && before != (*link)->name) link = &(*link)->next;
+  if (before.empty() || *link == nullptr) {
+    api.AddCommand(learned, &target->commands);
+    return;
+  }
+  learned->next = *link;
+  *link = learned;
+}
+
+// Adds `learned` to the remote `target` (before its command `before`, where
+// it has one), or to a new remote named `remote` before the list's last
+// remote when `target` is null; with `replace`, a command of its name that
+// `target` has takes its codes instead (and `learned`, with the old ones,
+// is released). False after saying why; `learned` is then still the
+// caller's.
 bool attachLearned(PluginApi& api, LoadedRemotes* list, RemoteRecord* target,
-                   const std::string& remote, CommandRecord* learned, bool replace) {
+                   const std::string& remote, CommandRecord* learned, bool replace,
+                   const std::string& before) {
   if (target != nullptr) {
     CommandRecord* existing = replace ? findCommandIn(target, learned->name) : nullptr;
     if (existing != nullptr) {
@@ -87,7 +98,7 @@ bool attachLearned(PluginApi& api, LoadedRemotes* list, RemoteRecord* target,
       releaseCommand(learned);
       return true;
     }
-    api.AddCommand(learned, &target->commands);
+    linkBefore(api, target, learned, before);
     return true;
   }
   // A new remote: its name must be a block of the heap that FreeRemotes
@@ -103,7 +114,16 @@ bool attachLearned(PluginApi& api, LoadedRemotes* list, RemoteRecord* target,
     message("irhost: out of memory making the remote %s; nothing saved\n", remote.c_str());
     return false;
   }
-  api.AddRemote(created, &list->head);
+  // Before the last remote: a load opens the transceiver of the file's
+  // last block, which must stay the one it was.
+  RemoteRecord** link = &list->head;
+  while (*link != nullptr && (*link)->next != nullptr) link = &(*link)->next;
+  if (*link == nullptr) {
+    api.AddRemote(created, &list->head);
+    return true;
+  }
+  created->next = *link;
+  *link = created;
   return true;
 }
 
@@ -115,61 +135,6 @@ struct LearnOptions {
   bool force = false;
   bool clean = false;  // store the protocol's own rendering of what was caught
 };
-
-// Says what the learned code sends ("Caught: NEC1 D=4 S=251 F=8 (...)", or
-// how it is built), and warns where the capture looks garbled: a near miss
-// of a protocol, a frame cut short, stray pulses, frames no protocol reads,
-// a receiver's skew. With `clean`, replaces the code's text with the
-// protocol's rendering of its one message, where it names one, and says
-// so; where it names none, or more than one, or the heap has no room for
-// the new text, the capture is kept and a note says why.
-void tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
-  irsignal::Reading reading;
-  if (!irsignal::readCode(*code, &reading)) {
-    std::printf("Caught: a code the tools cannot read (%s)\n", describeCode(*code).c_str());
-    return;
-  }
-  std::printf("Caught: %s\n", readingLine(reading).c_str());
-  std::string garbled = readingNotes(reading);
-  if (!reading.named() && reading.decoded.nearMiss != irsignal::Protocol::kUnknown) {
-    garbled = std::string("a near miss of ") +
-              irsignal::protocolInfo(reading.decoded.nearMiss).name +
-              (garbled.empty() ? "" : "; " + garbled);
-  }
-  if (!garbled.empty() && !clean) {
-    message(
-        "irhost: the capture looks garbled (%s): learn the button again if it does not work, "
-        "or learn it with --clean to store the protocol's own rendering\n",
-        garbled.c_str());
-  }
-  if (!clean) return;
-  irsignal::Signal ideal;
-  std::string text, why;
-  bool one = reading.named() && reading.sequence.empty() && reading.airCon.family == nullptr;
-  if (!one || !irsignal::encode(reading.decoded.message, &ideal) ||
-      !irsignal::signalToPronto(ideal, &text, &why)) {
-    message("irhost: --clean: %s; the capture is stored as it came\n",
-            !reading.named()                   ? "no protocol names the capture"
-            : !reading.sequence.empty()        ? "the capture sends more than one message"
-            : reading.airCon.family != nullptr ? "an air conditioner's state is stored as it came"
-                                               : "its message cannot be written as a Pronto code");
-    return;
-  }
-  CodeRecord* record = learned->codes;
-  char* block = static_cast<char*>(host::sharedHeapAlloc(text.size() + 1));
-  if (record == nullptr || block == nullptr) {
-    if (block != nullptr) host::sharedHeapFree(block);
-    message("irhost: --clean: out of memory; the capture is stored as it came\n");
-    return;
-  }
-  std::memcpy(block, text.c_str(), text.size() + 1);
-  host::sharedHeapFree(record->text);
-  record->text = block;
-  record->size = static_cast<uint32_t>(text.size() + 1);
-  *code = text;
-  std::printf("Storing %s as the protocol sends it (--clean), not the capture\n",
-              irsignal::describe(reading.decoded.message).c_str());
-}
 
 // Whether the file's lines all come back from a save, or --force is given;
 // says which lines would not, and why nothing is learned, when they do not.
@@ -203,14 +168,192 @@ bool hasCommand(const StoredRemotes& model, const std::string& file, const std::
   return false;
 }
 
-// The file as the save will write it: `model` with the learned command
-// put in as the page puts it (file_edits.h).
-std::string expectedAfter(StoredRemotes model, const std::string& remote,
-                          const std::string& command, const std::string& code, bool replace) {
-  std::string error;
-  putLearnedCode(&model, remote, command, code, replace, &error);
-  return writeStoredRemotes(model);
+}  // namespace
+
+// Garbled: a near miss of a protocol, a frame cut short, stray pulses,
+// frames no protocol reads, a receiver's skew. Where the capture names no
+// one message, or the heap has no room for the new text, --clean keeps the
+// capture and a note says why.
+bool setLearnedCode(CommandRecord* learned, const std::string& text) {
+  CodeRecord* record = learned->codes;
+  char* block = static_cast<char*>(host::sharedHeapAlloc(text.size() + 1));
+  if (record == nullptr || block == nullptr) {
+    if (block != nullptr) host::sharedHeapFree(block);
+    return false;
+  }
+  std::memcpy(block, text.c_str(), text.size() + 1);
+  host::sharedHeapFree(record->text);
+  record->text = block;
+  record->size = static_cast<uint32_t>(text.size() + 1);
+  return true;
 }
+
+bool tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
+  irsignal::Reading reading;
+  if (!irsignal::readCode(*code, &reading)) {
+    std::printf("Caught: a code the tools cannot read (%s)\n", describeCode(*code).c_str());
+    return false;
+  }
+  std::printf("Caught: %s\n", readingLine(reading).c_str());
+  std::fflush(stdout);
+  // A capture nothing reads has no frames set aside beside what was read.
+  irsignal::Reading noted = reading;
+  if (!reading.named()) noted.unreadFrames = 0;
+  std::string garbled = readingNotes(noted);
+  if (!reading.named() && reading.decoded.nearMiss != irsignal::Protocol::kUnknown) {
+    garbled = std::string("a near miss of ") +
+              irsignal::protocolInfo(reading.decoded.nearMiss).name +
+              (garbled.empty() ? "" : "; " + garbled);
+  }
+  if (!garbled.empty() && !clean) {
+    message(
+        "irhost: the capture looks garbled (%s): learn the button again if it does not work, "
+        "or learn it with --clean to store the protocol's own rendering\n",
+        garbled.c_str());
+  }
+  if (!clean) return !garbled.empty();
+  irsignal::Signal ideal;
+  std::string text, why;
+  const irsignal::AirConState& airCon = reading.airCon;
+  bool one = reading.named() && reading.sequence.empty();
+  bool rendered = airCon.family != nullptr
+                      ? irsignal::renderAirCon(airCon.family, airCon.bytes, &ideal)
+                      : one && irsignal::encode(reading.decoded.message, &ideal);
+  if (!one || !rendered || !irsignal::signalToPronto(ideal, &text, &why)) {
+    message("irhost: --clean: %s; the capture is stored as it came\n",
+            !reading.named()            ? "no protocol names the capture"
+            : !reading.sequence.empty() ? "the capture sends more than one message"
+                                        : "its message cannot be written as a Pronto code");
+    return !garbled.empty();
+  }
+  if (!setLearnedCode(learned, text)) {
+    message("irhost: --clean: out of memory; the capture is stored as it came\n");
+    return !garbled.empty();
+  }
+  *code = text;
+  if (airCon.family != nullptr) {
+    std::printf("Storing the %s state as its remote sends it (--clean), not the capture\n",
+                airCon.family);
+  } else {
+    std::printf("Storing %s as the protocol sends it (--clean), not the capture\n",
+                irsignal::describe(reading.decoded.message).c_str());
+  }
+  return false;
+}
+
+int readLearnTarget(LearnedFile* target) {
+  const std::string& file = target->file;
+  host::PathState state;
+  std::string reason;
+  int refused = readTargetFile(
+      file, {file, "; nothing learned", "saving would rewrite it as one", ""}, &state,
+      &target->bytes);
+  if (refused != kExitOk) return refused;
+  if (state.kind == host::PathKind::kMissing) {
+    if (onlyALeftoverRemains(file)) return kExitFile;
+    if (!canWriteBeside(file, &reason)) {
+      message("irhost: %s cannot be made: %s; nothing learned\n", file.c_str(), reason.c_str());
+      return kExitFile;
+    }
+  } else if (!savable(file, target->bytes, target->force, "nothing learned")) {
+    return kExitProblems;
+  }
+  target->model = readStoredRemotes(target->bytes);
+  return kExitOk;
+}
+
+int openLearnTransceiver(PluginSession* session, const char* tail) {
+  bool opened = false;
+  std::string reason;
+  if (!session->openDevice(&opened, &reason)) return kExitPlugin;
+  if (!opened) {
+    message("irhost: the transceiver Tarvex does not open%s%s%s\n", reason.empty() ? "" : ": ",
+            reason.c_str(), tail);
+    return kExitTransceiver;
+  }
+  return kExitOk;
+}
+
+bool loadLearnTarget(PluginSession* session, LearnedFile* target) {
+  // The file must load, or the learned code could not be saved into it. A
+  // missing file, or one without remotes, is not loaded: the plug-in would
+  // create it, and a learn that times out leaves the file as it was.
+  // It is loaded under its lock, so that a save by another irhost is never
+  // caught half-way; the lock is let go while the button is awaited.
+  UserFileLock readLock;
+  std::string reason;
+  if (!readLock.take(target->file, RemoteFileEdit::kLockWaitSeconds, &reason, false)) {
+    message("irhost: %s; nothing learned\n", reason.c_str());
+    return false;
+  }
+  target->list = std::make_unique<LoadedRemotes>(&session->api);
+  return target->model.remotes.empty() ||
+         loadRemoteFile(session, target->file, target->model, target->list.get());
+}
+
+bool saveLearnedCommand(PluginSession* session, LearnedFile* target, const LearnedPlace& place,
+                        CommandRecord* learned, const std::string& code, bool* newRemote,
+                        std::string* why) {
+  PluginApi& api = session->api;
+  const std::string& file = target->file;
+  const std::string& remote = place.remote;
+  const std::string& command = place.command;
+  std::string& bytes = target->bytes;
+  StoredRemotes& model = target->model;
+  auto& list = target->list;
+  auto lost = [&](const char* reason) {
+    releaseCommand(learned);
+    *why = reason;
+    return false;
+  };
+  // The change itself, under the file's lock: another irhost may have
+  // saved the file during the learn, and a host application may save it
+  // at any time. Then it is read and loaded again, and checked again.
+  RemoteFileEdit edit(file);
+  if (!edit.begin()) return lost("it is not saved");
+  for (int attempt = 0;; ++attempt) {
+    if (edit.changedSinceRead() && !edit.reread()) return lost("it is not saved");
+    if (edit.bytes() == bytes && list != nullptr) break;
+    if (attempt == 3) return lost("the file keeps changing; it is not saved");
+    bytes = edit.bytes();
+    std::string kind = otherSystemsFile(bytes);
+    if (!kind.empty())
+      return lost("the file was replaced by another kind of file; it is not saved");
+    if (!savable(file, bytes, target->force, "it is not saved")) return lost("it is not saved");
+    model = readStoredRemotes(bytes);
+    if (!place.replace && hasCommand(model, file, remote, command, "it is not saved")) {
+      return lost("it is not saved");
+    }
+    list = std::make_unique<LoadedRemotes>(&api);
+    if (!model.remotes.empty() && !loadRemoteFile(session, file, model, list.get())) {
+      return lost("it is not saved");
+    }
+  }
+  RemoteRecord* found = findRemote(list->head, remote);
+  *newRemote = found == nullptr;
+  if (!attachLearned(api, list.get(), found, remote, learned, place.replace, place.before)) {
+    return lost("it is not saved");
+  }
+  // The file as the save will write it: the model with the learned command
+  // put in as the page puts it (file_edits.h).
+  StoredRemotes after = model;
+  std::string error;
+  putLearnedCode(&after, remote, command, code, place.replace, &error, place.before);
+  std::string expected = writeStoredRemotes(after);
+  if (!edit.save(api, list->head, expected, "the learned command is not in it")) {
+    // The list holds the learned command now, and what the file holds is
+    // read afresh before the next save.
+    bytes.clear();
+    list.reset();
+    *why = "it is not saved";
+    return false;
+  }
+  bytes = std::move(expected);
+  model = readStoredRemotes(bytes);
+  return true;
+}
+
+namespace {
 
 int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
   const std::string& file = learn.file;
@@ -229,54 +372,25 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
   // Everything that would keep the learned code from being saved is found
   // out before the user presses a button: the file, its folder, its lines,
   // the name.
-  host::PathState state;
-  std::string reason;
-  std::string bytes;
-  int refused = readTargetFile(
-      file, {file, "; nothing learned", "saving would rewrite it as one", ""}, &state, &bytes);
+  PluginSession session(options);  // outlives the list the target holds
+  LearnedFile target;
+  target.file = file;
+  target.force = learn.force;
+  int refused = readLearnTarget(&target);
   if (refused != kExitOk) return refused;
-  if (state.kind == host::PathKind::kMissing) {
-    if (onlyALeftoverRemains(file)) return kExitFile;
-    if (!canWriteBeside(file, &reason)) {
-      message("irhost: %s cannot be made: %s; nothing learned\n", file.c_str(), reason.c_str());
-      return kExitFile;
-    }
-  } else if (!savable(file, bytes, learn.force, "nothing learned")) {
-    return kExitProblems;
-  }
-  StoredRemotes model = readStoredRemotes(bytes);
-  if (!learn.replace && hasCommand(model, file, remote, command, "nothing learned")) {
+  if (!learn.replace && hasCommand(target.model, file, remote, command, "nothing learned")) {
     return kExitNotFound;
   }
 
-  PluginSession session(options);
   if (!session.open()) return kExitPlugin;
-  PluginApi& api = session.api;
-  bool opened = false;
-  if (!session.openDevice(&opened, &reason)) return kExitPlugin;
-  if (!opened) {
-    message("irhost: the transceiver Tarvex does not open%s%s; nothing learned\n",
-            reason.empty() ? "" : ": ", reason.c_str());
-    return kExitTransceiver;
-  }
-  // The file must load, or the learned code could not be saved into it. A
-  // missing file, or one without remotes, is not loaded: the plug-in would
-  // create it, and a learn that times out leaves the file as it was.
-  // It is loaded under its lock, so that a save by another irhost is never
-  // caught half-way; the lock is let go while the button is awaited.
-  UserFileLock readLock;
-  if (!readLock.take(file, RemoteFileEdit::kLockWaitSeconds, &reason, false)) {
-    message("irhost: %s; nothing learned\n", reason.c_str());
-    return kExitFile;
-  }
-  auto list = std::make_unique<LoadedRemotes>(&api);
-  if (!model.remotes.empty() && !loadRemoteFile(&session, file, model, list.get())) {
-    return kExitFile;
-  }
-  readLock.release();
+  refused = openLearnTransceiver(&session);
+  if (refused != kExitOk) return refused;
+  if (!loadLearnTarget(&session, &target)) return kExitFile;
 
   double seconds = 0;
-  CommandRecord* learned = recordWithCountdown(api, command, &seconds);
+  CommandRecord* learned = recordWithCountdown(
+      session.api, command, "Point the remote at the transceiver and press the button...",
+      &seconds);
   if (learned == nullptr) {
     message("irhost: nothing learned: %s; %s is left as it was\n",
             seconds >= kLearnLimitSeconds ? "no code came within the time limit"
@@ -288,45 +402,16 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
   tellWhatWasCaught(learned, learn.clean, &code);
   // From here on the code is the user's: whatever keeps it from the file,
   // it is shown.
-  auto lost = [&code](const char* why) {
-    message("irhost: %s; the learned code was:\n%s\n", why, code.c_str());
+  bool made = false;
+  std::string why;
+  if (!saveLearnedCommand(&session, &target, {remote, command, learn.replace, ""}, learned, code,
+                          &made, &why)) {
+    message("irhost: %s; the learned code was:\n%s\n", why.c_str(), code.c_str());
     return kExitFile;
-  };
-
-  // The change itself, under the file's lock: another irhost may have
-  // saved the file during the learn, and a host application may save it
-  // at any time. Then it is read and loaded again, and checked again.
-  RemoteFileEdit edit(file);
-  if (!edit.begin()) return lost("it is not saved");
-  for (int attempt = 0;; ++attempt) {
-    if (edit.changedSinceRead() && !edit.reread()) return lost("it is not saved");
-    if (edit.bytes() == bytes) break;
-    if (attempt == 3) return lost("the file keeps changing; it is not saved");
-    bytes = edit.bytes();
-    std::string kind = otherSystemsFile(bytes);
-    if (!kind.empty())
-      return lost("the file was replaced by another kind of file; it is not saved");
-    if (!savable(file, bytes, learn.force, "it is not saved")) return lost("it is not saved");
-    model = readStoredRemotes(bytes);
-    if (!learn.replace && hasCommand(model, file, remote, command, "it is not saved")) {
-      return lost("it is not saved");
-    }
-    list = std::make_unique<LoadedRemotes>(&api);
-    if (!model.remotes.empty() && !loadRemoteFile(&session, file, model, list.get())) {
-      return lost("it is not saved");
-    }
-  }
-  RemoteRecord* target = findRemote(list->head, remote);
-  if (!attachLearned(api, list.get(), target, remote, learned, learn.replace)) {
-    return lost("it is not saved");
-  }
-  if (!edit.save(api, list->head, expectedAfter(model, remote, command, code, learn.replace),
-                 "the learned command is not in it")) {
-    return lost("it is not saved");
   }
   std::printf("Learned %s %s (%s) and saved it to %s%s\n", shownName(remote).c_str(),
               shownName(command).c_str(), describeCode(code).c_str(), file.c_str(),
-              target == nullptr ? " as a new remote" : "");
+              made ? " as a new remote" : "");
   std::fflush(stdout);
   return kExitOk;
 }

@@ -2,11 +2,14 @@
 // load, play, release, close) and shows what went out: the simulated
 // transceiver's transmit log lines of this run. The device number and the
 // repeat count come from the file; whether each code went out only the
-// plug-in's trace of the send tells.
+// plug-in's trace of the send tells. With --presses it sends the command as
+// a remote sends new presses of a key, its toggle flipped from one to the
+// next.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "codes/code_bounds.h"
 #include "commands.h"
@@ -15,6 +18,9 @@
 #include "commands/play.h"
 #include "plugin/session.h"
 #include "files/stored_remotes.h"
+#include "irsignal/captures.h"
+#include "irsignal/pronto.h"
+#include "irsignal/protocols.h"
 
 namespace {
 
@@ -48,12 +54,66 @@ struct PlayOptions {
   std::string remote;
   std::string command;
   int32_t repeats = 1;
+  int32_t presses = 1;
+};
+
+// The codes of one press after the first, where a code's protocol toggles:
+// the message of `text` with its kept values stepped `steps` times, in the
+// protocol's rendering; "" where the code is sent as stored (no toggle,
+// more than one message, or stepped back to the value stored). Sets
+// *toggles when the code's protocol toggles, and *shown to its message.
+std::string pressedCode(const std::string& text, int32_t steps, bool* toggles,
+                        std::string* shown) {
+  irsignal::Reading reading;
+  if (!irsignal::readCode(text, &reading) || !reading.named() || !reading.sequence.empty() ||
+      reading.airCon.family != nullptr) {
+    return "";
+  }
+  irsignal::Message message = reading.decoded.message;
+  irsignal::Message stepped = message;
+  if (!irsignal::nextPress(&stepped)) return "";
+  *toggles = true;
+  stepped = message;
+  for (int32_t i = 0; i < steps; ++i) irsignal::nextPress(&stepped);
+  *shown = irsignal::describe(stepped);
+  irsignal::Signal signal;
+  std::string pronto;
+  if (stepped == message || !irsignal::encode(stepped, &signal) ||
+      !irsignal::signalToPronto(signal, &pronto)) {
+    return "";
+  }
+  return pronto;
+}
+
+// Lends a code record another text for one send, and gives its own back.
+class LentCode {
+ public:
+  LentCode(CodeRecord* record, const std::string& text) : record_(record) {
+    if (text.empty()) return;
+    own_ = record->text;
+    ownSize_ = record->size;
+    record->text = const_cast<char*>(text.c_str());
+    record->size = static_cast<uint32_t>(text.size() + 1);
+  }
+  ~LentCode() {
+    if (own_ == nullptr) return;
+    record_->text = own_;
+    record_->size = ownSize_;
+  }
+  LentCode(const LentCode&) = delete;
+  LentCode& operator=(const LentCode&) = delete;
+
+ private:
+  CodeRecord* record_;
+  char* own_ = nullptr;
+  uint32_t ownSize_ = 0;
 };
 
 }  // namespace
 
 PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const std::string& file,
-                        const std::string& remote, const std::string& command, int32_t repeats) {
+                        const std::string& remote, const std::string& command, int32_t repeats,
+                        int32_t presses) {
   PlayOutcome outcome;
   auto fail = [&outcome](ExitCode code, std::string said) {
     outcome.code = code;
@@ -110,7 +170,24 @@ PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const st
 
   size_t before = log.added().size();
   if (!session.beginTrace()) return fail(kExitPlugin, "the plug-in's trace cannot be read");
-  api.PlayCommand(target, command.c_str(), repeats);
+  bool toggles = false;
+  std::string pressesShown;
+  for (int32_t press = 0; press < presses; ++press) {
+    std::vector<std::string> texts;
+    std::vector<std::unique_ptr<LentCode>> lent;
+    std::string shown;
+    for (CodeRecord* code = chosen->codes; code != nullptr; code = code->next) {
+      std::string message;
+      texts.push_back(pressedCode(code->text, press, &toggles, &message));
+      if (shown.empty()) shown = message;
+    }
+    size_t k = 0;
+    for (CodeRecord* code = chosen->codes; code != nullptr; code = code->next) {
+      lent.push_back(std::make_unique<LentCode>(code, texts[k++]));
+    }
+    if (presses > 1) pressesShown += (pressesShown.empty() ? "" : ", ") + shown;
+    api.PlayCommand(target, command.c_str(), repeats);
+  }
   TraceFindings found = session.endTrace();
   outcome.sent = log.added().substr(before);
   // The plug-in keeps device numbers as signed numbers.
@@ -131,6 +208,12 @@ PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const st
   outcome.said = "Sent " + shownName(remote) + " " + shownName(command) + ": " +
                  counted(codes, "code", "codes") + " through " + through + " (" + number +
                  "), repeat count " + std::to_string(repeatsSent(model.repeatCount, repeats));
+  if (presses > 1) {
+    outcome.said += ", " + std::to_string(presses) + " presses" +
+                    (toggles ? ", the toggle flipped on each as the remote flips it (" +
+                                   pressesShown + ")"
+                             : " (its codes have no toggle: each sent as stored)");
+  }
   return outcome;
 }
 
@@ -140,8 +223,8 @@ int runPlay(const GlobalOptions& options, const PlayOptions& play) {
   TransmitLog log;  // before the driver is loaded, which reads where to log
   PluginSession session(options);
   if (!session.open()) return kExitPlugin;
-  PlayOutcome outcome =
-      playCommand(session, log, play.file, play.remote, play.command, play.repeats);
+  PlayOutcome outcome = playCommand(session, log, play.file, play.remote, play.command,
+                                    play.repeats, play.presses);
   std::fwrite(outcome.sent.data(), 1, outcome.sent.size(), stdout);
   std::fflush(stdout);
   if (outcome.code != kExitOk) {
@@ -159,7 +242,8 @@ extern const CommandRow kPlayCommand = {
     "play",
     "Send a command of a remote and show what went out",
     "  irhost play living-room.remotes Receiver Power\n"
-    "  irhost play living-room.remotes Receiver VolumeUp --repeats 8",
+    "  irhost play living-room.remotes Receiver VolumeUp --repeats 8\n"
+    "  irhost play living-room.remotes TV ChannelUp --presses 3",
     {{kExitOk, "sent"},
      {kExitUsage, "bad arguments"},
      {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
@@ -179,6 +263,14 @@ extern const CommandRow kPlayCommand = {
                       "4, and a RepeatCount of 1 to 63 in the file wins")
           ->type_name("N")
           ->check(CLI::Range(0, 1000))
+          ->capture_default_str();
+      command
+          .add_option("--presses", play->presses,
+                      "Send the command this many times, 1 to 100, each a new press of the key: "
+                      "a code whose protocol toggles (RC5, RC6, MCE...) has its toggle flipped "
+                      "on each, as the remote flips it")
+          ->type_name("N")
+          ->check(CLI::Range(1, 100))
           ->capture_default_str();
       return [&global, play] { return runPlay(global, *play); };
     },

@@ -23,7 +23,16 @@ struct PlayOutcome {
 // Sends `command` of the first remote named `remote` of `file` through the
 // open plug-in `session`; `log` is the transmit log made before the driver
 // was loaded. Never throws; a failure is an outcome with its exit code.
+//
+// `presses` sends the command that many times over, each a new press of
+// the key as a remote sends it: where a code decodes to one message of a
+// protocol that toggles (RC5, RC6, MCE...), each press after the first sends
+// it with the toggle stepped as the protocol steps it (the protocol's own
+// rendering of that message), so that the device takes it for a new press
+// rather than a key held down. The file's codes are not changed: the loaded
+// list lends the stepped code for the send.
 PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const std::string& file,
-                        const std::string& remote, const std::string& command, int32_t repeats);
+                        const std::string& remote, const std::string& command, int32_t repeats,
+                        int32_t presses = 1);
 
 #endif  // TARVEX_TOOLS_IRHOST_COMMANDS_PLAY_H_

@@ -151,14 +151,16 @@ bool setDeviceNumber(StoredRemotes* remotes, size_t remote, uint32_t device, std
 }
 
 bool putLearnedCode(StoredRemotes* remotes, const std::string& remoteName, const std::string& name,
-                    const std::string& code, bool replace, std::string* error) {
+                    const std::string& code, bool replace, std::string* error,
+                    const std::string& before) {
   std::string problem = remoteNameProblem(remoteName);
   if (!problem.empty()) return fail(error, problem + ": " + quoted(remoteName));
   problem = commandNameProblem(name);
   if (!problem.empty()) return fail(error, problem + ": " + quoted(name));
   long found = remotes->find(remoteName);
   if (found < 0) {
-    StoredRemote& made = remotes->remotes.emplace_back();
+    std::vector<StoredRemote>& all = remotes->remotes;
+    StoredRemote& made = *all.emplace(all.empty() ? all.end() : all.end() - 1);
     made.name = remoteName;
     StoredCommand& command = made.commands.emplace_back();
     command.name = name;
@@ -174,7 +176,14 @@ bool putLearnedCode(StoredRemotes* remotes, const std::string& remoteName, const
     command.codes.assign(1, code);
     return true;
   }
-  StoredCommand& command = remote.commands.emplace_back();
+  auto at = remote.commands.end();
+  for (auto c = remote.commands.begin(); !before.empty() && c != remote.commands.end(); ++c) {
+    if (c->name == before) {
+      at = c;
+      break;
+    }
+  }
+  StoredCommand& command = *remote.commands.emplace(at);
   command.name = name;
   command.codes.push_back(code);
   return true;

@@ -44,11 +44,14 @@ bool moveRemote(StoredRemotes* remotes, size_t remote, size_t position, std::str
 // a remote, and of every block of its name, which shares it in the plug-in.
 bool setDeviceNumber(StoredRemotes* remotes, size_t remote, uint32_t device, std::string* note,
                      std::string* error);
-// Puts a learned code in: a new command `name` at the end of the remote
-// (made at the end of the file when no remote has the name `remoteName`),
-// or with `replace` the codes of the remote's command of that name replaced
-// by this one code. Refused for a command that exists without `replace`.
+// Puts a learned code in: a new command `name` at the end of the remote, or
+// before its command `before` where it has one (the remote made before the
+// file's last block when no remote has the name `remoteName`, so that a
+// load opens the transceiver it opened), or with `replace` the codes of the
+// remote's command of that name replaced by this one code. Refused for a
+// command that exists without `replace`.
 bool putLearnedCode(StoredRemotes* remotes, const std::string& remoteName, const std::string& name,
-                    const std::string& code, bool replace, std::string* error);
+                    const std::string& code, bool replace, std::string* error,
+                    const std::string& before = "");
 
 #endif  // TARVEX_TOOLS_IRHOST_FILES_FILE_EDITS_H_

@@ -1,0 +1,315 @@
+// Air conditioner families both ways: each family's documented states, sent
+// as its remote sends them, read back as the family, the same bytes and the
+// settings they say; those settings encoded give the same bytes again; and
+// the same state damaged (its checksum, a bit dropped, its last mark gone)
+// is not read as the family. Then what encode refuses, and why.
+#include "irsignal/aircon.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "irsignal/captures.h"
+#include "support/test_files.h"
+
+namespace {
+
+using irsignal::AirConSetting;
+using irsignal::AirConState;
+using irsignal::Durations;
+using irsignal::Reading;
+using irsignal::Signal;
+
+std::vector<uint8_t> hexBytes(const std::string& text) {
+  std::vector<uint8_t> out;
+  std::string digits;
+  for (char c : text) {
+    if (c != ' ') digits += c;
+  }
+  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
+    out.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+  }
+  return out;
+}
+
+std::vector<AirConSetting> settingsOf(const std::string& text) {
+  std::vector<AirConSetting> settings;
+  std::string error;
+  EXPECT_TRUE(irsignal::parseAirConSettings(text, &settings, &error)) << error;
+  return settings;
+}
+
+// `d` with one bit (a mark and a space) dropped a few bits after each
+// stretch's start: every section, copies too, is a bit short.
+Durations bitDropped(const Durations& d) {
+  Durations out;
+  size_t start = 0;
+  for (size_t i = 0; i < d.size(); i += 2) {
+    bool startsStretch = i == 0 || d[i - 1] >= 5000;
+    if (startsStretch) start = i;
+    if (i == start + 6 && i + 3 < d.size() && d[i + 1] < 5000) continue;
+    out.push_back(d[i]);
+    if (i + 1 < d.size()) out.push_back(d[i + 1]);
+  }
+  return out;
+}
+
+struct Example {
+  const char* family;
+  const char* state;     // as sent, checksum included
+  const char* settings;  // as decode says them
+  int checksumBit;       // a bit the checksum covers (byte * 8 + bit); -1: none
+};
+
+// Each family's documented states (the makers' reset states and buttons of
+// their own, as other decoders document them) and states real remotes sent
+// (each named alike by IRremoteESP8266), with what decode says of them.
+// Bits that no setting names are told as unnamed=byte.bit.
+const Example kExamples[] = {
+    {"Airwell", "9810000080", "powertoggle=on mode=cool temp=23 fan=high", -1},
+    {"Airwell", "2012000080", "powertoggle=off mode=heat temp=24 fan=low", -1},
+    // Coolix: 25 C auto (the remote's reset state), fan mode, off, turbo.
+    {"Coolix", "B24D1FE0C837", "power=on mode=auto temp=25 fan=auto0 sensor=off zonefollow=off", 8},
+    {"Coolix", "B24DBF40E41B", "power=on mode=fan fan=auto sensor=off zonefollow=off", 8},
+    {"Coolix", "B24D7B84E01F", "power=off", 8},
+    {"Coolix", "B54AF50AA25D", "button=turbo", 8},
+    {"Daikin152", "11DA2700000132007F0F0000000000C50008A0",
+     "power=on mode=auto temp=25 fan=max swing=on swingh=on powerful=off quiet=off comfort=off "
+     "econo=off sensor=off",
+     144},
+    {"Daikin152", "11DA270000402C007F0F0000000000C5400819",
+     "power=off mode=heat temp=22 fan=max swing=on swingh=on powerful=off quiet=off comfort=off "
+     "econo=off sensor=off unnamed=16.6",
+     144},
+    // Daikin176: one unit's state, and the same for unit 1.
+    {"Daikin176", "11DA17180400 1E 11DA17180073002100001E36002022",
+     "power=on mode=cool temp=24 fan=high swingh=off altmode=7 modebutton=off id=0", 168},
+    {"Daikin176", "11DA17190400 1F 11DA17190073002100001E36002023",
+     "power=on mode=cool temp=24 fan=high swingh=off altmode=7 modebutton=off id=1", 168},
+    {"Electra", "C37FE000A000200000000005E7",
+     "power=off mode=cool temp=23 fan=auto swingv=off swingh=off turbo=off quiet=off ifeel=off "
+     "clean=off light=#5",
+     96},
+    {"Fujitsu", "1463001010FE0930610000000000204F",
+     "power=on turnon=on mode=auto temp=22 fan=auto swing=off clean=off filter=off "
+     "outsidequiet=off",
+     120},
+    {"Fujitsu", "146300101009F6", "button=econo", 48},
+    {"Fujitsu", "146300101002FD", "power=off", 48},
+    {"Goodweather", "00FF00FF00FF38C727D8D52A",
+     "power=off mode=cool temp=23 fan=high swing=off airflow=on sleep=off turbo=off light=off "
+     "button=power",
+     8},
+    // Gree: the reset state; cool 21 C with turbo, sleep and xfan; a real
+    // remote at 26 C with the swing high; one in dry mode.
+    {"Gree", "0009205000200050",
+     "power=off mode=auto temp=25 fan=auto swing=off swingv=last sleep=off turbo=off light=on "
+     "xfan=off ifeel=off wifi=off display=off power2=off",
+     60},
+    {"Gree", "A905D050002000A0",
+     "power=on mode=cool temp=21 fan=medium swing=off swingv=last sleep=on turbo=on light=off "
+     "xfan=on ifeel=off wifi=off display=off power2=on",
+     60},
+    {"Gree", "190A6050022300F0",
+     "power=on mode=cool temp=26 fan=low swing=off swingv=highest sleep=off turbo=off light=on "
+     "xfan=off ifeel=off wifi=off display=outside power2=on",
+     60},
+    {"Gree", "5A09405001400010",
+     "power=on mode=dry temp=25 fan=low swing=on swingv=auto sleep=off turbo=off light=off "
+     "xfan=off ifeel=off wifi=on display=off power2=on unnamed=5.5",
+     60},
+    {"HaierYRW02", "A6B2E00040A0002000000000053D",
+     "power=on mode=cool temp=27 fan=auto swingv=middle swingh=auto turbo=off quiet=off sleep=off "
+     "health=off lock=off fahrenheit=off button=power",
+     104},
+    {"Kelvinator", "09012050002000600901207000000040",
+     "power=on mode=cool temp=17 fan=auto swing=off swingv=off swingh=off quiet=off turbo=off "
+     "light=on ion=off xfan=off basicfan=0 unnamed=5.5",
+     60},
+    {"LGAC", "880094D0", "power=on mode=cool temp=24 fan=max", 28},
+    {"LGAC", "88C00510", "power=off mode=cool temp=#0 fan=auto", 28},
+    {"LG2AC", "880614B0", "power=on mode=#6 temp=16 fan=max", 28},
+    // Midea: a setting in Fahrenheit, and a button of its own.
+    {"Midea", "A1826EFFFF635E7D9100009C",
+     "power=on mode=auto temp=76 fan=auto sleep=off fahrenheit=on", 40},
+    {"Midea", "A201FFFFFF7C5DFE00000083", "button=swingv", 40},
+    {"Mitsubishi112", "23CB26010024080712000000045E",
+     "power=on mode=auto temp=24 fan=min swingv=high swingh=maxleft", 104},
+    {"MitsubishiHeavy152", "AD513CE51A09F608F704FB20DF24DB00FF817E",
+     "power=on mode=cool temp=25 fan=max swingv=highest swingh=right 3d=off clean=off filter=off "
+     "night=off silent=off unnamed=13.5+17.0+17.7",
+     48},
+    {"Neoclima", "000000000000001A0020A5DF",
+     "power=on mode=cool temp=16 fan=auto swing=off swingh=on sleep=off turbo=off econo=off "
+     "light=off hold=off eye=off ion=off 8cheat=off fresh=off follow=off fahrenheit=off "
+     "button=power",
+     88},
+    {"PanasonicAC32", "6262020290903636",
+     "powertoggle=on mode=cool temp=17 fan=max swingv=highest swingh=off", 8},
+    // SamsungAC: two sections, and three where a timer section is sent.
+    {"SamsungAC", "02920F000000F001D2AE71504BF0",
+     "power=on mode=heat temp=21 fan=high swing=v special=off quiet=off sleep=off display=on "
+     "ion=off beep=off clean=off",
+     12},
+    {"SamsungAC", "02920F000000F001D20F000000000102AF718011F0",
+     "power=on mode=cool temp=24 fan=auto swing=v special=off quiet=off sleep=off display=on "
+     "ion=off beep=off clean=off sections=3",
+     12},
+    {"SharpAC", "AA5ACF10CB1152000F8000E051",
+     "power=on mode=cool temp=26 fan=high swing=toggle ion=off clean=off waspower=off "
+     "special=off timer=off timertype=off timerhours=0 model=off model2=off timerset=off "
+     "button=power",
+     100},
+    {"TCL112", "23CB26010024030900000000C80D",
+     "power=on mode=cool temp=22 fan=auto swingv=off swingh=right econo=off quiet=on light=off "
+     "health=off turbo=off unnamed=12.3+12.7",
+     104},
+    {"Teco", "4907005002",
+     "power=on mode=cool temp=23 fan=auto swing=on sleep=off humid=off light=off save=off "
+     "timer=off",
+     -1},
+    {"ToshibaAC", "F20D03FC0160010060", "power=on mode=cool temp=23 fan=auto filter=off", 64},
+    {"ToshibaAC", "F20D03FC0160070066", "power=off temp=23 fan=auto filter=off", 64},
+    {"Whirlpool", "83060082000080000000000000020006000008000E",
+     "powertoggle=off mode=cool temp=24 fan=auto swing=off sleep=off super=off light=on "
+     "j191=on button=mode",
+     104},
+};
+
+TEST(AirConFamilies, DocumentedStatesReadAsTheirSettingsAndEncodeBackToTheirBytes) {
+  for (const Example& e : kExamples) {
+    SCOPED_TRACE(std::string(e.family) + " " + e.state);
+    std::vector<uint8_t> bytes = hexBytes(e.state);
+    Signal sent;
+    ASSERT_TRUE(irsignal::renderAirCon(e.family, bytes, &sent));
+
+    Reading read = irsignal::readSignal(sent);
+    ASSERT_NE(read.airCon.family, nullptr);
+    EXPECT_STREQ(read.airCon.family, e.family);
+    EXPECT_EQ(read.airCon.bytes, bytes);
+    EXPECT_EQ(irsignal::airConSettingsText(read.airCon.settings), e.settings);
+
+    AirConState encoded;
+    Signal again;
+    std::string error;
+    ASSERT_TRUE(irsignal::encodeAirCon(e.family, settingsOf(e.settings), &encoded, &again, &error))
+        << error;
+    EXPECT_EQ(encoded.bytes, bytes);
+    EXPECT_EQ(again, sent);
+
+    // Damaged, the message is nobody's.
+    std::vector<Signal> damaged;
+    if (e.checksumBit >= 0) {
+      std::vector<uint8_t> broken = bytes;
+      broken[e.checksumBit / 8] ^= static_cast<uint8_t>(1u << (e.checksumBit % 8));
+      damaged.emplace_back();
+      ASSERT_TRUE(irsignal::renderAirCon(e.family, broken, &damaged.back()));
+    }
+    damaged.push_back(sent);
+    damaged.back().once = bitDropped(sent.once);
+    damaged.push_back(sent);
+    damaged.back().once.resize(sent.once.size() - 2);  // the last mark and the lead-out
+    // (A shorter message whole inside it may still be named: Kelvinator's
+    // halves are Gree's messages, SamsungAC's first two sections a message
+    // of their own.)
+    for (size_t k = 0; k < damaged.size(); ++k) {
+      SCOPED_TRACE(k == 0 && e.checksumBit >= 0 ? "checksum" : "bit dropped or lead-out gone");
+      Reading r = irsignal::readSignal(damaged[k]);
+      bool same = r.airCon.family != nullptr && std::string(r.airCon.family) == e.family &&
+                  r.airCon.bytes.size() == bytes.size();
+      EXPECT_FALSE(same) << irsignal::airConSettingsText(r.airCon.settings);
+    }
+  }
+}
+
+TEST(AirConFamilies, EachFamilysOwnStateEncodesAndReadsBack) {
+  for (const irsignal::AirConFamilyRow& row : irsignal::airConFamilyRows()) {
+    SCOPED_TRACE(row.name);
+    AirConState state;
+    Signal signal;
+    std::string error;
+    ASSERT_TRUE(irsignal::encodeAirCon(row.name, {}, &state, &signal, &error)) << error;
+    EXPECT_EQ(state.bytes.size(), row.bytes);
+    Reading r = irsignal::readSignal(signal);
+    ASSERT_NE(r.airCon.family, nullptr);
+    EXPECT_STREQ(r.airCon.family, row.name);
+    EXPECT_EQ(r.airCon.bytes, state.bytes);
+    EXPECT_EQ(r.airCon.settings, state.settings);
+  }
+}
+
+TEST(AirConEncode, WritesWhatIsGivenOverTheStateItStartsFrom) {
+  AirConState state;
+  Signal signal;
+  std::string error;
+  // A Gree remote's state as learned: heat at 23 C with the swing high.
+  std::vector<uint8_t> learned = hexBytes("6C07605 00B400010");
+  ASSERT_TRUE(irsignal::encodeAirCon("gree", settingsOf("temp=27 fan=high"), &state, &signal,
+                                     &error, &learned))
+      << error;
+  EXPECT_EQ(irsignal::airConSettingsText(state.settings),
+            "power=on mode=heat temp=27 fan=high swing=on swingv=highauto sleep=off turbo=off "
+            "light=on xfan=off ifeel=off wifi=on display=off power2=on unnamed=5.5");
+  // Byte 1 says 27 C, byte 0 the fan, and the checksum follows.
+  EXPECT_EQ(state.bytes, hexBytes("7C0B605 00B400050"));
+
+  // A button of its own is its whole message, whatever else is given.
+  ASSERT_TRUE(irsignal::encodeAirCon("COOLIX", settingsOf("power=off temp=22"), &state, &signal,
+                                     &error));
+  EXPECT_EQ(state.bytes, hexBytes("B24D7B84E01F"));
+}
+
+TEST(AirConEncode, RefusesWhatTheFamilyDoesNotTakeAndSaysWhatItTakes) {
+  const struct {
+    const char* family;
+    const char* settings;
+    const char* error;
+  } kCases[] = {
+      {"Frigidaire", "power=on", "no air conditioner family named Frigidaire (the families: "},
+      {"Gree", "colour=blue", "Gree has no setting colour: power off|on, mode auto|cool|dry|fan|heat, "
+                              "temp 16..30, fan auto|low|medium|high"},
+      {"Gree", "temp=31", "temp=31 is out of Gree's temp range 16..30"},
+      {"Gree", "temp=warm", "temp=warm is not a number (Gree takes temp 16..30)"},
+      {"Gree", "temp=22.5", "temp=22.5 is not a step of Gree's temp range 16..30 (in steps of 1)"},
+      {"Gree", "mode=turbo", "mode=turbo is not one of Gree's mode words: auto|cool|dry|fan|heat"},
+      {"Coolix", "temp=16", "temp=16 is out of Coolix's temp range 17..30"},
+      {"Coolix", "mode=fan temp=22", "Coolix's fan mode has no temperature: leave out temp"},
+      {"Coolix", "button=dance", "Coolix takes button as: "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.family) + " " + c.settings);
+    AirConState state;
+    Signal signal;
+    std::string error;
+    EXPECT_FALSE(irsignal::encodeAirCon(c.family, settingsOf(c.settings), &state, &signal, &error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  std::vector<AirConSetting> settings;
+  std::string error;
+  EXPECT_FALSE(irsignal::parseAirConSettings("mode=cool 22", &settings, &error));
+  EXPECT_EQ(error, "\"22\" is not a setting (NAME=VALUE, as mode=cool)");
+}
+
+TEST(AirConEncode, FamilyNamesMatchWithoutCaseSeparatorsOrAnAcWord) {
+  const char* canonical = nullptr;
+  for (const char* name : {"daikin152", "DAIKIN_152", "Daikin152 AC", "daikin152ac"}) {
+    EXPECT_TRUE(irsignal::isAirConFamily(name, &canonical)) << name;
+    EXPECT_STREQ(canonical, "Daikin152");
+  }
+  EXPECT_FALSE(irsignal::isAirConFamily("Daikin15"));
+}
+
+// The guide's table lists every family with the settings it takes.
+TEST(AirConFamilies, AreListedInTheGuideWithTheirSettings) {
+  std::string guide = readFile(sourceFile("docs/protocols.md"));
+  ASSERT_FALSE(guide.empty()) << "docs/protocols.md cannot be read";
+  for (const irsignal::AirConFamilyRow& row : irsignal::airConFamilyRows()) {
+    std::string settings = row.settings;
+    for (char& c : settings) c = c == '|' ? '/' : c;
+    EXPECT_NE(guide.find("| **" + std::string(row.name) + "** | "), std::string::npos) << row.name;
+    EXPECT_NE(guide.find(" | " + settings + " |"), std::string::npos) << row.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// Every air conditioner family, each defined in its own file: a family is
+// added here by one line and one declaration. A capture is tried against
+// them in this order; where two families could read the same message, the
+// stricter comes first.
+#include "irsignal/aircon/families.h"
+
+namespace irsignal::aircon {
+
+extern const Family kAirwell;
+extern const Family kCoolix;
+extern const Family kDaikin;
+extern const Family kDaikin152;
+extern const Family kDaikin160;
+extern const Family kDaikin176;
+extern const Family kDaikin2;
+extern const Family kDaikin216;
+extern const Family kElectra;
+extern const Family kFujitsu;
+extern const Family kFujitsuButtons;
+extern const Family kGoodweather;
+extern const Family kGree;
+extern const Family kHaierYrw02;
+extern const Family kLgAc;
+extern const Family kLg2Ac;
+extern const Family kMidea;
+extern const Family kMitsubishi112;
+extern const Family kKelvinator;
+extern const Family kMitsubishiHeavy152;
+extern const Family kMitsubishiHeavy88;
+extern const Family kNeoclima;
+extern const Family kPanasonic32;
+extern const Family kSamsung;
+extern const Family kSamsungExtended;
+extern const Family kSharp;
+extern const Family kTcl112;
+extern const Family kTeco;
+extern const Family kTeknopoint;
+extern const Family kToshiba;
+extern const Family kToshibaLong;
+extern const Family kToshibaShort;
+extern const Family kTranscold;
+extern const Family kWhirlpool;
+
+namespace {
+
+const Family* const kFamilies[] = {
+    &kDaikin, &kDaikin2, &kDaikin216, &kDaikin176, &kDaikin152, &kDaikin160,  &kTcl112,   &kMitsubishiHeavy88, &kGree,      &kHaierYrw02,
+    &kElectra,   &kCoolix,     &kTranscold, &kMidea,            &kWhirlpool, &kNeoclima,
+    &kFujitsu, &kFujitsuButtons, &kSharp, &kGoodweather, &kSamsung, &kSamsungExtended,
+    &kTeco, &kLgAc, &kLg2Ac, &kPanasonic32, &kAirwell, &kToshiba, &kToshibaLong, &kToshibaShort,
+    &kTeknopoint, &kMitsubishi112, &kMitsubishiHeavy152, &kKelvinator,
+};
+
+}  // namespace
+
+std::span<const Family* const> families() { return kFamilies; }
+
+}  // namespace irsignal::aircon
