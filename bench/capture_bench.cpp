@@ -581,8 +581,8 @@ int main(int argc, char** argv) {
                 median(mine), perCode);
     if (!baseline.empty()) {
       double before = median(theirs) / static_cast<double>(count) * 1e6;
-      std::printf("  %s: %.3f s cpu, %.2f us per code; ratio %.2f\n", baseline.c_str(),
-                  median(theirs), before, perCode / before);
+      std::printf("  %s: %.3f s cpu, %.2f us per code; ratio %.2f   (target: under 1)\n",
+                  baseline.c_str(), median(theirs), before, perCode / before);
     }
   }
   fs::remove_all(work);

@@ -163,17 +163,25 @@ TEST(CaptureReading, AllowsForTheReceiversSkew) {
   struct Case {
     const char* what;
     Message message;
-    int32_t skew;  // added to the marks, taken off the spaces
+    int32_t skew;      // added to the marks, taken off the spaces
+    uint32_t repeats;  // repeat frames after the first frame
   };
   const Case cases[] = {
       // NEC's spaces of 564 us are then out of tolerance.
-      {"every NEC mark 150 us long", kNec, 150},
+      {"every NEC mark 150 us long", kNec, 150, 0},
       // Dish_Network's marks of 400 us come as 175 us.
-      {"every Dish_Network mark 225 us short", kDish, -225},
+      {"every Dish_Network mark 225 us short", kDish, -225, 0},
+      // A key held for half a minute, with more skew than a capture is read
+      // again for: the frame shows it on its marks, and the repeat frames far
+      // past it are read with the same.
+      {"every NEC mark 250 us long, 300 repeat frames", kNec, 250, 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Signal skewed = encoded(c.message);
+    for (uint32_t k = 0; k < c.repeats; ++k) {
+      skewed.once.insert(skewed.once.end(), skewed.repeat.begin(), skewed.repeat.end());
+    }
     skewed.repeat.clear();
     for (size_t i = 0; i < skewed.once.size(); ++i) {
       skewed.once[i] = static_cast<uint32_t>(static_cast<int32_t>(skewed.once[i]) +
@@ -182,6 +190,7 @@ TEST(CaptureReading, AllowsForTheReceiversSkew) {
     EXPECT_EQ(irsignal::decode(skewed).message.protocol, Protocol::kUnknown);
     Reading r = irsignal::readSignal(skewed);
     EXPECT_EQ(r.decoded.message, c.message);
+    EXPECT_EQ(r.decoded.extraFrames, c.repeats);
     EXPECT_EQ(r.skewUs, c.skew);
   }
 }

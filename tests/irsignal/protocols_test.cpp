@@ -600,10 +600,73 @@ bool sameAnswer(const Decoded& a, const Decoded& b) {
          a.repeatParamsWhole == b.repeatParamsWhole && a.repeatParams == b.repeatParams;
 }
 
-// The shortcuts only save time: without them the damaged codes and the
-// real ones get the same answers.
+// Each protocol's messages, changed as a walk comes nearest to reading
+// them: a duration made longer or shorter by the signal's shortest one (a
+// unit, for the bi-phase protocols), replaced by another of its kind from
+// the same signal, or a pair taken out; the once part and the repeat part,
+// and the two run together as one capture that ends in a space of 100 ms.
+// And captures of whole multiples of a message's shortest duration (its
+// unit, or near it), which a walk in units reads far into.
+std::vector<Signal> nearMisses() {
+  std::mt19937 random(11);
+  std::vector<Signal> out;
+  auto change = [&](Durations* d) {
+    if (d->size() < 4) return;
+    uint32_t shortest = *std::min_element(d->begin(), d->end());
+    size_t k = random() % d->size();
+    switch (random() % 4) {
+      case 0:
+        (*d)[k] += shortest;
+        break;
+      case 1:
+        (*d)[k] = (*d)[k] > shortest ? (*d)[k] - shortest : 1;
+        break;
+      case 2:
+        (*d)[k] = (*d)[(k % 2) + 2 * (random() % (d->size() / 2))];
+        break;
+      default:
+        d->erase(d->begin() + static_cast<long>(k & ~size_t{1}),
+                 d->begin() + static_cast<long>(k & ~size_t{1}) + 2);
+    }
+  };
+  for (int i = 1; i < irsignal::kProtocolCount; ++i) {
+    Protocol protocol = static_cast<Protocol>(i);
+    for (const Params& p : parameterSample(protocol, 10, random, false)) {
+      Signal signal;
+      EXPECT_TRUE(irsignal::encode({protocol, p}, &signal));
+      for (int variant = 0; variant < 3; ++variant) {
+        Signal changed = signal;
+        change(&changed.once);
+        change(&changed.repeat);
+        out.push_back(changed);
+        changed.once.insert(changed.once.end(), changed.repeat.begin(), changed.repeat.end());
+        changed.repeat.clear();
+        if (changed.once.size() < 2) continue;
+        changed.once.back() = 100000;
+        out.push_back(changed);
+      }
+    }
+    Signal message;
+    EXPECT_TRUE(irsignal::encode({protocol, irsignal::protocolInfo(protocol).minima}, &message));
+    Durations all = message.once;
+    all.insert(all.end(), message.repeat.begin(), message.repeat.end());
+    uint32_t unit = *std::min_element(all.begin(), all.end());
+    for (int k = 0; k < 40; ++k) {
+      Signal units;
+      units.carrierHz = message.carrierHz;
+      size_t count = 2 * (2 + random() % 20);
+      for (size_t d = 0; d < count; ++d) units.once.push_back(unit * (1 + random() % 8));
+      units.once.back() = 100000;
+      out.push_back(units);
+    }
+  }
+  return out;
+}
+
+// The shortcuts only save time: without them the damaged codes, codes a
+// walk comes near to, and the real ones get the same answers.
 TEST(ProtocolDecode, AnswersAlikeWithoutTheShortcuts) {
-  std::vector<Signal> signals;
+  std::vector<Signal> signals = nearMisses();
   for (const auto& entry : damagedCodes()) signals.push_back(entry.second);
   for (const auto& code : loadCorpusCodes()) {
     Signal signal;

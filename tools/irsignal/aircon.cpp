@@ -828,16 +828,21 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
   size_t bestLength = 0;
   double bestMisfit = 0;
   Bytes bytes, bestBytes;
+  // A family's message starts a capture, or follows a gap: those places,
+  // found once for every family.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < n; i += 2) {
+    if (i == 0 || d[i - 1] >= 5000) starts.push_back(i);
+  }
   for (const Family* family : aircon::families()) {
     const Family& f = *family;
     size_t least = leastDurations(f);
     if (n < least) continue;
     const Timing& t = f.timing;
     bool header = !f.sections.empty() && f.sections[0].header && t.headerMark != 0;
-    // A family's message starts a capture, or follows a gap; it opens with
-    // its lead, its header or a bit mark.
-    for (size_t i = 0; i + least <= n + 2; i += 2) {
-      if (i != 0 && d[i - 1] < 5000) continue;
+    // It opens with its lead, its header or a bit mark.
+    for (size_t i : starts) {
+      if (i + least > n + 2) break;
       bool opens = (t.leadMark != 0 && near(d[i], t.leadMark, 35)) ||
                    (header ? near(d[i], t.headerMark, 35) : nearMark(d[i], t.bitMark));
       if (!opens) continue;
