@@ -57,8 +57,8 @@ done
 
 # Fuzzing the remote file and the IR-signal readers: the starter corpora
 # (for the remote file, the hand-written files of tests/data) and every past
-# crasher replayed through every libFuzzer target, then each target for a
-# minute.
+# crasher replayed through every libFuzzer target, then each target for
+# half a minute, as many side by side as there are cores.
 # The longer campaign is `scripts/fuzz.sh run 1800` (docs/fuzzing.md).
 stage "fuzzing the remote file and the IR-signal readers"
 scripts/fuzz.sh replay
