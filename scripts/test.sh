@@ -47,7 +47,8 @@ if [ "$mode" = quick ]; then
 fi
 
 # The native suite again under the sanitizers: leaks, memory errors and
-# undefined behaviour, then data races.
+# undefined behaviour, then data races in the test programs that start
+# threads (tests/CMakeLists.txt marks the others ONE_THREAD).
 for preset in asan tsan; do
   stage "native tests under $preset"
   cmake --preset "$preset" >/dev/null
