@@ -34,11 +34,14 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 export WINEPREFIX_BASE="${WINEPREFIX_BASE:-/tmp/tarvex-wine-$(id -u)}"
 jobs=$(nproc)
+# The native suites run one test more than there are cores: the learns on
+# the real clock and the race pairs spend most of their time waiting.
+test_jobs=$((jobs + 1))
 
 stage "native build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
-ctest --preset "$([ "$mode" = quick ] && echo quick || echo native)" -j "$jobs"
+ctest --preset "$([ "$mode" = quick ] && echo quick || echo native)" -j "$test_jobs"
 scripts/check-alloc.sh build/native/lib/libtarvex_core.a
 scripts/check-alloc.sh build/native/lib/libtarvex_format.a
 if [ "$mode" = quick ]; then
@@ -53,7 +56,7 @@ for preset in asan tsan; do
   stage "native tests under $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$test_jobs"
 done
 
 # Fuzzing the remote file and the IR-signal readers: the starter corpora
@@ -71,7 +74,9 @@ cmake --build --preset windows -j "$jobs"
 scripts/check-dll.sh build/windows/bin/tarvex_irorvel.dll
 
 # Start one Wine server per prefix and keep it for the whole run, so that
-# Wine's start-up is paid once. Everything started in the background here
+# Wine's start-up is paid once. The tests that read the prefix's one debug
+# channel take turns (CTest's lock debug-channel); the others run beside
+# them. Everything started in the background here
 # is stopped again when this script ends, and none of it holds our output.
 wine_servers=()
 xvfb_pid=""
@@ -122,7 +127,7 @@ start_display
 if /lib/ld-linux.so.2 --version >/dev/null 2>&1 && [ -x /usr/lib/wine/wine ]; then
   stage "windows 32-bit tests under Wine"
   start_wine win32
-  ctest --preset windows
+  ctest --preset windows -j "$jobs"
 else
   stage "windows 32-bit tests under Wine"
   echo "This kernel cannot run 32-bit programs, so the 32-bit Wine cannot start here."
@@ -134,7 +139,7 @@ stage "windows 64-bit tests under Wine"
 cmake --preset windows64 >/dev/null
 cmake --build --preset windows64 -j "$jobs"
 start_wine win64
-ctest --preset windows64
+ctest --preset windows64 -j "$jobs"
 
 # The native and the Windows build run the same remote files and random
 # lists through the module: their canonical dumps must agree byte for byte.
