@@ -76,16 +76,18 @@ scripts/check-dll.sh build/windows/bin/tarvex_irorvel.dll
 # Start one Wine server per prefix and keep it for the whole run, so that
 # Wine's start-up is paid once. The tests that read the prefix's one debug
 # channel take turns (CTest's lock debug-channel); the others run beside
-# them. Everything started in the background here
-# is stopped again when this script ends, and none of it holds our output.
+# them. Everything started in the background here is stopped again when
+# this script ends, and none of it holds our output.
 wine_servers=()
 xvfb_pid=""
+win64_build=""
 stop_background() {
   local entry
   for entry in "${wine_servers[@]}"; do
     WINEPREFIX="${entry%%:*}" "${entry#*:}" -k </dev/null >/dev/null 2>&1 || true
   done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$win64_build" ] && kill -- "-$win64_build" 2>/dev/null || true
 }
 trap stop_background EXIT
 
@@ -124,6 +126,15 @@ start_wine() {
 
 start_display
 
+# The 64-bit build goes on meanwhile, at the lowest priority, in a process
+# group of its own: the 32-bit tests spend most of their time waiting on
+# Wine's server, and the build takes the cores they leave. Its output is
+# shown when it is over.
+cmake --preset windows64 >/dev/null
+win64_log=build/windows64-build.log
+setsid nice -n 19 cmake --build --preset windows64 -j "$jobs" >"$win64_log" 2>&1 </dev/null &
+win64_build=$!
+
 if /lib/ld-linux.so.2 --version >/dev/null 2>&1 && [ -x /usr/lib/wine/wine ]; then
   stage "windows 32-bit tests under Wine"
   start_wine win32
@@ -136,8 +147,14 @@ else
 fi
 
 stage "windows 64-bit tests under Wine"
-cmake --preset windows64 >/dev/null
-cmake --build --preset windows64 -j "$jobs"
+build_status=0
+wait "$win64_build" || build_status=$?
+win64_build=""
+cat "$win64_log"
+if [ "$build_status" != 0 ]; then
+  echo "The 64-bit Windows build failed (its output is above)." >&2
+  exit 1
+fi
 start_wine win64
 ctest --preset windows64 -j "$jobs"
 
