@@ -52,6 +52,7 @@ mark_learn_b="^NightB "
 mark_import_a="^Projector 0 0"
 mark_import_b="^Soundbar 0 0"
 
+# The pairs, each a test of its own (tests/CMakeLists.txt reads this line).
 all_pairs="learn_a:learn_b import_a:import_b learn_b:import_a import_b:learn_a"
 pairs=${IRHOST_RACE_PAIRS:-$all_pairs}
 for pair in $pairs; do
