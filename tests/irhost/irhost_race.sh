@@ -6,7 +6,7 @@
 # other's work (a learn reads the file before it waits for the button and
 # saves after).
 # Usage: irhost_race.sh EXAMPLES_DIR RUNS COMMAND...
-# IRHOST_RACE_PAIRS, when set, names the pairs to run (as the loop below
+# IRHOST_RACE_PAIRS, when set, names the pairs to run (as all_pairs below
 # writes them, blank-separated), so that each pair can be a test of its own.
 set -u
 examples=$(cd "$1" && pwd)
