@@ -731,14 +731,17 @@ test_encode_writes_a_predefined_pronto_format_that_import_reads() {
 }
 
 test_a_large_source_says_how_far_its_reading_has_come() {
-  # About 9 MB: a line on standard error for each tenth read, and the end.
-  awk 'BEGIN { for (i = 0; i < 45000; i++) { printf "K%d 0000 006D 0014 0000", i;
-               for (k = 0; k < 19; k++) printf " 0016 0041"; print " 0016 0BB8" } }' >large.txt
+  # About 10 MB: a line on standard error for each tenth read, and the end.
+  # The codes are long, 200 pairs as an air conditioner's, so that they are
+  # few: under Wine each code the plug-in loads costs a trace line through
+  # the debug channel.
+  awk 'BEGIN { for (i = 0; i < 5000; i++) { printf "K%d 0000 006D 00C8 0000", i;
+               for (k = 0; k < 199; k++) printf " 0016 0041"; print " 0016 0BB8" } }' >large.txt
   irhost import large.txt --into large.remotes
   expect_rc 0
   expect_err "large.txt: 10 % read"
   expect_err "large.txt: 100 % read"
-  expect_out "large.txt: Pronto list, 1 remote, 45000 codes"
+  expect_out "large.txt: Pronto list, 1 remote, 5000 codes"
 }
 
 test_export_says_what_it_cannot_do() {

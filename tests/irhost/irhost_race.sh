@@ -6,6 +6,8 @@
 # other's work (a learn reads the file before it waits for the button and
 # saves after).
 # Usage: irhost_race.sh EXAMPLES_DIR RUNS COMMAND...
+# IRHOST_RACE_PAIRS, when set, names the pairs to run (as all_pairs below
+# writes them, blank-separated), so that each pair can be a test of its own.
 set -u
 examples=$(cd "$1" && pwd)
 runs=$2
@@ -50,8 +52,18 @@ mark_learn_b="^NightB "
 mark_import_a="^Projector 0 0"
 mark_import_b="^Soundbar 0 0"
 
+# The pairs, each a test of its own (tests/CMakeLists.txt reads this line).
+all_pairs="learn_a:learn_b import_a:import_b learn_b:import_a import_b:learn_a"
+pairs=${IRHOST_RACE_PAIRS:-$all_pairs}
+for pair in $pairs; do
+  case " $all_pairs " in
+    *" $pair "*) ;;
+    *) echo "irhost_race.sh: no pair $pair (the pairs: $all_pairs)"; exit 2 ;;
+  esac
+done
+
 failed=0
-for pair in learn_a:learn_b import_a:import_b learn_b:import_a import_b:learn_a; do
+for pair in $pairs; do
   first=${pair%%:*}
   second=${pair##*:}
   lost=0
