@@ -16,4 +16,4 @@ if [ ! -d "$here/node_modules/puppeteer-core" ]; then
 fi
 mkdir -p "$3"
 IRHOST=$(realpath "$1") TARVEX_EXAMPLES=$(realpath "$2") TARVEX_SCREENSHOTS=$(realpath "$3") exec node --test --test-concurrency=1 \
-  "$here/serve_page.test.mjs"
+  "$here/serve_page.test.mjs" "$here/learn_remote.test.mjs"

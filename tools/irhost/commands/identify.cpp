@@ -38,8 +38,7 @@ int runIdentify(const GlobalOptions& global, const IdentifyOptions& options) {
   if (refused != kExitOk) return refused;
   double seconds = 0;
   CommandRecord* caught = recordWithCountdown(
-      session.api, "identify", "Point the remote at the transceiver and press the key...",
-      &seconds);
+      session.api, "identify", kIdentifyPrompt, &seconds);
   if (caught == nullptr) {
     message("irhost: nothing caught: %s\n", seconds >= kLearnLimitSeconds
                                                 ? "no code came within the time limit"

@@ -7,7 +7,9 @@
 // anew. This module starts the page; each of the others is one concern.
 
 import { api } from "./api.js";
+import { identifyKey, resumeIdentify } from "./identify.js";
 import { learnDialog } from "./learn.js";
+import { learnRemoteDialog, resumeSession, sessionShown } from "./learn_remote.js";
 import { drawRows, reload, runSearch, showError } from "./lists.js";
 import { notice, state } from "./state.js";
 import { checkFile, exportFile, importFiles } from "./transfer.js";
@@ -24,6 +26,8 @@ function start() {
     const remote = state.file && state.file.remotes[state.remote];
     learnDialog(remote ? remote.name : "", "", false);
   });
+  document.getElementById("learn-remote").addEventListener("click", learnRemoteDialog);
+  document.getElementById("identify-button").addEventListener("click", identifyKey);
   document.getElementById("check-button").addEventListener("click", checkFile);
   document.getElementById("export-button").addEventListener("click", exportFile);
   const input = document.getElementById("import-input");
@@ -56,14 +60,17 @@ function start() {
       const answer = await api("/api/version");
       if (answer.version !== state.version) {
         await reload();
-        notice("The file changed on disk; the page shows it as it is now.", false);
+        // A session's keys are saved as they are caught: the page's own.
+        if (!sessionShown()) notice("The file changed on disk; the page shows it as it is now.", false);
       }
     } catch (error) {
       // The server stopped: say so once.
       notice("irhost serve does not answer: it was stopped, or the computer is busy.", true);
     }
   }, 2000);
-  reload().catch(showError);
+  reload()
+    .then(() => Promise.all([resumeSession(), resumeIdentify()]))
+    .catch(showError);
 }
 
 start();

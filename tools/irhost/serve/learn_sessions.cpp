@@ -757,6 +757,7 @@ HttpResponse LearnSessions::identifyAnswer(const std::string& tabName) {
   static const char* const kPhases[] = {"waiting", "done", "failed"};
   out["phase"] = identify == nullptr ? "idle" : kPhases[static_cast<int>(identify->phase)];
   out["limit"] = kLearnLimitSeconds;
+  out["prompt"] = kIdentifyPrompt;
   bool started = flying(tabName, true);
   out["started"] = started;
   out["elapsed"] = started ? plugin_->learnState().elapsedSeconds : 0.0;
