@@ -260,8 +260,11 @@ function prompt(s) {
       el("button", { class: "primary", "data-main": "", "data-action": "learn", onclick: () => act("learn") }, `Learn ${shown(s.name)}`),
     );
   }
-  return area(
-    "listening",
+  // Listening: nothing to press in the page, so that an Enter or a space
+  // meant for nothing skips no key.
+  return el(
+    "div",
+    { class: "session-prompt listening", "aria-live": "polite", tabindex: "-1", "data-main": "" },
     el("p", { class: "prompt-name", id: "session-key" }, shown(s.name)),
     el("p", { class: "prompt", id: "session-prompt" }, s.prompt),
     el("div", { class: "countdown", id: "session-countdown", "aria-hidden": "true" }),

@@ -513,7 +513,8 @@ HttpResponse LearnSessions::sessionRoute(const std::string& action, const std::s
     std::string problem = remoteNameProblem(remoteName);
     if (!problem.empty()) return refuse(400, asSentence(problem + ": " + quotedText(remoteName)));
     if (keys == body.end() || !keys->is_array() || keys->size() > kMaxKeys) {
-      return refuse(400, "\"keys\" must list the keys' names (at most 1000)");
+      return refuse(400, "\"keys\" must list the keys' names (at most " +
+                             std::to_string(kMaxKeys) + ")");
     }
     std::vector<std::string> names;
     for (const json& key : *keys) {

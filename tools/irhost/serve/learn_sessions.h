@@ -42,10 +42,9 @@ class LearnSessions {
   std::optional<HttpResponse> route(const HttpRequest& request, const std::string& path,
                                     const std::string& queryTab);
 
+ private:
   struct Session;
   struct Identify;
-
- private:
   struct Tab;
   // The learn of the plug-in's that is ours, while it runs.
   struct Flight {
