@@ -10,20 +10,15 @@
 // check finds nothing. Then "which key is this?" on a key of it. The page's
 // session is shot to $TARVEX_SCREENSHOTS (learn-remote-WIDTH.png).
 //
-// Run by run.sh, which gives IRHOST, TARVEX_EXAMPLES and TARVEX_SCREENSHOTS.
+// Run by run.sh, which gives IRHOST, TARVEX_EXAMPLES and TARVEX_SCREENSHOTS;
+// harness.mjs serves the page.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
-import { createRequire } from "node:module";
-import puppeteer from "puppeteer-core";
+import { axeFindings, clickText, servePage, until } from "./harness.mjs";
 
-const require = createRequire(import.meta.url);
 const irhost = process.env.IRHOST;
-const examples = process.env.TARVEX_EXAMPLES;
-const shots = process.env.TARVEX_SCREENSHOTS || fs.mkdtempSync(path.join(os.tmpdir(), "irhost-shots-"));
 
 const tvKeys = [
   "Power", "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "ChannelUp", "ChannelDown", "LastChannel",
@@ -56,79 +51,6 @@ function unnamed(stretch) {
   return ["0000", "006D", "0005", "0000", ...cycles.map((c) => c.toString(16).padStart(4, "0").toUpperCase())].join(" ");
 }
 
-async function until(what, check, seconds = 15) {
-  const end = Date.now() + seconds * 1000;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 40));
-  }
-}
-
-// irhost serve on a copy of the example file, with the simulator, and a
-// browser on its page.
-async function served(width) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "irhost-session-"));
-  fs.copyFileSync(path.join(examples, "living-room.remotes"), path.join(folder, "living-room.remotes"));
-  const file = path.join(folder, "living-room.remotes");
-  const queue = path.join(folder, "learn-queue.txt");
-  fs.writeFileSync(queue, "");
-  const env = Object.fromEntries(Object.entries(process.env).filter(([key]) => !key.startsWith("TARVEX_")));
-  Object.assign(env, {
-    TARVEX_SIM_DEVICES: "Tarvex,Tarvex-2",
-    TARVEX_SIM_LEARN_DELAY_MS: "100",
-    TARVEX_SIM_LEARN_QUEUE: queue,
-    TARVEX_SIM_LOG: path.join(folder, "sent.log"),
-  });
-  const server = spawn(irhost, ["serve", file, "--no-browser"], { cwd: folder, env, stdio: ["ignore", "pipe", "inherit"] });
-  let out = "";
-  server.stdout.on("data", (chunk) => (out += chunk));
-  const base = await until("the address irhost serve prints", () => (out.match(/http:\/\/127\.0\.0\.1:\d+\/\S*/) || [])[0], 20);
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    headless: true,
-    userDataDir: path.join(folder, "profile"),
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  });
-  const errors = [];
-  const open = async () => {
-    const page = await browser.newPage();
-    await page.setViewport({ width, height: 900 });
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(base);
-    await page.waitForSelector("#remote-list li");
-    return page;
-  };
-  return {
-    file,
-    queue,
-    errors,
-    open,
-    async close() {
-      await browser.close();
-      server.kill();
-      fs.rmSync(folder, { recursive: true, force: true });
-    },
-  };
-}
-
-// axe-core's serious and critical findings in the page, where the browser
-// tests' packages hold it; null where they do not.
-async function axeFindings(page) {
-  let source;
-  try {
-    source = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
-  } catch {
-    return null;
-  }
-  await page.evaluate(source);
-  return page.evaluate(async () => {
-    const answer = await globalThis.axe.run(document.getElementById("session"), { resultTypes: ["violations"] });
-    return answer.violations.filter((v) => v.impact === "serious" || v.impact === "critical").map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`);
-  });
-}
-
 // What the page shows of the session, as a test reads it.
 function prompt(page) {
   return page.evaluate(() => {
@@ -138,11 +60,6 @@ function prompt(page) {
     };
     return { key: text("#session-key"), prompt: text("#session-prompt"), clock: text("#session-countdown"), question: text("#session-question"), where: text("#session-where") };
   });
-}
-
-async function clickIn(page, selector, text) {
-  await until(`a ${selector} saying ${text}`, () => page.$$eval(selector, (nodes, t) => nodes.some((n) => n.textContent.trim() === t && !n.disabled), text));
-  await page.$$eval(selector, (nodes, t) => nodes.find((n) => n.textContent.trim() === t && !n.disabled).click(), text);
 }
 
 // Waits until the page asks for `name` (its second press with `second`)
@@ -172,8 +89,7 @@ async function startSession(page, remote) {
   await page.select("#session-list", "tv");
   const listed = await page.$eval("#session-keys", (t) => t.value.split("\n"));
   assert.deepEqual(listed, tvKeys, "the named list fills the keys, to edit or keep");
-  const findings = await axeFindings(page);
-  if (findings !== null) assert.deepEqual(findings, [], "axe-core in the list of keys");
+  assert.deepEqual(await axeFindings(page), [], "axe-core in the list of keys");
   await page.click("#session-start");
 }
 
@@ -190,10 +106,11 @@ function namesIn(file, remote) {
 
 for (const width of [1280, 400]) {
   test(`a whole remote learned through the page at ${width} px`, async () => {
-    const s = await served(width);
+    const s = await servePage({ width, height: 900, env: { TARVEX_SIM_LEARN_DELAY_MS: "100" } });
     toggle = 0;
     try {
-      let page = await s.open();
+      await s.open();
+      let page = s.page;
       await startSession(page, "Television");
 
       // 1 Power toggles: asked twice, and told so.
@@ -212,7 +129,7 @@ for (const width of [1280, 400]) {
       await until("the Play", async () => (await keyText(page, 0, ".sent")).includes("Sent Television Power"));
       await page.click('#session [data-action="play-0"]');
       await until("the second Play", async () => (await keyText(page, 0, ".sent")).includes("as a new press of the key: RC5 D=0 F=12 T=0"));
-      await clickIn(page, "#session button", "Learn 1");
+      await clickText(page, "#session button", "Learn 1");
 
       for (let f = 1; f <= 3; ++f) await pressWhenAsked(s, page, String(f), press(f));
       // 5 "4": "2" pressed again is asked about, and learned again.
@@ -220,17 +137,15 @@ for (const width of [1280, 400]) {
       await until("the duplicate's question", async () => (await prompt(page)).question);
       assert.match((await prompt(page)).question, /4 sends what 2 sends \(RC5 D=0 F=2 T=\d\), learned already \(line \d+\): the wrong key pressed\?/);
       await page.evaluate(() => document.querySelector("#session .session-keys").scrollTo(0, 0));
-      fs.mkdirSync(shots, { recursive: true });
-      await page.screenshot({ path: path.join(shots, `learn-remote-${width}.png`) });
-      const findings = await axeFindings(page);
-      if (findings !== null) assert.deepEqual(findings, [], "axe-core in the session");
-      await clickIn(page, "#session button", "Learn it again");
+      await s.shot("learn-remote");
+      assert.deepEqual(await axeFindings(page), [], "axe-core in the session");
+      await clickText(page, "#session button", "Learn it again");
       await pressWhenAsked(s, page, "4", press(4));
       for (let f = 5; f <= 7; ++f) await pressWhenAsked(s, page, String(f), press(f));
       // 9 "8": a wrong key, gone back to from "9".
       await pressWhenAsked(s, page, "8", press(50));
       await until("9 asked for", async () => (await prompt(page)).key === "9");
-      await clickIn(page, "#session button", "Back to 8");
+      await clickText(page, "#session button", "Back to 8");
       await pressWhenAsked(s, page, "8", press(8));
       await pressWhenAsked(s, page, "9", press(9));
       await pressWhenAsked(s, page, "0", press(10));
@@ -241,7 +156,7 @@ for (const width of [1280, 400]) {
       await pressWhenAsked(s, page, "LastChannel", press(14));
       // 15 VolumeUp: skipped.
       await until("VolumeUp asked for", async () => (await prompt(page)).key === "VolumeUp");
-      await clickIn(page, "#session button", "Skip");
+      await clickText(page, "#session button", "Skip");
       // 16 VolumeDown: no protocol names it; pressed twice, averaged.
       await pressWhenAsked(s, page, "VolumeDown", unnamed(0));
       await pressWhenAsked(s, page, "VolumeDown", unnamed(6), true);
@@ -260,7 +175,7 @@ for (const width of [1280, 400]) {
       await pressWhenAsked(s, page, "Up", press(19));
       // Stopped at 21, and the tab closed: every key caught is in the file.
       await askedFor(page, "Down");
-      await clickIn(page, "#session button", "Stop");
+      await clickText(page, "#session button", "Stop");
       await until("the summary", () => page.$("#session-summary"));
       // The learn the stop gave up catches a press, which is thrown away.
       fs.appendFileSync(s.queue, press(60) + "\n");
@@ -268,10 +183,14 @@ for (const width of [1280, 400]) {
       assert.match(await page.$eval("#session-summary", (n) => n.textContent), /^19 of 40 keys of Television learned and saved to living-room\.remotes; skipped: VolumeUp\. Stopped at key 21 of 40 \(Down\): every key caught so far is saved/);
       await page.close();
       const first = tvKeys.slice(0, 20).filter((k) => k !== "VolumeUp");
-      assert.deepEqual(namesIn(s.file, "Television"), first);
+      assert.deepEqual(namesIn(s.remoteFile, "Television"), first);
 
       // A new tab: the same keys go on from the first one the remote lacks.
-      page = await s.open();
+      page = await s.browser.newPage();
+      await page.setViewport({ width, height: 900 });
+      page.on("pageerror", (error) => s.errors.push(error.message));
+      await page.goto(s.base);
+      await page.waitForSelector("#remote-list li");
       assert.equal(await page.$("#session[open]"), null, "the other tab's session is not this one's");
       await startSession(page, "Television");
       await until("the session", () => page.$("#session .session-prompt"));
@@ -281,11 +200,11 @@ for (const width of [1280, 400]) {
       for (let k = 20; k < 40; ++k) await pressWhenAsked(s, page, tvKeys[k], press(k + 1));
       await until("the end", () => page.$("#session-summary"));
       assert.match(await page.$eval("#session-summary", (n) => n.textContent), /^21 of 40 keys of Television learned and saved/);
-      await clickIn(page, "#session button", "Close");
+      await clickText(page, "#session button", "Close");
       await until("the remote in the page", () => page.$$eval("#remote-list .name", (n) => n.some((x) => x.textContent === "Television")));
 
-      assert.deepEqual(namesIn(s.file, "Television"), tvKeys);
-      const check = execFileSync(irhost, ["check", s.file], { encoding: "utf8" });
+      assert.deepEqual(namesIn(s.remoteFile, "Television"), tvKeys);
+      const check = execFileSync(irhost, ["check", s.remoteFile], { encoding: "utf8" });
       assert.match(check, /every line comes back as written/);
 
       // Which key is this: Mute, pressed again.
@@ -294,7 +213,7 @@ for (const width of [1280, 400]) {
       fs.appendFileSync(s.queue, press(16) + "\n");
       await until("the answer", () => page.$("#identify-lines"));
       assert.match(await page.$eval("#identify-lines", (n) => n.textContent), /It is Television Mute \(line \d+ of living-room\.remotes\)/);
-      await clickIn(page, "dialog button", "Show Mute");
+      await clickText(page, "dialog button", "Show Mute");
       await until("Mute shown", () => page.$eval("#detail h2", (h) => h.textContent.endsWith("Mute")).catch(() => false));
       assert.deepEqual(s.errors, []);
     } finally {

@@ -828,16 +828,21 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
   size_t bestLength = 0;
   double bestMisfit = 0;
   Bytes bytes, bestBytes;
+  // A family's message starts a capture, or follows a gap: those places,
+  // found once for every family.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < n; i += 2) {
+    if (i == 0 || d[i - 1] >= 5000) starts.push_back(i);
+  }
   for (const Family* family : aircon::families()) {
     const Family& f = *family;
     size_t least = leastDurations(f);
     if (n < least) continue;
     const Timing& t = f.timing;
     bool header = !f.sections.empty() && f.sections[0].header && t.headerMark != 0;
-    // A family's message starts a capture, or follows a gap; it opens with
-    // its lead, its header or a bit mark.
-    for (size_t i = 0; i + least <= n + 2; i += 2) {
-      if (i != 0 && d[i - 1] < 5000) continue;
+    // It opens with its lead, its header or a bit mark.
+    for (size_t i : starts) {
+      if (i + least > n + 2) break;
       bool opens = (t.leadMark != 0 && near(d[i], t.leadMark, 35)) ||
                    (header ? near(d[i], t.headerMark, 35) : nearMark(d[i], t.bitMark));
       if (!opens) continue;
@@ -890,6 +895,18 @@ bool isAirConFamily(std::string_view name, const char** canonical) {
   const Family* f = familyNamed(name);
   if (f != nullptr && canonical != nullptr) *canonical = f->name;
   return f != nullptr;
+}
+
+bool airConReadsMessagesOf(std::string_view protocol) {
+  for (const Family* f : aircon::families()) {
+    std::string_view rows = f->rowsAlike;
+    while (!rows.empty()) {
+      size_t end = rows.find(' ');
+      if (rows.substr(0, end) == protocol) return true;
+      rows = end == std::string_view::npos ? std::string_view() : rows.substr(end + 1);
+    }
+  }
+  return false;
 }
 
 bool encodeAirCon(std::string_view family, const std::vector<AirConSetting>& settings,

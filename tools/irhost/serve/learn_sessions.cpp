@@ -124,8 +124,13 @@ struct LearnSessions::Tab {
   uint64_t used = 0;
 };
 
-LearnSessions::LearnSessions(std::string file, ServePlugin* plugin, KeyPresses* presses)
-    : file_(std::move(file)), fileName_(fileNameOf(file_)), plugin_(plugin), presses_(presses) {}
+LearnSessions::LearnSessions(std::string file, ServePlugin* plugin, KeyPresses* presses,
+                             std::function<void()> saved)
+    : file_(std::move(file)),
+      fileName_(fileNameOf(file_)),
+      plugin_(plugin),
+      presses_(presses),
+      saved_(std::move(saved)) {}
 
 LearnSessions::~LearnSessions() = default;
 
@@ -212,13 +217,6 @@ void LearnSessions::startWaiting() {
   if (since == 0) return;
   Tab& tab = *tabs_[who];
   std::string error;
-  if (plugin_->learnState().phase == LearnState::kCaught) {
-    // A code the page's learn of one command caught waits to be kept or
-    // thrown away: a learn started now would lose it.
-    std::string busy = "Busy: a code learned in the page waits to be kept or thrown away.";
-    (identify ? tab.identify->waiting : tab.session->waiting) = busy;
-    return;
-  }
   std::string command = identify ? "identify" : tab.session->names[tab.session->key];
   PluginOutcome outcome = plugin_->startLearn(command, &error);
   if (outcome == PluginOutcome::kDone) {
@@ -375,6 +373,7 @@ void LearnSessions::save(Session* session, const std::string& code) {
   key.saved = "Saved " + shownName(session->remote) + " " + shownName(name) + " (" +
               describeCode(code) + ")" + (made ? " as a new remote." : ".");
   ++session->saves;
+  if (saved_) saved_();
   session->again[session->key] = false;
   moveTo(session, session->key + 1);
 }

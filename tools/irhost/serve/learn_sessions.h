@@ -10,6 +10,7 @@
 #define TARVEX_TOOLS_IRHOST_SERVE_LEARN_SESSIONS_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,8 +23,10 @@
 class LearnSessions {
  public:
   // `file` is the served file; `presses` counts the page's plays of each
-  // key (shared with the page's other Play).
-  LearnSessions(std::string file, ServePlugin* plugin, KeyPresses* presses);
+  // key (shared with the page's other Play); `saved` is called after each
+  // key saved, for the server to take the file as its own save.
+  LearnSessions(std::string file, ServePlugin* plugin, KeyPresses* presses,
+                std::function<void()> saved);
   ~LearnSessions();
   LearnSessions(const LearnSessions&) = delete;
   LearnSessions& operator=(const LearnSessions&) = delete;
@@ -83,6 +86,7 @@ class LearnSessions {
   std::string fileName_;
   ServePlugin* plugin_;
   KeyPresses* presses_;
+  std::function<void()> saved_;
   std::map<std::string, std::unique_ptr<Tab>> tabs_;
   std::optional<Flight> flight_;
   uint64_t clock_ = 0;  // counts the asks: who waits longest, which tab was used last
