@@ -278,6 +278,22 @@ TEST_F(LearnSessionsTest, AStopThrowsAwayWhatItsLearnCatchesAndRefusesWhatCannot
   EXPECT_EQ(readFile(file_), before);
 }
 
+// A code caught by the page's learn of one command waits for its tab, which
+// may be closed: another tab's session learns all the same, and the code
+// still waits.
+TEST_F(LearnSessionsTest, ASessionLearnsWhileAnotherTabsCaughtCodeWaits) {
+  const std::string code = encoded(Protocol::kNec1, 4, 8, 0);
+  queue({code});
+  json started = ask("/api/learn", {{"tab", "tab-a"}, {"remote", "Receiver"}, {"command", "Night"}});
+  ASSERT_EQ(started["status"], 200) << started.dump();
+  until("the press", [&] { return plugin().learnState().phase == LearnState::kCaught; });
+  json s = act("start", {{"remote", "Fan"}, {"keys", {"Power"}}}, "tab-b")["session"];
+  EXPECT_TRUE(s["started"].get<bool>()) << s.dump();
+  json single = ask("/api/learn?tab=tab-a");
+  EXPECT_EQ(single["phase"], "caught");
+  EXPECT_EQ(single["code"]["text"], code);
+}
+
 TEST_F(LearnSessionsTest, IdentifyNamesTheCommandsThatSendAPress) {
   // Receiver VolumeUp of the example, pressed on its remote.
   StoredRemotes model = readStoredRemotes(readFile(file_));
