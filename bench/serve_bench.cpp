@@ -29,7 +29,8 @@ constexpr uint16_t kPort = 8123;
 
 class NoPlugin : public ServePlugin {
  public:
-  PlayReport play(const std::string&, const std::string&, const std::string&, int32_t) override {
+  PlayReport play(const std::string&, const std::string&, const std::string&, int32_t,
+                  int32_t) override {
     return {};
   }
   PluginOutcome startLearn(const std::string&, std::string*) override {
@@ -39,6 +40,10 @@ class NoPlugin : public ServePlugin {
   void clearLearn() override {}
   PluginOutcome save(const std::string&, const ChangeBase&, const StoredRemotes&,
                      std::string*) override {
+    return PluginOutcome::kFailed;
+  }
+  PluginOutcome saveLearned(const std::string&, const LearnedPlace&, const std::string&, bool,
+                            bool*, std::string*) override {
     return PluginOutcome::kFailed;
   }
 };

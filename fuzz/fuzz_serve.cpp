@@ -16,6 +16,7 @@
 
 #include "serve/serve_api.h"
 #include "serve/serve_plugin.h"
+#include "transfer/name_rules.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ constexpr uint16_t kPort = 8123;
 
 class KeepingPlugin : public ServePlugin {
  public:
-  PlayReport play(const std::string&, const std::string&, const std::string&, int32_t) override {
+  PlayReport play(const std::string&, const std::string&, const std::string&, int32_t,
+                  int32_t) override {
     return {PluginOutcome::kDone, "", "Sent"};
   }
   PluginOutcome startLearn(const std::string& command, std::string*) override {
@@ -44,7 +46,16 @@ class KeepingPlugin : public ServePlugin {
     ++saves;
     return PluginOutcome::kDone;
   }
+  PluginOutcome saveLearned(const std::string&, const LearnedPlace& place, const std::string& code,
+                            bool, bool* newRemote, std::string*) override {
+    // A key of a session is a name a command can have, with the code caught.
+    if (!commandNameProblem(place.command).empty() || code.empty()) std::abort();
+    *newRemote = false;
+    ++learnedSaves;
+    return PluginOutcome::kDone;
+  }
   size_t saves = 0;
+  size_t learnedSaves = 0;  // a session's keys, saved at any request
 
  private:
   LearnState state_;
@@ -55,8 +66,13 @@ const char* const kRoutes[] = {
     "/api/learn",  "/api/import", "/api/learn/keep", "/api/learn/discard", "/api/learn/cancel",
     // Reading routes take the input as their query.
     "/api/commands?", "/api/code?", "/api/search?", "/api/export?", "/api/all?", "/?",
+    // A whole remote learned, and identify: their keys are saved whenever
+    // their learns end, not as the answer to one change.
+    "/api/learn-remote/start", "/api/learn-remote/answer", "/api/learn-remote/skip",
+    "/api/learn-remote/back", "/api/learn-remote/stop", "/api/learn-remote/play",
+    "/api/learn-remote/learn", "/api/identify", "/api/learn-remote?", "/api/identify?",
 };
-constexpr size_t kChanges = 10;
+constexpr size_t kChanges = 10;  // the changes each answer tells the save of
 
 struct Served {
   std::string path;
@@ -111,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
        at = rest.find(placeholder, at + s.version.size() + 2)) {
     rest.replace(at + 1, 1, s.version);
   }
-  if (route < kChanges) {
+  std::string target = kRoutes[route];
+  if (target.back() != '?') {
     request.method = "POST";
     request.target = kRoutes[route];
     request.body = rest;

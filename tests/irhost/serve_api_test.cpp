@@ -391,8 +391,8 @@ class RacingPlugin : public ServePlugin {
  public:
   explicit RacingPlugin(std::function<void()> edit) : edit_(std::move(edit)) {}
   PlayReport play(const std::string& file, const std::string& remote, const std::string& command,
-                  int32_t repeats) override {
-    return plugin().play(file, remote, command, repeats);
+                  int32_t repeats, int32_t press) override {
+    return plugin().play(file, remote, command, repeats, press);
   }
   PluginOutcome startLearn(const std::string& command, std::string* error) override {
     return plugin().startLearn(command, error);
@@ -403,6 +403,11 @@ class RacingPlugin : public ServePlugin {
                      std::string* error) override {
     edit_();
     return plugin().save(file, base, changed, error);
+  }
+  PluginOutcome saveLearned(const std::string& file, const LearnedPlace& place,
+                            const std::string& code, bool force, bool* newRemote,
+                            std::string* error) override {
+    return plugin().saveLearned(file, place, code, force, newRemote, error);
   }
 
  private:

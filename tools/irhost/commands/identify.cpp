@@ -7,14 +7,12 @@
 #include <memory>
 #include <string>
 
-#include "codes/code_protocol.h"
 #include "codes/key_checks.h"
 #include "codes/key_match.h"
 #include "commands.h"
 #include "commands/learn.h"
 #include "console.h"
 #include "files/stored_remotes.h"
-#include "irsignal/captures.h"
 
 namespace {
 
@@ -31,7 +29,7 @@ int runIdentify(const GlobalOptions& global, const IdentifyOptions& options) {
     return kExitFile;
   }
   if (model.remotes.empty()) {
-    message("irhost: %s holds no remote: there is nothing to tell a key by\n", file.c_str());
+    message("irhost: %s\n", nothingToIdentifyText(file).c_str());
     return kExitFile;
   }
   PluginSession session(global);
@@ -40,8 +38,7 @@ int runIdentify(const GlobalOptions& global, const IdentifyOptions& options) {
   if (refused != kExitOk) return refused;
   double seconds = 0;
   CommandRecord* caught = recordWithCountdown(
-      session.api, "identify", "Point the remote at the transceiver and press the key...",
-      &seconds);
+      session.api, "identify", kIdentifyPrompt, &seconds);
   if (caught == nullptr) {
     message("irhost: nothing caught: %s\n", seconds >= kLearnLimitSeconds
                                                 ? "no code came within the time limit"
@@ -50,10 +47,8 @@ int runIdentify(const GlobalOptions& global, const IdentifyOptions& options) {
   }
   std::string code = caught->codes != nullptr ? caught->codes->text : "";
   releaseCommand(caught);
-  irsignal::Reading reading;
-  if (irsignal::readCode(code, &reading)) {
-    std::printf("Caught: %s\n", readingLine(reading).c_str());
-  }
+  CaughtWords words = caughtWords(code);
+  if (words.read) std::printf("%s\n", words.line.c_str());
   std::fflush(stdout);
   bool found = false;
   for (const std::string& line : identifiedText(file, model, keyPrint(code), &found)) {

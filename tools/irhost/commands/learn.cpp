@@ -188,29 +188,63 @@ bool setLearnedCode(CommandRecord* learned, const std::string& text) {
   return true;
 }
 
-bool tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
-  irsignal::Reading reading;
-  if (!irsignal::readCode(*code, &reading)) {
-    std::printf("Caught: a code the tools cannot read (%s)\n", describeCode(*code).c_str());
-    return false;
+CommandRecord* learnedCommand(PluginApi& api, const std::string& name, const std::string& code) {
+  auto copy = [](const std::string& text) {
+    char* block = static_cast<char*>(host::sharedHeapAlloc(text.size() + 1));
+    if (block != nullptr) std::memcpy(block, text.c_str(), text.size() + 1);
+    return block;
+  };
+  char* nameBlock = copy(name);
+  char* text = copy(code);
+  auto* record = static_cast<CodeRecord*>(host::sharedHeapAlloc(sizeof(CodeRecord)));
+  CommandRecord* command = nullptr;
+  if (nameBlock != nullptr && text != nullptr && record != nullptr) {
+    *record = CodeRecord{0, static_cast<uint32_t>(code.size() + 1), 0, text, nullptr};
+    command = api.CreateCommand(nameBlock, record);
   }
-  std::printf("Caught: %s\n", readingLine(reading).c_str());
-  std::fflush(stdout);
+  if (command == nullptr) {
+    for (void* block : {static_cast<void*>(nameBlock), static_cast<void*>(text),
+                        static_cast<void*>(record)}) {
+      if (block != nullptr) host::sharedHeapFree(block);
+    }
+  }
+  return command;
+}
+
+CaughtWords caughtWords(const std::string& code) {
+  CaughtWords words;
+  irsignal::Reading& reading = words.reading;
+  words.read = irsignal::readCode(code, &reading);
+  if (!words.read) {
+    words.line = "Caught: a code the tools cannot read (" + describeCode(code) + ")";
+    return words;
+  }
+  words.line = "Caught: " + readingLine(reading);
   // A capture nothing reads has no frames set aside beside what was read.
   irsignal::Reading noted = reading;
   if (!reading.named()) noted.unreadFrames = 0;
-  std::string garbled = readingNotes(noted);
+  words.garbled = readingNotes(noted);
   if (!reading.named() && reading.decoded.nearMiss != irsignal::Protocol::kUnknown) {
-    garbled = std::string("a near miss of ") +
-              irsignal::protocolInfo(reading.decoded.nearMiss).name +
-              (garbled.empty() ? "" : "; " + garbled);
+    words.garbled = std::string("a near miss of ") +
+                    irsignal::protocolInfo(reading.decoded.nearMiss).name +
+                    (words.garbled.empty() ? "" : "; " + words.garbled);
   }
-  if (!garbled.empty() && !clean) {
-    message(
-        "irhost: the capture looks garbled (%s): learn the button again if it does not work, "
-        "or learn it with --clean to store the protocol's own rendering\n",
-        garbled.c_str());
-  }
+  return words;
+}
+
+std::string garbledWarning(const std::string& why, bool offerClean) {
+  return "the capture looks garbled (" + why + "): learn the button again if it does not work" +
+         (offerClean ? ", or learn it with --clean to store the protocol's own rendering" : "");
+}
+
+bool tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
+  CaughtWords words = caughtWords(*code);
+  std::printf("%s\n", words.line.c_str());
+  if (!words.read) return false;
+  std::fflush(stdout);
+  const irsignal::Reading& reading = words.reading;
+  const std::string& garbled = words.garbled;
+  if (!garbled.empty() && !clean) message("irhost: %s\n", garbledWarning(garbled, true).c_str());
   if (!clean) return !garbled.empty();
   irsignal::Signal ideal;
   std::string text, why;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "commands.h"
+#include "irsignal/captures.h"
 #include "files/stored_remotes.h"
 #include "plugin/session.h"
 
@@ -24,6 +25,24 @@ constexpr int kLearnLimitSeconds = 10;
 CommandRecord* recordWithCountdown(PluginApi& api, const std::string& command, const char* prompt,
                                    double* seconds);
 
+// What a capture is, in the words learn tells it.
+struct CaughtWords {
+  bool read = false;  // a Pronto learned code the tools read
+  irsignal::Reading reading;
+  // "Caught: NEC1 D=4 S=251 F=8 (once: the frame; repeat: the repeat
+  // frame)", or "Caught: a code the tools cannot read (...)".
+  std::string line;
+  // Why it looks garbled ("a near miss of NEC1; a stray pulse set aside"),
+  // "" where it does not.
+  std::string garbled;
+};
+CaughtWords caughtWords(const std::string& code);
+
+// The warning of a capture that looks garbled for `why`, without "irhost: ":
+// learn it again, or (`offerClean`, where --clean is there to give) store
+// the protocol's own rendering.
+std::string garbledWarning(const std::string& why, bool offerClean);
+
 // Says what the learned code sends ("Caught: NEC1 D=4 S=251 F=8 (...)", or
 // how it is built), and warns where the capture looks garbled. With `clean`,
 // replaces the code's text with the protocol's rendering of its one message
@@ -35,6 +54,12 @@ bool tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code);
 // block of the heap that FreeRemotes releases. False, and the code as it
 // was, when the heap has no room.
 bool setLearnedCode(CommandRecord* learned, const std::string& text);
+
+// A one-code command named `name` that holds `code`, made of blocks of the
+// heap that FreeRemotes releases, as RecordCommand hands one out: a code
+// caught earlier and kept as text (by the page) is saved as a learned one.
+// The caller's; null when the heap has no room.
+CommandRecord* learnedCommand(PluginApi& api, const std::string& name, const std::string& code);
 
 // A remote file as a learn last read and loaded it: the state each learned
 // command is saved from, and that the save leaves for the next.

@@ -113,7 +113,7 @@ class LentCode {
 
 PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const std::string& file,
                         const std::string& remote, const std::string& command, int32_t repeats,
-                        int32_t presses) {
+                        int32_t presses, int32_t firstPress) {
   PlayOutcome outcome;
   auto fail = [&outcome](ExitCode code, std::string said) {
     outcome.code = code;
@@ -171,8 +171,8 @@ PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const st
   size_t before = log.added().size();
   if (!session.beginTrace()) return fail(kExitPlugin, "the plug-in's trace cannot be read");
   bool toggles = false;
-  std::string pressesShown;
-  for (int32_t press = 0; press < presses; ++press) {
+  std::string pressesShown, lastShown;
+  for (int32_t press = firstPress; press < firstPress + presses; ++press) {
     std::vector<std::string> texts;
     std::vector<std::unique_ptr<LentCode>> lent;
     std::string shown;
@@ -186,6 +186,7 @@ PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const st
       lent.push_back(std::make_unique<LentCode>(code, texts[k++]));
     }
     if (presses > 1) pressesShown += (pressesShown.empty() ? "" : ", ") + shown;
+    lastShown = shown;
     api.PlayCommand(target, command.c_str(), repeats);
   }
   TraceFindings found = session.endTrace();
@@ -213,6 +214,9 @@ PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const st
                     (toggles ? ", the toggle flipped on each as the remote flips it (" +
                                    pressesShown + ")"
                              : " (its codes have no toggle: each sent as stored)");
+  } else if (firstPress > 0 && toggles) {
+    outcome.said += ", as a new press of the key: " + lastShown +
+                    ", the toggle flipped from the press before as the remote flips it";
   }
   return outcome;
 }

@@ -25,20 +25,13 @@
 #include "files/remote_file_check.h"
 #include "codes/same_messages.h"
 #include "serve/code_view.h"
+#include "serve/learn_sessions.h"
 #include "serve/page_files.h"
 #include "serve/serve_os.h"
 
 using json = nlohmann::json;
 
-namespace {
-
-// A refusal: the status and the sentence the page shows.
-struct Refusal {
-  int status;
-  std::string message;
-};
-
-HttpResponse jsonResponse(const json& value, int status = 200) {
+HttpResponse jsonResponse(const json& value, int status) {
   HttpResponse response;
   response.status = status;
   // Names may hold bytes that are not UTF-8: they are shown with U+FFFD.
@@ -52,7 +45,15 @@ HttpResponse refuse(int status, const std::string& message) {
   return jsonResponse(body, status);
 }
 
-HttpResponse refuse(const Refusal& refusal) { return refuse(refusal.status, refusal.message); }
+namespace {
+
+// A refusal: the status and the sentence the page shows.
+struct Refusal {
+  int status;
+  std::string message;
+};
+
+HttpResponse refuse(const Refusal& refusal) { return ::refuse(refusal.status, refusal.message); }
 
 // --- The request's parts. ---------------------------------------------------
 
@@ -398,10 +399,17 @@ std::string newToken(size_t bytes) {
 }
 
 ServeApi::ServeApi(ServeConfig config, ServePlugin* plugin)
-    : config_(std::move(config)), plugin_(plugin), file_(config_.file) {
+    : config_(std::move(config)),
+      plugin_(plugin),
+      file_(config_.file),
+      sessions_(std::make_unique<LearnSessions>(
+          config_.file, plugin, &presses_,
+          [this] { file_.refresh(FileCheck::kContent, true); })) {
   // A server starts with no learn of its own.
   plugin_->clearLearn();
 }
+
+ServeApi::~ServeApi() = default;
 
 std::string ServeApi::url() const {
   return "http://127.0.0.1:" + std::to_string(config_.port) + "/?token=" + config_.token;
@@ -472,6 +480,13 @@ HttpResponse ServeApi::handle(const HttpRequest& request) {
   if (refused) return *refused;
   if (request.body.size() > bodyLimitFor(request.target)) return tooLarge();
   try {
+    // The end of a learn is taken at whatever request comes first, so that
+    // a tab closed meanwhile keeps no other tab's learn waiting.
+    {
+      std::lock_guard<std::mutex> lock(learnMutex_);
+      collectLearnLocked();
+    }
+    sessions_->advance();
     return route(request);
   } catch (const std::exception& e) {
     return refuse(400, std::string("the request could not be read: ") + e.what());
@@ -507,6 +522,10 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       response.contentType = "text/css; charset=utf-8";
     }
     return response;
+  }
+
+  if (std::optional<HttpResponse> answer = sessions_->route(request, path, target.get("tab"))) {
+    return *answer;
   }
 
   if (get && path == "/api/file") {
@@ -852,8 +871,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       return refuse(400, "the plug-in finds a remote by its name, and an earlier remote of the "
                          "file is named " + block.name + " too: rename one to send this one");
     }
-    PlayReport report = plugin_->play(config_.file, block.name, block.commands[command].name,
-                                      static_cast<int32_t>(repeats));
+    const std::string& key = block.commands[command].name;
+    PlayReport report = plugin_->play(config_.file, block.name, key,
+                                      static_cast<int32_t>(repeats), presses_.next(block.name, key));
     int status = report.outcome == PluginOutcome::kDone   ? 200
                  : report.outcome == PluginOutcome::kBusy ? 503
                                                           : 500;

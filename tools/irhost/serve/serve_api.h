@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,6 +45,11 @@ struct HttpResponse {
   std::function<bool(std::string* piece)> stream;
 };
 
+// A route's answer: `value` as JSON (bytes of names that are not UTF-8
+// shown as U+FFFD), and a refusal, {"error": message}, which the page shows.
+HttpResponse jsonResponse(const nlohmann::json& value, int status = 200);
+HttpResponse refuse(int status, const std::string& message);
+
 // The most bytes a request's body may have: an import's uploaded files
 // (base64 in JSON), or any other request's JSON.
 constexpr size_t kMaxImportBodyBytes = 24 * 1024 * 1024;
@@ -64,9 +70,12 @@ struct ServeConfig {
   std::function<void()> pageOpened;
 };
 
+class LearnSessions;
+
 class ServeApi {
  public:
   ServeApi(ServeConfig config, ServePlugin* plugin);
+  ~ServeApi();
 
   // The gate alone, for a request whose body is not read yet: the refusal,
   // or nullopt when the request may go on.
@@ -113,6 +122,9 @@ class ServeApi {
   // The ended learns that their tabs have not taken yet, a few at most:
   // a code caught in one tab waits there whatever other tabs learn.
   std::map<std::string, TabLearn> results_;
+  KeyPresses presses_;
+  // The page's learning of whole remotes and its identify (learn_sessions.h).
+  std::unique_ptr<LearnSessions> sessions_;
 };
 
 // A token of `bytes` random bytes from the system's random source, in hex.

@@ -49,8 +49,18 @@ class BusyRelease {
 
 }  // namespace
 
+int32_t KeyPresses::next(const std::string& remote, const std::string& command) {
+  // Any toggle's cycle of up to ten values comes round within 2520 presses,
+  // and playCommand steps a code from the file's press that many times.
+  constexpr int32_t kCycle = 2520;
+  int32_t& count = counts_[{remote, command}];
+  int32_t press = count;
+  count = (count + 1) % kCycle;
+  return press;
+}
+
 PlayReport ModulePlugin::play(const std::string& file, const std::string& remote,
-                              const std::string& command, int32_t repeats) {
+                              const std::string& command, int32_t repeats, int32_t press) {
   PlayReport report;
   if (!takeBusy()) {
     report.outcome = PluginOutcome::kBusy;
@@ -59,7 +69,7 @@ PlayReport ModulePlugin::play(const std::string& file, const std::string& remote
   }
   BusyRelease release(&busy_);
   PlayOutcome outcome =
-      playCommand(parts_->session, parts_->log, file, remote, command, repeats);
+      playCommand(parts_->session, parts_->log, file, remote, command, repeats, 1, press);
   report.outcome = outcome.code == kExitOk ? PluginOutcome::kDone : PluginOutcome::kFailed;
   report.sent = std::move(outcome.sent);
   report.said = std::move(outcome.said);
@@ -182,4 +192,32 @@ PluginOutcome ModulePlugin::save(const std::string& file, const ChangeBase& base
   }
   if (!said.text().empty()) *error = said.text();
   return stale ? PluginOutcome::kStale : PluginOutcome::kFailed;
+}
+
+PluginOutcome ModulePlugin::saveLearned(const std::string& file, const LearnedPlace& place,
+                                        const std::string& code, bool force, bool* newRemote,
+                                        std::string* error) {
+  if (!takeBusy()) {
+    *error = "busy: a learn or a save is under way; try again when it is done";
+    return PluginOutcome::kBusy;
+  }
+  BusyRelease release(&busy_);
+  PluginSession& session = parts_->session;
+  // What keeps the code from the file is said on the messages stream as
+  // well, as for the command line's learn.
+  LearnedFile target;
+  target.file = file;
+  target.force = force;
+  if (readLearnTarget(&target) != kExitOk || !loadLearnTarget(&session, &target)) {
+    *error = "the file cannot be saved as it is (irhost's window says why)";
+    return PluginOutcome::kFailed;
+  }
+  CommandRecord* learned = learnedCommand(session.api, place.command, code);
+  if (learned == nullptr) {
+    *error = "out of memory";
+    return PluginOutcome::kFailed;
+  }
+  return saveLearnedCommand(&session, &target, place, learned, code, newRemote, error)
+             ? PluginOutcome::kDone
+             : PluginOutcome::kFailed;
 }

@@ -8,14 +8,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "commands.h"
-#include "commands/learn.h"  // kLearnLimitSeconds
+#include "commands/learn.h"  // kLearnLimitSeconds, LearnedPlace
 #include "files/file_change.h"
 #include "files/stored_remotes.h"
 
@@ -40,12 +42,26 @@ struct LearnState {
   std::string error;  // kFailed: why
 };
 
+// The page's presses of each key: every Play is a new press of its key,
+// numbered for playCommand, so that a code whose protocol toggles goes out
+// with the toggle flipped from the Play before, as its remote flips it.
+// Used on the server's one thread.
+class KeyPresses {
+ public:
+  // The number of this press of `command` of `remote`, from 0 on.
+  int32_t next(const std::string& remote, const std::string& command);
+
+ private:
+  std::map<std::pair<std::string, std::string>, int32_t> counts_;
+};
+
 class ServePlugin {
  public:
   virtual ~ServePlugin() = default;
-  // Sends `command` of the first remote named `remote` of `file`.
+  // Sends `command` of the first remote named `remote` of `file`, as the
+  // key's press numbered `press` (playCommand's firstPress).
   virtual PlayReport play(const std::string& file, const std::string& remote,
-                          const std::string& command, int32_t repeats) = 0;
+                          const std::string& command, int32_t repeats, int32_t press) = 0;
   // Starts a learn of a code for a command of that name, on a thread of its
   // own; learnState() tells how it goes. kBusy while another operation runs,
   // and while the last learn's end has not been cleared, so that no code
@@ -57,6 +73,13 @@ class ServePlugin {
   // saveChangedRemotes through the plug-in.
   virtual PluginOutcome save(const std::string& file, const ChangeBase& base,
                              const StoredRemotes& changed, std::string* error) = 0;
+  // Saves `code`, caught earlier, as the command line's learn saves a
+  // learned command (saveLearnedCommand: one change under the file's lock,
+  // at `place`), `force` as its --force. kFailed with the reason in *error;
+  // *newRemote tells whether the remote was made.
+  virtual PluginOutcome saveLearned(const std::string& file, const LearnedPlace& place,
+                                    const std::string& code, bool force, bool* newRemote,
+                                    std::string* error) = 0;
 };
 
 // The real one: the plug-in module loaded once for the server's life.
@@ -69,12 +92,15 @@ class ModulePlugin : public ServePlugin {
   bool open();
 
   PlayReport play(const std::string& file, const std::string& remote, const std::string& command,
-                  int32_t repeats) override;
+                  int32_t repeats, int32_t press) override;
   PluginOutcome startLearn(const std::string& command, std::string* error) override;
   LearnState learnState() override;
   void clearLearn() override;
   PluginOutcome save(const std::string& file, const ChangeBase& base, const StoredRemotes& changed,
                      std::string* error) override;
+  PluginOutcome saveLearned(const std::string& file, const LearnedPlace& place,
+                            const std::string& code, bool force, bool* newRemote,
+                            std::string* error) override;
 
  private:
   void learn(std::string command);
