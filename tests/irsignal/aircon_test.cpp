@@ -169,6 +169,34 @@ const Example kExamples[] = {
      "power=on mode=cool temp=23 fan=auto swing=on sleep=off humid=off light=off save=off "
      "timer=off",
      -1},
+    // HitachiAC and HitachiAC1: read from each byte's least significant bit.
+    {"HitachiAC", "01103040BF01FE111201042000010000008000000000000001000035", "power=on mode=cool temp=16 fan=auto swingv=off swingh=off unnamed=9.0+9.3+14.1+14.2+15.1+15.2", 216},
+    {"HitachiAC1", "4D75B28A0F8621000000000C1D", "power=on powertoggle=on mode=cool temp=23 fan=auto swingv=off swingh=off swingtoggle=off sleep=off offtimer=0 ontimer=0 model=b", 96},
+    {"HitachiAC424",
+     "01100040BFFF00CC33926D13EC5CA300FF00FF00FF00FF00FF53ACF10E00FF00FF807F03FC01FE887700FF00FFFF00FF00FF00FF00",
+     "power=on mode=cool temp=23 fan=auto button=power", 104},
+    {"HitachiAC344",
+     "01100040BFFF00CC339867 13EC6897 00FF00FF00FF00FF00FF13ECF10E00FF00FF807F03FC20DF00FF00FF",
+     "power=on mode=cool temp=26 fan=min swingv=on swingh=middle button=power", 104},
+    {"HitachiAC2",
+     "01100040BFFF00CC33926D13EC5CA300FF00FF00FF00FF00FF53ACF10E00FF00FF807F03FC01FE887700FF00FFFF00FF00FF00FF00",
+     "power=on mode=cool temp=23 fan=auto button=power", 104},
+    // HitachiAC264, HitachiAC296 and HitachiAC3: the remotes' own starting
+    // states.
+    {"HitachiAC264", "01100040BFFF00CC33926D13EC5CA300FF00FF00FF00FF00FF53ACC13E00FF00FF", "power=off mode=cool temp=23 fan=auto button=power", 104},
+    {"HitachiAC296", "01100040BFFF00CC33926D43BC609F00FF00FF00FF00FF00FF56A9F10E00FF00FF00FF03FC",
+     "power=on mode=heat temp=24 fan=auto humidity=0 offtimer=0 ontimer=0", 104},
+    {"HitachiAC3", "01100040BFFF00E81789760BF43FC015EA00FF00FF4BB4", "message=setting", 104},
+    {"HitachiAC3", "01100040BFFF00E81789760BF43FC015EA00FF00FF4BB418E700FF", "message=timer", 104},
+    {"HitachiAC3", "01100040BFFF00E81789760BF43FC0", "message=cancel", 104},
+    // HaierAC: heat at 25 C, the swing changing, timers set; HaierAC176: cool
+    // at 24 C; HaierAC160 as the remote starts.
+    {"HaierAC", "A596EACF326D6D5454", "button=tempup mode=heat temp=25 fan=high swingv=change sleep=on health=on hour=10 minute=15 ontimer=on offtimer=on onhour=13 onminute=20 offhour=18 offminute=45", 64},
+    {"HaierAC176", "A686000040A0002000000000053 1B70000000000 00B7", "power=on mode=cool temp=24 fan=auto swingv=#6 swingh=middle turbo=off quiet=off sleep=off health=off lock=off fahrenheit=off button=power model=a", 168},
+    {"HaierAC160", "A690000240A0002000000000053DB500000000B5", "power=on mode=cool temp=25 fan=auto swingv=off turbo=off quiet=off sleep=off health=on clean=off auxheat=off lock=off fahrenheit=off button=power", 152},
+    {"PanasonicAC", "0220E00400000006 0220E004003032 80AF000006600000800006 83", "power=off mode=cool temp=25 fan=auto swingv=auto swingh=off quiet=off powerful=off ion=off ontimer=off offtimer=off unnamed=19.3+20.7+23.0+25.1+25.2", 208},
+    {"PanasonicAC32", "86863535", "code=3586", -1},
+    {"Argo", "ACF500BD0200000000200A02", "power=on mode=cool temp=24 fan=high flap=0 max=off night=off ifeel=off roomtemp=25", 80},
     {"ToshibaAC", "F20D03FC0160010060", "power=on mode=cool temp=23 fan=auto filter=off", 64},
     {"ToshibaAC", "F20D03FC0160070066", "power=off temp=23 fan=auto filter=off", 64},
     {"Whirlpool", "83060082000080000000000000020006000008000E",

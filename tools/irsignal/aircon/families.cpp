@@ -40,6 +40,25 @@ extern const Family kToshibaLong;
 extern const Family kToshibaShort;
 extern const Family kTranscold;
 extern const Family kWhirlpool;
+extern const Family kHitachi;
+extern const Family kHitachi1;
+extern const Family kHitachi2;
+extern const Family kHitachi3;
+extern const Family kHitachi3Timer;
+extern const Family kHitachi3Mode;
+extern const Family kHitachi3Temp;
+extern const Family kHitachi3Cancel;
+extern const Family kHitachi264;
+extern const Family kHitachi296;
+extern const Family kHitachi344;
+extern const Family kHitachi424;
+extern const Family kArgo;
+extern const Family kHaier;
+extern const Family kHaier176;
+extern const Family kHaier160;
+extern const Family kPanasonic;
+extern const Family kPanasonicShort;
+extern const Family kPanasonic32Button;
 
 namespace {
 
@@ -49,6 +68,15 @@ const Family* const kFamilies[] = {
     &kFujitsu, &kFujitsuButtons, &kSharp, &kGoodweather, &kSamsung, &kSamsungExtended,
     &kTeco, &kLgAc, &kLg2Ac, &kPanasonic32, &kAirwell, &kToshiba, &kToshibaLong, &kToshibaShort,
     &kTeknopoint, &kMitsubishi112, &kMitsubishiHeavy152, &kKelvinator,
+    &kHitachi, &kHitachi1, &kHitachi424, &kHitachi2, &kHitachi344, &kHitachi264, &kHitachi296,
+    &kHitachi3, &kHitachi3Timer, &kHitachi3Mode, &kHitachi3Temp, &kHitachi3Cancel,
+    &kArgo,
+    &kHaier,
+    &kHaier176,
+    &kHaier160,
+    &kPanasonic,
+    &kPanasonicShort,
+    &kPanasonic32Button,
 };
 
 }  // namespace
