@@ -197,6 +197,11 @@ const Example kExamples[] = {
     {"PanasonicAC", "0220E00400000006 0220E004003032 80AF000006600000800006 83", "power=off mode=cool temp=25 fan=auto swingv=auto swingh=off quiet=off powerful=off ion=off ontimer=off offtimer=off unnamed=19.3+20.7+23.0+25.1+25.2", 208},
     {"PanasonicAC32", "86863535", "code=3586", -1},
     {"Argo", "ACF500BD0200000000200A02", "power=on mode=cool temp=24 fan=high flap=0 max=off night=off ifeel=off roomtemp=25", 80},
+    // Carrier's three: a real remote's 32 bits (sent as they are, inverted,
+    // as they are), a 40-bit message, and heat at 30 C, the fan low.
+    {"CarrierAC", "B335ABE24CCA541D", "code=B335ABE2", 0},
+    {"CarrierAC40", "F03212C0F4", "code=F03212C0F4", -1},
+    {"CarrierAC64", "84555E2E10004040", "power=on mode=heat temp=30 fan=low swingv=on sleep=off ontimer=off onhours=4 offtimer=off offhours=4", 20},
     {"ToshibaAC", "F20D03FC0160010060", "power=on mode=cool temp=23 fan=auto filter=off", 64},
     {"ToshibaAC", "F20D03FC0160070066", "power=off temp=23 fan=auto filter=off", 64},
     {"Whirlpool", "83060082000080000000000000020006000008000E",

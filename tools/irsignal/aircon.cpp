@@ -780,6 +780,36 @@ void setBits(uint8_t* state, unsigned at, unsigned width, uint32_t value) {
   }
 }
 
+void readCode(const Bytes& state, std::span<const uint8_t> at,
+              std::vector<AirConSetting>* settings) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (uint8_t i : at) {
+    hex += kDigits[state[i] >> 4];
+    hex += kDigits[state[i] & 0xF];
+  }
+  settings->clear();
+  settings->push_back({"code", hex});
+}
+
+bool writeCode(std::vector<AirConSetting>* settings, Bytes* state, std::span<const uint8_t> at,
+               const char* family, std::string* error) {
+  std::string code;
+  if (!given(*settings, "code", &code)) return true;
+  bool ok = code.size() == at.size() * 2;
+  for (char c : code) ok = ok && hexDigit(c) >= 0;
+  if (!ok) {
+    *error = "code=" + code + " is not " + std::to_string(at.size() * 2) + " hex digits (" +
+             family + "'s code, as decode gives it)";
+    return false;
+  }
+  for (size_t k = 0; k < at.size(); ++k) {
+    (*state)[at[k]] = static_cast<uint8_t>(hexDigit(code[2 * k]) << 4 | hexDigit(code[2 * k + 1]));
+  }
+  drop(settings, "code");
+  return true;
+}
+
 }  // namespace aircon
 
 // ---------------------------------------------------------------------------

@@ -59,6 +59,9 @@ extern const Family kHaier160;
 extern const Family kPanasonic;
 extern const Family kPanasonicShort;
 extern const Family kPanasonic32Button;
+extern const Family kCarrier;
+extern const Family kCarrier40;
+extern const Family kCarrier64;
 
 namespace {
 
@@ -77,6 +80,9 @@ const Family* const kFamilies[] = {
     &kPanasonic,
     &kPanasonicShort,
     &kPanasonic32Button,
+    &kCarrier,
+    &kCarrier40,
+    &kCarrier64,
 };
 
 }  // namespace

@@ -151,6 +151,16 @@ void drop(std::vector<AirConSetting>* settings, const char* name);
 uint32_t bitsAt(const uint8_t* state, unsigned at, unsigned width);
 void setBits(uint8_t* state, unsigned at, unsigned width, uint32_t value);
 
+// For families whose bytes no one has named: the state's bytes `at` (in
+// that order) told as one setting, code=HEX, in place of all the others;
+// and written back from it, false with the reason for anything but as many
+// hex digits. A width-0 field named "code" with the one word "hex" lists it
+// among the settings.
+void readCode(const Bytes& state, std::span<const uint8_t> at,
+              std::vector<AirConSetting>* settings);
+bool writeCode(std::vector<AirConSetting>* settings, Bytes* state, std::span<const uint8_t> at,
+               const char* family, std::string* error);
+
 }  // namespace irsignal::aircon
 
 #endif  // TARVEX_TOOLS_IRSIGNAL_AIRCON_FAMILY_H_

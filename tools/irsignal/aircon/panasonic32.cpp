@@ -6,8 +6,6 @@
 // own (powerful, quiet, ion...) is 16 bits in one section of three blocks.
 #include "irsignal/aircon/family.h"
 
-#include <cstdio>
-
 namespace irsignal::aircon {
 
 namespace {
@@ -55,34 +53,15 @@ constexpr Section kButtonSections[] = {
 
 // The button's code in hex as other decoders give it ("3586": bytes 86 and
 // 35 as sent).
+constexpr uint8_t kCodeBytes[] = {2, 0};
 void readButton(const Bytes& state, std::vector<AirConSetting>* settings) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "%02X%02X", state[2], state[0]);
-  settings->clear();
-  settings->push_back({"code", hex});
+  readCode(state, kCodeBytes, settings);
 }
-
 bool writeButton(std::vector<AirConSetting>* settings, Bytes* state, std::string* error) {
-  std::string code;
-  if (!given(*settings, "code", &code)) return true;
-  unsigned value = 0;
-  bool ok = code.size() == 4;
-  for (char c : code) {
-    int v = c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1;
-    ok = ok && v >= 0;
-    value = value << 4 | static_cast<unsigned>(v < 0 ? 0 : v);
-  }
-  if (!ok) {
-    *error = "code=" + code + " is not four hex digits (PanasonicAC32's buttons, as 3586)";
-    return false;
-  }
-  (*state)[0] = static_cast<uint8_t>(value);
-  (*state)[2] = static_cast<uint8_t>(value >> 8);
-  drop(settings, "code");
-  return true;
+  return writeCode(settings, state, kCodeBytes, "PanasonicAC32", error);
 }
 
-constexpr Choice kCode[] = {{0, "3586"}};
+constexpr Choice kCode[] = {{0, "hex"}};
 constexpr Field kButtonFields[] = {{"code", 0, 0, kCode}};
 
 }  // namespace
