@@ -74,6 +74,13 @@ const Example kExamples[] = {
     {"Coolix", "B24DBF40E41B", "power=on mode=fan fan=auto sensor=off zonefollow=off", 8},
     {"Coolix", "B24D7B84E01F", "power=off", 8},
     {"Coolix", "B54AF50AA25D", "button=turbo", 8},
+    // Daikin128: a real remote's cool at 26 C; Daikin64's known good state.
+    {"Daikin128", "16122019472226AD A10000000000000B", "powertoggle=on mode=cool temp=26 fan=auto swingv=on sleep=off econo=off light=off ontimer=off offtimer=off unnamed=2.5+3.0+3.3+3.4+4.0+4.1+4.2+4.6+5.1+5.5", 64},
+    {"Daikin64", "164220071616167C", "powertoggle=on mode=cool temp=16 fan=medium swingv=off sleep=off ontimer=off offtimer=off", 8},
+    // Daikin312: a real remote's cool at 27 C, the fan quiet.
+    {"Daikin312",
+     "11DA27000200000000 0E00001100500000000083 11DA2700003936 00B00000066000 00C300005A", "power=on mode=cool temp=27 fan=quiet swingv=#0 swingh=#0 powerful=off quiet=off econo=off eye=off purify=off mold=off clean=off freshair=off unnamed=4.0+4.1+6.6+7.4+7.6+8.6+9.1+10.7+11.2+12.0+12.5+12.7+13.1+13.2+13.4+14.2+14.4+14.5+14.6+18.6+18.7+35.1+36.7+37.5+37.6",
+     200},
     {"Daikin152", "11DA2700000132007F0F0000000000C50008A0",
      "power=on mode=auto temp=25 fan=max swing=on swingh=on powerful=off quiet=off comfort=off "
      "econo=off sensor=off",

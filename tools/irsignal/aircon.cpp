@@ -81,6 +81,11 @@ bool near(uint32_t actual, uint32_t nominal, uint32_t percent) {
 
 uint32_t footerOf(const Timing& t) { return t.footerMark != 0 ? t.footerMark : t.bitMark; }
 
+// The mark that closes a section: its own, or the timing's.
+uint32_t footerOf(const Timing& t, const Section& s) {
+  return s.footerMark != 0 ? s.footerMark : footerOf(t);
+}
+
 // A bit's mark: within ±35 % of the family's, or ±150 µs.
 bool nearMark(uint32_t actual, uint32_t nominal) {
   uint32_t tolerance = std::max<uint32_t>(nominal * 35 / 100, 150);
@@ -206,8 +211,11 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
   if (t.manchester) return readManchesterAt(f, d, n, i, state, end);
   state->assign(f.length, 0);
   std::vector<bool> sent(f.length, false);
-  if (t.leadMark != 0 && i + 1 < n && near(d[i], t.leadMark, 35) &&
-      near(d[i + 1], t.leadSpace, 35)) {
+  for (unsigned k = 0; k < std::max<unsigned>(t.leads, 1); ++k) {
+    if (t.leadMark == 0 || i + 1 >= n || !near(d[i], t.leadMark, 35) ||
+        !near(d[i + 1], t.leadSpace, 35)) {
+      break;
+    }
     i += 2;
   }
   std::vector<uint8_t> bits;
@@ -227,7 +235,7 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
     if (!readBits(t, d, n, &i, count, &bits)) return false;
     // The closing mark, then a gap or the capture's end; a second mark
     // where the family sends one.
-    if (i >= n || !nearMark(d[i], footerOf(t))) return false;
+    if (i >= n || !nearMark(d[i], footerOf(t, s))) return false;
     if (t.endMark != 0 && !s.endless) {
       if (i + 2 >= n || !near(d[i + 1], t.endSpace, 25) || !nearMark(d[i + 2], t.endMark)) {
         return false;
@@ -669,7 +677,7 @@ void render(const Family& f, const Bytes& state, Signal* signal) {
   signal->repeat.clear();
   Durations& out = signal->once;
   out.clear();
-  if (t.leadMark != 0) {
+  for (unsigned k = 0; t.leadMark != 0 && k < std::max<unsigned>(t.leads, 1); ++k) {
     add(true, t.leadMark, &out);
     add(false, t.leadSpace, &out);
   }
@@ -692,7 +700,7 @@ void render(const Family& f, const Bytes& state, Signal* signal) {
     if (t.manchester && !last) continue;
     uint32_t gap = s.gap != 0 ? s.gap : t.gap;
     if (last) gap = std::max(gap, kLeadOutUs);
-    add(true, footerOf(t), &out);
+    add(true, footerOf(t, s), &out);
     if (t.endMark != 0 && !s.endless) {
       add(false, t.endSpace, &out);
       add(true, t.endMark, &out);

@@ -62,6 +62,9 @@ extern const Family kPanasonic32Button;
 extern const Family kCarrier;
 extern const Family kCarrier40;
 extern const Family kCarrier64;
+extern const Family kDaikin128;
+extern const Family kDaikin64;
+extern const Family kDaikin312;
 
 namespace {
 
@@ -83,6 +86,9 @@ const Family* const kFamilies[] = {
     &kCarrier,
     &kCarrier40,
     &kCarrier64,
+    &kDaikin128,
+    &kDaikin64,
+    &kDaikin312,
 };
 
 }  // namespace

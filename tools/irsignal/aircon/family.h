@@ -25,6 +25,7 @@ using Bytes = std::vector<uint8_t>;
 struct Timing {
   uint32_t carrierHz = 38000;
   uint16_t leadMark = 0, leadSpace = 0;      // before the first section alone; 0: none
+  uint8_t leads = 1;                         // times the lead is sent (Daikin64's twice)
   uint16_t headerMark = 0, headerSpace = 0;  // opens each section that has a header
   uint16_t bitMark = 0, zeroSpace = 0, oneSpace = 0;
   uint16_t footerMark = 0;  // the mark that closes a section; 0: the bit mark
@@ -56,6 +57,7 @@ struct Section {
   // the most significant first); the rest of it stays 0.
   uint8_t lastBits = 8;
   bool endless = false;  // closes without the timing's end mark
+  uint16_t footerMark = 0;  // the mark that closes this section; 0: the timing's
 };
 
 // A word of a setting and the code that says it in the state.
