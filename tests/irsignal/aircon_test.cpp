@@ -141,6 +141,11 @@ const Example kExamples[] = {
     {"Midea", "A1826EFFFF635E7D9100009C",
      "power=on mode=auto temp=76 fan=auto sleep=off fahrenheit=on", 40},
     {"Midea", "A201FFFFFF7C5DFE00000083", "button=swingv", 40},
+    // MitsubishiAC: a real remote's cool at 26 C, off; heat at 22.5 C from
+    // its known good state.
+    {"MitsubishiAC", "23CB26010000180A3679000000000000 00E6", "power=off mode=cool temp=26 fan=low swingv=swing swingh=middle swingvleft=auto isee=off ecocool=off direct=off absence=off isave10c=off naturalflow=off clock=0 startclock=0 stopclock=0 timer=0 weekly=off unnamed=8.1+8.2", 136},
+    {"MitsubishiAC", "23CB260100200816304067000000000000 2A", "power=on mode=heat temp=22.5 fan=auto swingv=auto swingh=middle swingvleft=auto isee=off ecocool=off direct=off absence=off isave10c=off naturalflow=off clock=103 startclock=0 stopclock=0 timer=0 weekly=off", 136},
+    {"Mitsubishi136", "23CB26210040C2C704 0000BF3D38FBFFFF", "power=on mode=heat temp=29 fan=max swingv=auto", 40},
     {"Mitsubishi112", "23CB26010024080712000000045E",
      "power=on mode=auto temp=24 fan=min swingv=high swingh=maxleft", 104},
     {"MitsubishiHeavy152", "AD513CE51A09F608F704FB20DF24DB00FF817E",

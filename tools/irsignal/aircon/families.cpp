@@ -65,6 +65,8 @@ extern const Family kCarrier64;
 extern const Family kDaikin128;
 extern const Family kDaikin64;
 extern const Family kDaikin312;
+extern const Family kMitsubishiAc;
+extern const Family kMitsubishi136;
 
 namespace {
 
@@ -89,6 +91,8 @@ const Family* const kFamilies[] = {
     &kDaikin128,
     &kDaikin64,
     &kDaikin312,
+    &kMitsubishiAc,
+    &kMitsubishi136,
 };
 
 }  // namespace
