@@ -81,6 +81,10 @@ const Example kExamples[] = {
     {"Daikin312",
      "11DA27000200000000 0E00001100500000000083 11DA2700003936 00B00000066000 00C300005A", "power=on mode=cool temp=27 fan=quiet swingv=#0 swingh=#0 powerful=off quiet=off econo=off eye=off purify=off mold=off clean=off freshair=off unnamed=4.0+4.1+6.6+7.4+7.6+8.6+9.1+10.7+11.2+12.0+12.5+12.7+13.1+13.2+13.4+14.2+14.4+14.5+14.6+18.6+18.7+35.1+36.7+37.5+37.6",
      200},
+    // CoronaAC: the documented example (heat at 23 C, timers off) and the
+    // setting sent alone.
+    {"CoronaAC", "2861 3D 19E6 37C8 2861 6D FF00 FF00 2861 CD FF00 FF00", "power=on mode=heat temp=23 fan=low swingvtoggle=off econo=on powerbutton=on", 24},
+    {"CoronaAC", "2861 9D 19E6 37C8", "message=short power=on mode=heat temp=23 fan=low swingvtoggle=off econo=on powerbutton=on", 24},
     {"Daikin152", "11DA2700000132007F0F0000000000C50008A0",
      "power=on mode=auto temp=25 fan=max swing=on swingh=on powerful=off quiet=off comfort=off "
      "econo=off sensor=off",
@@ -146,6 +150,10 @@ const Example kExamples[] = {
     {"MitsubishiAC", "23CB26010000180A3679000000000000 00E6", "power=off mode=cool temp=26 fan=low swingv=swing swingh=middle swingvleft=auto isee=off ecocool=off direct=off absence=off isave10c=off naturalflow=off clock=0 startclock=0 stopclock=0 timer=0 weekly=off unnamed=8.1+8.2", 136},
     {"MitsubishiAC", "23CB260100200816304067000000000000 2A", "power=on mode=heat temp=22.5 fan=auto swingv=auto swingh=middle swingvleft=auto isee=off ecocool=off direct=off absence=off isave10c=off naturalflow=off clock=103 startclock=0 stopclock=0 timer=0 weekly=off", 136},
     {"Mitsubishi136", "23CB26210040C2C704 0000BF3D38FBFFFF", "power=on mode=heat temp=29 fan=max swingv=auto", 40},
+    // Mirage: a real remote's cool at 25 C, the clock at 14:16; its starting
+    // state.
+    {"Mirage", "567500002001000000000000161426", "power=on mode=cool temp=25 fan=auto swingv=off turbo=off sleep=off light=off unnamed=5.0+8.2+8.3+10.2+10.3+12.1+12.2+12.4+13.2+13.4", 8},
+    {"Mirage", "566C0000201A00000C000C00000042", "power=on mode=cool temp=16 fan=auto swingv=auto turbo=off sleep=off light=off", 8},
     {"Mitsubishi112", "23CB26010024080712000000045E",
      "power=on mode=auto temp=24 fan=min swingv=high swingh=maxleft", 104},
     {"MitsubishiHeavy152", "AD513CE51A09F608F704FB20DF24DB00FF817E",
@@ -177,6 +185,7 @@ const Example kExamples[] = {
      "power=on mode=cool temp=22 fan=auto swingv=off swingh=right econo=off quiet=on light=off "
      "health=off turbo=off unnamed=12.3+12.7",
      104},
+    {"TechnibelAC", "18010114 0000EA", "power=off mode=cool temp=20 fan=low swing=off sleep=off fahrenheit=off timer=off timerhours=0 fanchange=off tempchange=off timerchange=off", 8},
     {"Teco", "4907005002",
      "power=on mode=cool temp=23 fan=auto swing=on sleep=off humid=off light=off save=off "
      "timer=off",

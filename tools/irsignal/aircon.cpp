@@ -335,6 +335,11 @@ std::string takes(const Field& field) {
     return lo == hi ? tenthsText(lo) : tenthsText(lo) + ".." + tenthsText(hi);
   };
   if (field.choices.empty()) return range(field.lo10, field.hi10);
+  // Each word once, though several codes may say it.
+  auto addWord = [](std::string* list, const char* word) {
+    if (("|" + *list + "|").find("|" + std::string(word) + "|") != std::string::npos) return;
+    *list += (list->empty() ? "" : "|") + std::string(word);
+  };
   std::string words;
   int32_t lo = INT32_MAX, hi = INT32_MIN;
   size_t numbers = 0;
@@ -345,12 +350,12 @@ std::string takes(const Field& field) {
       hi = std::max(hi, v10);
       ++numbers;
     } else {
-      words += (words.empty() ? "" : "|") + std::string(c.word);
+      addWord(&words, c.word);
     }
   }
   if (numbers < 2) {
     std::string all;
-    for (const aircon::Choice& c : field.choices) all += (all.empty() ? "" : "|") + std::string(c.word);
+    for (const aircon::Choice& c : field.choices) addWord(&all, c.word);
     return all;
   }
   return words.empty() ? range(lo, hi) : words + "|" + range(lo, hi);

@@ -67,6 +67,10 @@ extern const Family kDaikin64;
 extern const Family kDaikin312;
 extern const Family kMitsubishiAc;
 extern const Family kMitsubishi136;
+extern const Family kMirage;
+extern const Family kCorona;
+extern const Family kCoronaShort;
+extern const Family kTechnibel;
 
 namespace {
 
@@ -93,6 +97,10 @@ const Family* const kFamilies[] = {
     &kDaikin312,
     &kMitsubishiAc,
     &kMitsubishi136,
+    &kMirage,
+    &kCorona,
+    &kCoronaShort,
+    &kTechnibel,
 };
 
 }  // namespace
