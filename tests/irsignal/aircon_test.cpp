@@ -225,6 +225,12 @@ const Example kExamples[] = {
     {"CarrierAC64", "84555E2E10004040", "power=on mode=heat temp=30 fan=low swingv=on sleep=off ontimer=off onhours=4 offtimer=off offhours=4", 20},
     {"ToshibaAC", "F20D03FC0160010060", "power=on mode=cool temp=23 fan=auto filter=off", 64},
     {"ToshibaAC", "F20D03FC0160070066", "power=off temp=23 fan=auto filter=off", 64},
+    // Trotec: cool at 20 C, the fan medium, asleep; Trotec3550's own state.
+    {"Trotec", "12342982000000 00AB", "power=on mode=cool temp=20 fan=medium sleep=on timer=off timerhours=0", 16},
+    {"Trotec3550", "556000 0D00001088 5A", "power=off mode=auto temp=22 fan=low swingv=off timer=off timerhours=0 celsius=on tempf=72", 8},
+    // VestelAC: the remote's own setting, and a clock message.
+    {"VestelAC", "01F2FE01900DF0", "power=on mode=auto temp=25 fan=autoheat swing=off special=off ion=off", 12},
+    {"VestelAC", "01D20F00000000", "message=time hour=0 minute=0 timer=off ontimer=off onhour=0 ontenmins=0 offtimer=off offhour=0 offtenmins=0", 12},
     {"Whirlpool", "83060082000080000000000000020006000008000E",
      "powertoggle=off mode=cool temp=24 fan=auto swing=off sleep=off super=off light=on "
      "j191=on button=mode",

@@ -71,6 +71,10 @@ extern const Family kMirage;
 extern const Family kCorona;
 extern const Family kCoronaShort;
 extern const Family kTechnibel;
+extern const Family kTrotec;
+extern const Family kTrotec3550;
+extern const Family kVestel;
+extern const Family kVestelTime;
 
 namespace {
 
@@ -101,6 +105,10 @@ const Family* const kFamilies[] = {
     &kCorona,
     &kCoronaShort,
     &kTechnibel,
+    &kTrotec,
+    &kTrotec3550,
+    &kVestel,
+    &kVestelTime,
 };
 
 }  // namespace
