@@ -70,6 +70,9 @@ const Example kExamples[] = {
     {"Airwell", "9810000080", "powertoggle=on mode=cool temp=23 fan=high", -1},
     {"Airwell", "2012000080", "powertoggle=off mode=heat temp=24 fan=low", -1},
     // Coolix: 25 C auto (the remote's reset state), fan mode, off, turbo.
+    // Amcor: cool at 27 C and at 24 C, the fan on auto.
+    {"Amcor", "0141360000300012", "power=on mode=cool temp=27 fan=auto max=off vent=off", 8},
+    {"Amcor", "014130000030000C", "power=on mode=cool temp=24 fan=auto max=off vent=off", 8},
     {"Coolix", "B24D1FE0C837", "power=on mode=auto temp=25 fan=auto0 sensor=off zonefollow=off", 8},
     {"Coolix", "B24DBF40E41B", "power=on mode=fan fan=auto sensor=off zonefollow=off", 8},
     {"Coolix", "B24D7B84E01F", "power=off", 8},
@@ -229,6 +232,8 @@ const Example kExamples[] = {
     {"Trotec", "12342982000000 00AB", "power=on mode=cool temp=20 fan=medium sleep=on timer=off timerhours=0", 16},
     {"Trotec3550", "556000 0D00001088 5A", "power=off mode=auto temp=22 fan=low swingv=off timer=off timerhours=0 celsius=on tempf=72", 8},
     // VestelAC: the remote's own setting, and a clock message.
+    {"Truma", "81E7E6FFFFFF50", "power=off mode=fan temp=16 fan=high", 8},
+    {"Voltas", "3328881A3B3B3B110040", "power=on mode=cool temp=26 fan=high swingv=off swingh=on swinghchange=off turbo=off sleep=off econo=off wifi=on light=off tempset=off", 8},
     {"VestelAC", "01F2FE01900DF0", "power=on mode=auto temp=25 fan=autoheat swing=off special=off ion=off", 12},
     {"VestelAC", "01D20F00000000", "message=time hour=0 minute=0 timer=off ontimer=off onhour=0 ontenmins=0 offtimer=off offhour=0 offtenmins=0", 12},
     {"Whirlpool", "83060082000080000000000000020006000008000E",

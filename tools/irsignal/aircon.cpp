@@ -92,6 +92,12 @@ bool nearMark(uint32_t actual, uint32_t nominal) {
   return actual + tolerance >= nominal && actual <= nominal + tolerance;
 }
 
+// Whether a mark is one a bit of the family may open with.
+bool isBitMark(const Timing& t, uint32_t mark) {
+  return t.oneMark != 0 ? nearMark(mark, t.oneMark) || nearMark(mark, t.zeroMark)
+                        : nearMark(mark, t.bitMark);
+}
+
 // Reads `count` pulse-distance bits from `*i` into `bits`; false at the
 // first pair that is no bit. A space is the long one from halfway between
 // the two to half as long again as the long one, the short one from half
@@ -101,6 +107,26 @@ bool nearMark(uint32_t actual, uint32_t nominal) {
 // and the checksum stand guard.
 bool readBits(const Timing& t, const uint32_t* d, size_t n, size_t* i, size_t count,
               std::vector<uint8_t>* bits) {
+  if (t.oneMark != 0) {
+    // The bit is told by its mark: the long or the short one, each from half
+    // of it to half as long again, and a space no longer than the longest
+    // one by half.
+    bool oneLong = t.oneMark > t.zeroMark;
+    uint32_t longMark = oneLong ? t.oneMark : t.zeroMark;
+    uint32_t shortMark = oneLong ? t.zeroMark : t.oneMark;
+    uint32_t middle = (t.oneMark + t.zeroMark) / 2;
+    uint32_t longestSpace = std::max(t.oneSpace, t.zeroSpace);
+    for (size_t k = 0; k < count; ++k) {
+      if (*i + 1 >= n) return false;
+      uint32_t mark = d[*i];
+      bool isLong = mark >= middle;
+      if (isLong ? mark > longMark + longMark / 2 : mark < shortMark / 2) return false;
+      if (d[*i + 1] > longestSpace + longestSpace / 2 + 100) return false;
+      bits->push_back(isLong == oneLong ? 1 : 0);
+      *i += 2;
+    }
+    return true;
+  }
   // The long and the short space (most families' 1 is the long one).
   bool oneLong = t.oneSpace > t.zeroSpace;
   uint32_t longSpace = oneLong ? t.oneSpace : t.zeroSpace;
@@ -223,7 +249,7 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
     bool copy = s.count != 0;
     for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) copy = copy && sent[b];
     bool header = s.header && t.headerMark != 0;
-    bool starts = i + 1 < n && (header ? near(d[i], t.headerMark, 35) : nearMark(d[i], t.bitMark));
+    bool starts = i + 1 < n && (header ? near(d[i], t.headerMark, 35) : isBitMark(t, d[i]));
     *end = i;
     if (copy && !starts) return true;  // the capture stops before a copy
     if (header) {
@@ -667,7 +693,11 @@ void addBit(const Timing& t, bool one, Durations* out) {
     add(!markFirst, t.bitMark, out);
     return;
   }
-  add(true, t.bitMark, out);
+  if (t.oneMark != 0) {
+    add(true, one ? t.oneMark : t.zeroMark, out);
+  } else {
+    add(true, t.bitMark, out);
+  }
   add(false, one ? t.oneSpace : t.zeroSpace, out);
 }
 
@@ -848,6 +878,7 @@ double misfit(const Family& f, const uint32_t* d, size_t i, size_t end) {
       headerSeen = true;
       continue;
     }
+    if (t.oneMark != 0) continue;  // the header tells families told by marks apart
     if (!nearMark(d[k], t.bitMark)) continue;
     marks += d[k];
     ++markCount;
@@ -882,7 +913,7 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
     for (size_t i = 0; i + least <= n + 2; i += 2) {
       if (i != 0 && d[i - 1] < 5000) continue;
       bool opens = (t.leadMark != 0 && near(d[i], t.leadMark, 35)) ||
-                   (header ? near(d[i], t.headerMark, 35) : nearMark(d[i], t.bitMark));
+                   (header ? near(d[i], t.headerMark, 35) : isBitMark(t, d[i]));
       if (!opens) continue;
       size_t end = i;
       if (readFamilyAt(f, d, n, i, &bytes, &end) && isFamilys(f, bytes)) {

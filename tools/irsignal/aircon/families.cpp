@@ -75,6 +75,9 @@ extern const Family kTrotec;
 extern const Family kTrotec3550;
 extern const Family kVestel;
 extern const Family kVestelTime;
+extern const Family kAmcor;
+extern const Family kTruma;
+extern const Family kVoltas;
 
 namespace {
 
@@ -109,6 +112,9 @@ const Family* const kFamilies[] = {
     &kTrotec3550,
     &kVestel,
     &kVestelTime,
+    &kAmcor,
+    &kTruma,
+    &kVoltas,
 };
 
 }  // namespace

@@ -20,14 +20,18 @@ namespace irsignal::aircon {
 using Bytes = std::vector<uint8_t>;
 
 // How the remote sends bits: a mark, then a space whose length says the bit
-// (pulse distance), or where `manchester`, one unit of mark and one of
-// space in the order the bit says (`oneMarkFirst`: a 1 is mark then space).
+// (pulse distance); or a mark whose length says it (`oneMark`); or where
+// `manchester`, one unit of mark and one of space in the order the bit says
+// (`oneMarkFirst`: a 1 is mark then space).
 struct Timing {
   uint32_t carrierHz = 38000;
   uint16_t leadMark = 0, leadSpace = 0;      // before the first section alone; 0: none
   uint8_t leads = 1;                         // times the lead is sent (Daikin64's twice)
   uint16_t headerMark = 0, headerSpace = 0;  // opens each section that has a header
   uint16_t bitMark = 0, zeroSpace = 0, oneSpace = 0;
+  // Where the mark tells the bit (Truma's, Amcor's): a 1's mark and a 0's,
+  // each followed by its space; 0: every bit's mark is `bitMark`.
+  uint16_t oneMark = 0, zeroMark = 0;
   uint16_t footerMark = 0;  // the mark that closes a section; 0: the bit mark
   // Where a section ends in a second mark (Neoclima's): the space before it,
   // and the mark; 0: none.
