@@ -73,11 +73,13 @@ const Example kExamples[] = {
     // Amcor: cool at 27 C and at 24 C, the fan on auto.
     {"Amcor", "0141360000300012", "power=on mode=cool temp=27 fan=auto max=off vent=off", 8},
     {"Amcor", "014130000030000C", "power=on mode=cool temp=24 fan=auto max=off vent=off", 8},
+    {"Bosch144", "B24D1FE0C837 B24D1FE0C837 D56500 00003A", "mode=auto temp=25 fan=#50 quiet=off", 136},
     {"Coolix", "B24D1FE0C837", "power=on mode=auto temp=25 fan=auto0 sensor=off zonefollow=off", 8},
     {"Coolix", "B24DBF40E41B", "power=on mode=fan fan=auto sensor=off zonefollow=off", 8},
     {"Coolix", "B24D7B84E01F", "power=off", 8},
     {"Coolix", "B54AF50AA25D", "button=turbo", 8},
     // Daikin128: a real remote's cool at 26 C; Daikin64's known good state.
+    {"Coolix48", "B24DBF40035F", "code=B24DBF40035F", -1},
     {"Daikin128", "16122019472226AD A10000000000000B", "powertoggle=on mode=cool temp=26 fan=auto swingv=on sleep=off econo=off light=off ontimer=off offtimer=off unnamed=2.5+3.0+3.3+3.4+4.0+4.1+4.2+4.6+5.1+5.5", 64},
     {"Daikin64", "164220071616167C", "powertoggle=on mode=cool temp=16 fan=medium swingv=off sleep=off ontimer=off offtimer=off", 8},
     // Daikin312: a real remote's cool at 27 C, the fan quiet.

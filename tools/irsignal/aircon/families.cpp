@@ -78,6 +78,8 @@ extern const Family kVestelTime;
 extern const Family kAmcor;
 extern const Family kTruma;
 extern const Family kVoltas;
+extern const Family kCoolix48;
+extern const Family kBosch144;
 
 namespace {
 
@@ -115,6 +117,8 @@ const Family* const kFamilies[] = {
     &kAmcor,
     &kTruma,
     &kVoltas,
+    &kCoolix48,
+    &kBosch144,
 };
 
 }  // namespace
