@@ -302,10 +302,18 @@ bool isFamilys(const Family& f, const Bytes& state) {
   return f.valid == nullptr || f.valid(state.data(), state.size());
 }
 
-// The least durations a family's sections take.
+// The least durations a family's sections take: copies aside, as a capture
+// may stop before them.
 size_t leastDurations(const Family& f) {
   size_t least = 0;
+  std::vector<bool> sent(f.length, false);
   for (const Section& s : f.sections) {
+    bool copy = s.count != 0;
+    for (size_t b = s.from; b < size_t{s.from} + s.count && b < sent.size(); ++b) {
+      copy = copy && sent[b];
+      sent[b] = true;
+    }
+    if (copy) continue;
     // A Manchester bit may be one duration, or two halves of two.
     least += (stateBits(s) + s.tailBits) * (f.timing.manchester ? 1 : 2) + 2;
   }

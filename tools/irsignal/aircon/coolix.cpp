@@ -93,6 +93,9 @@ extern const Family kCoolix = {
 
 namespace {
 
+// The first of the copies the remote sends is read: what follows may be
+// another message.
+constexpr Section k48Sections[] = {{0, 6}};
 constexpr Choice kCode[] = {{0, "hex"}};
 constexpr Field kCodeField[] = {{"code", 0, 0, kCode}};
 constexpr uint8_t k48Code[] = {0, 1, 2, 3, 4, 5};
@@ -108,8 +111,11 @@ bool write48(std::vector<AirConSetting>* settings, Bytes* state, std::string* er
 extern const Family kCoolix48 = {
     .name = "Coolix48",
     .remotes = "Coolix remotes' timer and other buttons (York, Midea, Inventum)",
-    .timing = kCoolix.timing,
-    .sections = kSections,
+    // Nothing checks the bytes: the message must stand alone, not open a
+    // longer one.
+    .timing = {.headerMark = 4480, .headerSpace = 4480, .bitMark = 560, .zeroSpace = 560,
+               .oneSpace = 1680, .gap = 5040, .leadOut = 4000, .msbFirst = true},
+    .sections = k48Sections,
     .length = 6,
     .defaults = "B24DBF40035F",
     .fields = kCodeField,
