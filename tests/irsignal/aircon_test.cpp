@@ -181,6 +181,11 @@ const Example kExamples[] = {
      "power=on mode=cool temp=24 fan=auto swing=v special=off quiet=off sleep=off display=on "
      "ion=off beep=off clean=off sections=3",
      12},
+    // SanyoAC's own state; SanyoAC88 at 22 C; a real SanyoAC152 remote's
+    // power button.
+    {"SanyoAC", "6A6D51001045000033", "power=off mode=heat temp=17 fan=auto swingv=uppermiddle sleep=off beep=on sensor=remote sensortemp=21 offtimer=off offhours=0", 8},
+    {"SanyoAC88", "AA55A016000000000000 00", "power=on mode=cool temp=22 fan=auto swingv=off turbo=off sleep=off filter=off hour=0 minute=0 second=0 starttimer=off stoptimer=off", -1},
+    {"SanyoAC152", "40001480AD8220E8230030440217000000005C", "code=40001480AD8220E8230030440217000000005C", -1},
     {"SharpAC", "AA5ACF10CB1152000F8000E051",
      "power=on mode=cool temp=26 fan=high swing=toggle ion=off clean=off waspower=off "
      "special=off timer=off timertype=off timerhours=0 model=off model2=off timerset=off "

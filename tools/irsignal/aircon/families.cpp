@@ -80,6 +80,9 @@ extern const Family kTruma;
 extern const Family kVoltas;
 extern const Family kCoolix48;
 extern const Family kBosch144;
+extern const Family kSanyo;
+extern const Family kSanyo88;
+extern const Family kSanyo152;
 
 namespace {
 
@@ -119,6 +122,9 @@ const Family* const kFamilies[] = {
     &kVoltas,
     &kCoolix48,
     &kBosch144,
+    &kSanyo,
+    &kSanyo88,
+    &kSanyo152,
 };
 
 }  // namespace
