@@ -67,6 +67,8 @@ struct Example {
 // (each named alike by IRremoteESP8266), with what decode says of them.
 // Bits that no setting names are told as unnamed=byte.bit.
 const Example kExamples[] = {
+    // Airton: a real remote's heat at 25 C.
+    {"Airton", "D3110C0900145E", "power=on mode=heat temp=25 fan=auto swingv=off turbo=off econo=off sleep=off health=off light=off notautoon=on heaton=on", 8},
     {"Airwell", "9810000080", "powertoggle=on mode=cool temp=23 fan=high", -1},
     {"Airwell", "2012000080", "powertoggle=off mode=heat temp=24 fan=low", -1},
     // Coolix: 25 C auto (the remote's reset state), fan mode, off, turbo.
@@ -143,6 +145,8 @@ const Example kExamples[] = {
      "power=on mode=cool temp=17 fan=auto swing=off swingv=off swingh=off quiet=off turbo=off "
      "light=on ion=off xfan=off basicfan=0 unnamed=5.5",
      60},
+    // Kelon: cool at 27 C, the fan on auto.
+    {"Kelon", "830600920000", "powertoggle=off mode=cool temp=27 fan=auto swingvtoggle=off sleep=off drygrade=0 supercool=off supercool1=off smart=off timer=off timerhours=0 timerhalfhour=off", -1},
     {"LGAC", "880094D0", "power=on mode=cool temp=24 fan=max", 28},
     {"LGAC", "88C00510", "power=off mode=cool temp=#0 fan=auto", 28},
     {"LG2AC", "880614B0", "power=on mode=#6 temp=16 fan=max", 28},
@@ -173,6 +177,7 @@ const Example kExamples[] = {
     {"PanasonicAC32", "6262020290903636",
      "powertoggle=on mode=cool temp=17 fan=max swingv=highest swingh=off", 8},
     // SamsungAC: two sections, and three where a timer section is sent.
+    {"Rhoss", "AA05600020405400000000C3", "power=off mode=cool temp=21 fan=auto swing=off", 8},
     {"SamsungAC", "02920F000000F001D2AE71504BF0",
      "power=on mode=heat temp=21 fan=high swing=v special=off quiet=off sleep=off display=on "
      "ion=off beep=off clean=off",

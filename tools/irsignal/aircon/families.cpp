@@ -83,6 +83,9 @@ extern const Family kBosch144;
 extern const Family kSanyo;
 extern const Family kSanyo88;
 extern const Family kSanyo152;
+extern const Family kKelon;
+extern const Family kAirton;
+extern const Family kRhoss;
 
 namespace {
 
@@ -125,6 +128,9 @@ const Family* const kFamilies[] = {
     &kSanyo,
     &kSanyo88,
     &kSanyo152,
+    &kKelon,
+    &kAirton,
+    &kRhoss,
 };
 
 }  // namespace
