@@ -236,7 +236,8 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
   const Timing& t = f.timing;
   if (t.manchester) return readManchesterAt(f, d, n, i, state, end);
   state->assign(f.length, 0);
-  std::vector<bool> sent(f.length, false);
+  bool sent[256];
+  std::fill_n(sent, f.length, false);
   for (unsigned k = 0; k < std::max<unsigned>(t.leads, 1); ++k) {
     if (t.leadMark == 0 || i + 1 >= n || !near(d[i], t.leadMark, 35) ||
         !near(d[i + 1], t.leadSpace, 35)) {
@@ -244,7 +245,8 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
     }
     i += 2;
   }
-  std::vector<uint8_t> bits;
+  // Kept from call to call: captures are read by the thousand.
+  static thread_local std::vector<uint8_t> bits;
   for (const Section& s : f.sections) {
     bool copy = s.count != 0;
     for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) copy = copy && sent[b];
@@ -901,28 +903,97 @@ double misfit(const Family& f, const uint32_t* d, size_t i, size_t end) {
   return error;
 }
 
+// The space that ends a stretch of a capture: a family's message starts a
+// capture or follows one.
+constexpr uint32_t kStretchGapUs = 5000;
+
 bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
   // Each family's first message in the capture; of those, the one that
   // reads the most (a message of three sections over the first two of it
   // alone); of equals, the one whose timing the capture's is nearest, and
   // then the first in the list.
+  // What each family needs of a capture, worked out once.
+  // (`first`: the durations of its first section to its last mark, where
+  // that section opens with a header and holds no long space; `exact`:
+  // whether a long space follows it, so that the stretch ends there.)
+  // `lo`..`hi`: the first marks it may open with, its lead's or its own.
+  struct Need {
+    size_t least;
+    bool header;
+    size_t first;
+    bool exact;
+    uint32_t lo, hi;
+  };
+  static const std::vector<Need> kNeeds = [] {
+    std::vector<Need> needs;
+    auto range = [](uint32_t nominal, uint32_t percent, uint32_t least, uint32_t* lo,
+                    uint32_t* hi) {
+      uint32_t tolerance = std::max(nominal * percent / 100, least);
+      *lo = std::min(*lo, nominal > tolerance ? nominal - tolerance : 0);
+      *hi = std::max(*hi, nominal + tolerance);
+    };
+    for (const Family* f : aircon::families()) {
+      const Timing& t = f->timing;
+      bool header = !f->sections.empty() && f->sections[0].header && t.headerMark != 0;
+      uint32_t lo = UINT32_MAX, hi = 0;
+      if (t.leadMark != 0) range(t.leadMark, 35, 100, &lo, &hi);
+      if (header) {
+        range(t.headerMark, 35, 100, &lo, &hi);
+      } else if (t.oneMark != 0) {
+        range(t.oneMark, 35, 150, &lo, &hi);
+        range(t.zeroMark, 35, 150, &lo, &hi);
+      } else {
+        range(t.bitMark, 35, 150, &lo, &hi);
+      }
+      size_t first = 0;
+      bool exact = false;
+      if (header && !t.manchester && t.headerSpace < kStretchGapUs) {
+        const Section& s = f->sections[0];
+        bool endMark = t.endMark != 0 && !s.endless;
+        first = 2 + 2 * (stateBits(s) + s.tailBits) + 1 + (endMark ? 2 : 0);
+        uint32_t gap = s.gap != 0 ? s.gap : t.gap;
+        exact = (f->sections.size() == 1 || gap >= 2 * kStretchGapUs) &&
+                (!endMark || t.endSpace < kStretchGapUs);
+      }
+      needs.push_back({leastDurations(*f), header, first, exact, lo, hi});
+    }
+    return needs;
+  }();
+  // A family's message starts a capture, or follows a gap; the stretch up
+  // to the next gap must hold its first section.
+  constexpr size_t kMostStarts = 64;
+  size_t starts[kMostStarts], stretch[kMostStarts];
+  size_t startCount = 0;
+  for (size_t i = 0; i < n && startCount < kMostStarts; i += 2) {
+    if (i != 0 && d[i - 1] < kStretchGapUs) continue;
+    size_t j = i + 1;
+    while (j < n && d[j] < kStretchGapUs) j += 2;
+    starts[startCount] = i;
+    stretch[startCount++] = std::min(j, n) - i;
+  }
   const Family* best = nullptr;
   size_t bestLength = 0;
   double bestMisfit = 0;
   Bytes bytes, bestBytes;
-  for (const Family* family : aircon::families()) {
-    const Family& f = *family;
-    size_t least = leastDurations(f);
+  std::span<const Family* const> all = aircon::families();
+  for (size_t k = 0; k < all.size(); ++k) {
+    const Family& f = *all[k];
+    size_t least = kNeeds[k].least;
     if (n < least) continue;
     const Timing& t = f.timing;
-    bool header = !f.sections.empty() && f.sections[0].header && t.headerMark != 0;
-    // A family's message starts a capture, or follows a gap; it opens with
-    // its lead, its header or a bit mark.
-    for (size_t i = 0; i + least <= n + 2; i += 2) {
-      if (i != 0 && d[i - 1] < 5000) continue;
-      bool opens = (t.leadMark != 0 && near(d[i], t.leadMark, 35)) ||
-                   (header ? near(d[i], t.headerMark, 35) : isBitMark(t, d[i]));
-      if (!opens) continue;
+    bool header = kNeeds[k].header;
+    // It opens with its lead, its header or a bit mark.
+    const Need& need = kNeeds[k];
+    for (size_t at = 0; at < startCount && starts[at] + least <= n + 2; ++at) {
+      size_t i = starts[at];
+      if (d[i] < need.lo || d[i] > need.hi) continue;
+      bool led = t.leadMark != 0 && near(d[i], t.leadMark, 35);
+      bool opens = led || (header ? near(d[i], t.headerMark, 35) : isBitMark(t, d[i]));
+      // The capture may end at the last mark, or go on with a gap.
+      if (!opens || (!led && (stretch[at] < need.first ||
+                              (need.exact && stretch[at] > need.first + 1)))) {
+        continue;
+      }
       size_t end = i;
       if (readFamilyAt(f, d, n, i, &bytes, &end) && isFamilys(f, bytes)) {
         double fit = f.timing.manchester ? 0 : misfit(f, d, i, end);
