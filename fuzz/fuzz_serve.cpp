@@ -1,7 +1,9 @@
 // Fuzz target: the page's server on any request body or query. The first
 // byte picks a route; the rest is the JSON body of a change or the query of
-// a reading route. Every answer must be JSON (the page's files aside), and
-// an answer of 200 to a change must come from the plug-in's save. The
+// a reading route, where the text "V" (quotes included) stands for the
+// file's version, so that changes get past the version's check. Every
+// answer must be JSON (the page's files aside), and an answer of 200 to a
+// change must come from the plug-in's save. The
 // served file is a copy of a small remote file; the plug-in is a stand-in
 // that keeps what it was asked to save instead of writing it, so the file
 // stays the same for every input.
@@ -50,16 +52,17 @@ class KeepingPlugin : public ServePlugin {
 
 const char* const kRoutes[] = {
     "/api/rename", "/api/delete", "/api/move",     "/api/device",       "/api/play",
-    "/api/learn",  "/api/import", "/api/learn/keep", "/api/learn/discard",
+    "/api/learn",  "/api/import", "/api/learn/keep", "/api/learn/discard", "/api/learn/cancel",
     // Reading routes take the input as their query.
     "/api/commands?", "/api/code?", "/api/search?", "/api/export?", "/api/all?", "/?",
 };
-constexpr size_t kChanges = 9;
+constexpr size_t kChanges = 10;
 
 struct Served {
   std::string path;
   KeepingPlugin plugin;
   ServeApi* api = nullptr;
+  std::string version;  // the file's, which stays the same
 };
 
 Served& served() {
@@ -82,6 +85,12 @@ Served& served() {
                file);
     std::fclose(file);
     made->api = new ServeApi({made->path, kToken, kPort}, &made->plugin);
+    HttpRequest ask;
+    ask.method = "GET";
+    ask.target = "/api/version";
+    ask.host = "127.0.0.1:" + std::to_string(kPort);
+    ask.token = kToken;
+    made->version = nlohmann::json::parse(made->api->handle(ask).body)["version"];
     return made;
   }();
   return *s;
@@ -97,6 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   request.host = "127.0.0.1:" + std::to_string(kPort);
   request.token = kToken;
   std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string placeholder = "\"V\"";
+  for (size_t at = rest.find(placeholder); at != std::string::npos;
+       at = rest.find(placeholder, at + s.version.size() + 2)) {
+    rest.replace(at + 1, 1, s.version);
+  }
   if (route < kChanges) {
     request.method = "POST";
     request.target = kRoutes[route];
@@ -118,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   // A change answered 200 was saved; one refused was not.
-  if (route < kChanges && route != 4 && route != 5 && route != 8 && request.target != "/api/import") {
+  if (route < kChanges && route != 4 && route != 5 && route != 8 && route != 9 &&
+      request.target != "/api/import") {
     bool saved = s.plugin.saves != saves;
     if (saved != (response.status == 200)) {
       std::fprintf(stderr, "answered %d, %s\n", response.status, saved ? "saved" : "not saved");

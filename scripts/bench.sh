@@ -6,16 +6,22 @@
 # then irhost's import (codes per second, and all of lirc-compat-remotes in
 # one irhost process against its target of a second), then irhost serve on
 # files of 10 000 and 100 000 commands (the page usable against its target
-# of a second, the whole file streamed). Each ends with the
-# ratios or the figures of its run. Installs Debian's lirc and
+# of a second, the whole file streamed) and the page in Chromium on 109 000
+# commands (its first rows against 2 s), then the decoder (one long capture
+# of each shape at 8 000 to 64 000 pairs: the time of each doubling; and
+# irhost decode on the corpus's real captures, its cost per code against
+# the build --baseline names). Each ends with the ratios or the figures of
+# its run. Installs Debian's lirc and
 # liblirc-dev for the peer and the import when they are missing; without
 # them LIRC's side is skipped, and the run says so.
 #
-# Usage: scripts/bench.sh [--sizes=1000,10000,100000] [--runs=N] [--only=file|peer|import|serve]
+# Usage: scripts/bench.sh [--sizes=1000,10000,100000] [--runs=N]
+#                         [--only=file|peer|import|serve|decode] [--baseline=IRHOST]
 #                         [remote-file benchmark arguments...]
-#   --sizes  the numbers of commands of the files (file and peer benchmarks)
-#   --runs   interleaved runs per measurement (default 5)
-#   --only   run one of the four benchmarks
+#   --sizes     the numbers of commands of the files (file and peer benchmarks)
+#   --runs      interleaved runs per measurement (default 5)
+#   --only      run one of the five benchmarks
+#   --baseline  another build of irhost to set the decoder's cost per code against
 # Other arguments go to the remote file's benchmark (for example
 # --benchmark_filter=Load).
 set -euo pipefail
@@ -24,13 +30,15 @@ cd "$(dirname "$0")/.."
 sizes=""
 runs=5
 only=""
+baseline=""
 extra=()
 for arg in "$@"; do
   case "$arg" in
     --sizes=*) sizes=$arg ;;
     --runs=*) runs=${arg#--runs=} ;;
-    --only=file | --only=peer | --only=import | --only=serve) only=${arg#--only=} ;;
-    --only=*) echo "bench: --only takes file, peer, import or serve" >&2; exit 2 ;;
+    --only=file | --only=peer | --only=import | --only=serve | --only=decode) only=${arg#--only=} ;;
+    --only=*) echo "bench: --only takes file, peer, import, serve or decode" >&2; exit 2 ;;
+    --baseline=*) baseline=$arg ;;
     *) extra+=("$arg") ;;
   esac
 done
@@ -65,7 +73,8 @@ runs_bench() { [ -z "$only" ] || [ "$only" = "$1" ]; }
 runs_bench file && targets+=(remotefile_bench)
 runs_bench peer && targets+=(peer_bench)
 runs_bench import && targets+=(import_bench)
-runs_bench serve && targets+=(serve_bench)
+runs_bench serve && targets+=(serve_bench irhost)
+runs_bench decode && targets+=(capture_length_bench capture_bench)
 cmake --build --preset native -j "$(nproc)" --target "${targets[@]}"
 
 if runs_bench file; then
@@ -88,4 +97,19 @@ fi
 if runs_bench serve; then
   echo
   build/native/bin/serve_bench --runs="$runs"
+  # The page itself in Chromium, where the browser tests' packages are.
+  echo
+  if command -v node >/dev/null && [ -x /usr/bin/chromium ] &&
+     [ -d tests/browser/node_modules/puppeteer-core ]; then
+    node bench/serve_page_bench.mjs build/native/bin/irhost "$runs"
+  else
+    echo "serve_page_bench: skipped (node, chromium or tests/browser's npm packages missing; scripts/setup.sh installs them)"
+  fi
+fi
+if runs_bench decode; then
+  # Without the shared corpus capture_bench says that it is skipped.
+  echo
+  build/native/bin/capture_length_bench --runs="$runs"
+  echo
+  build/native/bin/capture_bench --runs="$runs" ${baseline:+"$baseline"}
 fi

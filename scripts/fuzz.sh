@@ -20,7 +20,9 @@
 # (tests/data/**/*.txt, copied to build/fuzz/starter) with
 # fuzz/remote_file.dict; a target of the signal library from
 # fuzz/irsignal/<name> with fuzz/irsignal/<name>.dict (fuzz_decode: decode
-# and pronto.dict). A run starts from the starter corpus and fuzz/crashers
+# and pronto.dict, and the remote files too, whose bytes it reads as codes
+# and as durations, up to a line of 70 KB). A run starts from the starter
+# corpus and fuzz/crashers
 # and keeps what it finds new in build/fuzz/corpus/<target> (the next run
 # goes on from there). A finding is written to build/fuzz/findings/ and
 # fails the script; minimise it with
@@ -38,9 +40,10 @@ bin=build/fuzz/bin
 work=build/fuzz
 starter="$work/starter"
 
+# A target's starter corpus: one folder, or several.
 corpus_of() {
   case $1 in
-    fuzz_decode) echo fuzz/irsignal/decode ;;
+    fuzz_decode) echo fuzz/irsignal/decode "$starter" ;;
     fuzz_flipper) echo fuzz/irsignal/flipper ;;
     fuzz_lirc) echo fuzz/irsignal/lirc ;;
     fuzz_pronto_list) echo fuzz/irsignal/pronto_list ;;
@@ -83,7 +86,8 @@ case "$mode" in
   replay)
     [ $# -eq 1 ] || usage
     for target in "${targets[@]}"; do
-      mapfile -d '' inputs < <(find "$(corpus_of "$target")" fuzz/crashers -type f \
+      read -r -a seeds <<<"$(corpus_of "$target")"
+      mapfile -d '' inputs < <(find "${seeds[@]}" fuzz/crashers -type f \
                                ! -name 'README*' -print0 | sort -z)
       log="$work/$target-replay.log"
       if ! "$bin/$target" -timeout=60 "${inputs[@]}" >"$log" 2>&1; then
@@ -113,10 +117,11 @@ case "$mode" in
       log="$work/$target-run.log"
       echo "fuzz run: $target for ${seconds}s (log: $log)"
       status=0
+      read -r -a seeds <<<"$(corpus_of "$target")"
       "$bin/$target" "${options[@]}" -dict="$(dict_of "$target")" -max_total_time="$seconds" \
         -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$work/findings/$target-" \
-        "$work/corpus/$target" "$(corpus_of "$target")" fuzz/crashers >"$log" 2>&1 || status=$?
+        "$work/corpus/$target" "${seeds[@]}" fuzz/crashers >"$log" 2>&1 || status=$?
       runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
       speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
       kept=$(find "$work/corpus/$target" -type f | wc -l)

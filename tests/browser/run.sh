@@ -10,10 +10,21 @@ for tool in node /usr/bin/chromium; do
     exit 77
   fi
 done
-if [ ! -d "$here/node_modules/puppeteer-core" ]; then
-  echo "skipped: puppeteer-core is not installed (npm ci in tests/browser; scripts/setup.sh runs it)"
-  exit 77
-fi
+for package in puppeteer-core axe-core; do
+  if [ ! -d "$here/node_modules/$package" ]; then
+    echo "skipped: $package is not installed (npm ci in tests/browser; scripts/setup.sh runs it)"
+    exit 77
+  fi
+done
 mkdir -p "$3"
-IRHOST=$(realpath "$1") TARVEX_EXAMPLES=$(realpath "$2") TARVEX_SCREENSHOTS=$(realpath "$3") exec node --test --test-concurrency=1 \
-  "$here/serve_page.test.mjs"
+export IRHOST=$(realpath "$1") TARVEX_EXAMPLES=$(realpath "$2") TARVEX_SCREENSHOTS=$(realpath "$3")
+# The walk through every action at a desktop's width and at a phone's;
+# page_use.test.mjs sets its widths itself, and the session's tests (the
+# browser opened on a private file, learns that belong to their tab) need
+# one width.
+status=0
+for width in 1280 400; do
+  TARVEX_PAGE_WIDTH=$width node --test --test-concurrency=1 "$here/serve_page.test.mjs" || status=1
+done
+node --test --test-concurrency=1 "$here/page_use.test.mjs" "$here/serve_session.test.mjs" || status=1
+exit $status

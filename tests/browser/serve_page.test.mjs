@@ -3,7 +3,9 @@
 // (a code's waveform, compare, play, learn, rename, delete, import by
 // dropping a file, export, the file changed on disk), and what the server
 // refuses (a wrong token, another site's Host or Origin, an upload over the
-// limit). Screenshots of the main views go to $TARVEX_SCREENSHOTS.
+// limit). Screenshots of the main views go to $TARVEX_SCREENSHOTS, named by
+// view and by the window's width, TARVEX_PAGE_WIDTH (1280 unless run.sh
+// says otherwise: it runs these tests at 1280 and at 400 px).
 //
 // Run by run.sh, which gives IRHOST (the program), TARVEX_EXAMPLES (the
 // example folder) and TARVEX_SCREENSHOTS.
@@ -23,6 +25,7 @@ const folder = fs.mkdtempSync(path.join(os.tmpdir(), "irhost-page-"));
 const remoteFile = path.join(folder, "living-room.remotes");
 const queue = path.join(folder, "learn-queue.txt");
 const downloads = path.join(folder, "downloads");
+const width = Number(process.env.TARVEX_PAGE_WIDTH || 1280);
 // A NEC1 code (D=4 S=251 F=8), as a learn hands it out.
 const learnedCode =
   "0000 006D 0022 0002 0155 00AA 0015 0015 0015 0015 0015 0040 0015 0015 0015 0015 0015 0015 0015 0015 " +
@@ -43,7 +46,7 @@ function fileText() {
 
 async function shot(name) {
   fs.mkdirSync(shots, { recursive: true });
-  await page.screenshot({ path: path.join(shots, `${name}.png`) });
+  await page.screenshot({ path: path.join(shots, `${name}-${width}.png`) });
 }
 
 // A raw request, so that the Host and Origin headers are ours to set.
@@ -114,7 +117,7 @@ before(async () => {
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   });
   page = await browser.newPage();
-  await page.setViewport({ width: 1400, height: 860 });
+  await page.setViewport({ width, height: 860 });
   const cdp = await page.createCDPSession();
   await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
   page.on("pageerror", (error) => console.error("page error:", error.message));

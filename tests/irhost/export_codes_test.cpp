@@ -44,11 +44,9 @@ TEST(ExportCodes, SaysWhyThereIsNothingToWrite) {
        "den.remotes has no remote Attic"},
       {&empty, "", ExportFormat::kLirc, ExportRefusal::kNoRemotes, "den.remotes has no remotes"},
       {&file, "", ExportFormat::kFlipper, ExportRefusal::kChooseARemote,
-       "a Flipper .ir file holds one remote, and den.remotes has 2 (Den, Lamp): choose one "
-       "with --remote"},
+       "a Flipper .ir file holds one remote, and den.remotes has 2 (Den, Lamp): choose one"},
       {&file, "", ExportFormat::kPronto, ExportRefusal::kChooseARemote,
-       "a Pronto list holds one remote, and den.remotes has 2 (Den, Lamp): choose one with "
-       "--remote"},
+       "a Pronto list holds one remote, and den.remotes has 2 (Den, Lamp): choose one"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

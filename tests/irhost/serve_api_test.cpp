@@ -12,16 +12,19 @@
 #include <boost/asio.hpp>
 #include <nlohmann/json.hpp>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "console.h"
 #include "files/file_change.h"
 #include "files/file_edits.h"
 #include "os/host_os.h"
 #include "transfer/name_rules.h"
 #include "serve/code_view.h"
 #include "serve/http_server.h"
+#include "serve/serve_os.h"
 #include "serve/serve_plugin.h"
 #include "support/test_files.h"
 
@@ -87,7 +90,7 @@ class ServeApiTest : public ::testing::Test {
   }
 
   HttpResponse ask(const HttpRequest& request) { return api_->handle(request); }
-  uint64_t version() { return bodyOf(ask(get("/api/file")))["version"].get<uint64_t>(); }
+  std::string version() { return bodyOf(ask(get("/api/file")))["version"].get<std::string>(); }
 
   // What the plug-in's save writes for the file changed by `edit`.
   std::string savedAfter(const std::function<void(StoredRemotes*)>& edit) {
@@ -122,6 +125,8 @@ TEST_F(ServeApiTest, GateRefusesWhatIsNotThePagesOwn) {
       {"no Host", [](HttpRequest* r) { r->host.clear(); }, 403},
       {"another site's name", [&](HttpRequest* r) { r->host = "attacker.example:" + port; }, 403},
       {"another port", [](HttpRequest* r) { r->host = "127.0.0.1:80"; }, 403},
+      {"no port", [](HttpRequest* r) { r->host = "127.0.0.1"; }, 403},
+      {"two Host headers", [](HttpRequest* r) { r->repeated = "Host"; }, 400},
       {"another site's page", [](HttpRequest* r) { r->origin = "http://attacker.example"; }, 403},
       {"a page of no site", [](HttpRequest* r) { r->origin = "null"; }, 403},
       {"a page of another port",
@@ -159,12 +164,38 @@ TEST_F(ServeApiTest, GateRefusesWhatIsNotThePagesOwn) {
   }
 }
 
+// Browsers leave HTTP's own port out of the Host and the Origin.
+TEST_F(ServeApiTest, OnPort80TheHostWithoutItsPortIsTheServersOwn) {
+  ServeApi api({file_, kToken, 80}, &plugin());
+  struct Case {
+    const char* host;
+    const char* origin;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"127.0.0.1", "", 200},           {"localhost", "http://localhost", 200},
+      {"127.0.0.1:80", "", 200},        {"127.0.0.1", "http://127.0.0.1", 200},
+      {"127.0.0.1:8080", "", 403},      {"127.0.0.1", "http://127.0.0.1:8080", 403},
+      {"attacker.example", "", 403},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + " " + c.origin);
+    HttpRequest request = get("/api/file");
+    request.host = c.host;
+    request.origin = c.origin;
+    EXPECT_EQ(api.handle(request).status, c.status);
+  }
+}
+
 TEST_F(ServeApiTest, ReadingRoutesShowTheFileAsThePluginReadsIt) {
   json file = bodyOf(ask(get("/api/file")));
   ASSERT_EQ(file["remotes"].size(), 3u);
   EXPECT_EQ(file["remotes"][2]["name"], "TV");
   EXPECT_EQ(file["remotes"][2]["transceiver"], "Tarvex-2");
   EXPECT_EQ(file["commands"], 13);
+  EXPECT_EQ(file["transceivers"].size(), 8u);
+  EXPECT_EQ(file["transceivers"][1], "Tarvex-2");
+  EXPECT_EQ(file["importLimit"], kMaxImportBodyBytes);
 
   json page = bodyOf(ask(get("/api/commands?remote=0&offset=3&limit=10")));
   EXPECT_EQ(page["total"], 5);
@@ -172,6 +203,8 @@ TEST_F(ServeApiTest, ReadingRoutesShowTheFileAsThePluginReadsIt) {
   EXPECT_EQ(page["commands"][1]["name"], "WatchTV");
   EXPECT_EQ(page["commands"][1]["codes"].size(), 2u);
   EXPECT_EQ(page["commands"][1]["codes"][1]["protocol"], "NEC1 D=122 S=133 F=88");
+  EXPECT_EQ(bodyOf(ask(get("/api/commands?remote=0&limit=1&find=Mute")))["found"], 3);
+  EXPECT_EQ(bodyOf(ask(get("/api/commands?remote=0&limit=1&find=mute")))["found"], -1);
 
   json found = bodyOf(ask(get("/api/search?q=F%3D84")));
   ASSERT_EQ(found["total"], 1);
@@ -262,7 +295,7 @@ TEST_F(ServeApiTest, EachEditIsSavedThroughThePluginAsTheModelSays) {
 }
 
 TEST_F(ServeApiTest, ChangesAreRefusedWhenTheFileIsNotWhatThePageShowed) {
-  uint64_t shown = version();
+  std::string shown = version();
   // Another program changes the file after the page showed it.
   std::string changed = readFile(file_) + "Extra 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n";
   writeFile(file_, changed);
@@ -271,8 +304,123 @@ TEST_F(ServeApiTest, ChangesAreRefusedWhenTheFileIsNotWhatThePageShowed) {
   EXPECT_EQ(readFile(file_), changed);
   // The page asks again and sees the new version, with the new remote.
   json file = bodyOf(ask(get("/api/file")));
-  EXPECT_NE(file["version"].get<uint64_t>(), shown);
+  EXPECT_NE(file["version"].get<std::string>(), shown);
   EXPECT_EQ(file["remotes"].size(), 4u);
+}
+
+// An edit that keeps the file's size and modification time, as a copy that
+// keeps times does in place and a sync or a `sed -i; touch -r` does by
+// rename: the poll sees a new version, an export sends the new content, a
+// change made against the old version is refused and one against the new
+// version is saved.
+TEST_F(ServeApiTest, AnEditThatKeepsSizeAndTimeIsSeen) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    bool byRename;
+  };
+  for (const Case& c : {Case{"in place, its time set back", false},
+                        Case{"replaced by rename, its time set back", true}}) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    std::string shown = version();
+    std::string edited = readFile(file_);
+    edited.replace(edited.find("\nMute "), 6, "\nMuta ");
+    fs::file_time_type time = fs::last_write_time(file_);
+    if (c.byRename) {
+      std::string beside = file_ + ".new";
+      writeFile(beside, edited);
+      fs::last_write_time(beside, time);
+      fs::rename(beside, file_);
+    } else {
+      writeFile(file_, edited);
+      fs::last_write_time(file_, time);
+    }
+    ASSERT_EQ(fs::file_size(file_), readFile(sourceFile("examples/living-room.remotes")).size());
+    ASSERT_EQ(fs::last_write_time(file_), time);
+
+    json polled = bodyOf(ask(get("/api/version")));
+    EXPECT_NE(polled["version"].get<std::string>(), shown);
+    EXPECT_FALSE(polled["savedHere"].get<bool>());
+    EXPECT_THAT(bodyOf(ask(get("/api/export?format=pronto&remote=0")))["text"].get<std::string>(),
+                HasSubstr("\nMuta 0000"));
+    HttpResponse stale =
+        ask(post("/api/rename", {{"version", shown}, {"remote", 0}, {"name", "Amp"}}));
+    EXPECT_EQ(stale.status, 409) << stale.body;
+    EXPECT_EQ(readFile(file_), edited);
+    std::string expected = savedAfter([](StoredRemotes* m) { m->remotes[0].name = "Amp"; });
+    HttpResponse saved =
+        ask(post("/api/rename", {{"version", version()}, {"remote", 0}, {"name", "Amp"}}));
+    EXPECT_EQ(saved.status, 200) << saved.body;
+    EXPECT_EQ(readFile(file_), expected);
+    EXPECT_THAT(expected, HasSubstr("\nMuta 0000"));
+    // The poll tells this save from one on disk.
+    json after = bodyOf(ask(get("/api/version")));
+    EXPECT_EQ(after["version"], bodyOf(saved)["version"]);
+    EXPECT_TRUE(after["savedHere"].get<bool>());
+  }
+}
+
+// Where the file system's times say nothing of an edit, the poll still sees
+// it, after at most kRehashEvery, and no sooner hashes the bytes again.
+TEST(ServedFile, BytesAreHashedAgainNowAndThenWhenTheStampSaysNothing) {
+  TempFolder folder;
+  std::string path = folder.file("f.remotes");
+  writeFile(path, "A 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n");
+  std::chrono::steady_clock::time_point now{};
+  FileStamp same;
+  same.exists = true;
+  ServedFile file(path, [&] { return now; }, [&](const std::string&) { return same; });
+  std::string first = file.current()->version;
+  writeFile(path, "B 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n");
+  now += kRehashEvery / 2;
+  EXPECT_EQ(file.refresh(FileCheck::kStamp)->version, first);
+  now += kRehashEvery;
+  std::shared_ptr<const FileSnapshot> seen = file.refresh(FileCheck::kStamp);
+  EXPECT_NE(seen->version, first);
+  EXPECT_EQ(seen->remotes.remotes[0].name, "B");
+  // A look at the content does not wait.
+  writeFile(path, "C 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n");
+  EXPECT_EQ(file.refresh(FileCheck::kContent)->remotes.remotes[0].name, "C");
+}
+
+// The plug-in of the test program, with another program's edit of the file
+// just before each save: the race that the save's own check under the
+// file's lock loses.
+class RacingPlugin : public ServePlugin {
+ public:
+  explicit RacingPlugin(std::function<void()> edit) : edit_(std::move(edit)) {}
+  PlayReport play(const std::string& file, const std::string& remote, const std::string& command,
+                  int32_t repeats) override {
+    return plugin().play(file, remote, command, repeats);
+  }
+  PluginOutcome startLearn(const std::string& command, std::string* error) override {
+    return plugin().startLearn(command, error);
+  }
+  LearnState learnState() override { return plugin().learnState(); }
+  void clearLearn() override { plugin().clearLearn(); }
+  PluginOutcome save(const std::string& file, const ChangeBase& base, const StoredRemotes& changed,
+                     std::string* error) override {
+    edit_();
+    return plugin().save(file, base, changed, error);
+  }
+
+ private:
+  std::function<void()> edit_;
+};
+
+TEST_F(ServeApiTest, AChangeThatLosesTheRaceOnItsWayToTheDiskIsStale) {
+  std::string edited = readFile(file_) + "Extra 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n";
+  RacingPlugin racing([&] { writeFile(file_, edited); });
+  ServeApi api({file_, kToken, kPort}, &racing);
+  std::string shown = bodyOf(api.handle(get("/api/file")))["version"];
+  HttpResponse refused =
+      api.handle(post("/api/rename", {{"version", shown}, {"remote", 0}, {"name", "Amp"}}));
+  EXPECT_EQ(refused.status, 409) << refused.body;
+  EXPECT_THAT(bodyOf(refused)["error"].get<std::string>(), HasSubstr("changed on disk"));
+  EXPECT_EQ(readFile(file_), edited);
+  // The page's next look shows the file as the other program left it.
+  EXPECT_EQ(bodyOf(api.handle(get("/api/file")))["remotes"].size(), 4u);
 }
 
 TEST_F(ServeApiTest, AFileWithLinesASaveWouldNotGiveBackNeedsForce) {
@@ -297,23 +445,28 @@ TEST_F(ServeApiTest, BadBodiesAreRefusedWithTheReason) {
     std::string body;
     int status;
   };
+  // V stands for the file's version.
   const std::vector<Case> cases = {
       {"not JSON", "{", 400},
       {"not an object", "[1]", 400},
       {"no version", R"({"remote":0,"name":"A"})", 400},
-      {"a version of text", R"({"version":"1","remote":0,"name":"A"})", 400},
-      {"a remote of text", R"({"version":1,"remote":"0","name":"A"})", 400},
-      {"a negative remote", R"({"version":1,"remote":-1,"name":"A"})", 400},
-      {"no such remote", R"({"version":1,"remote":7,"name":"A"})", 404},
-      {"a name of a number", R"({"version":1,"remote":0,"name":5})", 400},
-      {"a name with a blank", R"({"version":1,"remote":0,"name":"A B"})", 400},
-      {"the name of another remote", R"({"version":1,"remote":0,"name":"TV"})", 400},
+      {"a version of a number", R"({"version":1,"remote":0,"name":"A"})", 400},
+      {"another version", R"({"version":"0123456789abcdef","remote":0,"name":"A"})", 409},
+      {"a remote of text", R"({"version":"V","remote":"0","name":"A"})", 400},
+      {"a negative remote", R"({"version":"V","remote":-1,"name":"A"})", 400},
+      {"no such remote", R"({"version":"V","remote":7,"name":"A"})", 404},
+      {"a name of a number", R"({"version":"V","remote":0,"name":5})", 400},
+      {"a name with a blank", R"({"version":"V","remote":0,"name":"A B"})", 400},
+      {"the name of another remote", R"({"version":"V","remote":0,"name":"TV"})", 400},
   };
   std::string before = readFile(file_);
+  std::string shown = version();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HttpRequest request = post("/api/rename", json::object());
     request.body = c.body;
+    size_t at = request.body.find("\"V\"");
+    if (at != std::string::npos) request.body.replace(at + 1, 1, shown);
     HttpResponse response = ask(request);
     EXPECT_EQ(response.status, c.status) << response.body;
     EXPECT_TRUE(bodyOf(response).contains("error"));
@@ -393,32 +546,252 @@ TEST_F(ServeApiTest, ALearnKeepsThePluginBusyAndIsSavedOnlyWhenKept) {
   EXPECT_EQ(ask(post("/api/learn/keep", json::object())).status, 409);  // kept once
 }
 
+// Sends `request` to the server at `port` and reads the answer to the end
+// of the connection; what came within half a minute, however it ended.
+std::string exchange(uint16_t port, const std::string& request) {
+  namespace net = boost::asio;
+  net::io_context io;
+  net::ip::tcp::socket socket(io);
+  std::string answer;
+  char buffer[4096];
+  std::function<void(boost::system::error_code, size_t)> onRead =
+      [&](boost::system::error_code ec, size_t n) {
+        answer.append(buffer, n);
+        if (!ec) socket.async_read_some(net::buffer(buffer), onRead);
+      };
+  socket.async_connect({net::ip::make_address("127.0.0.1"), port}, [&](boost::system::error_code ec) {
+    if (ec) return;
+    net::async_write(socket, net::buffer(request), [&](boost::system::error_code ec, size_t) {
+      if (!ec) socket.async_read_some(net::buffer(buffer), onRead);
+    });
+  });
+  io.run_for(std::chrono::seconds(30));
+  return answer;
+}
+
+// A server on a port of its own for the file `f.remotes` of a folder of
+// its own, answering on a thread until the test ends.
+class RunningServer {
+ public:
+  RunningServer() {
+    std::string error;
+    EXPECT_TRUE(server_.listen(0, &error)) << error;
+    writeFile(folder_.file("f.remotes"), "A 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n");
+    api_ = std::make_unique<ServeApi>(ServeConfig{folder_.file("f.remotes"), kToken, port()},
+                                      &plugin());
+    thread_ = std::thread([this] { server_.run(api_.get()); });
+  }
+  ~RunningServer() {
+    server_.stop();
+    thread_.join();
+  }
+  uint16_t port() const { return server_.port(); }
+  std::string host() const { return "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n"; }
+  std::string exchange(const std::string& request) const { return ::exchange(port(), request); }
+
+ private:
+  TempFolder folder_;
+  HttpServer server_;
+  std::unique_ptr<ServeApi> api_;
+  std::thread thread_;
+};
+
+// A file that does not exist yet is made by the first change kept: a
+// learned code, or an import.
+TEST(ServeApiNewFile, TheFirstChangeKeptMakesTheFile) {
+  const std::string code = "0000 006D 0000 0001 0010 0020";
+  struct Case {
+    const char* what;
+    std::function<void(ServeApi&, const std::string& folder)> make;
+  };
+  const std::vector<Case> cases = {
+      {"a learned code kept",
+       [&](ServeApi& api, const std::string& folder) {
+         std::string queue = folder + "/queue.txt";
+         writeFile(queue, code + "\n");
+         host::setEnv("TARVEX_SIM_LEARN_QUEUE", queue.c_str());
+         host::setEnv("TARVEX_SIM_LEARN_DELAY_MS", "50");
+         ASSERT_EQ(api.handle(post("/api/learn", {{"remote", "Den"}, {"command", "Lamp"}})).status,
+                   200);
+         json state;
+         for (int i = 0; i < 200; ++i) {
+           state = bodyOf(api.handle(get("/api/learn")));
+           if (state["phase"] != "waiting") break;
+           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         }
+         host::setEnv("TARVEX_SIM_LEARN_QUEUE", "");
+         host::setEnv("TARVEX_SIM_LEARN_DELAY_MS", "");
+         ASSERT_EQ(state["phase"], "caught") << state.dump();
+         std::string shown = bodyOf(api.handle(get("/api/file")))["version"];
+         HttpResponse kept = api.handle(post("/api/learn/keep", {{"version", shown}}));
+         EXPECT_EQ(kept.status, 200) << kept.body;
+       }},
+      {"an import",
+       [&](ServeApi& api, const std::string&) {
+         // "Den 0 0" CR LF "Lamp CODE" CR LF, in base64.
+         std::string source = "Den 0 0\r\nLamp " + code + "\r\n";
+         static const char kDigits[] =
+             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+         std::string base64;
+         while (source.size() % 3 != 0) source += ' ';  // blanks at the end of the line
+         for (size_t i = 0; i < source.size(); i += 3) {
+           uint32_t n = (uint8_t(source[i]) << 16) | (uint8_t(source[i + 1]) << 8) |
+                        uint8_t(source[i + 2]);
+           for (int k = 18; k >= 0; k -= 6) base64 += kDigits[(n >> k) & 63];
+         }
+         std::string shown = bodyOf(api.handle(get("/api/file")))["version"];
+         json body = {{"files", {{{"name", "den.remotes"}, {"data", base64}}}},
+                      {"apply", true},
+                      {"version", shown}};
+         HttpResponse done = api.handle(post("/api/import", body));
+         EXPECT_EQ(done.status, 200) << done.body;
+         EXPECT_TRUE(bodyOf(done)["saved"].get<bool>()) << done.body;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    std::string file = folder.file("fresh.remotes");
+    ServeApi api({file, kToken, kPort}, &plugin());
+    EXPECT_FALSE(bodyOf(api.handle(get("/api/file")))["exists"].get<bool>());
+    c.make(api, folder.path());
+    EXPECT_THAT(readFile(file), HasSubstr("Den 0 0\r\nLamp " + code));
+    json shown = bodyOf(api.handle(get("/api/file")));
+    EXPECT_TRUE(shown["exists"].get<bool>());
+    EXPECT_EQ(shown["remotes"][0]["name"], "Den");
+  }
+}
+
+// The learn of `tab` as the page polls it, once it no longer waits.
+json learnEnd(ServeApi& api, const std::string& tab) {
+  json state;
+  for (int i = 0; i < 500; ++i) {
+    state = bodyOf(api.handle(get("/api/learn?tab=" + tab)));
+    if (state["phase"] != "waiting") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return state;
+}
+
+// The simulator's learns take the codes queued in a file of the test's.
+class ServeLearnTest : public ServeApiTest {
+ protected:
+  void SetUp() override {
+    ServeApiTest::SetUp();
+    queue_ = folder_.file("queue.txt");
+    writeFile(queue_, "");
+    host::setEnv("TARVEX_SIM_LEARN_QUEUE", queue_.c_str());
+    host::setEnv("TARVEX_SIM_LEARN_DELAY_MS", "50");
+  }
+  void TearDown() override {
+    // A learn the test left waiting takes a code and ends, so that the
+    // plug-in is free for the next test.
+    writeFile(queue_, "0000 006D 0000 0001 0010 0020\n");
+    for (int i = 0; i < 500 && plugin().learnState().phase == LearnState::kWaiting; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    host::setEnv("TARVEX_SIM_LEARN_QUEUE", "");
+    host::setEnv("TARVEX_SIM_LEARN_DELAY_MS", "");
+  }
+  HttpResponse start(const std::string& tab, const std::string& command) {
+    return ask(post("/api/learn", {{"tab", tab}, {"remote", "Receiver"}, {"command", command}}));
+  }
+  std::string queue_;
+};
+
+// A code caught for one tab waits there, whatever another tab learns
+// meanwhile, and each tab keeps its own.
+TEST_F(ServeLearnTest, ACaughtCodeBelongsToTheTabThatAskedForIt) {
+  const std::string first = "0000 006D 0000 0001 0010 0020";
+  const std::string second = "0000 006D 0000 0001 0011 0021";
+  writeFile(queue_, first + "\n");
+  ASSERT_EQ(start("A", "Night").status, 200);
+  ASSERT_EQ(learnEnd(*api_, "A")["phase"], "caught");
+  EXPECT_EQ(bodyOf(ask(get("/api/learn?tab=B")))["phase"], "idle");
+  writeFile(queue_, second + "\n");
+  ASSERT_EQ(start("B", "Day").status, 200);
+  ASSERT_EQ(learnEnd(*api_, "B")["phase"], "caught");
+  // A's code is still A's, after B's learn, as a reload of A asks for it.
+  json a = bodyOf(ask(get("/api/learn?tab=A")));
+  EXPECT_EQ(a["phase"], "caught");
+  EXPECT_EQ(a["code"]["text"], first);
+  EXPECT_EQ(a["command"], "Night");
+  EXPECT_EQ(ask(post("/api/learn/keep", {{"tab", "C"}})).status, 409);
+  HttpResponse keptA = ask(post("/api/learn/keep", {{"tab", "A"}}));
+  EXPECT_EQ(keptA.status, 200) << keptA.body;
+  HttpResponse keptB = ask(post("/api/learn/keep", {{"tab", "B"}}));
+  EXPECT_EQ(keptB.status, 200) << keptB.body;
+  StoredRemotes saved = readStoredRemotes(readFile(file_));
+  const std::vector<StoredCommand>& commands = saved.remotes[0].commands;
+  ASSERT_GE(commands.size(), 2u);
+  EXPECT_EQ(commands[commands.size() - 2].name, "Night");
+  EXPECT_THAT(commands[commands.size() - 2].codes, ElementsAre(first));
+  EXPECT_EQ(commands.back().name, "Day");
+  EXPECT_THAT(commands.back().codes, ElementsAre(second));
+}
+
+// Cancel ends the learn for the page at once: what the transceiver
+// catches afterwards is never offered, and the file stays as it was.
+TEST_F(ServeLearnTest, ACancelledLearnOffersNothingItCatches) {
+  std::string before = readFile(file_);
+  ASSERT_EQ(start("A", "Night").status, 200);
+  EXPECT_EQ(bodyOf(ask(get("/api/learn?tab=A")))["phase"], "waiting");
+  EXPECT_EQ(ask(post("/api/learn/cancel", {{"tab", "A"}})).status, 200);
+  EXPECT_EQ(bodyOf(ask(get("/api/learn?tab=A")))["phase"], "idle");
+  // The button is pressed after all: the learn the plug-in still waits on
+  // takes the code.
+  writeFile(queue_, "0000 006D 0000 0001 0010 0020\n");
+  HttpResponse again;
+  for (int i = 0; i < 500; ++i) {
+    again = start("A", "Day");
+    if (again.status != 503) break;
+    EXPECT_THAT(bodyOf(again)["error"].get<std::string>(), HasSubstr("cancelled"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(again.status, 200) << again.body;
+  json state = bodyOf(ask(get("/api/learn?tab=A")));
+  EXPECT_EQ(state["phase"], "waiting");
+  EXPECT_EQ(state["command"], "Day");
+  EXPECT_EQ(ask(post("/api/learn/cancel", {{"tab", "A"}})).status, 200);
+  EXPECT_EQ(ask(post("/api/learn/keep", {{"tab", "A"}})).status, 409);
+  EXPECT_EQ(readFile(file_), before);
+}
+
+// The file that opens the browser on the page holds the token: it is this
+// user's alone, made anew each time.
+TEST(ServeOs, APrivateFileIsItsUsersAloneAndMadeAnew) {
+  namespace fs = std::filesystem;
+  TempFolder folder;
+  fs::permissions(folder.path(), fs::perms::owner_all, fs::perm_options::replace);
+  // Where the system says private files go: this folder.
+#ifdef _WIN32
+  const char* const where = "TMP";
+#else
+  const char* const where = "XDG_RUNTIME_DIR";
+#endif
+  std::string before;
+  bool had = host::getEnv(where, &before);
+  host::setEnv(where, folder.path().c_str());
+  std::string error;
+  std::string first = serve_os::writePrivateFile("open.html", "first, and longer", &error);
+  std::string path = serve_os::writePrivateFile("open.html", "second", &error);
+  host::setEnv(where, had ? before.c_str() : "");
+  ASSERT_FALSE(path.empty()) << error;
+  EXPECT_EQ(path, first);
+  EXPECT_EQ(fs::path(path).parent_path().parent_path(), fs::path(folder.path()));
+  EXPECT_EQ(readFile(path), "second");
+#ifndef _WIN32
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(fs::path(path).parent_path()).permissions(), fs::perms::owner_all);
+#endif
+}
+
 // The HTTP layer over the loopback address: a request answered, a refused
 // one answered before its body, and a body over the limit refused.
 TEST(HttpServer, AnswersOverTheLoopbackAddress) {
-  HttpServer server;
-  std::string error;
-  ASSERT_TRUE(server.listen(0, &error)) << error;
-  TempFolder folder;
-  writeFile(folder.file("f.remotes"), "A 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n");
-  ServeApi api({folder.file("f.remotes"), kToken, server.port()}, &plugin());
-  std::thread running([&] { server.run(&api); });
-  auto exchange = [&](const std::string& request) {
-    boost::asio::io_context io;
-    boost::asio::ip::tcp::socket socket(io);
-    socket.connect({boost::asio::ip::make_address("127.0.0.1"), server.port()});
-    boost::asio::write(socket, boost::asio::buffer(request));
-    std::string answer;
-    boost::system::error_code ec;
-    char buffer[4096];
-    for (;;) {
-      size_t n = socket.read_some(boost::asio::buffer(buffer), ec);
-      answer.append(buffer, n);
-      if (ec) break;
-    }
-    return answer;
-  };
-  std::string host = "Host: 127.0.0.1:" + std::to_string(server.port()) + "\r\n";
+  RunningServer server;
+  auto exchange = [&](const std::string& request) { return server.exchange(request); };
+  std::string host = server.host();
   std::string ok = exchange("GET /api/file HTTP/1.1\r\n" + host + "X-Irhost-Token: " + kToken +
                             "\r\nConnection: close\r\n\r\n");
   EXPECT_THAT(ok, HasSubstr("HTTP/1.1 200 OK"));
@@ -428,6 +801,10 @@ TEST(HttpServer, AnswersOverTheLoopbackAddress) {
   std::string refused = exchange("POST /api/import HTTP/1.1\r\n" + host +
                                  "Content-Length: 20000000\r\nConnection: close\r\n\r\n");
   EXPECT_THAT(refused, HasSubstr("HTTP/1.1 403"));
+  // Two Host headers: which one a proxy in between took is not known.
+  std::string twoHosts = exchange("GET /api/file HTTP/1.1\r\n" + host + "Host: attacker.example\r\n" +
+                                  "X-Irhost-Token: " + kToken + "\r\nConnection: close\r\n\r\n");
+  EXPECT_THAT(twoHosts, HasSubstr("HTTP/1.1 400"));
   std::string tooBig = exchange("POST /api/rename HTTP/1.1\r\n" + host + "X-Irhost-Token: " +
                                 kToken + "\r\nContent-Length: 100000000\r\nConnection: close\r\n\r\n");
   EXPECT_THAT(tooBig, HasSubstr("HTTP/1.1 413"));
@@ -435,8 +812,31 @@ TEST(HttpServer, AnswersOverTheLoopbackAddress) {
                                   kToken + "\r\nConnection: close\r\n\r\n");
   EXPECT_THAT(streamed, HasSubstr("Transfer-Encoding: chunked"));
   EXPECT_THAT(streamed, HasSubstr("\"name\":\"Key\""));
-  server.stop();
-  running.join();
+}
+
+// Connections that send half a header and wait, three times as many as the
+// server keeps, opened before the page's request and again after it: the
+// page's requests are answered all the same.
+TEST(HttpServer, ConnectionsHoldingBackTheirHeaderKeepNoRequestOut) {
+  RunningServer server;
+  boost::asio::io_context io;
+  std::vector<boost::asio::ip::tcp::socket> slow;
+  const std::string half = "GET /api/file HTTP/1.1\r\n" + server.host() + "X-Irhost-To";
+  auto openSlow = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      boost::system::error_code ec;
+      boost::asio::ip::tcp::socket& socket = slow.emplace_back(io);
+      socket.connect({boost::asio::ip::make_address("127.0.0.1"), server.port()}, ec);
+      if (!ec) boost::asio::write(socket, boost::asio::buffer(half), ec);
+    }
+  };
+  const std::string request = "GET /api/file HTTP/1.1\r\n" + server.host() + "X-Irhost-Token: " +
+                              kToken + "\r\nConnection: close\r\n\r\n";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    openSlow(3 * 64);
+    EXPECT_THAT(server.exchange(request), HasSubstr("HTTP/1.1 200 OK"));
+  }
 }
 
 // One rule for names: every byte value in a name is refused exactly when a
@@ -496,14 +896,18 @@ TEST(CodeView, FieldsLieOverTheirBits) {
     irsignal::Protocol protocol;
     irsignal::Params params;
     std::vector<std::string> labels;
+    std::vector<std::string> bits;  // each field's bits as sent; none: not checked
   };
   const std::vector<Case> cases = {
-      {irsignal::Protocol::kNec1, {4, 251, 8}, {"D=4", "S=251", "F=8"}},
-      {irsignal::Protocol::kSony12, {1, 0, 21}, {"F=21", "D=1"}},
+      // NEC sends each byte lowest bit first.
+      {irsignal::Protocol::kNec1, {4, 251, 8}, {"D=4", "S=251", "F=8"},
+       {"00100000", "11011111", "00010000"}},
+      {irsignal::Protocol::kSony12, {1, 0, 21}, {"F=21", "D=1"}, {"1010100", "10000"}},
       // RC5 sends F's seventh bit, inverted, before T, D and the other six.
-      {irsignal::Protocol::kRc5, {5, 0, 12, 1}, {"F=12", "T=1", "D=5", "F=12"}},
+      {irsignal::Protocol::kRc5, {5, 0, 12, 1}, {"F=12", "T=1", "D=5", "F=12"},
+       {"1", "1", "00101", "001100"}},
       // A parameter beyond D S F T E M N goes by the name its row gives it.
-      {irsignal::Protocol::kTeacK, teacK(), {"X=2", "D=5", "S=3", "F=30"}},
+      {irsignal::Protocol::kTeacK, teacK(), {"X=2", "D=5", "S=3", "F=30"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(irsignal::protocolInfo(c.protocol).name);
@@ -513,7 +917,36 @@ TEST(CodeView, FieldsLieOverTheirBits) {
     for (const FieldSpan& span : spans) labels.push_back(span.label);
     EXPECT_EQ(labels, c.labels);
     for (size_t i = 1; i < spans.size(); ++i) EXPECT_LE(spans[i - 1].last, spans[i].first);
+    if (c.bits.empty()) continue;
+    std::vector<std::string> bits;
+    for (const FieldSpan& span : spans) {
+      std::string sent;
+      for (const FieldBit& bit : span.bits) {
+        sent += bit.value ? '1' : '0';
+        EXPECT_TRUE(bit.start >= span.first && bit.start <= span.last) << span.label;
+      }
+      bits.push_back(sent);
+    }
+    EXPECT_EQ(bits, c.bits);
   }
+}
+
+// A failed save says why on the messages stream; the page is given a copy.
+TEST(MessageCopy, KeepsWhatThisThreadSaysWhileItLives) {
+  message("irhost: before the copy\n");
+  std::string inner;
+  {
+    MessageCopy said;
+    message("irhost: saving %s failed: %s\n", "a.remotes", "the disk is full");
+    {
+      MessageCopy nested;
+      message("irhost: note: nothing changed\n");
+      inner = nested.text();
+    }
+    std::thread([] { message("irhost: another thread's\n"); }).join();
+    EXPECT_EQ(said.text(), "saving a.remotes failed: the disk is full; note: nothing changed");
+  }
+  EXPECT_EQ(inner, "note: nothing changed");
 }
 
 }  // namespace

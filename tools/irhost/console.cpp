@@ -11,7 +11,22 @@
 namespace {
 void (*beforeMessage)(void*) = nullptr;
 void* beforeMessageContext = nullptr;
+thread_local MessageCopy* messageCopy = nullptr;
 }  // namespace
+
+MessageCopy::MessageCopy() : outer_(messageCopy) { messageCopy = this; }
+
+MessageCopy::~MessageCopy() { messageCopy = outer_; }
+
+void MessageCopy::add(std::string line) {
+  const std::string tool = "irhost: ";
+  if (line.compare(0, tool.size(), tool) == 0) line.erase(0, tool.size());
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (line.empty()) return;
+  if (!text_.empty()) text_ += "; ";
+  text_ += line;
+  if (outer_ != nullptr) outer_->add(line);
+}
 
 void setBeforeMessage(void (*hook)(void* context), void* context) {
   beforeMessage = hook;
@@ -22,6 +37,14 @@ void message(const char* format, ...) {
   if (beforeMessage != nullptr) beforeMessage(beforeMessageContext);
   va_list args;
   va_start(args, format);
+  if (messageCopy != nullptr) {
+    va_list copy;
+    va_copy(copy, args);
+    char line[2048];
+    std::vsnprintf(line, sizeof line, format, copy);
+    va_end(copy);
+    messageCopy->add(line);
+  }
   std::vfprintf(host::messages(), format, args);
   va_end(args);
   std::fflush(host::messages());

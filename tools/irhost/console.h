@@ -20,6 +20,27 @@
 // line end. Comes after all of the trace shown so far, on a line of its own.
 void message(const char* format, ...) IRHOST_PRINTF;
 
+// While it lives, keeps a copy of the messages this thread writes (they are
+// written as ever), so that what they say can be shown where the messages
+// stream is not seen: the page shows the reason a save gave there.
+class MessageCopy {
+ public:
+  MessageCopy();
+  ~MessageCopy();
+  MessageCopy(const MessageCopy&) = delete;
+  MessageCopy& operator=(const MessageCopy&) = delete;
+
+  // The messages so far, each without the tool's "irhost: " and its line
+  // end, joined by "; "; "" for none.
+  const std::string& text() const { return text_; }
+
+  void add(std::string line);
+
+ private:
+  std::string text_;
+  MessageCopy* outer_;
+};
+
 // Called before each message while the trace is being shown, to let what
 // the plug-in traced so far through and to end a line it left open. Null
 // clears it.

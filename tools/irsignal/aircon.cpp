@@ -961,16 +961,18 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
   }();
   // A family's message starts a capture, or follows a gap; the stretch up
   // to the next gap must hold its first section.
-  constexpr size_t kMostStarts = 64;
-  size_t starts[kMostStarts], stretch[kMostStarts];
-  size_t startCount = 0;
-  for (size_t i = 0; i < n && startCount < kMostStarts; i += 2) {
-    if (i != 0 && d[i - 1] < kStretchGapUs) continue;
+  // Found once for every family, kept from call to call.
+  static thread_local std::vector<size_t> starts, stretch;
+  starts.clear();
+  stretch.clear();
+  for (size_t i = 0; i < n;) {
     size_t j = i + 1;
     while (j < n && d[j] < kStretchGapUs) j += 2;
-    starts[startCount] = i;
-    stretch[startCount++] = std::min(j, n) - i;
+    starts.push_back(i);
+    stretch.push_back(std::min(j, n) - i);
+    i = j + 1;
   }
+  size_t startCount = starts.size();
   const Family* best = nullptr;
   size_t bestLength = 0;
   double bestMisfit = 0;
@@ -1043,6 +1045,18 @@ bool isAirConFamily(std::string_view name, const char** canonical) {
   const Family* f = familyNamed(name);
   if (f != nullptr && canonical != nullptr) *canonical = f->name;
   return f != nullptr;
+}
+
+bool airConReadsMessagesOf(std::string_view protocol) {
+  for (const Family* f : aircon::families()) {
+    std::string_view rows = f->rowsAlike;
+    while (!rows.empty()) {
+      size_t end = rows.find(' ');
+      if (rows.substr(0, end) == protocol) return true;
+      rows = end == std::string_view::npos ? std::string_view() : rows.substr(end + 1);
+    }
+  }
+  return false;
 }
 
 bool encodeAirCon(std::string_view family, const std::vector<AirConSetting>& settings,

@@ -52,6 +52,11 @@ bool parseAirConSettings(std::string_view text, std::vector<AirConSetting>* sett
 // `canonical` where that is not null.
 bool isAirConFamily(std::string_view name, const char** canonical = nullptr);
 
+// Whether some family reads messages that the protocol row called
+// `protocol` names too (a family's `rowsAlike`): such a message is worth
+// reading as an air conditioner's first.
+bool airConReadsMessagesOf(std::string_view protocol);
+
 // Writes the state `family`'s remote sends for `settings` (words as decode
 // says them; the rest as in `base`, or the family's own defaults where
 // `base` is null): the checksum and the sections' copies included, into

@@ -101,15 +101,16 @@ void answerWords(const std::vector<std::string>& words, Output& out, Tally& tall
   }
 }
 
-// The words of the first line of `text` that holds any.
-std::vector<std::string_view> firstWords(std::string_view text) {
+// The first `most` words of the first line of `text` that holds any (a
+// code of thousands of words is told by its first).
+std::vector<std::string_view> firstWords(std::string_view text, size_t most) {
   std::vector<std::string_view> words;
   size_t i = 0;
   while (words.empty() && i < text.size()) {
     size_t end = text.find_first_of("\r\n", i);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(i, end - i);
-    for (size_t k = 0; k < line.size();) {
+    for (size_t k = 0; k < line.size() && words.size() < most;) {
       while (k < line.size() && isBlank(line[k])) ++k;
       size_t start = k;
       while (k < line.size() && !isBlank(line[k])) ++k;
@@ -123,7 +124,7 @@ std::vector<std::string_view> firstWords(std::string_view text) {
 // Whether `text` is a remote file: its first line that is not blank is a
 // block's header, a name and two numbers.
 bool isRemoteFile(std::string_view text) {
-  std::vector<std::string_view> words = firstWords(text);
+  std::vector<std::string_view> words = firstWords(text, 4);
   auto number = [](std::string_view w) {
     return !w.empty() && w.find_first_not_of("0123456789") == std::string_view::npos;
   };
@@ -191,13 +192,20 @@ void answerSource(const std::string& name, std::string_view text, Output& out, T
   }
 }
 
-// Everything on standard input, read in large pieces.
-std::string readInput() {
-  std::string text;
+// Appends the next large piece of standard input to `text`; false at its
+// end.
+bool readMoreInput(std::string* text) {
   char chunk[1 << 16];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) text.append(chunk, got);
-  return text;
+  size_t got = std::fread(chunk, 1, sizeof chunk, stdin);
+  text->append(chunk, got);
+  return got > 0;
+}
+
+// Where the last line of `text` that has its line end ends, looked for from
+// `from` on (before it there is none); 0 for none.
+size_t wholeLinesEnd(std::string_view text, size_t from) {
+  size_t last = text.substr(from).find_last_of("\r\n");
+  return last == std::string_view::npos ? 0 : from + last + 1;
 }
 
 int runDecode(const std::vector<std::string>& arguments) {
@@ -212,21 +220,48 @@ int runDecode(const std::vector<std::string>& arguments) {
   Tally tally;
   if (fromInput) {
     // Lines of bare codes (the first line that is not blank opens with a
-    // code word) are answered as they come; anything else is first asked
-    // what it is.
-    std::string text = readInput();
-    std::vector<std::string_view> first = firstWords(text);
+    // code word) are answered as they come, a piece of the input at a time;
+    // anything else is read whole and first asked what it is.
+    std::string text;
+    bool more = true;
+    // Up to the end of the first line that holds a word, each byte looked at once.
+    bool word = false, lineEnd = false;
+    for (size_t at = 0; more && !lineEnd;) {
+      more = readMoreInput(&text);
+      for (; at < text.size() && !lineEnd; ++at) {
+        if (text[at] == '\r' || text[at] == '\n') {
+          lineEnd = word;
+        } else if (!isBlank(text[at])) {
+          word = true;
+        }
+      }
+    }
+    std::vector<std::string_view> first = firstWords(text, 1);
     bool bare = first.empty() || hexWord(first.front()) >= 0;
-    irsignal::SourceFormat format =
-        bare ? irsignal::SourceFormat::kUnknown : irsignal::detectFormat(text);
-    if (!bare && (isRemoteFile(text) || format == irsignal::SourceFormat::kLircConf ||
-                  format == irsignal::SourceFormat::kFlipperIr ||
-                  (format == irsignal::SourceFormat::kProntoList && hasNamedCode(text)))) {
-      answerSource("standard input", text, out, tally);
-    } else {
-      irsignal::forEachLine(text, [&](std::string_view line, int) {
+    auto answerLines = [&](std::string_view lines) {
+      irsignal::forEachLine(lines, [&](std::string_view line, int) {
         if (line.find_first_not_of(" \t\r") != std::string_view::npos) answer(line, "", out, tally);
       });
+    };
+    if (bare) {
+      for (size_t fresh = 0;;) {
+        size_t end = more ? wholeLinesEnd(text, fresh) : text.size();
+        answerLines(std::string_view(text).substr(0, end));
+        text.erase(0, end);
+        if (!more) break;
+        fresh = text.size();
+        more = readMoreInput(&text);
+      }
+    } else {
+      while (more) more = readMoreInput(&text);
+      irsignal::SourceFormat format = irsignal::detectFormat(text);
+      if (isRemoteFile(text) || format == irsignal::SourceFormat::kLircConf ||
+          format == irsignal::SourceFormat::kFlipperIr ||
+          (format == irsignal::SourceFormat::kProntoList && hasNamedCode(text))) {
+        answerSource("standard input", text, out, tally);
+      } else {
+        answerLines(text);
+      }
     }
   } else {
     // An argument that names a file is a source; a run of arguments

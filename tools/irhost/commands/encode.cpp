@@ -16,6 +16,7 @@
 #include "commands.h"
 #include "console.h"
 #include "irsignal/aircon.h"
+#include "irsignal/flipper.h"
 #include "irsignal/pronto.h"
 #include "irsignal/pronto_predefined.h"
 #include "irsignal/protocols.h"
@@ -35,33 +36,12 @@ struct EncodeOptions {
   bool prontoFormat = false;  // the protocol's predefined Pronto format (5000, 900A...)
 };
 
-// The Flipper's protocol names that stand for one protocol of the library
-// each. NECext and NEC42ext name two (the complemented form and the 16-bit
-// one), RC5X names RC5 with a seventh function bit (and spells the library's
-// RC5x), Kaseikyo, RC5, RC6, RCA and Pioneer are the library's names already.
-struct Alias {
-  const char* name;
-  Protocol protocol;
-  bool subdeviceIsDevice;  // S defaults to D, as the Flipper sends it
-};
-const Alias kAliases[] = {
-    {"NEC", Protocol::kNec1, false},       {"NEC42", Protocol::kAiwa, false},
-    {"Samsung32", Protocol::kNecx2, true}, {"SIRC", Protocol::kSony12, false},
-    {"SIRC15", Protocol::kSony15, false},  {"SIRC20", Protocol::kSony20, false},
-};
-
-// The protocol called `name`: the library's names, then the aliases.
+// The protocol called `name`: the library's names, then the Flipper's that
+// stand for one of them.
 bool findProtocol(const std::string& name, Protocol* protocol, bool* subdeviceIsDevice) {
   *subdeviceIsDevice = false;
   if (irsignal::protocolFromName(name, protocol)) return true;
-  for (const Alias& alias : kAliases) {
-    if (irsignal::equalsNoCase(name, alias.name)) {
-      *protocol = alias.protocol;
-      *subdeviceIsDevice = alias.subdeviceIsDevice;
-      return true;
-    }
-  }
-  return false;
+  return irsignal::flipperProtocolAlias(name, protocol, subdeviceIsDevice);
 }
 
 std::string protocolNames() {
@@ -70,13 +50,8 @@ std::string protocolNames() {
     names +=
         (i == 1 ? "" : ", ") + std::string(irsignal::protocolInfo(static_cast<Protocol>(i)).name);
   }
-  names += "; the Flipper's ";
-  for (const Alias& alias : kAliases) {
-    names += alias.name;
-    names += &alias == &kAliases[sizeof kAliases / sizeof kAliases[0] - 1] ? "" : ", ";
-  }
-  names += "; and the air conditioners' families: " + irsignal::airConFamilies();
-  return names;
+  return names + "; the Flipper's " + irsignal::flipperProtocolAliases() +
+         "; and the air conditioners' families: " + irsignal::airConFamilies();
 }
 
 // An air conditioner's state from its family and settings, written as the

@@ -88,7 +88,9 @@ int runExport(const ExportOptions& options) {
   }
   ExportResult result = exportCodes(model, file, remote, format, options.raw);
   if (result.refusal != ExportRefusal::kNone) {
-    message("irhost: %s; nothing exported\n", result.error.c_str());
+    // "Choose one" is told how, in each place its own way.
+    message("irhost: %s%s; nothing exported\n", result.error.c_str(),
+            result.refusal == ExportRefusal::kChooseARemote ? " with --remote" : "");
     return exitCodeOf(result.refusal);
   }
   for (const std::string& note : result.notes) message("note: %s\n", escapedText(note).c_str());

@@ -32,7 +32,8 @@ bool readChangeBase(const std::string& file, std::string* bytes, ChangeBase* bas
 }
 
 bool saveChangedRemotes(PluginSession* session, const std::string& file, const ChangeBase& base,
-                        const StoredRemotes& changed, std::string* error) {
+                        const StoredRemotes& changed, std::string* error, bool* stale) {
+  if (stale != nullptr) *stale = false;
   // The file's lock is held from here to the end of the save.
   RemoteFileEdit edit(file);
   if (!edit.begin()) {
@@ -41,6 +42,7 @@ bool saveChangedRemotes(PluginSession* session, const std::string& file, const C
   }
   if (edit.exists() != base.exists || bytesHash(edit.bytes()) != base.hash) {
     *error = file + " changed on disk since the change was made; nothing saved";
+    if (stale != nullptr) *stale = true;
     return false;
   }
 
@@ -84,6 +86,7 @@ bool saveChangedRemotes(PluginSession* session, const std::string& file, const C
   // a host application may save it at any time.
   if (edit.changedSinceRead()) {
     *error = file + " changed on disk while the change was made; nothing saved";
+    if (stale != nullptr) *stale = true;
     return false;
   }
   *link = nullptr;

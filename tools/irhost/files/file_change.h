@@ -40,10 +40,12 @@ bool readChangeBase(const std::string& file, std::string* bytes, ChangeBase* bas
 // the extra block is taken off, and SaveRemotes writes the rest to `file`;
 // the file is read back and must hold exactly what writeStoredRemotes
 // (changed) gives. False with the reason in *error (a sentence without a
-// full stop) when anything fails; what RemoteFileEdit finds on the way (a
-// lock held too long, a save that failed and whether the file is as it
-// was) it also says on the messages stream.
+// full stop) when anything fails, and *stale set (where given) when that
+// was because the file is no longer `base`; what RemoteFileEdit finds on
+// the way (a lock held too long, a save that failed and whether the file
+// is as it was) it also says on the messages stream.
 bool saveChangedRemotes(PluginSession* session, const std::string& file, const ChangeBase& base,
-                        const StoredRemotes& changed, std::string* error);
+                        const StoredRemotes& changed, std::string* error,
+                        bool* stale = nullptr);
 
 #endif  // TARVEX_TOOLS_IRHOST_FILES_FILE_CHANGE_H_

@@ -64,6 +64,10 @@ struct PathState {
   PathKind kind = PathKind::kMissing;
   uint64_t size = 0;
   int64_t modified = 0;  // the time of the last change, in the system's own units
+  // The time of the last change of its content or its attributes, which no
+  // program can set back (ctime; ChangeTime on Windows); 0 where the file
+  // system keeps none.
+  int64_t statusChanged = 0;
   FileId id;
 };
 

@@ -129,6 +129,8 @@ bool pathState(const std::string& path, PathState* state, std::string* reason) {
                                         : PathKind::kOther;
   state->size = static_cast<uint64_t>(info.st_size);
   state->modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  state->statusChanged =
+      static_cast<int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
   state->id.volume = static_cast<uint64_t>(info.st_dev);
   state->id.index = static_cast<uint64_t>(info.st_ino);
   state->id.known = true;

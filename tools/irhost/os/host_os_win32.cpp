@@ -167,6 +167,11 @@ bool pathState(const std::string& path, PathState* state, std::string* reason) {
   BY_HANDLE_FILE_INFORMATION info;
   bool ok = GetFileInformationByHandle(file, &info) != 0;
   DWORD type = GetFileType(file);
+  // Where the file system keeps no change time (FAT), it stays 0.
+  FILE_BASIC_INFO basic = {};
+  if (ok && GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
+    state->statusChanged = basic.ChangeTime.QuadPart;
+  }
   CloseHandle(file);
   if (!ok) {
     *reason = lastReason();

@@ -6,19 +6,29 @@ import { deleteCommandDialog, moveCommandDialog, renameCommandDialog } from "./d
 import { el, shown } from "./dom.js";
 import { learnDialog } from "./learn.js";
 import { reload, select } from "./lists.js";
-import { fitScale, waveform } from "./plot.js";
+import { currentScroll, fitScale, keepScroll, waveform } from "./plot.js";
 import { state } from "./state.js";
 
 async function codeOf(where) {
   return api(`/api/code?${query({ remote: where.remote, command: where.command, code: where.code })}`);
 }
 
+// Shows the chosen code (and the compared one); a later call wins over an
+// earlier one still waiting for its code.
+let rendering = 0;
 export async function renderDetail() {
+  const mine = ++rendering;
   const detail = document.getElementById("detail");
   const compare = document.getElementById("compare");
-  compare.replaceChildren();
-  if (state.pinned) compare.append(codeView(state.pinned.view, state.pinned, true));
+  const scrolled = currentScroll();
+  if (state.pinned && !state.pinned.view) {
+    const pinned = state.pinned;
+    pinned.view = await codeOf(pinned).catch(() => null);
+    if (!pinned.view && state.pinned === pinned) state.pinned = null;
+    if (mine !== rendering) return;
+  }
   if (!state.selected) {
+    compare.replaceChildren(state.pinned ? codeView(state.pinned.view, state.pinned, true, null) : "");
     detail.replaceChildren(el("p", { class: "hint" }, "Choose a command to see its code."));
     return;
   }
@@ -26,14 +36,21 @@ export async function renderDetail() {
   try {
     view = await codeOf(state.selected);
   } catch (error) {
+    if (mine !== rendering) return;
     detail.replaceChildren(el("p", { class: "warning" }, error.message));
     return;
   }
+  if (mine !== rendering) return;
   if (state.scale === null && view.pronto) state.scale = fitScale(view);
-  detail.replaceChildren(codeView(view, state.selected, false));
+  const pinned = state.pinned ? state.pinned.view : null;
+  compare.replaceChildren(pinned ? codeView(pinned, state.pinned, true, view) : "");
+  detail.replaceChildren(codeView(view, state.selected, false, pinned));
+  keepScroll(scrolled);
 }
 
-function codeView(view, where, pinned) {
+// A code's view; `other` is the code it is compared with, whose
+// differences it marks (null for none).
+function codeView(view, where, pinned, other) {
   const box = el("div", { class: pinned ? "code-view pinned" : "code-view" });
   box.append(
     el("h2", {}, pinned ? "Compared: " : "", shown(view.remoteName), " \u203a ", shown(view.commandName)),
@@ -49,13 +66,14 @@ function codeView(view, where, pinned) {
       ),
     );
   }
-  box.append(describeCode(view));
+  box.append(describeCode(view, other, pinned));
   if (!pinned) box.append(commandActions(view, where));
   return box;
 }
 
 // What a code is: message, parts, warning, waveform, durations, Pronto text.
-function describeCode(view) {
+// The code compared against (`compact`) shows no durations or Pronto text.
+function describeCode(view, other, compact) {
   const part = el("div", {});
   if (!view.pronto) {
     part.append(el("p", { class: "warning" }, `Not a Pronto learned code: ${view.problem}`));
@@ -68,17 +86,18 @@ function describeCode(view) {
     el("div", { class: "timing" }, view.timing),
   );
   if (view.warning) part.append(el("p", { class: "warning" }, view.warning));
-  part.append(waveform(view));
-  const durations = [];
+  part.append(waveform(view, other));
+  if (compact) return part;
+  // Each part on lines of its own, so that the repeat part never runs on
+  // from the once part.
   const list = (name, values) =>
-    values.length === 0 ? `${name}: nothing` : `${name}: ` + values.map((d, i) => `${i % 2 ? "-" : "+"}${d}`).join(" ");
-  durations.push(list("once", view.once), list("repeat", view.repeat));
+    el("div", { class: "durations-part" }, el("span", { class: "part-name" }, `${name}: `), values.length === 0 ? "nothing" : values.map((d, i) => `${i % 2 ? "-" : "+"}${d}`).join(" "));
   part.append(
     el(
       "details",
       {},
       el("summary", {}, `Durations in \u00b5s (${view.once.length + view.repeat.length}; + mark, - space)`),
-      el("div", { class: "durations" }, durations.join("\n")),
+      el("div", { class: "durations", tabindex: 0, "aria-label": "Durations" }, list("once", view.once), list("repeat", view.repeat)),
     ),
   );
   part.append(prontoBox(view.text));
@@ -86,7 +105,7 @@ function describeCode(view) {
 }
 
 function prontoBox(text) {
-  const pre = el("pre", { class: "pronto-text" }, text);
+  const pre = el("pre", { class: "pronto-text", tabindex: 0, "aria-label": "Pronto text" }, text);
   const copy = el(
     "button",
     {
@@ -113,37 +132,43 @@ function prontoBox(text) {
 
 // --- Actions on a command ------------------------------------------------------
 
+// Plays the command at `where` with the repeat count the page shows, and
+// shows the send (or why it failed) under the chosen code's actions.
+export async function playCommand(where) {
+  const button = document.getElementById("play-button");
+  const sent = document.getElementById("sent");
+  if (!button || !sent || button.disabled) return;
+  button.disabled = true;
+  sent.replaceChildren(el("div", { class: "sent" }, "Sending\u2026"));
+  try {
+    const answer = await api("/api/play", { version: state.version, remote: where.remote, command: where.command, repeats: state.repeats });
+    sent.replaceChildren(el("div", { class: "sent" }, answer.sent, answer.said));
+  } catch (error) {
+    sent.replaceChildren(el("div", { class: "sent error" }, error.message));
+    if (error.status === 409) reload();
+  } finally {
+    button.disabled = false;
+  }
+}
+
 function commandActions(view, where) {
-  const repeats = el("input", { type: "number", min: 0, max: 1000, value: 1, title: "The repeat count the host asks for" });
-  const sent = el("div", {});
+  const repeats = el("input", {
+    type: "number",
+    min: 0,
+    max: 1000,
+    value: state.repeats,
+    id: "repeat-count",
+    title: "The repeat count the host asks for",
+    oninput: (event) => (state.repeats = Number(event.target.value) || 0),
+  });
+  const sent = el("div", { id: "sent", role: "status" });
   const remote = state.file.remotes[where.remote];
   const pinnedHere = state.pinned && state.pinned.remote === where.remote && state.pinned.command === where.command && state.pinned.code === where.code;
   const actions = el(
     "div",
     { class: "actions" },
-    el(
-      "button",
-      {
-        class: "primary",
-        id: "play-button",
-        onclick: async (event) => {
-          const button = event.target;
-          button.disabled = true;
-          sent.replaceChildren(el("div", { class: "sent" }, "Sending\u2026"));
-          try {
-            const answer = await api("/api/play", { version: state.version, remote: where.remote, command: where.command, repeats: Number(repeats.value) });
-            sent.replaceChildren(el("div", { class: "sent" }, answer.sent, answer.said));
-          } catch (error) {
-            sent.replaceChildren(el("div", { class: "sent error" }, error.message));
-            if (error.status === 409) reload();
-          } finally {
-            button.disabled = false;
-          }
-        },
-      },
-      "Play",
-    ),
-    "repeat count",
+    el("button", { class: "primary", id: "play-button", onclick: () => playCommand(where) }, "Play"),
+    el("label", { for: "repeat-count" }, "repeat count"),
     repeats,
     el("button", { onclick: () => learnDialog(remote.name, view.commandName, true) }, "Learn again"),
     el("button", { onclick: () => renameCommandDialog(where, view.commandName) }, "Rename"),

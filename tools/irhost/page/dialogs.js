@@ -2,7 +2,7 @@
 // device number, each sent with the version of the file the page shows.
 
 import { api } from "./api.js";
-import { el, shown } from "./dom.js";
+import { counted, el, shown } from "./dom.js";
 import { reload, showError } from "./lists.js";
 import { notice, state } from "./state.js";
 
@@ -22,10 +22,14 @@ export function buttons(...list) {
 }
 
 // Sends a change; on a refusal because the file has lines that a save
-// would not give back, asks whether to save all the same.
+// would not give back, asks whether to save all the same. A change that
+// names remotes and commands by their places carries the version of the
+// file those places were taken from (`body.version`), so that a file that
+// changed while its dialog was open is refused, not changed elsewhere.
 export async function change(path, body, after) {
+  ++state.changing;
   try {
-    const answer = await api(path, { ...body, version: state.version });
+    const answer = await api(path, { version: state.version, ...body });
     closeDialog();
     notice([answer.said, answer.note].filter(Boolean).join(". "), false);
     if (after) after(answer);
@@ -47,6 +51,8 @@ export async function change(path, body, after) {
     closeDialog();
     showError(error);
     return null;
+  } finally {
+    --state.changing;
   }
 }
 
@@ -69,12 +75,14 @@ function nameDialog(title, current, submit) {
 }
 
 export function renameRemoteDialog(remote) {
-  nameDialog(`Rename the remote ${shown(remote.name)}`, remote.name, (name) => change("/api/rename", { remote: remote.index, name }));
+  const version = state.version;
+  nameDialog(`Rename the remote ${shown(remote.name)}`, remote.name, (name) => change("/api/rename", { remote: remote.index, name, version }));
 }
 
 export function renameCommandDialog(where, current) {
+  const version = state.version;
   nameDialog(`Rename ${shown(current)}`, current, (name) =>
-    change("/api/rename", { remote: where.remote, command: where.command, name }),
+    change("/api/rename", { remote: where.remote, command: where.command, name, version }),
   );
 }
 
@@ -87,20 +95,22 @@ function confirmDialog(title, text, action, label) {
 }
 
 export function deleteRemoteDialog(remote) {
+  const version = state.version;
   confirmDialog(
     `Delete the remote ${shown(remote.name)}?`,
-    `Its ${remote.commands} commands go with it. The file is saved at once.`,
-    () => change("/api/delete", { remote: remote.index }),
+    `Its ${counted(remote.commands, "command", "commands")} go with it. The file is saved at once.`,
+    () => change("/api/delete", { remote: remote.index, version }),
     "Delete",
   );
 }
 
 export function deleteCommandDialog(where, view) {
+  const version = state.version;
   confirmDialog(
     `Delete ${shown(view.commandName)}?`,
-    `The command ${shown(view.commandName)} of ${shown(view.remoteName)} and its ${view.codes} code(s) are taken out of the file.`,
+    `The command ${shown(view.commandName)} of ${shown(view.remoteName)} is taken out of the file, with its ${counted(view.codes, "code", "codes")}.`,
     () =>
-      change("/api/delete", { remote: where.remote, command: where.command }, () => {
+      change("/api/delete", { remote: where.remote, command: where.command, version }, () => {
         state.selected = null;
       }),
     "Delete",
@@ -108,6 +118,7 @@ export function deleteCommandDialog(where, view) {
 }
 
 export function moveCommandDialog(where, name) {
+  const version = state.version;
   const target = el(
     "select",
     { "aria-label": "Remote" },
@@ -127,7 +138,7 @@ export function moveCommandDialog(where, name) {
         {
           class: "primary",
           onclick: () =>
-            change("/api/move", { remote: where.remote, command: where.command, to: Number(target.value) }, () => {
+            change("/api/move", { remote: where.remote, command: where.command, to: Number(target.value), version }, () => {
               state.selected = null;
             }),
         },
@@ -142,16 +153,17 @@ export function moveRemote(remote, position) {
 }
 
 export function deviceDialog(remote) {
+  const version = state.version;
   const choice = el(
     "select",
     { "aria-label": "Device number" },
-    el("option", { value: 0 }, "none (the first transceiver, Tarvex)"),
-    [1, 2, 3, 4, 5, 6, 7, 8].map((n) => el("option", { value: n }, `${n} (${n === 1 ? "Tarvex" : "Tarvex-" + n})`)),
+    el("option", { value: 0 }, `none (the first transceiver, ${state.file.transceivers[0]})`),
+    state.file.transceivers.map((name, i) => el("option", { value: i + 1 }, `${i + 1} (${name})`)),
   );
   choice.value = String(remote.device);
   openDialog(
     `Device number of ${shown(remote.name)}`,
     el("label", {}, "Send through ", choice),
-    buttons(el("button", { onclick: closeDialog }, "Cancel"), el("button", { class: "primary", onclick: () => change("/api/device", { remote: remote.index, device: Number(choice.value) }) }, "Set")),
+    buttons(el("button", { onclick: closeDialog }, "Cancel"), el("button", { class: "primary", onclick: () => change("/api/device", { remote: remote.index, device: Number(choice.value), version }) }, "Set")),
   );
 }

@@ -32,6 +32,11 @@ export function shown(name) {
   );
 }
 
+// `n` and the word for it: "1 note", "2 notes".
+export function counted(n, one, many) {
+  return `${n} ${n === 1 ? one : many}`;
+}
+
 export function sum(values) {
   return values.reduce((a, b) => a + b, 0);
 }

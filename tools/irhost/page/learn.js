@@ -1,11 +1,31 @@
 // Learning a command: the dialog that names it, the countdown while the
-// transceiver listens, and what was caught, kept or thrown away.
+// transceiver listens (with Cancel), and what was caught, kept or thrown
+// away.
 
-import { api } from "./api.js";
+import { api, query } from "./api.js";
 import { buttons, change, closeDialog, openDialog } from "./dialogs.js";
 import { el, shown } from "./dom.js";
 import { drawWave } from "./plot.js";
 import { notice, state } from "./state.js";
+
+const dialog = document.getElementById("dialog");
+
+// A learn belongs to the tab that asked for it: the server keeps what it
+// caught for this tab's name (kept in the tab's session storage, so a
+// reload keeps it too) until the tab keeps it or throws it away.
+
+const tabName = (() => {
+  let name = sessionStorage.getItem("irhost-tab");
+  if (!name) {
+    name = crypto.randomUUID ? crypto.randomUUID() : `${Date.now()}-${Math.random().toString(16).slice(2)}`;
+    sessionStorage.setItem("irhost-tab", name);
+  }
+  return name;
+})();
+
+// Counts the learns this page follows: a countdown stops when another
+// takes its place, or when it is cancelled.
+let learnWatch = 0;
 
 export function learnDialog(remoteName, commandName, replace) {
   const remoteInput = el("input", { type: "text", value: remoteName || "", list: "remote-names", size: 30, "aria-label": "Remote" });
@@ -29,61 +49,112 @@ export function learnDialog(remoteName, commandName, replace) {
 
 async function startLearn(remote, command, replace) {
   try {
-    await api("/api/learn", { remote, command, replace });
+    await api("/api/learn", { tab: tabName, remote, command, replace });
   } catch (error) {
     notice(error.message, true);
     closeDialog();
     return;
   }
+  await followLearn({ remote, command, replace });
+}
+
+// Stops the learn this tab waits for; the file stays as it was.
+async function cancelLearn() {
+  ++learnWatch;
+  dialog.oncancel = null;
+  closeDialog();
+  try {
+    const answer = await api("/api/learn/cancel", { tab: tabName });
+    notice(answer.said, false);
+  } catch (error) {
+    notice(error.message, true);
+  }
+}
+
+// Shows this tab's learn as the server has it: the countdown while it
+// waits (with Cancel, and Esc), then what it caught or why it failed.
+async function followLearn(asked) {
+  const watch = ++learnWatch;
   const countdown = el("div", { class: "countdown", id: "learn-countdown" }, "10");
-  openDialog(`Learning ${shown(command)}`, el("p", {}, "Point the remote at the transceiver and press the button."), countdown);
-  for (;;) {
-    let learn;
-    try {
-      learn = await api("/api/learn");
-    } catch (error) {
-      notice(error.message, true);
+  openDialog(
+    `Learning ${shown(asked.command)}`,
+    el("p", {}, "Point the remote at the transceiver and press the button."),
+    countdown,
+    buttons(el("button", { id: "learn-cancel", onclick: cancelLearn }, "Cancel")),
+  );
+  dialog.oncancel = (event) => {
+    event.preventDefault();
+    cancelLearn();
+  };
+  try {
+    for (;;) {
+      let learn;
+      try {
+        learn = await api(`/api/learn?${query({ tab: tabName })}`);
+      } catch (error) {
+        if (watch === learnWatch) notice(error.message, true);
+        return;
+      }
+      if (watch !== learnWatch) return;
+      if (learn.phase === "waiting") {
+        countdown.textContent = String(Math.max(0, Math.ceil(learn.limit - learn.elapsed)));
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        if (watch !== learnWatch) return;
+        continue;
+      }
+      dialog.oncancel = null;
+      showLearnEnd(learn);
       return;
     }
-    if (learn.phase === "waiting") {
-      countdown.textContent = String(Math.max(0, Math.ceil(learn.limit - learn.elapsed)));
-      await new Promise((resolve) => setTimeout(resolve, 200));
-      continue;
-    }
-    if (learn.phase === "failed") {
-      openDialog(
-        "Nothing learned",
-        el("p", { class: "warning" }, `${learn.error}. The file is left as it was.`),
-        buttons(el("button", { onclick: closeDialog }, "Close"), el("button", { class: "primary", onclick: () => startLearn(remote, command, replace) }, "Try again")),
-      );
-      return;
-    }
-    if (learn.phase === "caught") {
-      const code = learn.code;
-      openDialog(
-        `Caught a code for ${shown(command)}`,
-        el("p", {}, code.pronto ? (code.known ? code.decode : `Its structure: ${code.timing}; ${code.decode}`) : `Not a Pronto code: ${code.problem}`),
-        code.warning ? el("p", { class: "warning" }, code.warning) : null,
-        code.pronto ? el("div", { class: "wave" }, drawWave(code)) : null,
-        el("p", { class: "hint" }, `Keep it to save it as ${shown(remote)} ${shown(command)}.`),
-        buttons(
-          el(
-            "button",
-            {
-              onclick: async () => {
-                await api("/api/learn/discard", {}).catch(() => {});
-                closeDialog();
-                notice("The learned code was thrown away; the file is left as it was.", false);
-              },
-            },
-            "Throw away",
-          ),
-          el("button", { onclick: () => startLearn(remote, command, replace) }, "Learn again"),
-          el("button", { class: "primary", id: "learn-keep", onclick: () => change("/api/learn/keep", {}) }, "Keep"),
-        ),
-      );
-      return;
-    }
+  } finally {
+    if (watch === learnWatch) dialog.oncancel = null;
+  }
+}
+
+function showLearnEnd(learn) {
+  const { remote, command, replace } = learn;
+  if (learn.phase === "failed") {
+    // Told once: the server forgets the failure now.
+    api("/api/learn/discard", { tab: tabName }).catch(() => {});
+    openDialog(
+      "Nothing learned",
+      el("p", { class: "warning" }, `${learn.error}. The file is left as it was.`),
+      buttons(el("button", { onclick: closeDialog }, "Close"), el("button", { class: "primary", onclick: () => startLearn(remote, command, replace) }, "Try again")),
+    );
     return;
   }
+  if (learn.phase !== "caught") {
+    closeDialog();
+    return;
+  }
+  const code = learn.code;
+  openDialog(
+    `Caught a code for ${shown(command)}`,
+    el("p", {}, code.pronto ? (code.known ? code.decode : `Its structure: ${code.timing}; ${code.decode}`) : `Not a Pronto code: ${code.problem}`),
+    code.warning ? el("p", { class: "warning" }, code.warning) : null,
+    code.pronto ? el("div", { class: "wave" }, drawWave(code)) : null,
+    el("p", { class: "hint" }, `Keep it to save it as ${shown(remote)} ${shown(command)}. It waits here until you keep it or throw it away, a reload of the page included.`),
+    buttons(
+      el(
+        "button",
+        {
+          onclick: async () => {
+            await api("/api/learn/discard", { tab: tabName }).catch(() => {});
+            closeDialog();
+            notice("The learned code was thrown away; the file is left as it was.", false);
+          },
+        },
+        "Throw away",
+      ),
+      el("button", { onclick: () => startLearn(remote, command, replace) }, "Learn again"),
+      el("button", { class: "primary", id: "learn-keep", onclick: () => change("/api/learn/keep", { tab: tabName }) }, "Keep"),
+    ),
+  );
+}
+
+// After a reload: the learn this tab waited for, or the code it caught.
+export async function resumeLearn() {
+  const learn = await api(`/api/learn?${query({ tab: tabName })}`);
+  if (learn.phase === "waiting") await followLearn(learn);
+  else if (learn.phase === "caught" || learn.phase === "failed") showLearnEnd(learn);
 }

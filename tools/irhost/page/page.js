@@ -6,16 +6,16 @@
 // a change made against another version, and the page then shows the file
 // anew. This module starts the page; each of the others is one concern.
 
-import { api } from "./api.js";
-import { learnDialog } from "./learn.js";
-import { drawRows, reload, runSearch, showError } from "./lists.js";
+import { api, serverGone } from "./api.js";
+import { learnDialog, resumeLearn } from "./learn.js";
+import { reload, reloadFromAddress, runSearch, showError, startLists } from "./lists.js";
 import { notice, state } from "./state.js";
 import { checkFile, exportFile, importFiles } from "./transfer.js";
 
 let searchTimer = 0;
 
 function start() {
-  document.getElementById("command-scroller").addEventListener("scroll", () => drawRows());
+  startLists();
   document.getElementById("search").addEventListener("input", (event) => {
     clearTimeout(searchTimer);
     searchTimer = setTimeout(() => runSearch(event.target.value).catch(showError), 200);
@@ -51,19 +51,27 @@ function start() {
   });
   // The file on disk may change under the page (another irhost, a host
   // application, an editor): it is looked at every two seconds.
+  // The page's own changes are not news: while one is under way (till the
+  // page shows it), the look waits.
   setInterval(async () => {
+    if (state.changing > 0) return;
     try {
+      const generation = state.generation;
       const answer = await api("/api/version");
+      // This page's own change or reload came between: that is no news.
+      if (generation !== state.generation || state.changing > 0) return;
       if (answer.version !== state.version) {
-        await reload();
-        notice("The file changed on disk; the page shows it as it is now.", false);
+        const gone = await reload();
+        const where = answer.savedHere
+          ? "The file was changed in another tab of this page; this one shows it as it is now"
+          : "The file changed on disk; the page shows it as it is now";
+        notice(`${where}${gone ? ` (${gone}: no longer in it)` : ""}.`, false);
       }
     } catch (error) {
-      // The server stopped: say so once.
-      notice("irhost serve does not answer: it was stopped, or the computer is busy.", true);
+      notice(serverGone, true);
     }
   }, 2000);
-  reload().catch(showError);
+  reloadFromAddress().then(resumeLearn).catch(showError);
 }
 
 start();

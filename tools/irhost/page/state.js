@@ -12,6 +12,13 @@ export const state = {
   pinned: null, // {remote, command, code, view}: the code compared against
   scale: null, // pixels per microsecond; null: fit the first code shown
   busy: false,
+  repeats: 1, // the repeat count Play asks for
+  // The page's own changes under way (its requests that change the file,
+  // and its changes till the page shows them), and a count of the changes
+  // sent and the reloads begun: a poll answered across one of them says
+  // nothing of other programs.
+  changing: 0,
+  generation: 0,
 };
 
 export function notice(text, isError) {

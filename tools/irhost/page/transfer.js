@@ -3,7 +3,7 @@
 
 import { api, query } from "./api.js";
 import { buttons, closeDialog, openDialog } from "./dialogs.js";
-import { el } from "./dom.js";
+import { counted, el } from "./dom.js";
 import { reload, showError } from "./lists.js";
 import { notice, state } from "./state.js";
 
@@ -14,10 +14,33 @@ function toBase64(buffer) {
   return btoa(binary);
 }
 
+function mebibytes(bytes) {
+  return `${(bytes / 1048576).toFixed(1)} MiB`;
+}
+
+// Why `fileList` is too large to send in one request (the server's limit,
+// with the files as base64 in JSON), or "" when it is not. Checked before a
+// byte is read, so a large drop never holds the page up.
+export function tooLargeToImport(fileList, limit, target) {
+  const list = [...fileList];
+  const names = list.reduce((n, f) => n + f.name.length * 6 + 64, 0);
+  const room = Math.floor(((limit - 4096 - names) * 3) / 4);
+  const size = list.reduce((n, f) => n + f.size, 0);
+  if (size <= room) return "";
+  const what = list.length === 1 ? `${list[0].name} is ${mebibytes(size)}` : `These ${list.length} files are ${mebibytes(size)} together`;
+  const command = `irhost import ${list.map((f) => `"${f.name}"`).join(" ")} --into "${target}"`;
+  return `${what}: the page takes up to ${mebibytes(room)} at a time. Import ${list.length === 1 ? "it" : "them"} in a command prompt instead: ${command}`;
+}
+
 export async function importFiles(fileList) {
+  if (fileList.length === 0) return;
+  const refusal = tooLargeToImport(fileList, state.file.importLimit, state.file.path);
+  if (refusal) {
+    notice(refusal, true);
+    return;
+  }
   const files = [];
   for (const file of fileList) files.push({ name: file.name, data: toBase64(await file.arrayBuffer()) });
-  if (files.length === 0) return;
   const options = { remote: "", device: 0, replace: false };
   const plan = async () => {
     const body = { files, remote: options.remote, device: options.device, replace: options.replace };
@@ -31,11 +54,12 @@ export async function importFiles(fileList) {
     }
     const lines = (items) => el("ul", { class: "lines" }, items.map((line) => el("li", {}, line)));
     const into = el("input", { type: "text", value: options.remote, placeholder: "(each remote as it is)", "aria-label": "Into one remote" });
-    const device = el("select", { "aria-label": "Device number" }, el("option", { value: 0 }, "as they are"), [1, 2, 3, 4, 5, 6, 7, 8].map((n) => el("option", { value: n }, String(n))));
+    const device = el("select", { "aria-label": "Device number" }, el("option", { value: 0 }, "as they are"), state.file.transceivers.map((name, i) => el("option", { value: i + 1 }, `${i + 1} (${name})`)));
     device.value = String(options.device);
     const replace = el("input", { type: "checkbox" });
     replace.checked = options.replace;
     const apply = async (force) => {
+      ++state.changing;
       try {
         const done = await api("/api/import", { ...body, apply: true, force, version: state.version });
         closeDialog();
@@ -44,11 +68,13 @@ export async function importFiles(fileList) {
       } catch (error) {
         closeDialog();
         showError(error);
+      } finally {
+        --state.changing;
       }
     };
     openDialog(
       "Import",
-      el("div", { id: "import-plan" }, lines(answer.progress), el("p", {}, answer.total), answer.notes.length ? el("details", { open: true }, el("summary", {}, `${answer.notes.length} notes`), lines(answer.notes)) : null),
+      el("div", { id: "import-plan" }, lines(answer.progress), el("p", {}, answer.total), answer.notes.length ? el("details", { open: true }, el("summary", {}, counted(answer.notes.length, "note", "notes")), lines(answer.notes)) : null),
       answer.errors.length ? el("div", { class: "warning" }, lines(answer.errors)) : null,
       el("p", { class: "message", id: "import-summary" }, answer.refused ? "Nothing can be imported as it stands." : answer.changes ? `If you import: ${answer.summary.replace(/^Imported into /, "into ")}` : answer.summary),
       el("label", {}, "Into one remote ", into),
@@ -87,7 +113,7 @@ export async function exportFile() {
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), 10000);
-    notice(`${answer.summary}${answer.notes.length ? ` \u2014 ${answer.notes.length} notes: ` + answer.notes.join("; ") : ""}`, false);
+    notice(`${answer.summary}${answer.notes.length ? ` \u2014 ${counted(answer.notes.length, "note", "notes")}: ` + answer.notes.join("; ") : ""}`, false);
   } catch (error) {
     showError(error);
   }

@@ -4,7 +4,9 @@
 #include "code_view.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "irsignal/irp.h"
 #include "irsignal/pronto.h"
 
 namespace {
@@ -18,6 +20,67 @@ size_t firstDifference(const irsignal::Durations& a, const irsignal::Durations& 
   }
   return a.size() == b.size() ? std::string::npos : n;
 }
+
+// Whether bit `bit` of the parameter `name` is sent inverted, by the first
+// bit field of the protocol's IRP that sends that bit (`~F:1:6` sends F's
+// bit 6 inverted; NEC's `~F:8` comes after `F:8`, which sends it first).
+class SentInverted {
+ public:
+  explicit SentInverted(const char* irpText) {
+    std::string error;
+    readable_ = irsignal::irp::parse(irpText, &irp_, &error);
+  }
+
+  // Whether the protocol sends its bit fields highest bit first.
+  bool msb() const { return readable_ && irp_.msb; }
+
+  bool operator()(const std::string& name, int bit) const {
+    if (!readable_) return false;
+    std::optional<bool> found = walk(irp_.streams[irp_.stream].items, name, bit);
+    return found.value_or(false);
+  }
+
+ private:
+  // The value of a plain number or name expression; nullopt otherwise.
+  std::optional<int64_t> number(int index) const {
+    if (index < 0) return 0;
+    const irsignal::irp::Expression& e = irp_.expressions[index];
+    if (e.kind == irsignal::irp::Expression::kNumber) return e.value;
+    if (e.kind == irsignal::irp::Expression::kParens) return number(e.a);
+    if (e.kind == irsignal::irp::Expression::kNegate) {
+      std::optional<int64_t> inner = number(e.a);
+      if (inner) return -*inner;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<bool> walk(const std::vector<irsignal::irp::Item>& items, const std::string& name,
+                           int bit) const {
+    using irsignal::irp::Item;
+    for (const Item& item : items) {
+      std::optional<bool> found;
+      if (item.kind == Item::kStream) {
+        found = walk(irp_.streams[item.stream].items, name, bit);
+      } else if (item.kind == Item::kVariation && !item.variants.empty()) {
+        found = walk(item.variants.front(), name, bit);
+      } else if (item.kind == Item::kBitField && item.value >= 0) {
+        const irsignal::irp::Expression& value = irp_.expressions[item.value];
+        std::optional<int64_t> width = number(item.width);
+        std::optional<int64_t> shift = number(item.shift);
+        if (value.kind == irsignal::irp::Expression::kName && value.text == name && width &&
+            shift) {
+          int64_t count = *width < 0 ? -*width : *width;
+          if (bit >= *shift && bit < *shift + count) found = item.complement;
+        }
+      }
+      if (found) return found;
+    }
+    return std::nullopt;
+  }
+
+  irsignal::irp::Protocol irp_;
+  bool readable_ = false;
+};
 
 }  // namespace
 
@@ -33,7 +96,10 @@ std::vector<FieldSpan> fieldSpans(const irsignal::Message& message, bool repeat)
   struct Bit {
     size_t start;
     size_t param;
+    int bit;
+    bool value;
   };
+  SentInverted inverted(info.irp);
   std::vector<Bit> bits;
   for (int p = 0; p < irsignal::kParamSlots; ++p) {
     if ((info.params & (1u << p)) == 0) continue;
@@ -46,11 +112,19 @@ std::vector<FieldSpan> fieldSpans(const irsignal::Message& message, bool repeat)
       if (!irsignal::encode(flipped, &other)) continue;
       size_t at = firstDifference(base, repeat ? other.repeat : other.once);
       if (at == std::string::npos || at >= base.size()) continue;
-      bits.push_back({at % 2 == 0 ? at : at - 1, static_cast<size_t>(p)});
+      bool value = ((message.params.slot(p) >> bit) & 1u) != 0;
+      if (inverted(info.paramNames[p], bit)) value = !value;
+      bits.push_back({at % 2 == 0 ? at : at - 1, static_cast<size_t>(p), bit, value});
     }
   }
-  std::stable_sort(bits.begin(), bits.end(),
-                   [](const Bit& a, const Bit& b) { return a.start < b.start; });
+  // Two bits of a bi-phase code can first differ at one duration (a space
+  // that runs into the next bit's): there the protocol's bit order decides.
+  bool msb = inverted.msb();
+  std::stable_sort(bits.begin(), bits.end(), [msb](const Bit& a, const Bit& b) {
+    if (a.start != b.start) return a.start < b.start;
+    if (a.param != b.param) return a.param < b.param;
+    return msb ? a.bit > b.bit : a.bit < b.bit;
+  });
   // A field is a run of bits of one parameter; a parameter sent in two
   // places (RC5's seventh function bit) gives two.
   for (size_t i = 0; i < bits.size();) {
@@ -64,6 +138,7 @@ std::vector<FieldSpan> fieldSpans(const irsignal::Message& message, bool repeat)
     span.repeatPart = repeat;
     span.first = bits[i].start;
     span.last = std::min(bits[j].start + 1, base.size() - 1);
+    for (size_t k = i; k <= j; ++k) span.bits.push_back({bits[k].start, bits[k].value});
     if (j + 1 < bits.size() && bits[j + 1].start > span.first) {
       span.last = std::min(span.last, bits[j + 1].start - 1);
     }

@@ -16,11 +16,20 @@
 // A decoded field over the durations of one part: from the mark that starts
 // its first bit to the space that ends its last, as indices into that part
 // (marks at even indices).
+// Each of its bits is at the index of the duration where the bit starts,
+// with its value as sent (a field sent inverted, as RC5's seventh function
+// bit, gives the inverted value), in the order sent.
+struct FieldBit {
+  size_t start = 0;
+  bool value = false;
+};
+
 struct FieldSpan {
   std::string label;  // "D=122"
   bool repeatPart = false;
   size_t first = 0;
   size_t last = 0;
+  std::vector<FieldBit> bits;
 };
 
 struct CodeView {

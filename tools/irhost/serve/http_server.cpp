@@ -1,15 +1,19 @@
 // The HTTP layer: one connection object per client, each reading a
 // request's header, then its body within the limit for its route, then
 // writing the answer; connections idle or slow for longer than a time
-// limit are closed.
+// limit are closed. When every place is taken, a new connection takes the
+// place of the one that has waited longest for a header: connections that
+// hold back their header cannot keep the page's own requests out.
 #include "serve/http_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -18,7 +22,10 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-// How long a client may take over a request, and how many may be connected.
+// How long a client may take over a request's header (the page's come in
+// one piece; idle connections between requests end after it too), over
+// its body or over reading the answer, and how many may be connected.
+constexpr std::chrono::seconds kHeaderTime{10};
 constexpr std::chrono::seconds kRequestTime{60};
 constexpr int kMaxConnections = 64;
 constexpr unsigned kMaxHeaderBytes = 16 * 1024;
@@ -48,6 +55,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void start() { readHeader(); }
 
+  // Whether the connection waits for a request's header, and since when.
+  // A connection that never had a request let in waits as a stranger.
+  bool waitingForHeader(std::chrono::steady_clock::time_point* since, bool* stranger) const {
+    *since = waitingSince_;
+    *stranger = !admittedOnce_;
+    return waiting_;
+  }
+
+  // Ends the connection to make room for another.
+  void evict() {
+    waiting_ = false;
+    close();
+  }
+
  private:
   void readHeader() {
     parser_.emplace();
@@ -55,9 +76,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // The largest limit until the header says which route the body is for:
     // a declared length over it would end the header's read unanswered.
     parser_->body_limit(kMaxImportBodyBytes);
-    stream_.expires_after(kRequestTime);
+    stream_.expires_after(kHeaderTime);
+    waiting_ = true;
+    waitingSince_ = std::chrono::steady_clock::now();
     http::async_read_header(stream_, buffer_, *parser_,
                             [self = shared_from_this()](beast::error_code ec, size_t) {
+                              self->waiting_ = false;
                               self->onHeader(ec);
                             });
   }
@@ -69,6 +93,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
     request.host = std::string(message[http::field::host]);
     request.origin = std::string(message[http::field::origin]);
     request.token = std::string(message[kTokenHeader]);
+    for (http::field field : {http::field::host, http::field::origin}) {
+      if (message.count(field) > 1) request.repeated = std::string(http::to_string(field));
+    }
+    if (message.count(kTokenHeader) > 1) request.repeated = kTokenHeader;
     return request;
   }
 
@@ -89,6 +117,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       keepAlive_ = false;
       return write(std::move(*refused));
     }
+    admittedOnce_ = true;
+    stream_.expires_after(kRequestTime);
     size_t limit = bodyLimitFor(request.target);
     boost::optional<uint64_t> declared = parser_->content_length();
     if (declared && *declared > limit) {
@@ -188,6 +218,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::optional<http::request_parser<http::string_body>> parser_;
   ServeApi* api_;
   std::atomic<int>* count_;
+  bool waiting_ = false;
+  bool admittedOnce_ = false;
+  std::chrono::steady_clock::time_point waitingSince_;
   bool keepAlive_ = false;
   bool head_ = false;
   unsigned version_ = 11;
@@ -199,21 +232,54 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 }  // namespace
 
+// Every handler runs on the one thread of run(): the accept handler may
+// end another connection directly.
 struct HttpServer::State {
   net::io_context io{1};
   tcp::acceptor acceptor{io};
   std::atomic<int> connections{0};
+  std::vector<std::weak_ptr<Connection>> live;
   ServeApi* api = nullptr;
+
+  // Ends the connection that has waited longest for a header, strangers
+  // (never a request let in) before the page's idle ones. False when every
+  // connection is busy with a request that was let in.
+  bool makeRoom() {
+    std::shared_ptr<Connection> oldest;
+    std::chrono::steady_clock::time_point oldestSince;
+    bool oldestStranger = false;
+    for (const std::weak_ptr<Connection>& weak : live) {
+      std::shared_ptr<Connection> connection = weak.lock();
+      std::chrono::steady_clock::time_point since;
+      bool stranger = false;
+      if (connection == nullptr || !connection->waitingForHeader(&since, &stranger)) continue;
+      if (oldest == nullptr || (stranger && !oldestStranger) ||
+          (stranger == oldestStranger && since < oldestSince)) {
+        oldest = connection;
+        oldestSince = since;
+        oldestStranger = stranger;
+      }
+    }
+    if (oldest == nullptr) return false;
+    oldest->evict();
+    return true;
+  }
 
   void accept() {
     acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
       if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
       if (!ec) {
-        if (connections.load() >= kMaxConnections) {
+        // The ended connections' entries go, so that the list stays short.
+        live.erase(std::remove_if(live.begin(), live.end(),
+                                  [](const std::weak_ptr<Connection>& c) { return c.expired(); }),
+                   live.end());
+        if (connections.load() >= kMaxConnections && !makeRoom()) {
           beast::error_code ignored;
           socket.close(ignored);
         } else {
-          std::make_shared<Connection>(std::move(socket), api, &connections)->start();
+          auto connection = std::make_shared<Connection>(std::move(socket), api, &connections);
+          live.push_back(connection);
+          connection->start();
         }
       }
       accept();

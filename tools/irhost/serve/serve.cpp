@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "commands.h"
@@ -53,19 +54,51 @@ int runServe(const GlobalOptions& options, const ServeOptions& serve) {
             port != 0 ? " (another program uses it? leave --port out for a free one)" : "");
     return kExitUsage;
   }
-  ServeApi api({file, token, server.port()}, &plugin);
+  // The file that opens the browser on the page, removed once the page
+  // was asked for (or when the server stops).
+  std::string opener;
+  std::mutex openerMutex;
+  auto removeOpener = [&] {
+    std::lock_guard<std::mutex> lock(openerMutex);
+    if (!opener.empty()) host::removeFile(opener);
+    opener.clear();
+  };
+  ServeApi api({file, token, server.port(), removeOpener}, &plugin);
   std::string url = api.url();
   std::printf("Serving %s at\n  %s\n", file.c_str(), url.c_str());
   if (!host::fileExists(file)) {
     std::printf("%s does not exist yet: a learn or an import in the page makes it.\n",
                 file.c_str());
   }
-  std::printf("Only this computer can open it, with the token in the address. Stop with Ctrl+C.\n");
+  std::printf("Only this computer can open it, with the token in the address, in any browser "
+              "and tab. Stop with Ctrl+C.\n");
   std::fflush(stdout);
-  if (!serve.noBrowser && !serve_os::openBrowser(url)) {
-    message("irhost: note: no browser could be opened; open the address above in one\n");
+  if (!serve.noBrowser) {
+    // The browser is handed a file that only this user can read, which
+    // sends it on to the address with the token: a command line (the
+    // browser's, xdg-open's) can be read by every user of the computer. A
+    // one-time code in the address, traded for a cookie, would not do:
+    // whoever reads the command line before the browser asks may spend the
+    // code first, and a cookie of 127.0.0.1 goes to every port of it, to
+    // another user's server as well.
+    std::string error;
+    std::string written = serve_os::writePrivateFile(
+        "serve-" + std::to_string(server.port()) + ".html", api.openingPage(), &error);
+    {
+      std::lock_guard<std::mutex> lock(openerMutex);
+      opener = written;
+    }
+    if (written.empty()) {
+      message("irhost: note: the browser is not opened, as the address cannot be handed to it "
+              "privately (%s); open the address above in one\n",
+              error.c_str());
+    } else if (!serve_os::openInBrowser(written)) {
+      removeOpener();
+      message("irhost: note: no browser could be opened; open the address above in one\n");
+    }
   }
   server.run(&api);
+  removeOpener();
   return kExitOk;
 }
 

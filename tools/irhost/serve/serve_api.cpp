@@ -1,8 +1,10 @@
 // The routes of the page's server. Each reads its arguments from the query
 // or a JSON body, refuses what does not fit with 400 and a sentence that
 // says why, and answers JSON. Remotes and commands are named by their place
-// in the snapshot the page has (with its version); a change made against
-// an older version is refused with 409, as the file changed meanwhile.
+// in the snapshot the page has (with its version, the hash of the file's
+// bytes); a change made against another version, or one that finds the
+// file on disk changed on its way, is refused with 409 and the reason, and
+// the next look at the file shows it as it is.
 #include "serve/serve_api.h"
 
 #include <algorithm>
@@ -144,12 +146,13 @@ bool sameSecret(const std::string& given, const std::string& secret) {
 }
 
 // The host names the server answers to: it listens on the loopback address
-// only, which a page reaches by these names.
+// only, which a page reaches by these names. A browser leaves the port out
+// where it is HTTP's own, 80.
 bool isOwnHost(const std::string& host, uint16_t port) {
   std::string lower = lowerAscii(host);
   std::string suffix = ":" + std::to_string(port);
   for (const char* name : {"127.0.0.1", "localhost", "[::1]"}) {
-    if (lower == name + suffix) return true;
+    if (lower == name + suffix || (port == 80 && lower == name)) return true;
   }
   return false;
 }
@@ -189,6 +192,17 @@ bool getString(const json& body, const char* key, std::string* value, Refusal* r
     return false;
   }
   *value = it->get<std::string>();
+  return true;
+}
+
+// The version a change was made against, as the page was given it.
+bool getVersion(const json& body, std::string* version, Refusal* refusal) {
+  auto it = body.find("version");
+  if (it == body.end() || !it->is_string()) {
+    *refusal = {400, "\"version\" must be the file's version as the page was given it"};
+    return false;
+  }
+  *version = it->get<std::string>();
   return true;
 }
 
@@ -305,10 +319,13 @@ json codeJson(const std::string& text) {
   out["warning"] = warning;
   json fields = json::array();
   for (const FieldSpan& span : view.fields) {
+    json bits = json::array();
+    for (const FieldBit& bit : span.bits) bits.push_back({bit.start, bit.value ? 1 : 0});
     fields.push_back({{"label", span.label},
                       {"part", span.repeatPart ? "repeat" : "once"},
                       {"first", span.first},
-                      {"last", span.last}});
+                      {"last", span.last},
+                      {"bits", std::move(bits)}});
   }
   out["fields"] = std::move(fields);
   return out;
@@ -381,16 +398,55 @@ std::string newToken(size_t bytes) {
 }
 
 ServeApi::ServeApi(ServeConfig config, ServePlugin* plugin)
-    : config_(std::move(config)), plugin_(plugin), file_(config_.file) {}
+    : config_(std::move(config)), plugin_(plugin), file_(config_.file) {
+  // A server starts with no learn of its own.
+  plugin_->clearLearn();
+}
 
 std::string ServeApi::url() const {
   return "http://127.0.0.1:" + std::to_string(config_.port) + "/?token=" + config_.token;
+}
+
+std::string ServeApi::openingPage() const {
+  // The address is hex and digits: nothing in it needs escaping.
+  std::string address = url();
+  return "<!doctype html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+         "<meta http-equiv=\"refresh\" content=\"0;url=" + address + "\">\n"
+         "<meta name=\"referrer\" content=\"no-referrer\">\n"
+         "<title>Remote manager</title></head>\n"
+         "<body><p><a href=\"" + address + "\">Open the remote manager</a></p></body></html>\n";
+}
+
+void ServeApi::collectLearnLocked() {
+  if (learn_.id == 0 || learn_.ended) return;
+  LearnState state = plugin_->learnState();
+  if (state.id != learn_.id || state.phase == LearnState::kWaiting) return;
+  learn_.ended = true;
+  plugin_->clearLearn();
+  if (learn_.cancelled || state.phase == LearnState::kIdle) return;
+  TabLearn ended = learn_;
+  ended.phase = state.phase == LearnState::kCaught ? LearnState::kCaught : LearnState::kFailed;
+  ended.code = state.code;
+  ended.error = state.phase == LearnState::kCaught ? "" : state.error;
+  results_[ended.tab] = ended;
+  // A tab that never came back for its code gives way to newer ones.
+  constexpr size_t kMaxResults = 16;
+  while (results_.size() > kMaxResults) {
+    auto oldest = results_.begin();
+    for (auto it = results_.begin(); it != results_.end(); ++it) {
+      if (it->second.id < oldest->second.id) oldest = it;
+    }
+    results_.erase(oldest);
+  }
 }
 
 std::optional<HttpResponse> ServeApi::admit(const HttpRequest& request) const {
   // The gate: another site's page (its Origin), a name that resolves to
   // this machine by another site's DNS (the Host), and anyone without the
   // token get nothing.
+  if (!request.repeated.empty()) {
+    return refuse(400, "refused: the request has more than one " + request.repeated + " header");
+  }
   if (!isOwnHost(request.host, config_.port)) {
     return refuse(403, "refused: the Host header is not this server's own (" +
                            std::to_string(config_.port) + " on 127.0.0.1 or localhost)");
@@ -437,6 +493,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     response.body.assign(reinterpret_cast<const char*>(page->data), page->size);
     std::string name = page->name;
     if (name == "index.html") {
+      if (config_.pageOpened) config_.pageOpened();
       // The token for the page's calls to the server; it is hex.
       std::string marker = "{{TOKEN}}";
       for (size_t at = response.body.find(marker); at != std::string::npos;
@@ -453,8 +510,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
   }
 
   if (get && path == "/api/file") {
-    bool changed = false;
-    std::shared_ptr<const FileSnapshot> snapshot = file_.refresh(false, &changed);
+    std::shared_ptr<const FileSnapshot> snapshot = file_.refresh(FileCheck::kStamp);
     json out;
     out["file"] = fileName;
     out["path"] = config_.file;
@@ -470,13 +526,22 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       remotes.push_back(remoteRow(snapshot->remotes, i, devices[i]));
     }
     out["remotes"] = std::move(remotes);
+    // What the page offers and checks before it sends: the transceivers a
+    // device number can name, and the largest import request.
+    json transceivers = json::array();
+    for (int32_t n = 1; n <= kLastDeviceNumber; ++n) transceivers.push_back(transceiverName(n));
+    out["transceivers"] = std::move(transceivers);
+    out["importLimit"] = kMaxImportBodyBytes;
     return jsonResponse(out);
   }
 
   if (get && path == "/api/version") {
-    bool changed = false;
-    std::shared_ptr<const FileSnapshot> snapshot = file_.refresh(false, &changed);
-    return jsonResponse({{"version", snapshot->version}, {"exists", snapshot->exists}});
+    // The page's poll: `savedHere` tells a change through this server (from
+    // another tab) from one on disk.
+    std::shared_ptr<const FileSnapshot> snapshot = file_.refresh(FileCheck::kStamp);
+    return jsonResponse({{"version", snapshot->version},
+                         {"exists", snapshot->exists},
+                         {"savedHere", snapshot->savedHere}});
   }
 
   if (get && path == "/api/commands") {
@@ -492,11 +557,20 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     for (size_t i = offset; i < commands.size() && i < offset + limit; ++i) {
       rows.push_back(commandRow(i, commands[i]));
     }
-    return jsonResponse({{"version", snapshot->version},
-                         {"remote", *remote},
-                         {"total", commands.size()},
-                         {"offset", offset},
-                         {"commands", std::move(rows)}});
+    json out = {{"version", snapshot->version},
+                {"remote", *remote},
+                {"total", commands.size()},
+                {"offset", offset},
+                {"commands", std::move(rows)}};
+    // The place of the first command of an exact name, for the page to show
+    // its choice again after the file changed: -1 for none.
+    if (const std::string* wanted = target.find("find")) {
+      const std::string& name = *wanted;
+      auto at = std::find_if(commands.begin(), commands.end(),
+                             [&](const StoredCommand& c) { return c.name == name; });
+      out["found"] = at == commands.end() ? -1 : static_cast<int64_t>(at - commands.begin());
+    }
+    return jsonResponse(out);
   }
 
   if (get && path == "/api/search") {
@@ -624,7 +698,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
   }
 
   if (get && path == "/api/export") {
-    std::shared_ptr<const FileSnapshot> snapshot = file_.current();
+    // What is exported is the file as it is now, however little its stamp
+    // says it changed.
+    std::shared_ptr<const FileSnapshot> snapshot = file_.refresh(FileCheck::kContent);
     ExportFormat format;
     std::string formatName = target.get("format");
     if (!exportFormatFromName(formatName, &format)) {
@@ -639,6 +715,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       remoteName = snapshot->remotes.remotes[*remote].name;
     }
     ExportResult result = exportCodes(snapshot->remotes, fileName, remoteName, format);
+    if (result.refusal == ExportRefusal::kChooseARemote) {
+      return refuse(400, result.error + " in the list beside Download");
+    }
     if (result.refusal != ExportRefusal::kNone) return refuse(400, result.error);
     std::string stem = remoteName.empty() ? sourceStem(fileName) : remoteName;
     const char* extension = format == ExportFormat::kLirc      ? ".lircd.conf"
@@ -651,19 +730,32 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
   }
 
   if (get && path == "/api/learn") {
-    LearnState state = plugin_->learnState();
+    // The learn of the tab that asks: the one under way, or the end of its
+    // last one that it has not taken yet, or none.
+    std::string tab = target.get("tab");
     std::lock_guard<std::mutex> lock(learnMutex_);
+    collectLearnLocked();
     json out;
     static const char* const kPhases[] = {"idle", "waiting", "caught", "failed"};
-    out["phase"] = kPhases[state.phase];
-    out["id"] = state.id;
-    out["elapsed"] = state.elapsedSeconds;
+    const TabLearn* shown = nullptr;
+    LearnState::Phase phase = LearnState::kIdle;
+    double elapsed = 0;
+    if (learn_.tab == tab && learn_.id != 0 && !learn_.ended && !learn_.cancelled) {
+      shown = &learn_;
+      phase = LearnState::kWaiting;
+      elapsed = plugin_->learnState().elapsedSeconds;
+    } else if (auto found = results_.find(tab); found != results_.end()) {
+      shown = &found->second;
+      phase = shown->phase;
+    }
+    out["phase"] = kPhases[phase];
+    out["elapsed"] = elapsed;
     out["limit"] = kLearnLimitSeconds;
-    out["remote"] = learn_.id == state.id ? learn_.remote : "";
-    out["command"] = learn_.id == state.id ? learn_.command : state.command;
-    out["replace"] = learn_.id == state.id && learn_.replace;
-    out["error"] = state.error;
-    if (state.phase == LearnState::kCaught) out["code"] = codeJson(state.code);
+    out["remote"] = shown != nullptr ? shown->remote : "";
+    out["command"] = shown != nullptr ? shown->command : "";
+    out["replace"] = shown != nullptr && shown->replace;
+    out["error"] = shown != nullptr ? shown->error : "";
+    if (phase == LearnState::kCaught) out["code"] = codeJson(shown->code);
     return jsonResponse(out);
   }
 
@@ -674,11 +766,17 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
   std::optional<json> body = bodyObject(request, &refusal);
   if (!body) return refuse(refusal);
 
-  std::shared_ptr<const FileSnapshot> snapshot = file_.current();
+  std::shared_ptr<const FileSnapshot> snapshot = file_.refresh(FileCheck::kStamp);
   const StoredRemotes& remotes = snapshot->remotes;
+  // A refusal of a change because the file on disk is not the one it was
+  // made from; the file is read anew for the page's next look.
+  auto stale = [&](const std::string& why) {
+    file_.refresh(FileCheck::kContent);
+    return refuse(409, why);
+  };
   auto fromPage = [&](size_t* remote, size_t* command, bool needCommand) -> bool {
-    size_t version = 0;
-    if (!getIndex(*body, "version", &version, &refusal)) return false;
+    std::string version;
+    if (!getVersion(*body, &version, &refusal)) return false;
     if (version != snapshot->version) {
       refusal = {409, "the file changed since the page showed it; the page shows it anew"};
       return false;
@@ -705,9 +803,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     ChangeBase base;
     std::string error;
     if (!readChangeBase(config_.file, &bytes, &base, &error)) return refuse(500, error);
-    if (base.exists != snapshot->exists || base.hash != snapshot->hash) {
-      return refuse(409, "the file changed on disk since the page showed it; nothing saved, and "
-                         "the page shows it anew");
+    if (fileVersion(base) != snapshot->version) {
+      return stale("the file changed on disk since the page showed it; nothing saved, and the "
+                   "page shows it anew");
     }
     std::string kind = otherSystemsFile(bytes);
     if (!kind.empty()) {
@@ -728,9 +826,12 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     bytes.clear();
     PluginOutcome outcome = plugin_->save(config_.file, base, changed, &error);
     if (outcome == PluginOutcome::kBusy) return refuse(503, error);
+    if (outcome == PluginOutcome::kStale) {
+      return stale("the file changed on disk while the change was saved; nothing saved, and the "
+                   "page shows it anew");
+    }
     if (outcome != PluginOutcome::kDone) return refuse(500, error);
-    bool fresh = false;
-    std::shared_ptr<const FileSnapshot> saved = file_.refresh(true, &fresh);
+    std::shared_ptr<const FileSnapshot> saved = file_.refresh(FileCheck::kContent, true);
     return jsonResponse({{"ok", true}, {"version", saved->version}, {"said", said}, {"note", note}});
   };
 
@@ -833,6 +934,13 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
                 note);
   }
 
+  // The tab a learn is asked for by; "" for a caller that names none.
+  std::string tab;
+  if (path.rfind("/api/learn", 0) == 0 && body->contains("tab")) {
+    if (!getString(*body, "tab", &tab, &refusal)) return refuse(refusal);
+    if (tab.size() > 100) return refuse(400, "\"tab\" is a name of at most 100 characters");
+  }
+
   if (path == "/api/learn") {
     std::string remoteName;
     std::string commandName;
@@ -848,39 +956,83 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
                         &error)) {
       return refuse(400, error + (replace ? "" : " (learn it again to replace its code)"));
     }
-    PluginOutcome outcome = plugin_->startLearn(commandName, &error);
-    if (outcome != PluginOutcome::kDone) return refuse(503, error);
-    LearnState state = plugin_->learnState();
     std::lock_guard<std::mutex> lock(learnMutex_);
-    learn_ = {state.id, remoteName, commandName, replace};
-    return jsonResponse({{"ok", true}, {"id", state.id}, {"limit", kLearnLimitSeconds}});
+    collectLearnLocked();
+    PluginOutcome outcome = plugin_->startLearn(commandName, &error);
+    if (outcome == PluginOutcome::kBusy && plugin_->learnState().phase != LearnState::kWaiting) {
+      // A learn ended between the look above and the start: its end is
+      // taken, and the start tried once more.
+      collectLearnLocked();
+      outcome = plugin_->startLearn(commandName, &error);
+    }
+    if (outcome != PluginOutcome::kDone) {
+      if (outcome == PluginOutcome::kBusy && learn_.id != 0 && !learn_.ended) {
+        error = learn_.cancelled
+                    ? "busy: the transceiver still waits out a learn that was cancelled (at "
+                      "most " + std::to_string(kLearnLimitSeconds) + " s); try again then"
+                    : learn_.tab == tab ? "busy: this page already waits for a button"
+                                        : "busy: another tab of this page waits for a button; "
+                                          "try again when it is done";
+      }
+      return refuse(503, error);
+    }
+    // A new learn of this tab's replaces the end of its last one.
+    results_.erase(tab);
+    learn_ = TabLearn();
+    learn_.id = plugin_->learnState().id;
+    learn_.tab = tab;
+    learn_.remote = remoteName;
+    learn_.command = commandName;
+    learn_.replace = replace;
+    return jsonResponse({{"ok", true}, {"limit", kLearnLimitSeconds}});
+  }
+
+  if (path == "/api/learn/cancel") {
+    // The learn stops for the page at once; the plug-in takes no order to
+    // stop, so its wait runs out by itself, and what it catches is thrown
+    // away.
+    std::lock_guard<std::mutex> lock(learnMutex_);
+    collectLearnLocked();
+    bool running = learn_.tab == tab && learn_.id != 0 && !learn_.ended;
+    if (running) learn_.cancelled = true;
+    bool dropped = results_.erase(tab) != 0;
+    return jsonResponse(
+        {{"ok", true},
+         {"said", running || dropped ? "The learn was cancelled; the file is left as it was"
+                                     : "No learn was under way; the file is left as it was"}});
   }
 
   if (path == "/api/learn/keep" || path == "/api/learn/discard") {
-    LearnState state = plugin_->learnState();
-    PendingLearn pending;
+    TabLearn ended;
     {
       std::lock_guard<std::mutex> lock(learnMutex_);
-      pending = learn_;
-    }
-    if (state.phase != LearnState::kCaught || pending.id != state.id) {
-      return refuse(409, "there is no learned code to keep");
-    }
-    if (path == "/api/learn/discard") {
-      plugin_->clearLearn();
-      return jsonResponse({{"ok", true}, {"said", "The learned code was thrown away"}});
+      collectLearnLocked();
+      auto found = results_.find(tab);
+      if (found == results_.end() || found->second.phase != LearnState::kCaught) {
+        return refuse(409, "this page has no learned code to keep (it was kept or thrown away "
+                           "already)");
+      }
+      ended = found->second;
+      if (path == "/api/learn/discard") {
+        results_.erase(found);
+        return jsonResponse({{"ok", true}, {"said", "The learned code was thrown away"}});
+      }
     }
     StoredRemotes changed = remotes;
-    if (!putLearnedCode(&changed, pending.remote, pending.command, state.code, pending.replace,
+    if (!putLearnedCode(&changed, ended.remote, ended.command, ended.code, ended.replace,
                         &error)) {
       return refuse(400, error);
     }
     HttpResponse response =
         save(changed,
-             "Learned " + pending.remote + " " + pending.command + " (" +
-                 describeCode(state.code) + ") and saved it to " + fileName,
+             "Learned " + ended.remote + " " + ended.command + " (" + describeCode(ended.code) +
+                 ") and saved it to " + fileName,
              "");
-    if (response.status == 200) plugin_->clearLearn();
+    if (response.status == 200) {
+      std::lock_guard<std::mutex> lock(learnMutex_);
+      auto found = results_.find(tab);
+      if (found != results_.end() && found->second.id == ended.id) results_.erase(found);
+    }
     return response;
   }
 
@@ -945,19 +1097,22 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     if (!getFlag(*body, "apply") || plan.refusal != PlanRefusal::kNone || !plan.changes()) {
       return jsonResponse(out);
     }
-    size_t version = 0;
-    if (!getIndex(*body, "version", &version, &refusal)) return refuse(refusal);
-    if (version != snapshot->version || base.hash != snapshot->hash ||
-        base.exists != snapshot->exists) {
-      return refuse(409, "the file changed since the page showed it; nothing imported");
+    std::string version;
+    if (!getVersion(*body, &version, &refusal)) return refuse(refusal);
+    if (version != snapshot->version || fileVersion(base) != snapshot->version) {
+      return stale("the file changed since the page showed it; nothing imported, and the page "
+                   "shows it anew");
     }
     // What the plan expects the save to write is the changed file.
     StoredRemotes changed = readStoredRemotes(plan.expectedText);
     PluginOutcome outcome = plugin_->save(config_.file, base, changed, &error);
     if (outcome == PluginOutcome::kBusy) return refuse(503, error);
+    if (outcome == PluginOutcome::kStale) {
+      return stale("the file changed on disk while the import was saved; nothing imported, and "
+                   "the page shows it anew");
+    }
     if (outcome != PluginOutcome::kDone) return refuse(500, error);
-    bool fresh = false;
-    out["version"] = file_.refresh(true, &fresh)->version;
+    out["version"] = file_.refresh(FileCheck::kContent, true)->version;
     out["saved"] = true;
     return jsonResponse(out);
   }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,9 @@ struct HttpRequest {
   std::string host;    // the Host header; "" when there is none
   std::string origin;  // the Origin header; "" when there is none
   std::string token;   // the X-Irhost-Token header; "" when there is none
+  // The name of a header the gate reads that came more than once ("Host"),
+  // or "": which of two Hosts a proxy or a browser took is not known.
+  std::string repeated;
   std::string body;
 };
 
@@ -56,6 +60,8 @@ struct ServeConfig {
   std::string file;   // the served remote file, as given
   std::string token;  // the secret of the URL
   uint16_t port = 0;  // the port the server listens on, for the Host and Origin checks
+  // Called whenever the page itself is asked for with the token.
+  std::function<void()> pageOpened;
 };
 
 class ServeApi {
@@ -72,6 +78,9 @@ class ServeApi {
 
   // The page's URL with its token.
   std::string url() const;
+  // A page that sends the browser on to url(), for a file that only this
+  // user can read.
+  std::string openingPage() const;
 
  private:
   HttpResponse route(const HttpRequest& request);
@@ -79,15 +88,31 @@ class ServeApi {
   ServeConfig config_;
   ServePlugin* plugin_;
   ServedFile file_;
-  // The learn under way: where its code goes when it is kept.
-  struct PendingLearn {
-    uint64_t id = 0;
+  // A learn of the page's: the tab that asked for it (a name the page keeps
+  // for the tab's life, reloads included), where its code goes, and, once
+  // it ended, how.
+  struct TabLearn {
+    uint64_t id = 0;  // the plug-in's count of the learn
+    std::string tab;
     std::string remote;
     std::string command;
     bool replace = false;
+    bool cancelled = false;  // the tab gave it up: whatever it catches is thrown away
+    bool ended = false;      // its end was taken from the plug-in
+    LearnState::Phase phase = LearnState::kWaiting;
+    std::string code;   // kCaught
+    std::string error;  // kFailed
   };
+  // Takes the end of the plug-in's learn, when it ended, into results_ for
+  // its tab (or throws it away when it was cancelled), and clears it from
+  // the plug-in. Called with learnMutex_ held.
+  void collectLearnLocked();
+
   std::mutex learnMutex_;
-  PendingLearn learn_;
+  TabLearn learn_;  // the plug-in's last learn
+  // The ended learns that their tabs have not taken yet, a few at most:
+  // a code caught in one tab waits there whatever other tabs learn.
+  std::map<std::string, TabLearn> results_;
 };
 
 // A token of `bytes` random bytes from the system's random source, in hex.

@@ -1,6 +1,6 @@
 // What the server needs of the operating system, in one file per platform
-// (serve_os_posix.cpp, serve_os_win32.cpp): random bytes for the token, and
-// the user's browser opened on the page.
+// (serve_os_posix.cpp, serve_os_win32.cpp): random bytes for the token, a
+// file only this user can read, and the user's browser opened on a file.
 #ifndef TARVEX_TOOLS_IRHOST_SERVE_SERVE_OS_H_
 #define TARVEX_TOOLS_IRHOST_SERVE_SERVE_OS_H_
 
@@ -13,9 +13,20 @@ namespace serve_os {
 // (/dev/urandom; BCryptGenRandom on Windows). False when it cannot.
 bool randomBytes(unsigned char* out, size_t size);
 
-// Opens `url` in the user's browser the platform's own way (xdg-open, or
-// ShellExecute), without waiting for it. False when that could not start.
-bool openBrowser(const std::string& url);
+// Writes `content` into the file `name` (a plain name) of a folder that
+// only this user may enter, and returns the file's path; "" with the reason
+// in *error when it cannot. On POSIX the folder is irhost in
+// $XDG_RUNTIME_DIR, or irhost-UID in the temporary folder, mode 0700 and
+// this user's (a folder of that name that is not is refused), and the file
+// is made anew with mode 0600; on Windows it is irhost in the user's own
+// temporary folder, whose rights the file takes.
+std::string writePrivateFile(const std::string& name, const std::string& content,
+                             std::string* error);
+
+// Opens the file at `path` in the user's browser the platform's own way
+// (xdg-open, or ShellExecute), without waiting for the browser. False when
+// that could not start.
+bool openInBrowser(const std::string& path);
 
 }  // namespace serve_os
 

@@ -77,6 +77,13 @@ PluginOutcome ModulePlugin::startLearn(const std::string& command, std::string* 
   }
   {
     std::lock_guard<std::mutex> lock(stateMutex_);
+    if (state_.phase == LearnState::kCaught || state_.phase == LearnState::kFailed) {
+      // The last learn has ended (after the join, for good), and nobody
+      // has taken its end yet.
+      busy_.store(false);
+      *error = "busy: the last learn's end has not been taken yet";
+      return PluginOutcome::kBusy;
+    }
     uint64_t id = state_.id + 1;
     state_ = LearnState();
     state_.id = id;
@@ -166,6 +173,13 @@ PluginOutcome ModulePlugin::save(const std::string& file, const ChangeBase& base
     return PluginOutcome::kBusy;
   }
   BusyRelease release(&busy_);
-  return saveChangedRemotes(&parts_->session, file, base, changed, error) ? PluginOutcome::kDone
-                                                                          : PluginOutcome::kFailed;
+  // The save says why it failed on the messages stream, which the page's
+  // user does not see: the page is given what it said.
+  MessageCopy said;
+  bool stale = false;
+  if (saveChangedRemotes(&parts_->session, file, base, changed, error, &stale)) {
+    return PluginOutcome::kDone;
+  }
+  if (!said.text().empty()) *error = said.text();
+  return stale ? PluginOutcome::kStale : PluginOutcome::kFailed;
 }

@@ -19,8 +19,9 @@
 #include "files/file_change.h"
 #include "files/stored_remotes.h"
 
-// How an operation went.
-enum class PluginOutcome { kDone, kBusy, kFailed };
+// How an operation went. kStale: a save found the file no longer the one
+// the change was made from, and wrote nothing.
+enum class PluginOutcome { kDone, kBusy, kFailed, kStale };
 
 struct PlayReport {
   PluginOutcome outcome = PluginOutcome::kFailed;
@@ -46,10 +47,12 @@ class ServePlugin {
   virtual PlayReport play(const std::string& file, const std::string& remote,
                           const std::string& command, int32_t repeats) = 0;
   // Starts a learn of a code for a command of that name, on a thread of its
-  // own; learnState() tells how it goes. kBusy while another operation runs.
+  // own; learnState() tells how it goes. kBusy while another operation runs,
+  // and while the last learn's end has not been cleared, so that no code
+  // caught is lost unseen.
   virtual PluginOutcome startLearn(const std::string& command, std::string* error) = 0;
   virtual LearnState learnState() = 0;
-  // Forgets a finished learn's code (after it was kept or thrown away).
+  // Forgets a finished learn's code or failure (once it was taken).
   virtual void clearLearn() = 0;
   // saveChangedRemotes through the plug-in.
   virtual PluginOutcome save(const std::string& file, const ChangeBase& base,

@@ -1,72 +1,81 @@
 // Reading the served file into snapshots, and telling when it changed.
 #include "served_file.h"
 
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
 
 #include "files/user_files.h"
+#include "os/host_os.h"
 
 FileStamp stampOf(const std::string& path) {
-  namespace fs = std::filesystem;
   FileStamp stamp;
-  std::error_code error;
-  fs::path file(path);
-  uintmax_t size = fs::file_size(file, error);
-  if (error) return stamp;
-  fs::file_time_type modified = fs::last_write_time(file, error);
-  if (error) return stamp;
+  host::PathState state;
+  std::string reason;
+  if (!host::pathState(path, &state, &reason) || state.kind == host::PathKind::kMissing) {
+    return stamp;
+  }
   stamp.exists = true;
-  stamp.size = size;
-  stamp.modified = static_cast<int64_t>(modified.time_since_epoch().count());
+  stamp.size = state.size;
+  stamp.modified = state.modified;
+  stamp.statusChanged = state.statusChanged;
+  stamp.volume = state.id.volume;
+  stamp.index = state.id.index;
   return stamp;
 }
 
-ServedFile::ServedFile(std::string path) : path_(std::move(path)) {}
+std::string fileVersion(const ChangeBase& base) {
+  if (!base.exists) return "none";
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(base.hash));
+  return text;
+}
 
-std::shared_ptr<const FileSnapshot> ServedFile::readSnapshot(uint64_t version) {
+ServedFile::ServedFile(std::string path, Clock clock, Stamper stamper)
+    : path_(std::move(path)), clock_(std::move(clock)), stamper_(std::move(stamper)) {
+  if (!clock_) clock_ = [] { return std::chrono::steady_clock::now(); };
+  if (!stamper_) stamper_ = stampOf;
+}
+
+std::shared_ptr<const FileSnapshot> ServedFile::readLocked(bool savedHere) {
+  // The stamp before the bytes: a change while they are read is seen at
+  // the next look.
+  seen_ = stamper_(path_);
+  hashed_ = clock_();
   auto snapshot = std::make_shared<FileSnapshot>();
-  snapshot->version = version;
-  snapshot->stamp = stampOf(path_);
-  snapshot->exists = snapshot->stamp.exists;
-  if (!snapshot->exists) return snapshot;
   std::string bytes;
-  if (!readUserFile(path_, &bytes, &snapshot->error, true)) return snapshot;
-  snapshot->hash = bytesHash(bytes);
-  snapshot->size = bytes.size();
-  snapshot->remotes = readStoredRemotes(bytes);
-  for (const StoredRemote& remote : snapshot->remotes.remotes) {
-    snapshot->commandCount += remote.commands.size();
+  ChangeBase base;
+  if (!readChangeBase(path_, &bytes, &base, &snapshot->error)) {
+    snapshot->version = "unreadable";
+    snapshot->exists = true;
+  } else {
+    snapshot->version = fileVersion(base);
+    snapshot->exists = base.exists;
+  }
+  if (snapshot_ != nullptr && snapshot_->version == snapshot->version &&
+      snapshot_->error == snapshot->error) {
+    return snapshot_;  // the same bytes: touched, or saved unchanged
+  }
+  snapshot->savedHere = savedHere;
+  if (snapshot->error.empty()) {
+    snapshot->remotes = readStoredRemotes(bytes);
+    for (const StoredRemote& remote : snapshot->remotes.remotes) {
+      snapshot->commandCount += remote.commands.size();
+    }
   }
   return snapshot;
 }
 
 std::shared_ptr<const FileSnapshot> ServedFile::current() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (snapshot_ == nullptr) {
-    snapshot_ = readSnapshot(++versions_);
-    seen_ = snapshot_->stamp;
-  }
+  if (snapshot_ == nullptr) snapshot_ = readLocked(false);
   return snapshot_;
 }
 
-std::shared_ptr<const FileSnapshot> ServedFile::refresh(bool force, bool* changed) {
+std::shared_ptr<const FileSnapshot> ServedFile::refresh(FileCheck check, bool savedHere) {
   std::lock_guard<std::mutex> lock(mutex_);
-  *changed = false;
-  if (snapshot_ == nullptr) {
-    snapshot_ = readSnapshot(++versions_);
-    seen_ = snapshot_->stamp;
+  if (snapshot_ != nullptr && check == FileCheck::kStamp && stamper_(path_) == seen_ &&
+      clock_() - hashed_ < kRehashEvery) {
     return snapshot_;
   }
-  FileStamp stamp = stampOf(path_);
-  if (!force && stamp == seen_) return snapshot_;
-  std::shared_ptr<const FileSnapshot> fresh = readSnapshot(versions_ + 1);
-  seen_ = fresh->stamp;
-  if (fresh->exists == snapshot_->exists && fresh->hash == snapshot_->hash &&
-      fresh->size == snapshot_->size && fresh->error == snapshot_->error) {
-    return snapshot_;  // the same bytes: touched, or saved unchanged
-  }
-  ++versions_;
-  snapshot_ = fresh;
-  *changed = true;
+  snapshot_ = readLocked(savedHere);
   return snapshot_;
 }

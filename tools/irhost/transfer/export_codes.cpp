@@ -134,7 +134,7 @@ ExportResult exportCodes(const StoredRemotes& file, const std::string& fileName,
     result.error =
         std::string(format == ExportFormat::kFlipper ? "a Flipper .ir file" : "a Pronto list") +
         " holds one remote, and " + fileName + " has " + std::to_string(chosen.size()) + " (" +
-        names + "): choose one with --remote";
+        names + "): choose one";
     return result;
   }
 

@@ -27,7 +27,8 @@ enum class ExportRefusal {
   kNone,
   kNoRemotes,      // the file holds no remote
   kNoSuchRemote,   // the file has no remote of the name asked for
-  kChooseARemote,  // a one-remote format, and the file has several: --remote is needed
+  kChooseARemote,  // a one-remote format, and the file has several; the error ends
+                   // "choose one", and the caller says how
 };
 
 struct ExportResult {

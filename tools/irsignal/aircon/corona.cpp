@@ -76,6 +76,8 @@ extern const Family kCoronaShort = {
     .defaults = "28 61 9D 10 EF 21 DE",
     .sign = sign,
     .fields = kShortFields,
+    // The setting alone is a valid Kaseikyo frame of 56 bits too.
+    .rowsAlike = "Kaseikyo56",
 };
 
 }  // namespace irsignal::aircon

@@ -102,6 +102,10 @@ struct Family {
   bool (*valid)(const uint8_t* state, size_t length) = nullptr;  // more checks; null: none
   std::span<const Field> fields = {};
   std::span<const Special> specials = {};
+  // Protocol rows that also name some of this family's messages, by name,
+  // blank-separated ("Fujitsu-56"): a message such a row names is read as
+  // the family's first, which says its settings and checks its checksum.
+  const char* rowsAlike = "";
   // Where the fields alone do not say it: `read` changes the words after
   // the fields are read; `write` sees the words given before the fields are
   // written, and may set bits and change the words (a value "#N" writes the

@@ -107,6 +107,9 @@ extern const Family kSanyo152 = {
                .oneSpace = 1290, .gap = 100000, .leadOut = 5000},
     .sections = k152Sections,
     .length = 19,
+    // Nothing checks the bytes: the opening the remote's messages have keeps
+    // other families' damaged messages of this length from being read so.
+    .opening = "40",
     .defaults = "40 00 14 80 AD 82 20 E8 23 00 30 44 02 17 00 00 00 00 5C",
     .fields = kCodeField,
     .read = read152,
