@@ -364,19 +364,22 @@ bool numericWords(const Field& field) {
   return !field.choices.empty();
 }
 
-// "auto|cool|dry", "16..30", "17..30" for a table of degrees ("off|16..30"
-// where a word stands beside the degrees), "on" for a setting of no bits.
-std::string takes(const Field& field) {
-  auto range = [](int32_t lo, int32_t hi) {
-    return lo == hi ? tenthsText(lo) : tenthsText(lo) + ".." + tenthsText(hi);
+// What a field takes: its words (each once, though several codes may say
+// it), and where its words are numbers or it is a number, the range.
+AirConSettingInfo infoOf(const Field& field) {
+  AirConSettingInfo info;
+  info.name = field.name;
+  auto addWord = [&](const char* word) {
+    if (std::find(info.words.begin(), info.words.end(), word) == info.words.end()) {
+      info.words.push_back(word);
+    }
   };
-  if (field.choices.empty()) return range(field.lo10, field.hi10);
-  // Each word once, though several codes may say it.
-  auto addWord = [](std::string* list, const char* word) {
-    if (("|" + *list + "|").find("|" + std::string(word) + "|") != std::string::npos) return;
-    *list += (list->empty() ? "" : "|") + std::string(word);
-  };
-  std::string words;
+  if (field.choices.empty()) {
+    info.lo10 = field.lo10;
+    info.hi10 = field.hi10;
+    info.step10 = std::abs(field.step10);
+    return info;
+  }
   int32_t lo = INT32_MAX, hi = INT32_MIN;
   size_t numbers = 0;
   for (const aircon::Choice& c : field.choices) {
@@ -385,51 +388,78 @@ std::string takes(const Field& field) {
       lo = std::min(lo, v10);
       hi = std::max(hi, v10);
       ++numbers;
-    } else {
-      addWord(&words, c.word);
     }
   }
-  if (numbers < 2) {
-    std::string all;
-    for (const aircon::Choice& c : field.choices) addWord(&all, c.word);
-    return all;
+  // A table of degrees (Coolix's) is a range; a lone number a word.
+  for (const aircon::Choice& c : field.choices) {
+    int32_t v10;
+    if (numbers < 2 || !parseTenths(c.word, &v10)) addWord(c.word);
   }
-  return words.empty() ? range(lo, hi) : words + "|" + range(lo, hi);
+  if (numbers >= 2) {
+    info.lo10 = lo;
+    info.hi10 = hi;
+    info.step10 = 10;
+  }
+  return info;
 }
 
+// "auto|cool|dry", "16..30", "off|16..30", "on" for a setting of no bits.
+std::string takes(const AirConSettingInfo& info) {
+  std::string text;
+  for (const std::string& word : info.words) text += (text.empty() ? "" : "|") + word;
+  if (info.hi10 >= info.lo10) {
+    std::string range = info.lo10 == info.hi10 ? tenthsText(info.lo10)
+                                                : tenthsText(info.lo10) + ".." + tenthsText(info.hi10);
+    text += (text.empty() ? "" : "|") + range;
+  }
+  return text;
+}
+
+std::string takes(const Field& field) { return takes(infoOf(field)); }
+
 // What every description of the family called `name` takes, each setting
-// once (the first description's words for it).
-std::string helpOfName(const char* name) {
-  std::vector<std::string> names, parts;
-  auto add = [&](const std::string& key, const std::string& part) {
-    if (std::find(names.begin(), names.end(), key) != names.end()) return;
-    names.push_back(key);
-    parts.push_back(part);
+// once (the first description's words for it), then the buttons that are
+// messages of their own (a word of a setting that is one is added to it).
+std::vector<AirConSettingInfo> infosOfName(const char* name) {
+  std::vector<AirConSettingInfo> infos;
+  auto find = [&](const std::string& key) {
+    return std::find_if(infos.begin(), infos.end(),
+                        [&](const AirConSettingInfo& i) { return i.name == key; });
   };
   for (const Family* f : aircon::families()) {
     if (std::string_view(f->name) != name) continue;
-    for (const Field& field : f->fields) add(field.name, std::string(field.name) + " " + takes(field));
+    for (const Field& field : f->fields) {
+      if (find(field.name) == infos.end()) infos.push_back(infoOf(field));
+    }
   }
   for (const Family* f : aircon::families()) {
     if (std::string_view(f->name) != name) continue;
     for (const aircon::Special& s : f->specials) {
       std::string words = s.words;
       std::string key = words.substr(0, words.find('='));
-      auto at = std::find(names.begin(), names.end(), key);
-      if (at == names.end() || key == "button") {
-        add(words, words);
+      std::string value = words.substr(words.find('=') + 1);
+      auto at = find(key);
+      if (at == infos.end() || key == "button" || words.find(' ') != std::string::npos) {
+        if (find(words) != infos.end()) continue;
+        AirConSettingInfo message;
+        message.name = words;
+        message.message = true;
+        infos.push_back(message);
         continue;
       }
-      // A setting's word that is a message of its own: "power on|off".
-      std::string& part = parts[static_cast<size_t>(at - names.begin())];
-      std::string value = words.substr(words.find('=') + 1);
-      if (("|" + part.substr(part.find(' ') + 1) + "|").find("|" + value + "|") == std::string::npos) {
-        part += "|" + value;
+      if (std::find(at->words.begin(), at->words.end(), value) == at->words.end()) {
+        at->words.push_back(value);
       }
     }
   }
+  return infos;
+}
+
+std::string helpOfName(const char* name) {
   std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  for (const AirConSettingInfo& info : infosOfName(name)) {
+    text += (text.empty() ? "" : ", ") + (info.message ? info.name : info.name + " " + takes(info));
+  }
   return text;
 }
 
@@ -1113,6 +1143,11 @@ bool renderAirCon(std::string_view family, const std::vector<uint8_t>& bytes, Si
     }
   }
   return false;
+}
+
+std::vector<AirConSettingInfo> airConSettingsOf(std::string_view family) {
+  const Family* f = familyNamed(family);
+  return f == nullptr ? std::vector<AirConSettingInfo>() : infosOfName(f->name);
 }
 
 std::string airConSettingsHelp(std::string_view family) {
