@@ -418,8 +418,9 @@ std::string takes(const AirConSettingInfo& info) {
 std::string takes(const Field& field) { return takes(infoOf(field)); }
 
 // What every description of the family called `name` takes, each setting
-// once (the first description's words for it), then the buttons that are
-// messages of their own (a word of a setting that is one is added to it).
+// once (the first description's range for it, the words of all), then the
+// buttons that are messages of their own (a word of a setting that is one
+// is added to it).
 std::vector<AirConSettingInfo> infosOfName(const char* name) {
   std::vector<AirConSettingInfo> infos;
   auto find = [&](const std::string& key) {
@@ -429,7 +430,18 @@ std::vector<AirConSettingInfo> infosOfName(const char* name) {
   for (const Family* f : aircon::families()) {
     if (std::string_view(f->name) != name) continue;
     for (const Field& field : f->fields) {
-      if (find(field.name) == infos.end()) infos.push_back(infoOf(field));
+      auto at = find(field.name);
+      if (at == infos.end()) {
+        infos.push_back(infoOf(field));
+        continue;
+      }
+      // A setting that picks which message is sent (its words one to a
+      // description) takes the words of them all.
+      for (const std::string& word : infoOf(field).words) {
+        if (std::find(at->words.begin(), at->words.end(), word) == at->words.end()) {
+          at->words.push_back(word);
+        }
+      }
     }
   }
   for (const Family* f : aircon::families()) {
