@@ -55,8 +55,11 @@ const char* const kRoutes[] = {
     "/api/learn",  "/api/import", "/api/learn/keep", "/api/learn/discard", "/api/learn/cancel",
     // Reading routes take the input as their query.
     "/api/commands?", "/api/code?", "/api/search?", "/api/export?", "/api/all?", "/?",
+    // The air conditioner's form, posted too.
+    "/api/aircon/encode", "/api/aircon/play", "/api/aircon/save",
 };
 constexpr size_t kChanges = 10;
+constexpr size_t kAirCon = 16;
 
 struct Served {
   std::string path;
@@ -111,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
        at = rest.find(placeholder, at + s.version.size() + 2)) {
     rest.replace(at + 1, 1, s.version);
   }
-  if (route < kChanges) {
+  bool post = route < kChanges || route >= kAirCon;
+  if (post) {
     request.method = "POST";
     request.target = kRoutes[route];
     request.body = rest;
@@ -132,8 +136,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   // A change answered 200 was saved; one refused was not.
-  if (route < kChanges && route != 4 && route != 5 && route != 8 && route != 9 &&
-      request.target != "/api/import") {
+  bool saving = (route < kChanges && route != 4 && route != 5 && route != 8 && route != 9 &&
+                 request.target != "/api/import") ||
+                request.target == "/api/aircon/save";
+  if (saving) {
     bool saved = s.plugin.saves != saves;
     if (saved != (response.status == 200)) {
       std::fprintf(stderr, "answered %d, %s\n", response.status, saved ? "saved" : "not saved");

@@ -6,6 +6,7 @@
 // a change made against another version, and the page then shows the file
 // anew. This module starts the page; each of the others is one concern.
 
+import { airConDialog } from "./aircon.js";
 import { api, serverGone } from "./api.js";
 import { learnDialog, resumeLearn } from "./learn.js";
 import { reload, reloadFromAddress, runSearch, showError, startLists } from "./lists.js";
@@ -23,6 +24,10 @@ function start() {
   document.getElementById("learn-new").addEventListener("click", () => {
     const remote = state.file && state.file.remotes[state.remote];
     learnDialog(remote ? remote.name : "", "", false);
+  });
+  document.getElementById("aircon-new").addEventListener("click", () => {
+    const remote = state.file && state.file.remotes[state.remote];
+    airConDialog({ remote: remote ? remote.name : "" });
   });
   document.getElementById("check-button").addEventListener("click", checkFile);
   document.getElementById("export-button").addEventListener("click", exportFile);
