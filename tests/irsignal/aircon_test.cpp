@@ -237,6 +237,8 @@ const Example kExamples[] = {
     // as they are), a 40-bit message, and heat at 30 C, the fan low.
     {"CarrierAC", "B335ABE24CCA541D", "code=B335ABE2", 0},
     {"CarrierAC40", "F03212C0F4", "code=F03212C0F4", -1},
+    // TCL96: a made-up state, each of its four spaces sent.
+    {"TCL96", "0123456789ABCDEF1B2D3C4E", "code=0123456789ABCDEF1B2D3C4E", -1},
     {"CarrierAC64", "84555E2E10004040", "power=on mode=heat temp=30 fan=low swingv=on sleep=off ontimer=off onhours=4 offtimer=off offhours=4", 20},
     {"ToshibaAC", "F20D03FC0160010060", "power=on mode=cool temp=23 fan=auto filter=off", 64},
     {"ToshibaAC", "F20D03FC0160070066", "power=off temp=23 fan=auto filter=off", 64},

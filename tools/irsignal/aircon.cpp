@@ -107,6 +107,29 @@ bool isBitMark(const Timing& t, uint32_t mark) {
 // and the checksum stand guard.
 bool readBits(const Timing& t, const uint32_t* d, size_t n, size_t* i, size_t count,
               std::vector<uint8_t>* bits) {
+  if (t.pairSpaces[0] != 0) {
+    // Two bits a space: the nearest of the four, within ±25 % of it or
+    // ±150 µs.
+    if (count % 2 != 0) return false;
+    for (size_t k = 0; k < count; k += 2) {
+      if (*i + 1 >= n || !nearMark(d[*i], t.bitMark)) return false;
+      uint32_t space = d[*i + 1];
+      auto off = [space](uint32_t nominal) {
+        return space > nominal ? space - nominal : nominal - space;
+      };
+      unsigned pair = 0;
+      for (unsigned v = 1; v < 4; ++v) {
+        if (off(t.pairSpaces[v]) < off(t.pairSpaces[pair])) pair = v;
+      }
+      uint32_t nominal = t.pairSpaces[pair];
+      uint32_t tolerance = std::max<uint32_t>(nominal / 4, 150);
+      if (space + tolerance < nominal || space > nominal + tolerance) return false;
+      bits->push_back(static_cast<uint8_t>(pair >> 1));
+      bits->push_back(static_cast<uint8_t>(pair & 1));
+      *i += 2;
+    }
+    return true;
+  }
   if (t.oneMark != 0) {
     // The bit is told by its mark: the long or the short one, each from half
     // of it to half as long again, and a space no longer than the longest
@@ -304,6 +327,13 @@ bool isFamilys(const Family& f, const Bytes& state) {
   return f.valid == nullptr || f.valid(state.data(), state.size());
 }
 
+// The least durations `bits` bits take: two a bit, or one where a space
+// tells two, or where a Manchester bit may be one duration (two halves of
+// two).
+size_t bitDurations(const Timing& t, size_t bits) {
+  return t.manchester || t.pairSpaces[0] != 0 ? bits : 2 * bits;
+}
+
 // The least durations a family's sections take: copies aside, as a capture
 // may stop before them.
 size_t leastDurations(const Family& f) {
@@ -316,8 +346,7 @@ size_t leastDurations(const Family& f) {
       sent[b] = true;
     }
     if (copy) continue;
-    // A Manchester bit may be one duration, or two halves of two.
-    least += (stateBits(s) + s.tailBits) * (f.timing.manchester ? 1 : 2) + 2;
+    least += bitDurations(f.timing, stateBits(s) + s.tailBits) + 2;
   }
   return least;
 }
@@ -775,13 +804,23 @@ void render(const Family& f, const Bytes& state, Signal* signal) {
       add(true, t.headerMark, &out);
       add(false, t.headerSpace, &out);
     }
+    std::vector<bool> bits;
     for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) {
-      int bits = b + 1 == size_t{s.from} + s.count ? s.lastBits : 8;
-      for (int bit = 0; bit < bits; ++bit) {
-        addBit(t, (state[b] >> (t.msbFirst ? 7 - bit : bit)) & 1, &out);
+      int count = b + 1 == size_t{s.from} + s.count ? s.lastBits : 8;
+      for (int bit = 0; bit < count; ++bit) {
+        bits.push_back((state[b] >> (t.msbFirst ? 7 - bit : bit)) & 1);
       }
     }
-    for (size_t bit = 0; bit < s.tailBits; ++bit) addBit(t, (s.tailValue >> bit) & 1, &out);
+    for (size_t bit = 0; bit < s.tailBits; ++bit) bits.push_back((s.tailValue >> bit) & 1);
+    for (size_t k = 0; k < bits.size(); ++k) {
+      if (t.pairSpaces[0] != 0 && k + 1 < bits.size()) {
+        add(true, t.bitMark, &out);
+        add(false, t.pairSpaces[(bits[k] ? 2 : 0) + (bits[k + 1] ? 1 : 0)], &out);
+        ++k;
+      } else {
+        addBit(t, bits[k], &out);
+      }
+    }
     // Manchester sections follow each other at once; the message closes
     // with its mark.
     if (t.manchester && !last) continue;
@@ -930,7 +969,8 @@ double misfit(const Family& f, const uint32_t* d, size_t i, size_t end) {
       headerSeen = true;
       continue;
     }
-    if (t.oneMark != 0) continue;  // the header tells families told by marks apart
+    // The header tells families told by marks or by four spaces apart.
+    if (t.oneMark != 0 || t.pairSpaces[0] != 0) continue;
     if (!nearMark(d[k], t.bitMark)) continue;
     marks += d[k];
     ++markCount;
@@ -992,7 +1032,7 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
       if (header && !t.manchester && t.headerSpace < kStretchGapUs) {
         const Section& s = f->sections[0];
         bool endMark = t.endMark != 0 && !s.endless;
-        first = 2 + 2 * (stateBits(s) + s.tailBits) + 1 + (endMark ? 2 : 0);
+        first = 2 + bitDurations(t, stateBits(s) + s.tailBits) + 1 + (endMark ? 2 : 0);
         uint32_t gap = s.gap != 0 ? s.gap : t.gap;
         exact = (f->sections.size() == 1 || gap >= 2 * kStretchGapUs) &&
                 (!endMark || t.endSpace < kStretchGapUs);

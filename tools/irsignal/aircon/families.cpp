@@ -86,6 +86,7 @@ extern const Family kSanyo152;
 extern const Family kKelon;
 extern const Family kAirton;
 extern const Family kRhoss;
+extern const Family kTcl96;
 
 namespace {
 
@@ -131,6 +132,7 @@ const Family* const kFamilies[] = {
     &kKelon,
     &kAirton,
     &kRhoss,
+    &kTcl96,
 };
 
 }  // namespace

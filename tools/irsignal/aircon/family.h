@@ -20,7 +20,8 @@ namespace irsignal::aircon {
 using Bytes = std::vector<uint8_t>;
 
 // How the remote sends bits: a mark, then a space whose length says the bit
-// (pulse distance); or a mark whose length says it (`oneMark`); or where
+// (pulse distance); or a mark whose length says it (`oneMark`); or a mark,
+// then one of four spaces that says two bits (`pairSpaces`); or where
 // `manchester`, one unit of mark and one of space in the order the bit says
 // (`oneMarkFirst`: a 1 is mark then space).
 struct Timing {
@@ -32,6 +33,9 @@ struct Timing {
   // Where the mark tells the bit (Truma's, Amcor's): a 1's mark and a 0's,
   // each followed by its space; 0: every bit's mark is `bitMark`.
   uint16_t oneMark = 0, zeroMark = 0;
+  // Where each space tells two bits (TCL96's), the first sent the higher:
+  // the spaces of 00, 01, 10 and 11; all 0: a bit a space.
+  uint16_t pairSpaces[4] = {};
   uint16_t footerMark = 0;  // the mark that closes a section; 0: the bit mark
   // Where a section ends in a second mark (Neoclima's): the space before it,
   // and the mark; 0: none.
