@@ -87,6 +87,7 @@ extern const Family kKelon;
 extern const Family kAirton;
 extern const Family kRhoss;
 extern const Family kTcl96;
+extern const Family kDelonghi;
 
 namespace {
 
@@ -133,6 +134,7 @@ const Family* const kFamilies[] = {
     &kAirton,
     &kRhoss,
     &kTcl96,
+    &kDelonghi,
 };
 
 }  // namespace
