@@ -88,6 +88,7 @@ extern const Family kAirton;
 extern const Family kRhoss;
 extern const Family kTcl96;
 extern const Family kDelonghi;
+extern const Family kYork;
 
 namespace {
 
@@ -135,6 +136,7 @@ const Family* const kFamilies[] = {
     &kRhoss,
     &kTcl96,
     &kDelonghi,
+    &kYork,
 };
 
 }  // namespace
