@@ -243,6 +243,8 @@ const Example kExamples[] = {
     {"Delonghi", "53FB010D0D000069", "power=on mode=cool temp=90 fan=low fahrenheit=on turbo=off sleep=off ontimer=on onhours=6 onmins=13 offtimer=off offhours=0 offmins=0", 8},
     // York: the remote's known good state (heat at 24 C, temperature down).
     {"York", "0810070240080318016000000000ECF5F2", "power=on mode=heat temp=24 fan=auto swingv=off key=tempdown offtimer=0 ontimer=0", 72},
+    // BluestarHeavy: the state its sender documents.
+    {"BluestarHeavy", "2A0020D005A005A00080BA0223", "code=2A0020D005A005A00080BA0223", -1},
     // TCL96: a made-up state, each of its four spaces sent.
     {"TCL96", "0123456789ABCDEF1B2D3C4E", "code=0123456789ABCDEF1B2D3C4E", -1},
     {"CarrierAC64", "84555E2E10004040", "power=on mode=heat temp=30 fan=low swingv=on sleep=off ontimer=off onhours=4 offtimer=off offhours=4", 20},

@@ -89,6 +89,7 @@ extern const Family kRhoss;
 extern const Family kTcl96;
 extern const Family kDelonghi;
 extern const Family kYork;
+extern const Family kBluestarHeavy;
 
 namespace {
 
@@ -137,6 +138,7 @@ const Family* const kFamilies[] = {
     &kTcl96,
     &kDelonghi,
     &kYork,
+    &kBluestarHeavy,
 };
 
 }  // namespace
