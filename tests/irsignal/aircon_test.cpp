@@ -245,6 +245,8 @@ const Example kExamples[] = {
     {"York", "0810070240080318016000000000ECF5F2", "power=on mode=heat temp=24 fan=auto swingv=off key=tempdown offtimer=0 ontimer=0", 72},
     // BluestarHeavy: the state its sender documents.
     {"BluestarHeavy", "2A0020D005A005A00080BA0223", "code=2A0020D005A005A00080BA0223", -1},
+    // ClimaButler: a real remote's message (its 52 bits 8000000058802).
+    {"ClimaButler", "80000000588020", "code=80000000588020", -1},
     // TCL96: a made-up state, each of its four spaces sent.
     {"TCL96", "0123456789ABCDEF1B2D3C4E", "code=0123456789ABCDEF1B2D3C4E", -1},
     {"CarrierAC64", "84555E2E10004040", "power=on mode=heat temp=30 fan=low swingv=on sleep=off ontimer=off onhours=4 offtimer=off offhours=4", 20},

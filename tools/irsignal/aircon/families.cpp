@@ -90,6 +90,7 @@ extern const Family kTcl96;
 extern const Family kDelonghi;
 extern const Family kYork;
 extern const Family kBluestarHeavy;
+extern const Family kClimaButler;
 
 namespace {
 
@@ -139,6 +140,7 @@ const Family* const kFamilies[] = {
     &kDelonghi,
     &kYork,
     &kBluestarHeavy,
+    &kClimaButler,
 };
 
 }  // namespace
