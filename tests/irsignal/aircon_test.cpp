@@ -247,6 +247,9 @@ const Example kExamples[] = {
     {"BluestarHeavy", "2A0020D005A005A00080BA0223", "code=2A0020D005A005A00080BA0223", -1},
     // ClimaButler: a real remote's message (its 52 bits 8000000058802).
     {"ClimaButler", "80000000588020", "code=80000000588020", -1},
+    // Eurom: the state its sender documents (cool at 19 C, on, the fan
+    // low).
+    {"Eurom", "18273180000000800080101D", "power=on mode=cool temp=19 fan=low swing=off sleep=off fahrenheit=off ontimer=0 offtimer=0", 20},
     // TCL96: a made-up state, each of its four spaces sent.
     {"TCL96", "0123456789ABCDEF1B2D3C4E", "code=0123456789ABCDEF1B2D3C4E", -1},
     {"CarrierAC64", "84555E2E10004040", "power=on mode=heat temp=30 fan=low swingv=on sleep=off ontimer=off onhours=4 offtimer=off offhours=4", 20},

@@ -34,8 +34,12 @@ constexpr Field kFields[] = {
 };
 
 uint32_t modeCode(const uint8_t* s) { return bitsAt(s, 13 * 8, 1) | bitsAt(s, 4 * 8 + 2, 2) << 1; }
-uint32_t tempCode(const uint8_t* s) { return bitsAt(s, 15 * 8 + 4, 1) | bitsAt(s, 4 * 8 + 4, 4) << 1; }
-uint32_t fanCode(const uint8_t* s) { return bitsAt(s, 13 * 8 + 1, 6) | bitsAt(s, 2 * 8 + 5, 3) << 6; }
+uint32_t tempCode(const uint8_t* s) {
+  return bitsAt(s, 15 * 8 + 4, 1) | bitsAt(s, 4 * 8 + 4, 4) << 1;
+}
+uint32_t fanCode(const uint8_t* s) {
+  return bitsAt(s, 13 * 8 + 1, 6) | bitsAt(s, 2 * 8 + 5, 3) << 6;
+}
 
 const char* wordOf(std::span<const Choice> choices, uint32_t code) {
   for (const Choice& c : choices) {

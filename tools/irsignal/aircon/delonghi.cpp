@@ -41,12 +41,15 @@ void read(const Bytes& state, std::vector<AirConSetting>* settings) {
   if (bitsAt(state.data(), kFahrenheitAt, 1) == 0) return;
   int raw = static_cast<int>(bitsAt(state.data(), kTempAt, kTempWidth));
   bool inRange = raw >= 1 && raw + kFahrenheitBase <= kFahrenheitTop;
-  put(settings, "temp", inRange ? std::to_string(raw + kFahrenheitBase) : "#" + std::to_string(raw));
+  put(settings, "temp",
+      inRange ? std::to_string(raw + kFahrenheitBase) : "#" + std::to_string(raw));
 }
 
 bool write(std::vector<AirConSetting>* settings, Bytes* state, std::string* error) {
   std::string word, temp;
-  if (given(*settings, "fahrenheit", &word)) setBits(state->data(), kFahrenheitAt, 1, word == "on");
+  if (given(*settings, "fahrenheit", &word)) {
+    setBits(state->data(), kFahrenheitAt, 1, word == "on");
+  }
   if (bitsAt(state->data(), kFahrenheitAt, 1) != 0 && given(*settings, "temp", &temp) &&
       temp[0] != '#') {
     int t = std::atoi(temp.c_str());

@@ -91,6 +91,7 @@ extern const Family kDelonghi;
 extern const Family kYork;
 extern const Family kBluestarHeavy;
 extern const Family kClimaButler;
+extern const Family kEurom;
 
 namespace {
 
@@ -141,6 +142,7 @@ const Family* const kFamilies[] = {
     &kYork,
     &kBluestarHeavy,
     &kClimaButler,
+    &kEurom,
 };
 
 }  // namespace
