@@ -32,8 +32,9 @@ bool measureCode(const std::string& text, CodeTiming* timing);
 // up to 256 burst pairs costs no allocation.
 bool readCode(const std::string& text, CodeTiming* timing, irsignal::Decoded* decoded);
 // The same, with the code read as a capture where decode() names nothing
-// (captures.h).
-bool readCode(const std::string& text, CodeTiming* timing, irsignal::Reading* reading);
+// (captures.h), as far as `depth` says.
+bool readCode(const std::string& text, CodeTiming* timing, irsignal::Reading* reading,
+              irsignal::ReadDepth depth = irsignal::ReadDepth::kWhole);
 
 // The timing for people: "38029 Hz, 67.6 ms" with the repeating part added
 // when there is one ("38029 Hz, 9.0 ms + 108.0 ms repeating").
