@@ -173,16 +173,15 @@ bool stderrIsTerminal();
 // it is read).
 FILE* messages();
 
-// The plug-in's debug trace in this process, read on demand. While a
-// channel exists, the plug-in's trace costs next to nothing and goes
-// nowhere; between start() and stop() every text goes to the sink. On
-// POSIX it clears TARVEX_TRACE, the switch the plug-in looks at for every
-// text, and while started sets it and reads standard error through a pipe.
-// On Windows it takes the process's OutputDebugStringA texts in the process
-// itself, before they reach the session's shared debug output, so no debug
-// viewer or other program is ever waited for (and none sees them).
-// Make the channel before the plug-in module is loaded. One channel reads
-// at a time; channels may come and go.
+// The plug-in's debug trace in this process. While a channel exists the
+// trace costs next to nothing and goes nowhere; between start() and stop()
+// every text goes to the sink. On POSIX the channel clears TARVEX_TRACE,
+// the switch the plug-in looks at for every text, and while started sets
+// it and reads standard error through a pipe. On Windows it takes each
+// OutputDebugStringA text of the process where a debugger would, before the
+// text goes out to the session's debug-output viewers: no viewer is waited
+// for, and none sees the texts. Make it before the plug-in module is
+// loaded; one channel is started at a time.
 class TraceChannel {
  public:
   TraceChannel();
