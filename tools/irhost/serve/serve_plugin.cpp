@@ -13,8 +13,7 @@
 #include "plugin/session.h"
 
 struct ModulePlugin::Parts {
-  explicit Parts(const GlobalOptions& options)
-      : session(options, PluginSession::Reading::kAroundCalls) {}
+  explicit Parts(const GlobalOptions& options) : session(options) {}
   TransmitLog log;  // before the module loads the driver, which reads where to log
   PluginSession session;
 };
