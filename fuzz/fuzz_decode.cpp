@@ -143,13 +143,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       irsignal::Decoded decoded = irsignal::decode(signal);
       irsignal::Signal again;
       // A message a row leaves to another protocol comes back as that one's,
-      // whose frames go on the air alike but for the gap after them.
-      bool sameFrames = irsignal::encode(decoded.message, &again) &&
-                        allButLast(again.once, signal.once, signal.carrierHz) &&
-                        allButLast(again.repeat, signal.repeat, signal.carrierHz) &&
-                        (decoded.message.protocol != message.protocol ||
-                         (again.once == signal.once && again.repeat == signal.repeat));
-      if (!sameFrames || !decoded.onceIsFrame || !decoded.repeatIsRepeatFrame) {
+      // whose frames go on the air alike but for the gap after them. A row
+      // sent once (NECx-f16) may leave its frame to one that sends it again
+      // while the key is held (NECx2): that one's repeat frames were never
+      // sent, so its repeat part is not held to them.
+      bool other = decoded.message.protocol != message.protocol;
+      bool repeatsUnsent = other && signal.repeat.empty();
+      bool sameFrames =
+          irsignal::encode(decoded.message, &again) &&
+          allButLast(again.once, signal.once, signal.carrierHz) &&
+          (repeatsUnsent || allButLast(again.repeat, signal.repeat, signal.carrierHz)) &&
+          (other || (again.once == signal.once && again.repeat == signal.repeat));
+      if (!sameFrames || !decoded.onceIsFrame || (!decoded.repeatIsRepeatFrame && !repeatsUnsent)) {
         fail("an encoded message does not decode to itself", message);
       }
       // Through Pronto text too, in carrier periods (which a signal without
