@@ -608,13 +608,19 @@ bool partMatches(const Coding& coding, Env& env, const uint32_t* part, size_t n,
 }
 
 // Walks repeat frames until the end of the part; false if one does not fit.
+// Every frame sends a mark and a space, so one walked within a single
+// duration (a mark of seconds read as a run of one-unit bits) is none: the
+// walk stops there rather than take a frame per few units of it.
 bool walkRepeats(const Coding& coding, Cursor& c, uint32_t* count, size_t* lastCut) {
   *count = 0;
   *lastCut = coding.repeat.ops.size();
   if (coding.repeat.ops.empty()) return c.pos >= c.n;
   while (c.pos < c.n) {
     if (*lastCut != coding.repeat.ops.size()) return false;  // a cut frame ends the part
-    if (!walkFrame(coding, coding.repeat, c, nullptr, false, lastCut)) return false;
+    size_t from = c.pos;
+    if (!walkFrame(coding, coding.repeat, c, nullptr, false, lastCut) || c.pos == from) {
+      return false;
+    }
     ++*count;
   }
   return true;
