@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -238,6 +239,28 @@ TEST(ProtocolTable, ReadsIrpAsWritten) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(irsignal::irp::parse(text, &parsed, &error));
     EXPECT_NE(error, "");
+  }
+  // Nesting, the top stream counted: 32 levels of parentheses, unary
+  // operators, streams or variations read, 33 do not, and thousands do not
+  // run the reader off its stack.
+  auto times = [](const char* text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  const std::function<std::string(int)> kinds[] = {
+      [&](int n) { return "(" + times("(", n - 1) + "F" + times(")", n - 1) + ":8)"; },
+      [&](int n) { return "((" + times("-", n - 2) + "F):8)"; },
+      [&](int n) { return times("(", n) + times(")", n); },
+      [&](int n) { return "(" + times("[", n - 1) + "1" + times("]", n - 1) + ")"; },
+  };
+  for (const auto& kind : kinds) {
+    const std::string head = "{38k,564}<1,-1|1,-3>", tail = "[F:0..255]";
+    SCOPED_TRACE(kind(3));
+    EXPECT_TRUE(irsignal::irp::parse(head + kind(32) + tail, &parsed, &error)) << error;
+    EXPECT_FALSE(irsignal::irp::parse(head + kind(33) + tail, &parsed, &error));
+    EXPECT_NE(error.find("more than 32 levels"), std::string::npos) << error;
+    EXPECT_FALSE(irsignal::irp::parse(head + kind(5000) + tail, &parsed, &error));
   }
 }
 
