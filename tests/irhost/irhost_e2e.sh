@@ -933,8 +933,113 @@ EOF
   grep -q "the disk is full" export.err || fail "the export does not say the disk is full: $(cat export.err)"
   grep -q "^import 5$" results || fail "import on a full disk: $(cat results)"
   grep -q "^remotes same$" results || fail "the full disk cut the remote file: $(cat import.err)"
-  grep -q "this save is not crash-safe" import.err || fail "no word that the save was in place: $(cat import.err)"
+  grep -q "the disk is full: the file grows by" import.err || fail "no word that the disk is full: $(cat import.err)"
   grep -q "the file is left as it was" import.err || fail "no word that the file is as it was: $(cat import.err)"
+}
+
+# A save that cannot be made says why, found without a write to the file:
+# a disk with room for no more files (no inodes), a disk too full for the
+# new file beside the old one. Each case: a command, the cause it names,
+# and the file byte for byte as it was.
+test_a_save_that_cannot_be_made_names_its_cause_and_leaves_the_file_whole() {
+  with_small_disk || return
+  local script=$PWD/no-room.sh run
+  run=$(printf '%q ' "${tool[@]}")
+  cat >"$script" <<EOF
+set -u
+cases() {  # NAME: the case's name; the small disk holds lr.remotes
+  cp small/lr.remotes before-\$1.remotes
+  $run import Projector.txt Soundbar.ir --into small/lr.remotes >/dev/null 2>\$1-import.err
+  echo "\$1 import \$? \$(cmp -s small/lr.remotes before-\$1.remotes && echo same)" >>results
+  $run rename small/lr.remotes TV --to Telly >/dev/null 2>\$1-rename.err
+  echo "\$1 rename \$? \$(cmp -s small/lr.remotes before-\$1.remotes && echo same)" >>results
+}
+mount -t tmpfs -o size=256k,nr_inodes=3 tmpfs small || exit 77
+cp living-room.remotes small/lr.remotes && touch small/a
+cases inodes
+umount small
+mount -t tmpfs -o size=8k tmpfs small || exit 77
+cp living-room.remotes small/lr.remotes
+cases full
+exit 0
+EOF
+  : >results
+  unshare -m bash "$script"
+  case $? in
+    0) ;;
+    77) skip "tmpfs cannot be mounted here"; return ;;
+    *) fail "the small-disk script failed" ;;
+  esac
+  local name command cause
+  while read -r name cause; do
+    for command in import rename; do
+      grep -q "^$name $command 5 same$" results ||
+        fail "$name $command: $(grep "^$name $command" results) $(cat "$name-$command.err")"
+      grep -qF "$cause" "$name-$command.err" ||
+        fail "$name $command does not say [$cause]: $(cat "$name-$command.err")"
+      grep -qF "the file is left as it was" "$name-$command.err" ||
+        fail "$name $command does not say the file is as it was"
+      ! grep -qF "another program" "$name-$command.err" || fail "$name $command blames another program"
+    done
+  done <<'CASES'
+inodes the folder small takes no new file: its disk has room for no more files (no free inodes)
+full the disk is full: a save needs room for
+CASES
+}
+
+# Runs the tool as an ordinary user (nobody), as irhost() runs it.
+irhost_as_user() {
+  setpriv --reuid=65534 --regid=65534 --clear-groups "${tool[@]}" "$@" >out.txt 2>err.txt </dev/null
+  rc=$?
+  out=$(tr -d '\r' <out.txt)
+  err=$(tr -d '\r' <err.txt)
+}
+
+# As an ordinary user: a read-only file in a folder that may be written,
+# and a new file in a folder that may not, are refused for what they are;
+# learn finds that out before it asks for the button.
+test_a_read_only_file_or_folder_is_refused_for_what_it_is() {
+  if on_windows || [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null; then
+    skip "needs root and setpriv, to run as an ordinary user"
+    return
+  fi
+  cp living-room.remotes before.remotes
+  chown 65534:65534 . living-room.remotes && chmod 0444 living-room.remotes
+  irhost_as_user rename living-room.remotes TV --to Telly
+  expect_rc 5
+  expect_err "saving living-room.remotes failed: permission denied: living-room.remotes is read-only"
+  TARVEX_SIM_LEARN_QUEUE=learn-queue.txt irhost_as_user learn living-room.remotes TV Night
+  expect_rc 5
+  expect_err "living-room.remotes cannot be saved: permission denied: living-room.remotes is read-only"
+  expect_no_out "press the button"
+  cmp -s living-room.remotes before.remotes || fail "the read-only file changed"
+  chmod 0555 .
+  irhost_as_user import Projector.txt --into new.remotes
+  chmod 0755 .
+  expect_rc 5
+  expect_err "permission denied: the folder . takes no new file from you, and new.remotes would be one"
+  expect_no_out "no such file or folder"
+  [ ! -e new.remotes ] || fail "the import made new.remotes"
+}
+
+# The lock beside a file is never opened through a symbolic link planted
+# in its place: the change is refused, and nothing appears at the link's
+# target.
+test_a_symbolic_link_in_the_locks_place_is_refused() {
+  if on_windows; then
+    skip "POSIX symbolic links"
+    return
+  fi
+  cp living-room.remotes before.remotes
+  ln -s "$PWD/planted" living-room.remotes.irhost-lock
+  irhost rename living-room.remotes TV --to Telly
+  expect_rc 5
+  expect_err "living-room.remotes.irhost-lock is not irhost's lock: it is a symbolic link"
+  irhost import Projector.txt --into living-room.remotes
+  expect_rc 5
+  expect_err "living-room.remotes.irhost-lock is not irhost's lock: it is a symbolic link"
+  [ ! -e planted ] || fail "a file appeared at the link's target"
+  cmp -s living-room.remotes before.remotes || fail "the file changed"
 }
 
 # --- arguments ---------------------------------------------------------------

@@ -35,6 +35,10 @@ namespace {
 // The plug-in's learn time limit, for the countdown.
 constexpr int kLearnLimitSeconds = 10;
 
+// What a learned code may add to the file, at most: its line of a long
+// capture and a new remote's header.
+constexpr uint64_t kLearnedCodeRoom = 16 * 1024;
+
 // Calls RecordCommand on a thread of its own and shows the wait meanwhile:
 // a live countdown of the plug-in's limit on a terminal, one plain line
 // otherwise. Returns what RecordCommand returned and how long it took.
@@ -235,14 +239,16 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
   int refused = readTargetFile(
       file, {file, "; nothing learned", "saving would rewrite it as one", ""}, &state, &bytes);
   if (refused != kExitOk) return refused;
-  if (state.kind == host::PathKind::kMissing) {
-    if (onlyALeftoverRemains(file)) return kExitFile;
-    if (!canWriteBeside(file, &reason)) {
-      message("irhost: %s cannot be made: %s; nothing learned\n", file.c_str(), reason.c_str());
-      return kExitFile;
-    }
-  } else if (!savable(file, bytes, learn.force, "nothing learned")) {
+  if (state.kind == host::PathKind::kMissing && onlyALeftoverRemains(file)) return kExitFile;
+  if (state.kind != host::PathKind::kMissing &&
+      !savable(file, bytes, learn.force, "nothing learned")) {
     return kExitProblems;
+  }
+  // The save's own look at the file and its folder, with room for a long
+  // learned code.
+  if (findSaveRoute(file, bytes.size() + kLearnedCodeRoom, &reason) == SaveRoute::kFails) {
+    message("irhost: %s cannot be saved: %s; nothing learned\n", file.c_str(), reason.c_str());
+    return kExitFile;
   }
   StoredRemotes model = readStoredRemotes(bytes);
   if (!learn.replace && hasCommand(model, file, remote, command, "nothing learned")) {

@@ -7,30 +7,6 @@
 #include "console.h"
 #include "files/stored_remotes.h"
 
-namespace {
-
-// Why a save of `size` bytes beside `target` fails, found out by making a
-// file of that size there and taking it away again; "" when it would not.
-std::string whySaveFails(const std::string& target, uint64_t size) {
-  std::string reason;
-  if (!canWriteBeside(target, &reason)) {
-    // The plug-in wrote in place: the file itself must take the bytes.
-    host::OutputFile out;
-    if (!out.openExisting(host::resolvedPath(target), &reason)) return reason;
-    return out.reserve(size, &reason) ? "" : reason;
-  }
-  std::string probe = host::resolvedPath(target) + ".irhost-space";
-  host::OutputFile out;
-  bool taken = false;
-  if (!out.createNew(probe, "", &taken, &reason)) return reason;
-  bool fits = out.reserve(size, &reason);
-  out.close(&reason);
-  host::removeFile(probe);
-  return fits ? "" : reason;
-}
-
-}  // namespace
-
 int readTargetFile(const std::string& file, const TargetWords& words, host::PathState* state,
                    std::string* bytes) {
   bytes->clear();
@@ -124,12 +100,35 @@ bool RemoteFileEdit::reread() { return read(); }
 
 bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, const std::string& expected,
                           const char* nothingDone) {
+  auto asItWas = [this](bool readBack) {
+    bool same = false;
+    std::string ignored;
+    if (!exists_) return !host::fileExists(file_) || (fileHolds(file_, "", &same, &ignored) && same);
+    return readBack && fileHolds(file_, bytes_, &same, &ignored) && same;
+  };
+  auto failed = [&](const std::string& cause, bool readBack) {
+    message("irhost: saving %s failed: %s; %s, and %s\n", file_.c_str(), cause.c_str(),
+            !asItWas(readBack) ? "the file is no longer as it was (irhost check shows what it holds)"
+            : exists_          ? "the file is left as it was"
+                               : "no file is made",
+            nothingDone);
+    return false;
+  };
+  // What keeps the save from the disk is found before the plug-in tries,
+  // without a write to the file; and where the plug-in writes in place,
+  // that is said first.
   std::string why;
-  if (exists_ && !canWriteBeside(file_, &why)) {
-    message(
-        "irhost: note: %s; so the plug-in writes %s in place, and this save is not "
-        "crash-safe (a crash or a power cut while it writes can leave the file cut short)\n",
-        why.c_str(), file_.c_str());
+  switch (findSaveRoute(file_, expected.size(), &why)) {
+    case SaveRoute::kFails:
+      return failed(why, true);
+    case SaveRoute::kInPlace:
+      message(
+          "irhost: note: %s; so the plug-in writes %s in place, and this save is not "
+          "crash-safe (a crash or a power cut while it writes can leave the file cut short)\n",
+          why.c_str(), file_.c_str());
+      break;
+    case SaveRoute::kReplace:
+      break;
   }
   // On Windows a save fails while another program has the file open
   // without letting it be replaced (a virus scanner, an editor, a host
@@ -141,37 +140,22 @@ bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, const std::string&
   int32_t result = -1;
   std::string error;
   bool readBack = false;
-  auto holds = [this](std::string_view text) {
-    bool same = false;
-    std::string ignored;
-    return fileHolds(file_, text, &same, &ignored) && same;
-  };
   for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
     if (attempt > 0) host::sleepFor(kSaveRetryMs);
     result = api.SaveRemotes(head, file_.c_str());
     bool saved = false;
     readBack = fileHolds(file_, expected, &saved, &error);
     if (result == 0 && saved) return true;
-    bool untouched = exists_ ? readBack && holds(bytes_) : !host::fileExists(file_);
-    if (result == 0 || !untouched) break;
+    if (result == 0 || !asItWas(readBack)) break;
   }
-
-  bool asItWas = exists_ ? readBack && holds(bytes_)
-                         : !host::fileExists(file_) || !readBack || holds("");
-  std::string cause;
   if (result != 0) {
-    std::string reason = whySaveFails(file_, expected.size());
-    cause = reason.empty() ? "the plug-in's save reported a failure (another program may hold "
-                             "the file open)"
-                           : reason;
-  } else if (!readBack) {
-    cause = "it cannot be read back: " + error;
-  } else {
-    cause = "read back, it does not hold what was saved";
+    bool found = findSaveRoute(file_, expected.size(), &why) == SaveRoute::kFails;
+    return failed(found ? why
+                        : "the plug-in's save reported a failure, and irhost finds no cause (the "
+                          "file may be changed, and the disk has room for it)",
+                  readBack);
   }
-  message("irhost: saving %s failed: %s; %s, and %s\n", file_.c_str(), cause.c_str(),
-          asItWas ? "the file is left as it was"
-                  : "the file is no longer as it was (irhost check shows what it holds)",
-          nothingDone);
-  return false;
+  return failed(readBack ? "read back, it does not hold what was saved"
+                         : "it cannot be read back: " + error,
+                readBack);
 }
