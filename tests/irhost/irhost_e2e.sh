@@ -543,7 +543,7 @@ test_a_refused_import_leaves_the_file_byte_for_byte_as_it_was() {
     expect_err "$says"
     cmp -s before.remotes living-room.remotes || fail "refused ($args): the file changed"
   done <<'EOF'
-2|notes.txt: not a lircd.conf, a Flipper .ir file or a Pronto list||Soundbar.ir notes.txt
+2|notes.txt: not a remote file, a lircd.conf, a Flipper .ir file or a Pronto list||Soundbar.ir notes.txt
 2|irhost: missing.ir: no such file; nothing imported||Soundbar.ir missing.ir
 2|a remote name is one word without blanks||Soundbar.ir --remote 'Two Words'
 2|--device: Value 9 not in range||Soundbar.ir --device 9
@@ -733,18 +733,97 @@ test_import_with_source_and_target_swapped_says_what_the_target_is() {
   cmp -s Soundbar-before.ir Soundbar.ir || fail "the Flipper file was rewritten"
 }
 
+# Another system's file given where a remote file is wanted: each command
+# says what it is and which command reads it, and changes nothing.
+test_every_command_says_what_another_systems_file_is() {
+  cp Soundbar.ir Soundbar-before.ir
+  local file kind args
+  while read -r file kind; do
+    for args in "list $file" "check $file" "export $file --format pronto" "play $file A B" \
+                "rename $file A --to B" "learn $file A B"; do
+      irhost $args
+      expect_rc 2
+      expect_err "irhost: $file is $kind, not a remote file: irhost import $file --into FILE.remotes brings its codes into one"
+    done
+  done <<'FILES'
+Soundbar.ir a Flipper .ir file
+fan-and-lamp.lircd.conf a lircd.conf file
+Projector.txt a Pronto list
+FILES
+  cmp -s Soundbar-before.ir Soundbar.ir || fail "the Flipper file changed"
+}
+
+# Files that the kinds' lines let pass for another kind are read as what
+# they are: a remote file with a command named like a Pronto word, a
+# remote file whose lines end with CR alone, a Flipper file whose file
+# type stands on the next line. An import of each keeps every remote,
+# command and device number; what two kinds fit is refused until --as
+# says which.
+test_files_that_look_like_another_kind_are_read_as_what_they_are() {
+  sed 's/^Mute /Fade /; s/^Power /BEEF /' living-room.remotes >backup.remotes
+  tr -d '\n' <living-room.remotes >old-mac.remotes
+  printf 'Filetype: \nIR signals file\nVersion: 1\n#\nname: Power\ntype: parsed\nprotocol: NEC\naddress: 07 00 00 00\ncommand: 02 00 00 00\n' >broken.ir
+  local source says
+  while read -r source says; do
+    rm -f new.remotes
+    irhost import "$source" --into new.remotes
+    expect_rc 0
+    expect_out "$source: $says"
+    irhost list new.remotes
+    expect_rc 0
+    case $source in
+      broken.ir) expect_out "1. broken  numbers 0 0" ;;
+      *)
+        expect_out "3. TV  numbers 0 0, device number 2 (Tarvex-2)"
+        expect_out "5. WatchTV     2 codes"
+        expect_no_out "0_0"
+        ;;
+    esac
+  done <<'SOURCES'
+backup.remotes remote file, 3 remotes, 13 codes
+old-mac.remotes remote file, 3 remotes, 13 codes
+broken.ir Flipper .ir, 1 remote, 1 code
+SOURCES
+  irhost list broken.ir
+  expect_rc 2
+  expect_err "broken.ir is a Flipper .ir file, not a remote file"
+  irhost list old-mac.remotes
+  expect_rc 2
+  expect_err "old-mac.remotes is a remote file whose lines end with CR alone"
+  printf 'Codes\nPower\n0000 006D 0000 0001 0010 0020\n' >codes.txt
+  irhost import codes.txt --into new.remotes
+  expect_rc 2
+  expect_err "codes.txt: it could be read as a remote file or as a Pronto list: give --as remotes or --as pronto to say which"
+  irhost import codes.txt --into new.remotes --as pronto
+  expect_rc 0
+  expect_out "codes.txt: Pronto list, 1 remote, 1 code"
+}
+
+# A remote file's codes that cannot be sent are not imported, as a Pronto
+# list's are not: each is a note, and the rest comes in.
+test_a_remote_files_codes_that_cannot_be_sent_are_skipped_with_a_note() {
+  printf 'Den 0 0\r\nOn 0000 006D 0000 0001 0010 0020\r\nDead 0000 0000 0000 0001 0010 0020\r\nEmpty 0000 006D 0000 0000\r\n\r\n' >den.remotes
+  irhost import den.remotes --into new.remotes
+  expect_rc 0
+  expect_out "den.remotes: remote file, 1 remote, 1 code, 2 skipped"
+  expect_err 'den.remotes:3: "Dead" is skipped: the carrier word is 0000'
+  expect_err 'den.remotes:4: "Empty" is skipped: the code has no burst pair'
+  irhost play new.remotes Den On
+  expect_rc 0
+}
+
 test_learn_and_serve_refuse_another_systems_file() {
   cp Soundbar.ir Soundbar-before.ir
   irhost learn Soundbar.ir TV Power
   expect_rc 2
-  expect_err "irhost: Soundbar.ir is a Flipper .ir file, not a remote file: saving would rewrite it as one; nothing learned"
+  expect_err "irhost: Soundbar.ir is a Flipper .ir file, not a remote file: irhost import Soundbar.ir --into FILE.remotes brings its codes into one, and irhost decode Soundbar.ir says what they send; nothing learned"
   # A serve that took it would serve it until stopped.
   local plain=("${tool[@]}")
   tool=(timeout 60 "${tool[@]}")
   irhost serve Soundbar.ir --port 0
   tool=("${plain[@]}")
   expect_rc 2
-  expect_err "irhost: Soundbar.ir is a Flipper .ir file, not a remote file: the page would rewrite it as one. To bring its codes into a remote file, import it (irhost import Soundbar.ir --into FILE.remotes"
+  expect_err "irhost: Soundbar.ir is a Flipper .ir file, not a remote file: irhost import Soundbar.ir --into FILE.remotes brings its codes into one"
   cmp -s Soundbar-before.ir Soundbar.ir || fail "the Flipper file was rewritten"
 }
 

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "console.h"
 #include "commands/file_edit_run.h"
+#include "commands/kind_option.h"
 #include "files/file_edits.h"
 #include "files/stored_remotes.h"
 
@@ -49,6 +50,7 @@ extern const CommandRow kDeviceCommand = {
           ->check(CLI::Range(0, 8));
       command.add_flag("--force", device->edit.force,
                        "Save even when the file holds lines that do not come back as written");
+      declareKindChoice(command, &device->edit.as, true);
       return [&global, device] { return runDevice(global, *device); };
     },
 };

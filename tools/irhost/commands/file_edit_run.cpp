@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console.h"
+#include "files/file_kind.h"
 #include "files/file_change.h"
 #include "os/host_os.h"
 #include "files/remote_file_check.h"
@@ -38,6 +39,7 @@ void declareEditTarget(CLI::App& command, EditOptions* options, const char* what
                      std::string("The command's name; without it, ") + what + " the remote");
   command.add_flag("--force", options->force,
                    "Save even when the file holds lines that do not come back as written");
+  declareKindChoice(command, &options->as, true);
 }
 
 std::vector<ExitUse> editExits() {
@@ -65,10 +67,9 @@ int runFileEdit(const GlobalOptions& options, const EditOptions& what, const Fil
     message("irhost: %s\n", error.c_str());
     return kExitFile;
   }
-  std::string kind = otherSystemsFile(bytes);
-  if (!kind.empty()) {
-    message("irhost: %s is %s, not a remote file: saving would rewrite it as one; nothing changed\n",
-            file.c_str(), kind.c_str());
+  std::string other = notARemoteFile(file, findFileKind(bytes, what.as.get()));
+  if (!other.empty()) {
+    message("irhost: %s; nothing changed\n", escapedText(other).c_str());
     return kExitUsage;
   }
   // A change is saved by rewriting the whole file; lines that do not come

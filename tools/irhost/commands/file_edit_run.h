@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "commands/kind_option.h"
 #include "files/stored_remotes.h"
 
 namespace CLI {
@@ -24,9 +25,10 @@ struct EditOptions {
   std::string remote;
   std::string command;
   bool force = false;
+  KindChoice as;  // --as remotes
 };
 
-// Declares FILE REMOTE [COMMAND] and --force; `what` ("renames") words the
+// Declares FILE REMOTE [COMMAND], --force and --as; `what` ("renames") words the
 // help of a COMMAND left out.
 void declareEditTarget(CLI::App& command, EditOptions* options, const char* what);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "commands/kind_option.h"
 #include "console.h"
 #include "os/host_os.h"
 #include "transfer/import_join.h"
@@ -72,11 +73,11 @@ class SourceProgress {
 // a source in no known format is not such a failure: the plan refuses it
 // with the reader's own error.
 bool readSources(const std::vector<std::string>& sources, const std::string& target,
-                 const std::string& remote, ImportedSources* imported) {
+                 const std::string& remote, const FileKind* as, ImportedSources* imported) {
   host::PathState targetState;
   std::string reason;
   host::pathState(target, &targetState, &reason);
-  SourceReader reader(remote);
+  SourceReader reader(remote, as);
   std::string bytes;
   std::string error;
   for (const std::string& source : sources) {
@@ -139,6 +140,7 @@ struct ImportArguments {
   std::string file;  // --into
   ImportOptions options;
   bool remoteGiven = false;  // --remote was given, even as ""
+  KindChoice as;             // --as: the kind of every source (and with remotes, of FILE)
 };
 
 // How many times an import plans again when another program changed the
@@ -159,14 +161,15 @@ int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
   }
   host::PathState state;
   std::string bytes;
-  TargetWords words{"--into " + file, "; nothing imported",
-                    "an import would rewrite it as a remote file",
-                    " (to import its codes: irhost import " + file + " --into FILE.remotes)"};
-  int refused = readTargetFile(file, words, &state, &bytes);
+  const FileKind* intoAs =
+      arguments.as.given && arguments.as.kind == FileKind::kRemotes ? arguments.as.get() : nullptr;
+  int refused = readTargetFile(file, {"--into " + file, "; nothing imported"}, intoAs, &state, &bytes);
   if (refused != kExitOk) return refused;
   if (state.kind == host::PathKind::kMissing && onlyALeftoverRemains(file)) return kExitFile;
   ImportedSources imported;
-  if (!readSources(sources, file, importOptions.remote, &imported)) return kExitUsage;
+  if (!readSources(sources, file, importOptions.remote, arguments.as.get(), &imported)) {
+    return kExitUsage;
+  }
   printLine(totalLine(imported));
 
   // The plug-in before the file's lock, as every command takes them: a
@@ -283,6 +286,7 @@ extern const CommandRow kImportCommand = {
                        "name (with --remote: an imported command replaces the code of its name)");
       command.add_flag("--force", a->options.force,
                        "Save even when the file holds lines that do not come back as written");
+      declareKindChoice(command, &a->as, false);
       return [&global, a, remote] {
         a->remoteGiven = remote->count() > 0;
         return runImport(global, *a);

@@ -17,6 +17,7 @@
 #include "codes/code_description.h"
 #include "codes/code_protocol.h"
 #include "commands.h"
+#include "commands/kind_option.h"
 #include "console.h"
 #include "os/host_os.h"
 #include "irsignal/captures.h"
@@ -118,6 +119,7 @@ struct LearnOptions {
   std::string command;
   bool force = false;
   bool clean = false;  // store the protocol's own rendering of what was caught
+  KindChoice as;
 };
 
 // Says what the learned code sends ("Caught: NEC1 D=4 S=251 F=8 (...)", or
@@ -236,8 +238,7 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
   host::PathState state;
   std::string reason;
   std::string bytes;
-  int refused = readTargetFile(
-      file, {file, "; nothing learned", "saving would rewrite it as one", ""}, &state, &bytes);
+  int refused = readTargetFile(file, {file, "; nothing learned"}, learn.as.get(), &state, &bytes);
   if (refused != kExitOk) return refused;
   if (state.kind == host::PathKind::kMissing && onlyALeftoverRemains(file)) return kExitFile;
   if (state.kind != host::PathKind::kMissing &&
@@ -309,8 +310,7 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
     if (edit.bytes() == bytes) break;
     if (attempt == 3) return lost("the file keeps changing; it is not saved");
     bytes = edit.bytes();
-    std::string kind = otherSystemsFile(bytes);
-    if (!kind.empty())
+    if (!notARemoteFile(file, findFileKind(bytes, learn.as.get())).empty())
       return lost("the file was replaced by another kind of file; it is not saved");
     if (!savable(file, bytes, learn.force, "it is not saved")) return lost("it is not saved");
     model = readStoredRemotes(bytes);
@@ -365,6 +365,7 @@ extern const CommandRow kLearnCommand = {
       command.add_flag("--clean", learn->clean,
                        "Store the protocol's own rendering of the message caught, rather than "
                        "the capture (where one protocol message is caught)");
+      declareKindChoice(command, &learn->as, true);
       return [&global, learn] { return runLearn(global, *learn); };
     },
 };

@@ -7,8 +7,8 @@
 #include "console.h"
 #include "files/stored_remotes.h"
 
-int readTargetFile(const std::string& file, const TargetWords& words, host::PathState* state,
-                   std::string* bytes) {
+int readTargetFile(const std::string& file, const TargetWords& words, const FileKind* as,
+                   host::PathState* state, std::string* bytes) {
   bytes->clear();
   std::string reason;
   if (!isPlainFile(file, true, state, &reason)) {
@@ -20,10 +20,9 @@ int readTargetFile(const std::string& file, const TargetWords& words, host::Path
     message("irhost: %s%s\n", reason.c_str(), words.tail.c_str());
     return kExitFile;
   }
-  std::string kind = otherSystemsFile(*bytes);
-  if (kind.empty()) return kExitOk;
-  message("irhost: %s is %s, not a remote file: %s%s%s\n", file.c_str(), kind.c_str(),
-          words.rewrite.c_str(), words.tail.c_str(), words.hint.c_str());
+  std::string why = notARemoteFile(file, findFileKind(*bytes, as));
+  if (why.empty()) return kExitOk;
+  message("irhost: %s%s\n", escapedText(why).c_str(), words.tail.c_str());
   return kExitUsage;
 }
 

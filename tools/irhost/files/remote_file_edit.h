@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "files/file_kind.h"
 #include "os/host_os.h"
 #include "plugin/plugin_api.h"
 #include "files/user_files.h"
@@ -23,20 +24,19 @@ bool onlyALeftoverRemains(const std::string& file);
 // How a command names the remote file it will save in its refusals, and
 // what they end with.
 struct TargetWords {
-  std::string name;     // the file as named ("--into lr.remotes")
-  std::string tail;     // what every refusal ends with ("; nothing imported")
-  std::string rewrite;  // what saving another system's file would do to it
-  std::string hint;     // what to do instead, after the refusal of one
+  std::string name;  // the file as named ("--into lr.remotes")
+  std::string tail;  // what every refusal ends with ("; nothing imported")
 };
 
 // Reads the file a command will save, before it starts: it must be a plain
-// file, or a new one in a folder that is there, and when it is there not
-// another system's file (a Flipper file, a lircd.conf, a Pronto list: the
-// usual slip is a source and the target swapped), which the save would
-// rewrite as a remote file. Sets `state` and `bytes` ("" for a new file)
-// and returns kExitOk, or says why not and returns the exit code.
-int readTargetFile(const std::string& file, const TargetWords& words, host::PathState* state,
-                   std::string* bytes);
+// file, or a new one in a folder that is there, and when it is there a
+// remote file that the plug-in reads as it is (findFileKind, `as` as it
+// takes it): another system's file would be rewritten as a remote file
+// (the usual slip is a source and the target swapped). Sets `state` and
+// `bytes` ("" for a new file) and returns kExitOk, or says why not
+// (notARemoteFile) and returns the exit code.
+int readTargetFile(const std::string& file, const TargetWords& words, const FileKind* as,
+                   host::PathState* state, std::string* bytes);
 
 class RemoteFileEdit {
  public:

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "irsignal/detect.h"
-#include "irsignal/pronto.h"
 #include "remotefile/format.h"
 #include "files/user_files.h"
 
@@ -246,102 +244,6 @@ bool visitStoredRemotesFile(const std::string& path,
   readRemoteBlocks(lines, visitor);
   *remotes = visitor.finish();
   return closeRemoteFile(file, lines, path, error);
-}
-
-bool looksLikeRemoteFile(std::string_view bytes) {
-  // The first line with something on it: a header of at most three words.
-  size_t start = 0;
-  std::string_view first;
-  while (start < bytes.size()) {
-    size_t feed = bytes.find('\n', start);
-    std::string_view line =
-        bytes.substr(start, feed == std::string_view::npos ? std::string_view::npos : feed - start);
-    if (!isBlankLine(line.data(), line.data() + line.size())) {
-      first = line;
-      break;
-    }
-    if (feed == std::string_view::npos) break;
-    start = feed + 1;
-  }
-  // Other systems' files begin with comments; a remote file has none.
-  if (first.empty() || first.find_first_not_of(" \t") == first.find('#')) return false;
-  const char* cursor = first.data();
-  const char* end = cursor + first.size();
-  const char* token;
-  size_t length;
-  size_t words = 0;
-  while (nextToken(&cursor, end, &token, &length)) {
-    ++words;
-    if (words > 3) return false;
-    if (words >= 2) {
-      uint32_t value;
-      const char* stop = nullptr;
-      if (!readNumber(token, token + length, &value, &stop)) return false;
-      // A CR at the end of the line ends the number as well.
-      if (stop != token + length && !(stop + 1 == token + length && *stop == '\r')) return false;
-    }
-  }
-  // Commands with codes of their own, and none named like a code's first
-  // word (a list that puts each name on the line before its code reads
-  // so).
-  StoredRemotes model = readStoredRemotes(bytes);
-  bool anyCode = false;
-  for (const StoredRemote& remote : model.remotes) {
-    for (const StoredCommand& command : remote.commands) {
-      if (command.name.size() == 4 &&
-          command.name.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
-        return false;
-      }
-      anyCode = anyCode || !command.codes.empty();
-    }
-  }
-  return anyCode;
-}
-
-namespace {
-
-// Whether the first line with something on it holds a whole Pronto code,
-// as a list's lines do and a remote file's header never does, or is a
-// comment, which a list may begin with and a remote file cannot.
-bool firstLineHoldsCode(std::string_view bytes) {
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t feed = bytes.find('\n', start);
-    std::string_view line =
-        bytes.substr(start, feed == std::string_view::npos ? feed : feed - start);
-    size_t first = line.find_first_not_of(" \t\r");
-    if (first != std::string_view::npos) {
-      if (line[first] == '#') return true;  // a comment: no remote file has one
-      for (size_t at = line.find("0000"); at != std::string_view::npos;
-           at = line.find("0000", at + 1)) {
-        irsignal::ProntoCode code;
-        std::string_view rest = line.substr(at);
-        if (irsignal::readPronto(rest.data(), rest.size(), &code, nullptr, 0) ==
-            irsignal::ProntoError::kNone) {
-          return true;
-        }
-      }
-      return false;
-    }
-    if (feed == std::string_view::npos) break;
-    start = feed + 1;
-  }
-  return false;
-}
-
-}  // namespace
-
-std::string otherSystemsFile(std::string_view bytes) {
-  if (looksLikeRemoteFile(bytes)) return "";
-  irsignal::SourceFormat format = irsignal::detectFormat(bytes);
-  if (format == irsignal::SourceFormat::kUnknown) return "";
-  if (format == irsignal::SourceFormat::kProntoList && !firstLineHoldsCode(bytes)) {
-    // A remote file that a Pronto list's reader also reads: its first line
-    // is a header, with no code on it.
-    return "";
-  }
-  return std::string("a ") + irsignal::formatName(format) +
-         (format == irsignal::SourceFormat::kProntoList ? "" : " file");
 }
 
 std::string writeStoredRemotes(const StoredRemotes& remotes) {

@@ -157,18 +157,6 @@ bool visitStoredRemotesFile(const std::string& path,
                             const std::function<void(size_t, const StoredCommand&)>& visit,
                             StoredRemotes* remotes, std::string* error);
 
-// Whether `bytes` are a remote file rather than another system's file or
-// list of codes: its first line with something on it is a header of at
-// most three words whose second and third are numbers, and it holds a
-// command with a code, none named like the first word of a code.
-bool looksLikeRemoteFile(std::string_view bytes);
-
-// What another system's file is, where a remote file is wanted ("a Flipper
-// .ir file", "a lircd.conf file", "a Pronto list"), so that a command that
-// would rewrite it as a remote file refuses in words; "" for a remote file,
-// an empty one, or text of no known kind.
-std::string otherSystemsFile(std::string_view bytes);
-
 // The bytes SaveRemotes writes for `remotes` once they are loaded: every
 // block with the device number deviceOf() gives for its name (written when
 // 1 to 8) and the repeat count (written into every block when 1 to 63),

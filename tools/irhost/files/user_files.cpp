@@ -188,6 +188,28 @@ bool readUserFile(const std::string& path, std::string* content, std::string* er
   return !failed;
 }
 
+bool readUserFileStart(const std::string& path, size_t limit, std::string* start,
+                       std::string* error) {
+  host::PathState state;
+  start->clear();
+  FILE* in = openPlainFile(path, false, &state, error);
+  if (in == nullptr) return false;
+  start->resize(limit + 1);
+  size_t n = std::fread(&(*start)[0], 1, limit + 1, in);
+  bool failed = std::ferror(in) != 0;
+  if (failed) *error = path + ": " + host::lastErrorReason();
+  std::fclose(in);
+  if (failed) return false;
+  start->resize(n);
+  if (n > limit) {
+    // After an LF (a CR LF kept whole), or a CR where the lines end so.
+    size_t end = start->rfind('\n', limit - 1);
+    if (end == std::string::npos) end = start->rfind('\r', limit - 1);
+    start->resize(end == std::string::npos ? limit : end + 1);
+  }
+  return true;
+}
+
 bool fileHolds(const std::string& path, std::string_view text, bool* holds, std::string* error) {
   *holds = false;
   host::PathState state;

@@ -39,6 +39,13 @@ std::string longLineError(size_t line);
 bool readUserFile(const std::string& path, std::string* content, std::string* error,
                   bool known = false);
 
+// Reads the first `limit` bytes of the plain file at `path`, cut after the
+// last line end in them when the file goes on (the whole file when it is
+// shorter): what a decision by a file's first lines needs of a file of any
+// size. False with "PATH: REASON" in `error` as readUserFile says it.
+bool readUserFileStart(const std::string& path, size_t limit, std::string* start,
+                       std::string* error);
+
 // Reads the plain file at `path` (a file just written, so known to be
 // there) a piece at a time and sets `*holds` to whether it holds exactly
 // `text`, without keeping it: a large file read back after a save costs no

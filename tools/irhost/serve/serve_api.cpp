@@ -17,6 +17,7 @@
 #include "console.h"
 #include "transfer/export_codes.h"
 #include "files/file_edits.h"
+#include "files/file_kind.h"
 #include "transfer/import_plan.h"
 #include "transfer/import_sources.h"
 #include "transfer/name_rules.h"
@@ -417,6 +418,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
   bool get = request.method == "GET" || request.method == "HEAD";
   bool post = request.method == "POST";
   std::string fileName = fileNameOf(config_.file);
+  // What the file is read as: a remote file when it is one, or --as says so.
+  const FileKind remotesKind = FileKind::kRemotes;
+  const FileKind* servedAs = config_.asRemotes ? &remotesKind : nullptr;
 
   // The page and its files.
   if (get && (path == "/" || path == "/index.html" || path == "/page.js" || path == "/page.css")) {
@@ -698,11 +702,8 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       return refuse(409, "the file changed on disk since the page showed it; nothing saved, and "
                          "the page shows it anew");
     }
-    std::string kind = otherSystemsFile(bytes);
-    if (!kind.empty()) {
-      return refuse(409, fileName + " is " + kind + " now, not a remote file: saving would "
-                         "rewrite it as one; nothing saved");
-    }
+    std::string other = notARemoteFile(fileName, findFileKind(bytes, servedAs));
+    if (!other.empty()) return refuse(409, other + "; nothing saved");
     if (!getFlag(*body, "force")) {
       FileScan scan = scanRemoteFile(bytes);
       if (!scan.problems.empty()) {
@@ -911,11 +912,8 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     std::string bytes;
     ChangeBase base;
     if (!readChangeBase(config_.file, &bytes, &base, &error)) return refuse(500, error);
-    std::string kind = otherSystemsFile(bytes);
-    if (!kind.empty()) {
-      return refuse(409, fileName + " is " + kind + ", not a remote file: an import would "
-                         "rewrite it as one; nothing imported");
-    }
+    std::string other = notARemoteFile(fileName, findFileKind(bytes, servedAs));
+    if (!other.empty()) return refuse(409, other + "; nothing imported");
     ImportPlan plan = planImport(fileName, bytes, imported, options);
     json out;
     out["progress"] = std::move(progress);
