@@ -37,7 +37,7 @@ class NoPlugin : public ServePlugin {
   }
   LearnState learnState() override { return {}; }
   void clearLearn() override {}
-  PluginOutcome save(const std::string&, const ChangeBase&, const StoredRemotes&,
+  PluginOutcome save(const std::string&, const ChangeBase&, const NewFile&,
                      std::string*) override {
     return PluginOutcome::kFailed;
   }

@@ -34,11 +34,10 @@ class KeepingPlugin : public ServePlugin {
   }
   LearnState learnState() override { return state_; }
   void clearLearn() override { state_.phase = LearnState::kIdle; }
-  PluginOutcome save(const std::string&, const ChangeBase&, const StoredRemotes& changed,
+  PluginOutcome save(const std::string&, const ChangeBase&, const NewFile& made,
                      std::string*) override {
     // What a save would write must read back as the same remotes.
-    std::string text = writeStoredRemotes(changed);
-    if (writeStoredRemotes(readStoredRemotes(text)) != text) std::abort();
+    if (writeStoredRemotes(readStoredRemotes(made.text)) != made.text) std::abort();
     ++saves;
     return PluginOutcome::kDone;
   }

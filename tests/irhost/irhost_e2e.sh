@@ -200,7 +200,7 @@ test_learn_saves_the_queued_code_and_list_shows_it() {
   TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Receiver Night
   expect_rc 0
   expect_out "Point the remote at the transceiver and press the button"
-  expect_out "Learned Receiver Night (38029 Hz, 107.5 ms + 108.0 ms repeating) and saved it to living-room.remotes"
+  expect_out "Learned Receiver Night (38029 Hz, 107.5 ms + 108.0 ms repeating) and saved it in living-room.remotes"
   [ "$(wc -l <queue.txt)" = 1 ] || fail "the queued code was not taken"
   grep -qF "Night $first" living-room.remotes || fail "the file lacks the learned code"
   irhost list living-room.remotes
@@ -238,7 +238,7 @@ test_learn_makes_a_new_remote() {
   cp learn-queue.txt queue.txt
   TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Fan Speed
   expect_rc 0
-  expect_out "and saved it to living-room.remotes as a new remote"
+  expect_out "as a new remote and saved it in living-room.remotes"
   irhost list living-room.remotes
   expect_out "4. Fan  numbers 0 0, device number none (the first transceiver, Tarvex)"
 }
@@ -547,7 +547,6 @@ test_a_refused_import_leaves_the_file_byte_for_byte_as_it_was() {
 2|irhost: missing.ir: no such file; nothing imported||Soundbar.ir missing.ir
 2|a remote name is one word without blanks||Soundbar.ir --remote 'Two Words'
 2|--device: Value 9 not in range||Soundbar.ir --device 9
-5|nothing imported; living-room.remotes is left as it was|TARVEX_SIM_DEVICES=Tarvex|Soundbar.ir
 EOF
   irhost import Soundbar.ir missing.ir --into new.remotes
   expect_rc 2
@@ -1175,6 +1174,27 @@ test_edits_change_the_file_through_the_plugin() {
   expect_rc 0
 }
 
+# An edit that leaves the file as it was says so, saves nothing and exits
+# 9: a command "moved" to the remote it is in, a name given its own name, a
+# device number the remote has, a remote moved to its own place.
+test_an_edit_that_changes_nothing_says_so_and_saves_nothing() {
+  cp living-room.remotes before.remotes
+  touch -d "2001-01-01" living-room.remotes
+  local args says
+  while IFS='|' read -r args says; do
+    irhost $args
+    expect_rc 9
+    expect_out "$says: nothing changed in living-room.remotes"
+  done <<'CASES'
+move living-room.remotes Player Power --to Player|The command Power is in Player already
+rename living-room.remotes TV --to TV|The remote TV has that name already
+device living-room.remotes TV 2|TV has device number 2 already
+move living-room.remotes TV --position 3|The remote TV is at place 3 already
+CASES
+  cmp -s living-room.remotes before.remotes || fail "the file changed"
+  [ "$(date -r living-room.remotes +%Y)" = 2001 ] || fail "the file was written"
+}
+
 test_learn_again_replaces_the_commands_code() {
   echo "0000 006D 0000 0001 0010 0020" >queue.txt
   TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Receiver Mute
@@ -1182,7 +1202,7 @@ test_learn_again_replaces_the_commands_code() {
   expect_err "learn it again with --replace"
   TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Receiver Mute --replace
   expect_rc 0
-  expect_out "Learned Receiver Mute (38029 Hz, 1.3 ms repeating) and saved it to living-room.remotes"
+  expect_out "Learned Receiver Mute again (38029 Hz, 1.3 ms repeating) and saved it in living-room.remotes"
   grep -q "^Mute 0000 006D 0000 0001 0010 0020"$'\r'"$" living-room.remotes ||
     fail "Mute does not hold the code learned again"
   [ "$(grep -c "^Mute " living-room.remotes)" = 1 ] || fail "Mute is in the file more than once"

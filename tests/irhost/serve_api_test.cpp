@@ -11,6 +11,7 @@
 
 #include <boost/asio.hpp>
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "files/file_change.h"
 #include "files/file_edits.h"
 #include "os/host_os.h"
+#include "plugin/session.h"
 #include "transfer/name_rules.h"
 #include "serve/code_view.h"
 #include "serve/http_server.h"
@@ -206,31 +208,47 @@ TEST_F(ServeApiTest, TheWholeFileIsStreamedALineAnObject) {
   EXPECT_EQ(lines.back()["remote"], 2);
 }
 
+// Each edit is saved as the model says, and says what the command of the
+// same name says.
 TEST_F(ServeApiTest, EachEditIsSavedThroughThePluginAsTheModelSays) {
   struct Case {
     const char* what;
     const char* route;
     json body;
     std::function<void(StoredRemotes*)> edit;
+    const char* said;
   };
   const std::vector<Case> cases = {
       {"rename a command", "/api/rename", {{"remote", 1}, {"command", 2}, {"name", "Hold"}},
-       [](StoredRemotes* m) { m->remotes[1].commands[2].name = "Hold"; }},
+       [](StoredRemotes* m) { m->remotes[1].commands[2].name = "Hold"; },
+       "Renamed the command Pause of Player to Hold"},
       {"rename a remote", "/api/rename", {{"remote", 2}, {"name", "Telly"}},
-       [](StoredRemotes* m) { m->remotes[2].name = "Telly"; }},
+       [](StoredRemotes* m) { m->remotes[2].name = "Telly"; }, "Renamed the remote TV to Telly"},
       {"delete a command", "/api/delete", {{"remote", 0}, {"command", 4}},
-       [](StoredRemotes* m) { m->remotes[0].commands.erase(m->remotes[0].commands.begin() + 4); }},
+       [](StoredRemotes* m) { m->remotes[0].commands.erase(m->remotes[0].commands.begin() + 4); },
+       "Deleted the command WatchTV of Receiver"},
       {"delete a remote", "/api/delete", {{"remote", 1}},
-       [](StoredRemotes* m) { m->remotes.erase(m->remotes.begin() + 1); }},
+       [](StoredRemotes* m) { m->remotes.erase(m->remotes.begin() + 1); },
+       "Deleted the remote Player and its 4 commands"},
       {"move a command", "/api/move", {{"remote", 0}, {"command", 3}, {"to", 1}},
        [](StoredRemotes* m) {
          m->remotes[1].commands.push_back(m->remotes[0].commands[3]);
          m->remotes[0].commands.erase(m->remotes[0].commands.begin() + 3);
-       }},
+       },
+       "Moved the command Mute of Receiver to Player"},
+      {"move a command within its remote", "/api/move",
+       {{"remote", 0}, {"command", 3}, {"to", 0}, {"position", 0}},
+       [](StoredRemotes* m) {
+         std::rotate(m->remotes[0].commands.begin(), m->remotes[0].commands.begin() + 3,
+                     m->remotes[0].commands.begin() + 4);
+       },
+       "Moved the command Mute of Receiver to place 1"},
       {"move a remote", "/api/move", {{"remote", 0}, {"position", 1}},
-       [](StoredRemotes* m) { std::swap(m->remotes[0], m->remotes[1]); }},
+       [](StoredRemotes* m) { std::swap(m->remotes[0], m->remotes[1]); },
+       "Moved the remote Receiver to place 2"},
       {"set a device number", "/api/device", {{"remote", 1}, {"device", 2}},
-       [](StoredRemotes* m) { m->remotes[1].device = 2; }},
+       [](StoredRemotes* m) { m->remotes[1].device = 2; },
+       "Player sends through Tarvex-2 (device number 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -241,7 +259,43 @@ TEST_F(ServeApiTest, EachEditIsSavedThroughThePluginAsTheModelSays) {
     HttpResponse response = ask(post(c.route, body));
     EXPECT_EQ(response.status, 200) << response.body;
     EXPECT_EQ(readFile(file_), expected);
+    EXPECT_EQ(bodyOf(response)["said"], std::string(c.said) + " in living-room.remotes");
   }
+}
+
+// An edit that leaves the file as it was says so, and nothing is saved: a
+// command "moved" to the remote it is in, a name given its own name, a
+// device number the remote has.
+TEST_F(ServeApiTest, AnEditThatChangesNothingSaysSoAndSavesNothing) {
+  struct Case {
+    const char* route;
+    json body;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"/api/move", {{"remote", 1}, {"command", 0}, {"to", 1}},
+       "The command Power is in Player already"},
+      {"/api/rename", {{"remote", 2}, {"name", "TV"}}, "The remote TV has that name already"},
+      {"/api/device", {{"remote", 2}, {"device", 2}}, "TV has device number 2 already"},
+  };
+  std::string before = readFile(file_);
+  host::PathState state;
+  std::string reason;
+  ASSERT_TRUE(host::pathState(file_, &state, &reason));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    json body = c.body;
+    body["version"] = version();
+    HttpResponse response = ask(post(c.route, body));
+    EXPECT_EQ(response.status, 200) << response.body;
+    EXPECT_FALSE(bodyOf(response)["changed"].get<bool>());
+    EXPECT_EQ(bodyOf(response)["said"],
+              std::string(c.said) + ": nothing changed in living-room.remotes");
+  }
+  host::PathState after;
+  ASSERT_TRUE(host::pathState(file_, &after, &reason));
+  EXPECT_EQ(readFile(file_), before);
+  EXPECT_EQ(after.modified, state.modified);
 }
 
 TEST_F(ServeApiTest, ChangesAreRefusedWhenTheFileIsNotWhatThePageShowed) {
@@ -441,14 +495,15 @@ TEST(NameRule, HoldsForEveryByteAgainstASaveAndALoad) {
     writeFile(path, writeStoredRemotes(model));
     std::string name = std::string("A") + static_cast<char>(byte) + "B";
     std::string error;
-    bool commandTaken = renameCommand(&model, 0, 0, name, &error);
-    bool remoteTaken = renameRemote(&model, 0, name, &error);
+    EditResult result;
+    bool commandTaken = renameCommand(&model, 0, 0, name, &result, &error);
+    bool remoteTaken = renameRemote(&model, 0, name, &result, &error);
     EXPECT_EQ(commandTaken, remoteTaken);
     if (!commandTaken) continue;
     std::string bytes;
     ChangeBase base;
     ASSERT_TRUE(readChangeBase(path, &bytes, &base, &error));
-    ASSERT_TRUE(saveChangedRemotes(&session, path, base, model, &error)) << error;
+    ASSERT_TRUE(saveChangedRemotes(&session, path, base, newFileOf(model), &error)) << error;
     StoredRemotes back = readStoredRemotes(readFile(path));
     ASSERT_EQ(back.remotes.size(), 1u);
     EXPECT_EQ(back.remotes[0].name, name);

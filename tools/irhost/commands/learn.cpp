@@ -23,6 +23,7 @@
 #include "irsignal/captures.h"
 #include "irsignal/pronto.h"
 #include "transfer/name_rules.h"
+#include "files/file_change.h"
 #include "files/file_edits.h"
 #include "files/remote_file_check.h"
 #include "files/remote_file_edit.h"
@@ -76,40 +77,6 @@ CommandRecord* recordWithCountdown(PluginApi& api, const std::string& command, d
   worker.join();
   *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return learned;
-}
-
-// Adds `learned` to the remote `target`, or to a new remote named `remote`
-// at the end of the list when `target` is null; with `replace`, a command
-// of its name that `target` has takes its codes instead (and `learned`,
-// with the old ones, is released). False after saying why; `learned` is
-// then still the caller's.
-bool attachLearned(PluginApi& api, LoadedRemotes* list, RemoteRecord* target,
-                   const std::string& remote, CommandRecord* learned, bool replace) {
-  if (target != nullptr) {
-    CommandRecord* existing = replace ? findCommandIn(target, learned->name) : nullptr;
-    if (existing != nullptr) {
-      std::swap(existing->codes, learned->codes);
-      releaseCommand(learned);
-      return true;
-    }
-    api.AddCommand(learned, &target->commands);
-    return true;
-  }
-  // A new remote: its name must be a block of the heap that FreeRemotes
-  // releases, as the plug-in adopts it.
-  char* name = static_cast<char*>(host::sharedHeapAlloc(remote.size() + 1));
-  RemoteRecord* created = nullptr;
-  if (name != nullptr) {
-    std::memcpy(name, remote.c_str(), remote.size() + 1);
-    created = api.CreateRemote(name, 0, 0, learned);
-  }
-  if (created == nullptr) {
-    if (name != nullptr) host::sharedHeapFree(name);
-    message("irhost: out of memory making the remote %s; nothing saved\n", remote.c_str());
-    return false;
-  }
-  api.AddRemote(created, &list->head);
-  return true;
 }
 
 struct LearnOptions {
@@ -179,7 +146,7 @@ void tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
 
 // Whether the file's lines all come back from a save, or --force is given;
 // says which lines would not, and why nothing is learned, when they do not.
-bool savable(const std::string& file, const std::string& bytes, bool force, const char* what) {
+bool savable(const std::string& file, std::string_view bytes, bool force, const char* what) {
   FileScan scan = scanRemoteFile(bytes);
   if (scan.problems.empty() || force) return true;
   for (const FileProblem& p : scan.problems) {
@@ -209,15 +176,6 @@ bool hasCommand(const StoredRemotes& model, const std::string& file, const std::
   return false;
 }
 
-// The file as the save will write it: `model` with the learned command
-// put in as the page puts it (file_edits.h).
-std::string expectedAfter(StoredRemotes model, const std::string& remote,
-                          const std::string& command, const std::string& code, bool replace) {
-  std::string error;
-  putLearnedCode(&model, remote, command, code, replace, &error);
-  return writeStoredRemotes(model);
-}
-
 int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
   const std::string& file = learn.file;
   const std::string& remote = learn.remote;
@@ -232,29 +190,59 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
     message("irhost: %s: %s\n", problem.c_str(), quotedText(command).c_str());
     return kExitUsage;
   }
+  // The learned code put into the file as it is, with every check that
+  // would keep it out: made once with a stand-in code before the user
+  // presses a button, and again with the code caught, under the file's lock.
+  const char* what = "nothing learned";
+  int refused = kExitOk;
+  EditResult result;
+  auto make = [&](const FileNow& now, const std::string& code, NewFile* made) {
+    auto refuse = [&refused](int exit) {
+      refused = exit;
+      return false;
+    };
+    if (now.exists) {
+      std::string other = notARemoteFile(file, findFileKind(now.bytes, learn.as.get()));
+      if (!other.empty()) {
+        message("irhost: %s; %s\n", escapedText(other).c_str(), what);
+        return refuse(kExitUsage);
+      }
+      if (!savable(file, now.bytes, learn.force, what)) return refuse(kExitProblems);
+    }
+    StoredRemotes model = readStoredRemotes(now.bytes);
+    if (!learn.replace && hasCommand(model, file, remote, command, what)) {
+      return refuse(kExitNotFound);
+    }
+    std::string error;
+    if (!putLearnedCode(&model, remote, command, code, learn.replace, &result, &error)) {
+      message("irhost: %s; %s\n", error.c_str(), what);
+      return refuse(kExitUsage);
+    }
+    *made = newFileOf(model);
+    return true;
+  };
+
   // Everything that would keep the learned code from being saved is found
   // out before the user presses a button: the file, its folder, its lines,
   // the name.
   host::PathState state;
   std::string reason;
   std::string bytes;
-  int refused = readTargetFile(file, {file, "; nothing learned"}, learn.as.get(), &state, &bytes);
-  if (refused != kExitOk) return refused;
-  if (state.kind == host::PathKind::kMissing && onlyALeftoverRemains(file)) return kExitFile;
-  if (state.kind != host::PathKind::kMissing &&
-      !savable(file, bytes, learn.force, "nothing learned")) {
-    return kExitProblems;
+  int unfit = readTargetFile(file, {file, "; nothing learned"}, learn.as.get(), &state, &bytes);
+  if (unfit != kExitOk) return unfit;
+  NewFile trial;
+  if (!make({state.kind != host::PathKind::kMissing, bytes, 0}, "0000 006D 0000 0001 0010 0020",
+            &trial)) {
+    return refused;
   }
+  trial = NewFile();
   // The save's own look at the file and its folder, with room for a long
   // learned code.
   if (findSaveRoute(file, bytes.size() + kLearnedCodeRoom, &reason) == SaveRoute::kFails) {
     message("irhost: %s cannot be saved: %s; nothing learned\n", file.c_str(), reason.c_str());
     return kExitFile;
   }
-  StoredRemotes model = readStoredRemotes(bytes);
-  if (!learn.replace && hasCommand(model, file, remote, command, "nothing learned")) {
-    return kExitNotFound;
-  }
+  std::string().swap(bytes);
 
   PluginSession session(options);
   if (!session.open()) return kExitPlugin;
@@ -266,21 +254,6 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
             reason.empty() ? "" : ": ", reason.c_str());
     return kExitTransceiver;
   }
-  // The file must load, or the learned code could not be saved into it. A
-  // missing file, or one without remotes, is not loaded: the plug-in would
-  // create it, and a learn that times out leaves the file as it was.
-  // It is loaded under its lock, so that a save by another irhost is never
-  // caught half-way; the lock is let go while the button is awaited.
-  UserFileLock readLock;
-  if (!readLock.take(file, RemoteFileEdit::kLockWaitSeconds, &reason, false)) {
-    message("irhost: %s; nothing learned\n", reason.c_str());
-    return kExitFile;
-  }
-  auto list = std::make_unique<LoadedRemotes>(&api);
-  if (!model.remotes.empty() && !loadRemoteFile(&session, file, model, list.get())) {
-    return kExitFile;
-  }
-  readLock.release();
 
   double seconds = 0;
   CommandRecord* learned = recordWithCountdown(api, command, &seconds);
@@ -293,46 +266,26 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
   }
   std::string code = learned->codes != nullptr ? learned->codes->text : "";
   tellWhatWasCaught(learned, learn.clean, &code);
+  releaseCommand(learned);
   // From here on the code is the user's: whatever keeps it from the file,
   // it is shown.
-  auto lost = [&code](const char* why) {
-    message("irhost: %s; the learned code was:\n%s\n", why, code.c_str());
-    return kExitFile;
+  what = "it is not saved";
+  auto lost = [&code](const std::string& why, int exit) {
+    message("irhost: %s; the learned code was:\n%s\n", why.c_str(), code.c_str());
+    return exit;
   };
 
   // The change itself, under the file's lock: another irhost may have
   // saved the file during the learn, and a host application may save it
-  // at any time. Then it is read and loaded again, and checked again.
-  RemoteFileEdit edit(file);
-  if (!edit.begin()) return lost("it is not saved");
-  for (int attempt = 0;; ++attempt) {
-    if (edit.changedSinceRead() && !edit.reread()) return lost("it is not saved");
-    if (edit.bytes() == bytes) break;
-    if (attempt == 3) return lost("the file keeps changing; it is not saved");
-    bytes = edit.bytes();
-    if (!notARemoteFile(file, findFileKind(bytes, learn.as.get())).empty())
-      return lost("the file was replaced by another kind of file; it is not saved");
-    if (!savable(file, bytes, learn.force, "it is not saved")) return lost("it is not saved");
-    model = readStoredRemotes(bytes);
-    if (!learn.replace && hasCommand(model, file, remote, command, "it is not saved")) {
-      return lost("it is not saved");
-    }
-    list = std::make_unique<LoadedRemotes>(&api);
-    if (!model.remotes.empty() && !loadRemoteFile(&session, file, model, list.get())) {
-      return lost("it is not saved");
-    }
-  }
-  RemoteRecord* target = findRemote(list->head, remote);
-  if (!attachLearned(api, list.get(), target, remote, learned, learn.replace)) {
-    return lost("it is not saved");
-  }
-  if (!edit.save(api, list->head, expectedAfter(model, remote, command, code, learn.replace),
-                 "the learned command is not in it")) {
-    return lost("it is not saved");
-  }
-  std::printf("Learned %s %s (%s) and saved it to %s%s\n", shownName(remote).c_str(),
-              shownName(command).c_str(), describeCode(code).c_str(), file.c_str(),
-              target == nullptr ? " as a new remote" : "");
+  // at any time; the file as it is then is checked again.
+  ChangeReport report;
+  ChangeOutcome outcome = changeRemoteFile(
+      &session, file, [&](const FileNow& now, NewFile* made) { return make(now, code, made); },
+      &report);
+  for (const std::string& note : report.notes) message("irhost: note: %s\n", note.c_str());
+  if (outcome == ChangeOutcome::kRefused) return lost("the file changed during the learn", refused);
+  if (outcome == ChangeOutcome::kFailed) return lost(report.error, kExitFile);
+  std::printf("%s\n", resultLine(result, file).c_str());
   std::fflush(stdout);
   return kExitOk;
 }

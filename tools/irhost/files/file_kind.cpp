@@ -6,7 +6,6 @@
 #include "files/user_files.h"
 #include "irsignal/detect.h"
 #include "irsignal/pronto.h"
-#include "irsignal/pronto_list.h"
 #include "remotefile/format.h"
 
 namespace {
@@ -73,6 +72,29 @@ irsignal::SourceFormat detectStart(std::string_view text) {
   return irsignal::detectFormat(text);
 }
 
+// Whether the line after the first line with something on it (blank lines
+// and the Pronto list's comments passed over) opens with a Pronto word: a
+// code without a name, which a list would name by the line above.
+bool secondLineOpensWithACode(std::string_view text) {
+  std::string_view first = firstLine(text);
+  size_t start = static_cast<size_t>(first.data() - text.data()) + first.size();
+  while (start < text.size()) {
+    size_t feed = text.find('\n', start);
+    std::string_view line =
+        text.substr(start, feed == std::string_view::npos ? std::string_view::npos : feed - start);
+    size_t word = line.find_first_not_of(" \t\r\n");
+    if (word != std::string_view::npos && line[word] != '#' && line.substr(word, 2) != "//") {
+      size_t end = line.find_first_of(" \t\r", word);
+      return irsignal::prontoWordValue(line.substr(word, end == std::string_view::npos
+                                                              ? std::string_view::npos
+                                                              : end - word)) >= 0;
+    }
+    if (feed == std::string_view::npos) break;
+    start = feed + 1;
+  }
+  return false;
+}
+
 bool codeReads(const std::string& code) {
   irsignal::ProntoCode header;
   irsignal::ProntoError error = irsignal::readPronto(code.data(), code.size(), &header, nullptr, 0);
@@ -111,7 +133,8 @@ KindFinding known(FileKind kind) {
   return finding;
 }
 
-KindFinding decide(std::string_view text) {
+KindFinding decide(std::string_view text, irsignal::ProntoList* listOut,
+                   const irsignal::ReadProgress& progress) {
   if (allBlank(text)) {
     KindFinding empty;
     empty.verdict = KindFinding::kEmpty;
@@ -119,6 +142,14 @@ KindFinding decide(std::string_view text) {
   }
   HeaderShape shape = headerShape(text);
   irsignal::SourceFormat format = detectStart(text);
+  // A header with its two numbers, and a next line that is no code without
+  // a name: no Pronto list reads so (the header would be a line left
+  // over), and no Flipper file or lircd.conf begins so. Such a file is a
+  // remote file without a look at the rest, however large.
+  if (shape == HeaderShape::kNameAndNumbers && format != irsignal::SourceFormat::kFlipperIr &&
+      format != irsignal::SourceFormat::kLircConf && !secondLineOpensWithACode(text)) {
+    return known(FileKind::kRemotes);
+  }
   std::vector<FileKind> fits;
   if (format == irsignal::SourceFormat::kFlipperIr) fits.push_back(FileKind::kFlipper);
   if (format == irsignal::SourceFormat::kLircConf) fits.push_back(FileKind::kLirc);
@@ -134,11 +165,17 @@ KindFinding decide(std::string_view text) {
   bool listRead = false;
   if (!remotes && format != irsignal::SourceFormat::kFlipperIr &&
       format != irsignal::SourceFormat::kLircConf) {
-    list = irsignal::readProntoList(text);
+    list = irsignal::readProntoList(text, progress);
     listRead = true;
     if (prontoListFits(list)) fits.push_back(FileKind::kPronto);
   }
-  if (fits.size() == 1) return known(fits.front());
+  auto handOver = [&] {
+    if (listOut != nullptr) *listOut = std::move(list);
+  };
+  if (fits.size() == 1) {
+    if (fits.front() == FileKind::kPronto) handOver();
+    return known(fits.front());
+  }
   KindFinding finding;
   if (fits.size() > 1) {
     finding.verdict = KindFinding::kTwoFit;
@@ -154,7 +191,10 @@ KindFinding decide(std::string_view text) {
     return finding;
   }
   if (remoteLoose) return known(FileKind::kRemotes);
-  if (prontoLoose) return known(FileKind::kPronto);
+  if (prontoLoose) {
+    handOver();
+    return known(FileKind::kPronto);
+  }
   finding.verdict = KindFinding::kNoneFits;
   return finding;
 }
@@ -171,7 +211,8 @@ std::string asCrLf(std::string_view bytes) {
   return text;
 }
 
-KindFinding findFileKind(std::string_view bytes, const FileKind* choose) {
+KindFinding findFileKind(std::string_view bytes, const FileKind* choose, irsignal::ProntoList* list,
+                         const irsignal::ReadProgress& progress) {
   bool crOnly = bytes.find('\r') != std::string_view::npos &&
                 bytes.find('\n') == std::string_view::npos;
   KindFinding finding;
@@ -179,7 +220,7 @@ KindFinding findFileKind(std::string_view bytes, const FileKind* choose) {
     finding = known(*choose);
     finding.chosen = true;
   } else {
-    finding = crOnly ? decide(asCrLf(bytes)) : decide(bytes);
+    finding = crOnly ? decide(asCrLf(bytes), list, progress) : decide(bytes, list, progress);
   }
   finding.crOnly = crOnly;
   return finding;

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "irsignal/pronto_list.h"
+
 enum class FileKind { kRemotes, kFlipper, kLirc, kPronto };
 
 struct KindFinding {
@@ -40,14 +42,21 @@ struct KindFinding {
 //     is broken onto the next line), a lircd.conf by its "begin remote";
 //   - a Pronto list when every code of it has its name in the list, every
 //     code reads, and no line is left over.
-// One kind that fits strictly is the answer; two are kTwoFit. Where none
-// does, the loose readings decide: a file that begins with a block's
-// header and has a code is a remote file, text in which the Pronto list's
-// reader finds a whole code is a Pronto list; both at once are kTwoFit,
-// but for a header with its two numbers ("TV 0 0"), which is a remote
-// file's. `chosen` (when `choose` is set) is taken as the kind without a
-// look. Never fails.
-KindFinding findFileKind(std::string_view bytes, const FileKind* choose = nullptr);
+// A file that begins with a block's header with its two numbers ("TV 0
+// 0"), whose next line is no code without a name, is a remote file without
+// a look at the rest (where no Flipper or LIRC header says otherwise): no
+// Pronto list begins so. Else one kind that fits strictly is the answer;
+// two are kTwoFit. Where none does, the loose readings decide: a file that
+// begins with a block's header and has a code is a remote file, text in
+// which the Pronto list's reader finds a whole code is a Pronto list; both
+// at once are kTwoFit, but for a header with its two numbers, which is a
+// remote file's. `choose`, when set, is taken as the kind without a look.
+// Never fails. Where it reads `bytes` as a Pronto list and finds one, the
+// list goes to *list (when given), so that it need not be read again;
+// `progress` hears how far that reading has come.
+KindFinding findFileKind(std::string_view bytes, const FileKind* choose = nullptr,
+                         irsignal::ProntoList* list = nullptr,
+                         const irsignal::ReadProgress& progress = {});
 
 // "remotes", "flipper", "lirc", "pronto" (the --as values) and back.
 const char* kindWord(FileKind kind);

@@ -1,4 +1,4 @@
-// A read-change-save of a remote file; see remote_file_edit.h.
+// The mechanics of a change of a remote file; see remote_file_edit.h.
 #include "files/remote_file_edit.h"
 
 #include <cstdio>
@@ -6,6 +6,15 @@
 #include "commands.h"
 #include "console.h"
 #include "files/stored_remotes.h"
+
+std::string onlyALeftoverRemains(const std::string& file) {
+  if (host::fileExists(file)) return "";
+  std::vector<std::string> left = leftoverSaves(file);
+  if (left.empty()) return "";
+  return file + " is missing, but " + left.front() +
+         " beside it was left by a save that was stopped before its end and may be the only "
+         "copy of it: rename it to " + file + " (or remove it) first; nothing changed";
+}
 
 int readTargetFile(const std::string& file, const TargetWords& words, const FileKind* as,
                    host::PathState* state, std::string* bytes) {
@@ -15,7 +24,12 @@ int readTargetFile(const std::string& file, const TargetWords& words, const File
     message("irhost: %s: %s%s\n", words.name.c_str(), reason.c_str(), words.tail.c_str());
     return kExitFile;
   }
-  if (state->kind == host::PathKind::kMissing) return kExitOk;
+  if (state->kind == host::PathKind::kMissing) {
+    std::string leftover = onlyALeftoverRemains(file);
+    if (leftover.empty()) return kExitOk;
+    message("irhost: %s\n", leftover.c_str());
+    return kExitFile;
+  }
   if (!readUserFile(file, bytes, &reason, true)) {
     message("irhost: %s%s\n", reason.c_str(), words.tail.c_str());
     return kExitFile;
@@ -26,50 +40,38 @@ int readTargetFile(const std::string& file, const TargetWords& words, const File
   return kExitUsage;
 }
 
-bool onlyALeftoverRemains(const std::string& file) {
-  if (host::fileExists(file)) return false;
-  std::vector<std::string> left = leftoverSaves(file);
-  if (left.empty()) return false;
-  message(
-      "irhost: %s is missing, but %s beside it was left by a save that was stopped before its "
-      "end and may be the only copy of it: rename it to %s (or remove it) first; nothing "
-      "changed\n",
-      file.c_str(), left.front().c_str(), file.c_str());
-  return true;
-}
-
-bool RemoteFileEdit::begin() {
+bool RemoteFileEdit::begin(std::string* error, std::vector<std::string>* notes) {
   std::string reason;
   host::PathState state;
   if (!isPlainFile(file_, true, &state, &reason)) {
-    message("irhost: %s: %s\n", file_.c_str(), reason.c_str());
+    *error = file_ + ": " + reason + "; nothing changed";
     return false;
   }
-  std::string error;
-  if (!lock_.take(file_, kLockWaitSeconds, &error)) {
-    message("irhost: %s\n", error.c_str());
-    return false;
+  std::string note;
+  if (!lock_.take(file_, kLockWaitSeconds, error, &note)) return false;
+  if (!note.empty()) notes->push_back(note);
+  if (state.kind == host::PathKind::kMissing) {
+    *error = onlyALeftoverRemains(file_);
+    if (!error->empty()) return false;
   }
-  if (state.kind == host::PathKind::kMissing && onlyALeftoverRemains(file_)) return false;
   for (const std::string& name : removeLeftoverSaves(file_)) {
-    message("irhost: note: removed %s, left beside %s by a save that was stopped before its end\n",
-            name.c_str(), file_.c_str());
+    notes->push_back("removed " + name + ", left beside " + file_ +
+                     " by a save that was stopped before its end");
   }
-  return read();
+  return read(error);
 }
 
-bool RemoteFileEdit::read() {
+bool RemoteFileEdit::read(std::string* error) {
   std::string reason;
   if (!host::pathState(file_, &state_, &reason)) {
-    message("irhost: %s: %s\n", file_.c_str(), reason.c_str());
+    *error = file_ + ": " + reason + "; nothing changed";
     return false;
   }
   exists_ = state_.kind != host::PathKind::kMissing;
   bytes_.clear();
   if (!exists_) return true;
-  std::string error;
-  if (!readUserFile(file_, &bytes_, &error, true)) {
-    message("irhost: %s\n", error.c_str());
+  if (!readUserFile(file_, &bytes_, error, true)) {
+    *error += "; nothing changed";
     return false;
   }
   // What was read must be what the state describes: read it again when the
@@ -78,7 +80,7 @@ bool RemoteFileEdit::read() {
   if (host::pathState(file_, &after, &reason) &&
       (after.size != state_.size || after.modified != state_.modified ||
        !(after.id == state_.id))) {
-    return read();
+    return read(error);
   }
   return true;
 }
@@ -89,16 +91,12 @@ bool RemoteFileEdit::changedSinceRead() const {
   if (!host::pathState(file_, &now, &reason)) return true;
   if (now.kind != state_.kind) return true;
   if (!exists_) return false;
-  if (now.size != state_.size || now.modified != state_.modified || !(now.id == state_.id)) {
-    return true;
-  }
-  return false;
+  return now.size != state_.size || now.modified != state_.modified || !(now.id == state_.id);
 }
 
-bool RemoteFileEdit::reread() { return read(); }
-
-bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, const std::string& expected,
-                          const char* nothingDone) {
+bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, std::string_view expected,
+                          const char* nothingDone, std::string* error,
+                          std::vector<std::string>* notes) {
   auto asItWas = [this](bool readBack) {
     bool same = false;
     std::string ignored;
@@ -106,11 +104,12 @@ bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, const std::string&
     return readBack && fileHolds(file_, bytes_, &same, &ignored) && same;
   };
   auto failed = [&](const std::string& cause, bool readBack) {
-    message("irhost: saving %s failed: %s; %s, and %s\n", file_.c_str(), cause.c_str(),
-            !asItWas(readBack) ? "the file is no longer as it was (irhost check shows what it holds)"
-            : exists_          ? "the file is left as it was"
-                               : "no file is made",
-            nothingDone);
+    *error = "saving " + file_ + " failed: " + cause + "; " +
+             (!asItWas(readBack) ? "the file is no longer as it was (irhost check shows what it "
+                                   "holds)"
+              : exists_          ? "the file is left as it was"
+                                 : "no file is made") +
+             ", and " + nothingDone;
     return false;
   };
   // What keeps the save from the disk is found before the plug-in tries,
@@ -121,10 +120,9 @@ bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, const std::string&
     case SaveRoute::kFails:
       return failed(why, true);
     case SaveRoute::kInPlace:
-      message(
-          "irhost: note: %s; so the plug-in writes %s in place, and this save is not "
-          "crash-safe (a crash or a power cut while it writes can leave the file cut short)\n",
-          why.c_str(), file_.c_str());
+      notes->push_back(why + "; so the plug-in writes " + file_ +
+                       " in place, and this save is not crash-safe (a crash or a power cut "
+                       "while it writes can leave the file cut short)");
       break;
     case SaveRoute::kReplace:
       break;
@@ -137,13 +135,13 @@ bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, const std::string&
   // large import the plug-in's list and the expected text are in memory
   // already.
   int32_t result = -1;
-  std::string error;
+  std::string reason;
   bool readBack = false;
   for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
     if (attempt > 0) host::sleepFor(kSaveRetryMs);
     result = api.SaveRemotes(head, file_.c_str());
     bool saved = false;
-    readBack = fileHolds(file_, expected, &saved, &error);
+    readBack = fileHolds(file_, expected, &saved, &reason);
     if (result == 0 && saved) return true;
     if (result == 0 || !asItWas(readBack)) break;
   }
@@ -155,6 +153,6 @@ bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, const std::string&
                   readBack);
   }
   return failed(readBack ? "read back, it does not hold what was saved"
-                         : "it cannot be read back: " + error,
+                         : "it cannot be read back: " + reason,
                 readBack);
 }

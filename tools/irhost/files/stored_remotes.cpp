@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 #include "remotefile/format.h"
 #include "files/user_files.h"
@@ -179,12 +178,67 @@ long StoredRemotes::find(const std::string& name) const {
   return -1;
 }
 
+NameIndex::NameIndex(size_t names) {
+  size_t size = 16;
+  while (size < 2 * names) size *= 2;  // at most half full
+  slots_.resize(size);
+  names_.reserve(names);
+  values_.reserve(names);
+}
+
+namespace {
+uint32_t nameHash(std::string_view name) {
+  uint64_t hash = std::hash<std::string_view>()(name);
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+}  // namespace
+
+size_t NameIndex::slotOf(std::string_view name, uint32_t hash) const {
+  size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    uint64_t slot = slots_[i];
+    if (slot == 0) return i;
+    if (static_cast<uint32_t>(slot >> 32) == hash &&
+        names_[static_cast<uint32_t>(slot) - 1] == name) {
+      return i;
+    }
+  }
+}
+
+const uint32_t* NameIndex::find(std::string_view name) const {
+  uint64_t slot = slots_[slotOf(name, nameHash(name))];
+  return slot == 0 ? nullptr : &values_[static_cast<uint32_t>(slot) - 1];
+}
+
+uint32_t& NameIndex::enter(std::string_view name, uint32_t value, bool* added) {
+  uint32_t hash = nameHash(name);
+  size_t at = slotOf(name, hash);
+  *added = slots_[at] == 0;
+  if (*added) {
+    if (2 * (names_.size() + 1) > slots_.size()) {
+      // More names than it was made for: twice the slots, every name again.
+      std::vector<uint64_t> old(slots_.size() * 2);
+      old.swap(slots_);
+      for (uint64_t slot : old) {
+        if (slot != 0) slots_[slotOf(names_[static_cast<uint32_t>(slot) - 1],
+                                     static_cast<uint32_t>(slot >> 32))] = slot;
+      }
+      at = slotOf(name, hash);
+    }
+    names_.push_back(name);
+    values_.push_back(value);
+    slots_[at] = static_cast<uint64_t>(hash) << 32 | names_.size();
+  }
+  return values_[static_cast<uint32_t>(slots_[at]) - 1];
+}
+
 std::vector<uint32_t> StoredRemotes::deviceNumbers() const {
-  std::unordered_map<std::string, uint32_t> table;
-  for (const StoredRemote& remote : remotes) table[remote.name] = remote.device;
+  NameIndex table(remotes.size());
+  bool added = false;
+  for (const StoredRemote& remote : remotes) table.enter(remote.name, 0, &added) = remote.device;
   std::vector<uint32_t> numbers;
   numbers.reserve(remotes.size());
-  for (const StoredRemote& remote : remotes) numbers.push_back(table[remote.name]);
+  for (const StoredRemote& remote : remotes) numbers.push_back(*table.find(remote.name));
   return numbers;
 }
 

@@ -51,6 +51,30 @@ void forEachCode(const StoredCommand& command, F f) {
   }
 }
 
+// Names (of the remotes of a model, say) to a number each, in one compact
+// table of hashes beside the names in the order they came: a lookup
+// touches the table and, on a hash that matches, the one name, so that a
+// file of many remotes costs time linear in them. The names are viewed,
+// not copied: they must outlive the index.
+class NameIndex {
+ public:
+  explicit NameIndex(size_t names);
+
+  // The number of `name`, or null when it has none.
+  const uint32_t* find(std::string_view name) const;
+  // The number of `name`, entered as `value` when it has none (*added
+  // then true).
+  uint32_t& enter(std::string_view name, uint32_t value, bool* added);
+
+ private:
+  // The slot of `name` (of hash `hash`): its entry's, or the empty one
+  // where it would go.
+  size_t slotOf(std::string_view name, uint32_t hash) const;
+  std::vector<uint64_t> slots_;  // the name's hash << 32 | its entry + 1; 0: empty
+  std::vector<std::string_view> names_;
+  std::vector<uint32_t> values_;
+};
+
 struct StoredRemotes {
   std::vector<StoredRemote> remotes;  // every block, in file order
   // The last block's repeat count, 0 when it sets none: the one count that

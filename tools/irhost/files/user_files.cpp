@@ -402,7 +402,8 @@ std::vector<std::string> removeLeftoverSaves(const std::string& target) {
 }
 
 bool UserFileLock::take(const std::string& target, int waitSeconds, std::string* error,
-                        bool sayWhenNot) {
+                        std::string* note) {
+  note->clear();
   std::string lockPath = host::resolvedPath(target) + ".irhost-lock";
   const int kStepMs = 25;
   bool said = false;
@@ -415,10 +416,8 @@ bool UserFileLock::take(const std::string& target, int waitSeconds, std::string*
       case host::FileLock::kFailed:
         // A folder that takes no lock file takes no new file either: such a
         // file is written in place, and said to be so.
-        if (sayWhenNot) {
-          message("irhost: note: %s cannot be locked against another irhost (%s: %s)\n",
-                  target.c_str(), lockPath.c_str(), reason.c_str());
-        }
+        *note = target + " cannot be locked against another irhost (" + lockPath + ": " +
+                reason + ")";
         return true;
       case host::FileLock::kRefused:
         *error = lockPath + " is not irhost's lock: " + reason + "; nothing was changed (remove " +

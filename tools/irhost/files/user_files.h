@@ -115,11 +115,9 @@ class UserFileLock {
   // message says so after a moment) for at most `waitSeconds`. False with
   // the reason in `error` when it cannot be had (another holds it too long,
   // or something that is not irhost's lock stands at its name: a symbolic
-  // link is never followed). Where the folder takes no
-  // lock file, the lock is not held (`held()` false) and, when `sayWhenNot`,
-  // a note says so.
-  bool take(const std::string& target, int waitSeconds, std::string* error,
-            bool sayWhenNot = true);
+  // link is never followed). Where the folder takes no lock file, the lock
+  // is not held (`held()` false) and *note says so.
+  bool take(const std::string& target, int waitSeconds, std::string* error, std::string* note);
   bool held() const { return held_; }
   void release() {
     lock_.release();

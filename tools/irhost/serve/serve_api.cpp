@@ -689,11 +689,17 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     }
     return true;
   };
-  // Saves `changed` through the plug-in, unless the file on disk is no
-  // longer the snapshot's, or holds lines that a save would not give back
-  // (the page then offers to save all the same, as --force does).
-  auto save = [&](const StoredRemotes& changed, const std::string& said,
-                  const std::string& note) -> HttpResponse {
+  // Saves `changed`, of which the edit said `result`, through the plug-in,
+  // unless the edit changes nothing, the file on disk is no longer the
+  // snapshot's, or it holds lines that a save would not give back (the page
+  // then offers to save all the same, as --force does). The page says what
+  // the command of the same name says.
+  auto save = [&](const StoredRemotes& changed, const EditResult& result) -> HttpResponse {
+    std::string said = resultLine(result, fileName);
+    if (!result.changes) {
+      return jsonResponse({{"ok", true}, {"version", snapshot->version}, {"said", said},
+                           {"note", ""}, {"changed", false}});
+    }
     std::string bytes;
     ChangeBase base;
     std::string error;
@@ -716,18 +722,22 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       }
     }
     bytes.clear();
-    PluginOutcome outcome = plugin_->save(config_.file, base, changed, &error);
+    PluginOutcome outcome = plugin_->save(config_.file, base, newFileOf(changed), &error);
     if (outcome == PluginOutcome::kBusy) return refuse(503, error);
     if (outcome != PluginOutcome::kDone) return refuse(500, error);
     bool fresh = false;
     std::shared_ptr<const FileSnapshot> saved = file_.refresh(true, &fresh);
-    return jsonResponse({{"ok", true}, {"version", saved->version}, {"said", said}, {"note", note}});
+    return jsonResponse({{"ok", true},
+                         {"version", saved->version},
+                         {"said", said},
+                         {"note", result.note},
+                         {"changed", true}});
   };
 
   size_t remote = 0;
   size_t command = 0;
   std::string error;
-  std::string note;
+  EditResult result;
 
   if (path == "/api/play") {
     if (!fromPage(&remote, &command, true)) return refuse(refusal);
@@ -758,25 +768,20 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     std::string name;
     if (!getString(*body, "name", &name, &refusal)) return refuse(refusal);
     StoredRemotes changed = remotes;
-    std::string old = ofCommand ? remotes.remotes[remote].commands[command].name
-                                : remotes.remotes[remote].name;
-    bool done = ofCommand ? renameCommand(&changed, remote, command, name, &error)
-                          : renameRemote(&changed, remote, name, &error);
+    bool done = ofCommand ? renameCommand(&changed, remote, command, name, &result, &error)
+                          : renameRemote(&changed, remote, name, &result, &error);
     if (!done) return refuse(400, error);
-    return save(changed, "Renamed " + old + " to " + name, "");
+    return save(changed, result);
   }
 
   if (path == "/api/delete") {
     bool ofCommand = body->contains("command");
     if (!fromPage(&remote, &command, ofCommand)) return refuse(refusal);
     StoredRemotes changed = remotes;
-    std::string what = ofCommand ? "the command " + remotes.remotes[remote].commands[command].name +
-                                       " of " + remotes.remotes[remote].name
-                                 : "the remote " + remotes.remotes[remote].name;
-    bool done = ofCommand ? deleteCommand(&changed, remote, command, &error)
-                          : deleteRemote(&changed, remote, &note, &error);
+    bool done = ofCommand ? deleteCommand(&changed, remote, command, &result, &error)
+                          : deleteRemote(&changed, remote, &result, &error);
     if (!done) return refuse(400, error);
-    return save(changed, "Deleted " + what, note);
+    return save(changed, result);
   }
 
   if (path == "/api/move") {
@@ -784,26 +789,25 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     if (!fromPage(&remote, &command, ofCommand)) return refuse(refusal);
     StoredRemotes changed = remotes;
     bool done = false;
-    std::string said;
-    size_t position = 0;
+    // A command goes to the end of another remote, or within its own to
+    // the place given; with no place, where it is.
+    size_t position = static_cast<size_t>(-1);
+    if (body->contains("position") && !getIndex(*body, "position", &position, &refusal)) {
+      return refuse(refusal);
+    }
     if (ofCommand) {
       size_t to = 0;
       if (!getIndex(*body, "to", &to, &refusal)) return refuse(refusal);
       if (to >= remotes.remotes.size()) return refuse(404, "the file has no such remote");
-      if (body->contains("position") && !getIndex(*body, "position", &position, &refusal)) {
-        return refuse(refusal);
-      }
-      done = moveCommand(&changed, remote, command, to, position, &error);
-      said = "Moved " + remotes.remotes[remote].commands[command].name + " to " +
-             remotes.remotes[to].name;
+      done = moveCommand(&changed, remote, command, to, position, &result, &error);
     } else {
-      if (!getIndex(*body, "position", &position, &refusal)) return refuse(refusal);
-      done = moveRemote(&changed, remote, position, &note, &error);
-      said = "Moved the remote " + remotes.remotes[remote].name + " to place " +
-             std::to_string(std::min(position, remotes.remotes.size() - 1) + 1);
+      if (position == static_cast<size_t>(-1)) {
+        return refuse(400, "\"position\" must be a whole number");
+      }
+      done = moveRemote(&changed, remote, position, &result, &error);
     }
     if (!done) return refuse(400, error);
-    return save(changed, said, note);
+    return save(changed, result);
   }
 
   if (path == "/api/device") {
@@ -812,15 +816,10 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     if (!getIndex(*body, "device", &device, &refusal)) return refuse(refusal);
     StoredRemotes changed = remotes;
     if (!setDeviceNumber(&changed, remote, static_cast<uint32_t>(std::min<size_t>(device, 9)),
-                         &note, &error)) {
+                         &result, &error)) {
       return refuse(400, error);
     }
-    std::string name = remotes.remotes[remote].name;
-    return save(changed,
-                device == 0 ? name + " has no device number now (the first transceiver)"
-                            : name + " sends through " + transceiverName(device) +
-                                  " (device number " + std::to_string(device) + ")",
-                note);
+    return save(changed, result);
   }
 
   if (path == "/api/learn") {
@@ -835,7 +834,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     // be kept.
     StoredRemotes trial = remotes;
     if (!putLearnedCode(&trial, remoteName, commandName, "0000 006D 0000 0001 0001 0001", replace,
-                        &error)) {
+                        &result, &error)) {
       return refuse(400, error + (replace ? "" : " (learn it again to replace its code)"));
     }
     PluginOutcome outcome = plugin_->startLearn(commandName, &error);
@@ -862,14 +861,10 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     }
     StoredRemotes changed = remotes;
     if (!putLearnedCode(&changed, pending.remote, pending.command, state.code, pending.replace,
-                        &error)) {
+                        &result, &error)) {
       return refuse(400, error);
     }
-    HttpResponse response =
-        save(changed,
-             "Learned " + pending.remote + " " + pending.command + " (" +
-                 describeCode(state.code) + ") and saved it to " + fileName,
-             "");
+    HttpResponse response = save(changed, result);
     if (response.status == 200) plugin_->clearLearn();
     return response;
   }
@@ -939,8 +934,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       return refuse(409, "the file changed since the page showed it; nothing imported");
     }
     // What the plan expects the save to write is the changed file.
-    StoredRemotes changed = readStoredRemotes(plan.expectedText);
-    PluginOutcome outcome = plugin_->save(config_.file, base, changed, &error);
+    PluginOutcome outcome = plugin_->save(
+        config_.file, base, {std::move(plan.expectedText), plan.remotesAfter, plan.repeatCount},
+        &error);
     if (outcome == PluginOutcome::kBusy) return refuse(503, error);
     if (outcome != PluginOutcome::kDone) return refuse(500, error);
     bool fresh = false;

@@ -160,12 +160,12 @@ void ModulePlugin::clearLearn() {
 }
 
 PluginOutcome ModulePlugin::save(const std::string& file, const ChangeBase& base,
-                                 const StoredRemotes& changed, std::string* error) {
+                                 const NewFile& made, std::string* error) {
   if (!takeBusy()) {
     *error = "busy: a learn is under way; try again when it is done";
     return PluginOutcome::kBusy;
   }
   BusyRelease release(&busy_);
-  return saveChangedRemotes(&parts_->session, file, base, changed, error) ? PluginOutcome::kDone
-                                                                          : PluginOutcome::kFailed;
+  return saveChangedRemotes(&parts_->session, file, base, made, error) ? PluginOutcome::kDone
+                                                                       : PluginOutcome::kFailed;
 }

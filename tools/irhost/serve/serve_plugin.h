@@ -53,9 +53,10 @@ class ServePlugin {
   virtual LearnState learnState() = 0;
   // Forgets a finished learn's code (after it was kept or thrown away).
   virtual void clearLearn() = 0;
-  // saveChangedRemotes through the plug-in.
+  // saveChangedRemotes through the plug-in: `made` is the whole new file,
+  // made against the file as `base` says it was.
   virtual PluginOutcome save(const std::string& file, const ChangeBase& base,
-                             const StoredRemotes& changed, std::string* error) = 0;
+                             const NewFile& made, std::string* error) = 0;
 };
 
 // The real one: the plug-in module loaded once for the server's life.
@@ -72,7 +73,7 @@ class ModulePlugin : public ServePlugin {
   PluginOutcome startLearn(const std::string& command, std::string* error) override;
   LearnState learnState() override;
   void clearLearn() override;
-  PluginOutcome save(const std::string& file, const ChangeBase& base, const StoredRemotes& changed,
+  PluginOutcome save(const std::string& file, const ChangeBase& base, const NewFile& made,
                      std::string* error) override;
 
  private:

@@ -153,7 +153,8 @@ SourceCount SourceReader::add(const std::string& file, std::string_view bytes,
                               const irsignal::ReadProgress& progress) {
   SourceCount count;
   count.file = file;
-  KindFinding kind = findFileKind(bytes, chosen_ ? &as_ : nullptr);
+  irsignal::ProntoList list;
+  KindFinding kind = findFileKind(bytes, chosen_ ? &as_ : nullptr, &list, progress);
   // Lines that end with CR alone are read as lines all the same.
   std::string crLf;
   if (kind.crOnly) {
@@ -182,7 +183,7 @@ SourceCount SourceReader::add(const std::string& file, std::string_view bytes,
         break;
       case FileKind::kPronto:
         count.format = SourceFormat::kProntoList;
-        addProntoList(file, bytes, &count, progress);
+        addProntoList(file, bytes, &list, &count, progress);
         break;
     }
   }
@@ -331,8 +332,11 @@ void SourceReader::addFlipper(const std::string& file, std::string_view bytes, S
 }
 
 void SourceReader::addProntoList(const std::string& file, std::string_view bytes,
-                                 SourceCount* count, const irsignal::ReadProgress& progress) {
-  irsignal::ProntoList list = irsignal::readProntoList(bytes, progress);
+                                 irsignal::ProntoList* read, SourceCount* count,
+                                 const irsignal::ReadProgress& progress) {
+  // The list as the decision of its kind read it, or read now.
+  irsignal::ProntoList list =
+      read->entries.empty() ? irsignal::readProntoList(bytes, progress) : std::move(*read);
   std::vector<ImportNote> local;
   for (const irsignal::ProntoListNote& n : list.notes) local.push_back({file, n.line, n.text});
   ImportedRemote& imported = result_.remotes.emplace_back();
@@ -384,11 +388,24 @@ ImportedSources SourceReader::finish() {
     remotes.assign(1, std::move(merged));
   }
 
-  // Remote names: the first of a name keeps it.
+  // Remote names: the first of a name keeps it (where no name comes twice,
+  // every one, found without a copy of them).
+  bool twice = false;
+  {
+    NameIndex seen(remotes.size());
+    for (const ImportedRemote& remote : remotes) {
+      bool added = false;
+      seen.enter(remote.name, 0, &added);
+      twice = twice || !added;
+    }
+  }
   std::vector<std::string> remoteNames;
-  for (const ImportedRemote& remote : remotes) remoteNames.push_back(remote.name);
+  if (twice) {
+    for (const ImportedRemote& remote : remotes) remoteNames.push_back(remote.name);
+  }
   UniqueNames uniqueRemotes(remoteNames);
   for (ImportedRemote& remote : remotes) {
+    if (!twice) break;
     std::string name = uniqueRemotes.take(remote.name);
     if (name != remote.name) {
       placedNote(remote.file, remote.line,
@@ -407,6 +424,10 @@ ImportedSources SourceReader::finish() {
       std::string renamed = renameNote("command", command.name, fit);
       if (!renamed.empty()) placedNote(command.file, command.line, renamed);
       fitted.push_back(fit);
+    }
+    if (fitted.size() == 1) {  // alone in its remote: unique as it is
+      remote.commands[0].name = std::move(fitted[0]);
+      continue;
     }
     UniqueNames unique(fitted);
     for (size_t i = 0; i < remote.commands.size(); ++i) {

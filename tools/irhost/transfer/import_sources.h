@@ -14,6 +14,7 @@
 
 #include "files/file_kind.h"
 #include "irsignal/detect.h"
+#include "irsignal/pronto_list.h"
 #include "irsignal/signal.h"
 #include "irsignal/text.h"
 
@@ -116,8 +117,8 @@ class SourceReader {
                const irsignal::ReadProgress& progress);
   void addFlipper(const std::string& file, std::string_view bytes, SourceCount* count,
                   const irsignal::ReadProgress& progress);
-  void addProntoList(const std::string& file, std::string_view bytes, SourceCount* count,
-                     const irsignal::ReadProgress& progress);
+  void addProntoList(const std::string& file, std::string_view bytes, irsignal::ProntoList* read,
+                     SourceCount* count, const irsignal::ReadProgress& progress);
   void addRemoteFile(const std::string& file, std::string_view bytes, SourceCount* count);
   void note(const std::string& file, int line, std::string text);
 
