@@ -811,6 +811,28 @@ test_a_remote_files_codes_that_cannot_be_sent_are_skipped_with_a_note() {
   expect_rc 0
 }
 
+# decode keeps to what a file is held to: standard input with a line longer
+# than 1 MiB (an endless one, /dev/zero) stops with the reason, and a file's
+# names are shown escaped, so that an ESC in them never reaches the
+# terminal.
+test_decode_bounds_its_input_and_escapes_a_files_names() {
+  local plain=("${tool[@]}")
+  on_windows || tool=(bash -c 'ulimit -v 1000000; exec "$0" "$@"' "${tool[@]}")
+  tool=(timeout 60 "${tool[@]}")
+  irhost_from /dev/zero decode
+  tool=("${plain[@]}")
+  expect_rc 2
+  expect_err "standard input: line 1 is longer than 1 MiB"
+  printf 'Den\033[2J 0 0\r\nOn\033]0;owned\007 0000 006D 0000 0001 0010 0020\r\n\r\n' >esc.remotes
+  irhost decode esc.remotes
+  expect_rc 0
+  expect_out 'Den\x1B[2J On\x1B]0;owned\x07, esc.remotes line 2'
+  ! grep -q $'\033' out.txt || fail "an ESC reached standard output"
+  printf 'Filetype: IR signals file\nVersion: 1\n#\nname: Bad\033[2J\ntype: raw\nfrequency: 38000\nduty_cycle: 0.33\ndata: 9000 4500 560 560\n' >esc.ir
+  irhost decode esc.ir
+  ! grep -q $'\033' out.txt err.txt || fail "an ESC of a Flipper file reached the terminal"
+}
+
 test_learn_and_serve_refuse_another_systems_file() {
   cp Soundbar.ir Soundbar-before.ir
   irhost learn Soundbar.ir TV Power

@@ -22,6 +22,7 @@
 #include "os/host_os.h"
 #include "plugin/session.h"
 #include "transfer/name_rules.h"
+#include "irsignal/pronto.h"
 #include "serve/code_view.h"
 #include "serve/http_server.h"
 #include "serve/serve_plugin.h"
@@ -183,6 +184,31 @@ TEST_F(ServeApiTest, ReadingRoutesShowTheFileAsThePluginReadsIt) {
 
   json check = bodyOf(ask(get("/api/check")));
   EXPECT_THAT(check["summary"].get<std::string>(), HasSubstr("every line comes back as written"));
+}
+
+// The page reads a code as list, learn and decode read it: a capture with
+// a stray pulse before its frame, which decoding the whole would call
+// unknown, is named, with its fields over its bits after the pulse.
+TEST_F(ServeApiTest, ThePageNamesACaptureAsLearnNamesIt) {
+  irsignal::Signal nec;
+  ASSERT_TRUE(irsignal::encode({irsignal::Protocol::kNec1, {4, 251, 8}}, &nec));
+  irsignal::Signal capture;
+  capture.carrierHz = 38000;
+  capture.once = {400, 30000};
+  capture.once.insert(capture.once.end(), nec.once.begin(), nec.once.end());
+  std::string code;
+  ASSERT_TRUE(irsignal::signalToPronto(capture, &code));
+  writeFile(file_, "Den 0 0\r\nOn " + code + "\r\n\r\n");
+  json row = bodyOf(ask(get("/api/commands?remote=0")));
+  EXPECT_THAT(row["commands"][0]["codes"][0]["protocol"].get<std::string>(),
+              HasSubstr("NEC1 D=4 S=251 F=8"));
+  json view = bodyOf(ask(get("/api/code?remote=0&command=0")));
+  EXPECT_TRUE(view["known"].get<bool>());
+  EXPECT_EQ(view["message"], "NEC1 D=4 S=251 F=8");
+  EXPECT_THAT(view["decode"].get<std::string>(), HasSubstr("a stray pulse set aside"));
+  ASSERT_EQ(view["fields"].size(), 3u);
+  EXPECT_EQ(view["fields"][0]["label"], "D=4");
+  EXPECT_EQ(view["fields"][0]["first"], 4);  // after the pulse and the lead-in
 }
 
 TEST_F(ServeApiTest, TheWholeFileIsStreamedALineAnObject) {

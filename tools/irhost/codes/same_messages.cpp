@@ -32,12 +32,15 @@ std::vector<FileProblem> sameMessageNotes(const StoredRemotes& remotes) {
       std::string toggles;
       bool named = true;
       for (const std::string& code : command.codes) {
-        irsignal::Decoded decoded;
-        if (!irsignal::decodePronto(code, &decoded) ||
-            decoded.message.protocol == irsignal::Protocol::kUnknown) {
+        // Read as list and learn read it: a capture of one message.
+        irsignal::Reading reading;
+        if (!irsignal::readCode(code, &reading) ||
+            reading.decoded.message.protocol == irsignal::Protocol::kUnknown ||
+            !reading.sequence.empty() || reading.airCon.family != nullptr) {
           named = false;
           break;
         }
+        irsignal::Decoded& decoded = reading.decoded;
         std::string message;
         appendMessageText(&message, decoded);
         shown += (shown.empty() ? "" : " + ") + message;

@@ -217,8 +217,8 @@ std::string repeatCountText(uint32_t repeatCount) {
 json codeSummary(const std::string& code) {
   json row;
   CodeTiming timing;
-  irsignal::Decoded decoded;
-  if (!readCode(code, &timing, &decoded)) {
+  irsignal::Reading reading;
+  if (!readCode(code, &timing, &reading)) {
     row["pronto"] = false;
     row["timing"] = describeCode(code);
     row["protocol"] = "";
@@ -228,7 +228,7 @@ json codeSummary(const std::string& code) {
   row["timing"] = timingText(timing);
   row["carrierHz"] = static_cast<long>(timing.carrierHz + 0.5);
   std::string protocol;
-  appendListColumn(&protocol, decoded);
+  appendListColumn(&protocol, reading);
   row["protocol"] = protocol;
   return row;
 }
@@ -274,16 +274,26 @@ json codeJson(const std::string& text) {
   out["timing"] = timingText(view.timing);
   out["onceMs"] = view.timing.onceMs;
   out["repeatMs"] = view.timing.repeatMs;
-  const irsignal::Decoded& decoded = view.decoded;
+  // What the code sends, read as list, learn and decode read it.
+  const irsignal::Reading& reading = view.reading;
+  const irsignal::Decoded& decoded = reading.decoded;
+  bool one = reading.sequence.empty() && reading.airCon.family == nullptr;
   std::string message;
-  appendMessageText(&message, decoded);
+  if (one) {
+    appendMessageText(&message, decoded);
+  } else {
+    appendListColumn(&message, reading);
+  }
   out["message"] = message;
-  out["decode"] = decodeLine(decoded);
+  out["decode"] = readingLine(reading);
   out["parts"] = partsText(decoded);
-  bool known = decoded.message.protocol != irsignal::Protocol::kUnknown;
-  out["protocol"] = irsignal::protocolInfo(decoded.message.protocol).name;
+  bool known = reading.named();
+  out["protocol"] = reading.airCon.family != nullptr
+                        ? reading.airCon.family
+                        : irsignal::protocolInfo(decoded.message.protocol).name;
   out["known"] = known;
   std::string warning;
+  std::string setAside = readingNotes(reading);
   if (!known && decoded.repeatFramesOf == irsignal::Protocol::kUnknown) {
     warning = decoded.nearMiss != irsignal::Protocol::kUnknown
                   ? std::string("No protocol claims this code, but it has the frame of ") +
@@ -292,7 +302,10 @@ json codeJson(const std::string& text) {
                         "it again may give a clean one."
                   : "No protocol claims this code: it may be a remote of its own kind, or a "
                     "garbled capture.";
-  } else if (known && !sendsAsProtocol(decoded)) {
+  } else if (known && reading.garbled()) {
+    warning = "The code was read with something set aside or allowed for (" + setAside +
+              "): learning it again may give a clean capture.";
+  } else if (known && one && !sendsAsProtocol(decoded)) {
     warning = "This code sends something else than its protocol does for a key held down (" +
               partsText(decoded) + ").";
   }
