@@ -543,6 +543,53 @@ TEST(NameRule, HoldsForEveryByteAgainstASaveAndALoad) {
   }
 }
 
+// The one change of a remote file, when a host application (which takes no
+// lock) saves the file between irhost's read and its save: the change is
+// made again from what the file holds then, and the other program's save
+// is kept; a file that keeps changing is left to the other program.
+TEST(ChangeRemoteFile, MakesTheChangeAgainFromWhatAnotherProgramSavedMeanwhile) {
+  TempFolder folder;
+  std::string path = folder.file("den.remotes");
+  const std::string code = "0000 006D 0000 0001 0010 0020";
+  writeFile(path, "Den 0 0\r\nOn " + code + "\r\n\r\n");
+  simulatorSettings();
+  PluginSession session(GlobalOptions{});
+  ASSERT_TRUE(session.open());
+  for (int writes : {1, kChangeAttempts}) {
+    SCOPED_TRACE(std::to_string(writes) + " saves by another program");
+    writeFile(path, "Den 0 0\r\nOn " + code + "\r\n\r\n");
+    std::string theirs;
+    ChangeReport report;
+    ChangeOutcome outcome = changeRemoteFile(
+        &session, path,
+        [&](const FileNow& now, NewFile* made) {
+          StoredRemotes model = readStoredRemotes(now.bytes);
+          if (now.attempt < writes) {
+            // Another program's save, after irhost read the file.
+            theirs = std::string(now.bytes) + "Shed" + std::to_string(now.attempt) + " 0 0\r\n\r\n";
+            writeFile(path, theirs);
+          }
+          EditResult result;
+          std::string error;
+          EXPECT_TRUE(renameRemote(&model, 0, "Study", &result, &error)) << error;
+          *made = newFileOf(model);
+          return true;
+        },
+        &report);
+    if (writes < kChangeAttempts) {
+      ASSERT_EQ(outcome, ChangeOutcome::kSaved) << report.error;
+      StoredRemotes expected = readStoredRemotes(theirs);
+      expected.remotes[0].name = "Study";
+      EXPECT_EQ(readFile(path), writeStoredRemotes(expected));
+      EXPECT_THAT(report.notes, ElementsAre(HasSubstr("changed while the change was made")));
+    } else {
+      EXPECT_EQ(outcome, ChangeOutcome::kFailed);
+      EXPECT_THAT(report.error, HasSubstr("keeps changing while the change is made"));
+      EXPECT_EQ(readFile(path), theirs);
+    }
+  }
+}
+
 // Teac-K D=5 S=3 F=30 with X=2, its fifth parameter.
 irsignal::Params teacK() {
   irsignal::Params p{5, 3, 30};
