@@ -111,15 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (response.stream(&piece)) piece.clear();
     return 0;
   }
-  if (response.contentType == "application/json" &&
-      nlohmann::json::parse(response.body, nullptr, false).is_discarded()) {
+  nlohmann::json body = nlohmann::json::parse(response.body, nullptr, false);
+  if (response.contentType == "application/json" && body.is_discarded()) {
     std::fprintf(stderr, "not JSON: %s\n", response.body.c_str());
     std::abort();
   }
-  // A change answered 200 was saved; one refused was not.
+  // A change answered 200 was saved, unless it said it changes nothing;
+  // one refused was not.
   if (route < kChanges && route != 4 && route != 5 && route != 8 && request.target != "/api/import") {
     bool saved = s.plugin.saves != saves;
-    if (saved != (response.status == 200)) {
+    bool changes = response.status == 200 && body.is_object() && body.value("changed", true);
+    if (saved != changes) {
       std::fprintf(stderr, "answered %d, %s\n", response.status, saved ? "saved" : "not saved");
       std::abort();
     }
