@@ -243,6 +243,15 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
     return kExitFile;
   }
   std::string().swap(bytes);
+  // And its lock can be had (nothing planted in its place), for a moment.
+  {
+    UserFileLock lock;
+    std::string note;
+    if (!lock.take(file, RemoteFileEdit::kLockWaitSeconds, &reason, &note)) {
+      message("irhost: %s; nothing learned\n", reason.c_str());
+      return kExitFile;
+    }
+  }
 
   PluginSession session(options);
   if (!session.open()) return kExitPlugin;

@@ -48,7 +48,10 @@ bool RemoteFileEdit::begin(std::string* error, std::vector<std::string>* notes) 
     return false;
   }
   std::string note;
-  if (!lock_.take(file_, kLockWaitSeconds, error, &note)) return false;
+  if (!lock_.take(file_, kLockWaitSeconds, error, &note)) {
+    *error += "; nothing changed";
+    return false;
+  }
   if (!note.empty()) notes->push_back(note);
   if (state.kind == host::PathKind::kMissing) {
     *error = onlyALeftoverRemains(file_);

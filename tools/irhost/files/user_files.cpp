@@ -420,8 +420,8 @@ bool UserFileLock::take(const std::string& target, int waitSeconds, std::string*
                 reason + ")";
         return true;
       case host::FileLock::kRefused:
-        *error = lockPath + " is not irhost's lock: " + reason + "; nothing was changed (remove " +
-                 "it: irhost makes its lock anew each time)";
+        *error = lockPath + " is not irhost's lock: " + reason + " (remove it: irhost makes its " +
+                 "lock anew each time)";
         return false;
       case host::FileLock::kBusy:
         break;
@@ -429,7 +429,7 @@ bool UserFileLock::take(const std::string& target, int waitSeconds, std::string*
     if (waited >= waitSeconds * 1000) {
       *error = "another irhost has been changing " + target + " for " +
                std::to_string(waitSeconds) + " s (it holds " + lockPath +
-               "); nothing was changed: try again when it is done";
+               "): try again when it is done";
       return false;
     }
     if (!said && waited >= 1000) {
