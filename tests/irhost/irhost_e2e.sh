@@ -1138,6 +1138,10 @@ test_a_symbolic_link_in_the_locks_place_is_refused() {
   irhost import Projector.txt --into living-room.remotes
   expect_rc 5
   expect_err "living-room.remotes.irhost-lock is not irhost's lock: it is a symbolic link"
+  TARVEX_SIM_LEARN_QUEUE=learn-queue.txt irhost learn living-room.remotes TV Night
+  expect_rc 5
+  expect_err "living-room.remotes.irhost-lock is not irhost's lock: it is a symbolic link"
+  expect_no_out "press the button"
   [ ! -e planted ] || fail "a file appeared at the link's target"
   cmp -s living-room.remotes before.remotes || fail "the file changed"
 }
