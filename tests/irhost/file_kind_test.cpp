@@ -76,6 +76,8 @@ TEST(FindFileKind, TellsEachKindApartWhereTheirLinesLookAlike) {
        "0000 006D 0000 0001 0010 0020\n0000 006D 0000 0001 0011 0021\n", "pronto"},
       {"a remote named like a Flipper header, with its numbers",
        "Filetype: 0 0\r\nOn 0000 006D 0000 0001 0010 0020\r\n\r\n", "flipper+remotes"},
+      {"a header, then a command named like the first word of a code",
+       "TV 0 0\r\n0000 006D 0000 0001 0010 0020\r\n\r\n", "remotes+pronto"},
       {"a title, then a name on the line before its code",
        "Codes\nPower\n0000 006D 0000 0001 0010 0020\n", "remotes+pronto"},
       {"text with no code", "Power is the red button\nMute the blue one\n", "none"},

@@ -157,10 +157,12 @@ KindFinding decide(std::string_view text, irsignal::ProntoList* listOut,
     FileScan scan = scanRemoteFile(text);
     if (scan.problems.empty() && !scan.remotes.empty()) fits.push_back(FileKind::kRemotes);
   }
-  // A remote file's headers are lines that the Pronto list's reader leaves
-  // over (the command after each carries its own name): a file that fits
-  // as a remote file fits as no Pronto list, and is not read as one.
-  bool remotes = !fits.empty() && fits.back() == FileKind::kRemotes;
+  // A remote file's first header is a line that the Pronto list's reader
+  // leaves over, unless the line after it opens with a code (a command
+  // named like a Pronto word, which the list takes for a nameless code):
+  // only then can a remote file fit as a Pronto list too.
+  bool remotes = !fits.empty() && fits.back() == FileKind::kRemotes &&
+                 !secondLineOpensWithACode(text);
   irsignal::ProntoList list;
   bool listRead = false;
   if (!remotes && format != irsignal::SourceFormat::kFlipperIr &&
