@@ -21,14 +21,6 @@
 
 namespace {
 
-std::string repeatCountText(uint32_t repeatCount) {
-  if (repeatCount == 0) return "the host's, at least 4 (no RepeatCount in the file's last block)";
-  if (repeatCount <= 63) {
-    return std::to_string(repeatCount) + " (the file's RepeatCount, for every remote)";
-  }
-  return "the host's (the file's RepeatCount is 64 or more)";
-}
-
 std::string deviceText(int32_t device) {
   if (device == 0) return "none (the first transceiver, Tarvex)";
   std::string name = transceiverName(device);

@@ -311,6 +311,15 @@ int32_t repeatsSent(uint32_t fileRepeatCount, int32_t requested) {
   return requested;
 }
 
+std::string repeatCountText(uint32_t repeatCount) {
+  if (repeatCount == 0) return "the host's, at least 4 (no RepeatCount in the file's last block)";
+  if (isWrittenRepeatCount(repeatCount)) {
+    return std::to_string(repeatCount) + " (the file's RepeatCount, for every remote)";
+  }
+  return "the host's (the file's RepeatCount is " + std::to_string(kLastRepeatCount + 1) +
+         " or more)";
+}
+
 std::string transceiverName(int64_t deviceNumber) {
   if (deviceNumber == 0 || deviceNumber == 1) return "Tarvex";
   if (deviceNumber >= 2 && deviceNumber <= 8) return "Tarvex-" + std::to_string(deviceNumber);

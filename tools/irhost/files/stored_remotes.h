@@ -225,6 +225,11 @@ std::string writeBlocksText(const std::vector<Block>& blocks,
 // host's, but at least 4; one of 64 or more leaves the host's as it is.
 int32_t repeatsSent(uint32_t fileRepeatCount, int32_t requested);
 
+// The repeat count a file's `repeatCount` (its last block's) gives, in
+// words, for list and the page: "the host's, at least 4 (no RepeatCount in
+// the file's last block)", "5 (the file's RepeatCount, for every remote)".
+std::string repeatCountText(uint32_t repeatCount);
+
 // The transceiver a device number sends through: "Tarvex" for 0 (none set)
 // and 1, "Tarvex-2" to "Tarvex-8" for 2 to 8; empty for any other number.
 std::string transceiverName(int64_t deviceNumber);

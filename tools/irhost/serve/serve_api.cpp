@@ -205,14 +205,6 @@ std::string fileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string repeatCountText(uint32_t repeatCount) {
-  if (repeatCount == 0) return "the host's, at least 4 (no RepeatCount in the file's last block)";
-  if (repeatCount <= 63) {
-    return std::to_string(repeatCount) + " (the file's RepeatCount, for every remote)";
-  }
-  return "the host's (the file's RepeatCount is 64 or more)";
-}
-
 // One code as a row of the list shows it: its timing and protocol column.
 json codeSummary(const std::string& code) {
   json row;
