@@ -577,14 +577,30 @@ bool partMatches(const Coding& coding, Env& env, const uint32_t* part, size_t n,
 }
 
 // Walks repeat frames until the end of the part; false if one does not fit.
+// A frame of a protocol read in units may be walked within one duration
+// (Lutron's bits are one unit each, its frame has no gap): while that
+// duration holds two more such frames, each is walked as the last one was,
+// so they are counted at once, and a duration of any length costs one walk.
 bool walkRepeats(const Coding& coding, Cursor& c, uint32_t* count, size_t* lastCut) {
   *count = 0;
   *lastCut = coding.repeat.ops.size();
   if (coding.repeat.ops.empty()) return c.pos >= c.n;
   while (c.pos < c.n) {
     if (*lastCut != coding.repeat.ops.size()) return false;  // a cut frame ends the part
+    const size_t pos = c.pos;
+    const uint32_t used = c.used;
     if (!walkFrame(coding, coding.repeat, c, nullptr, false, lastCut)) return false;
     ++*count;
+    if (gFastPaths && coding.unitsMode && c.pos == pos && c.used > used) {
+      // Every item of the frame took units of this duration while more than
+      // the frame's own were left, so the next frame does the same while the
+      // duration holds two frames more.
+      const uint32_t frame = c.used - used;
+      const uint32_t left = unitsOf(c.d[c.pos], coding.unit) - c.used;
+      const uint32_t more = left > frame ? (left - frame - 1) / frame : 0;
+      *count += more;
+      c.used += more * frame;
+    }
   }
   return true;
 }
