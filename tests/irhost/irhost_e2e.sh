@@ -868,7 +868,8 @@ test_every_command_says_what_another_systems_file_is() {
   local file kind args
   while read -r file kind; do
     for args in "list $file" "check $file" "export $file --format pronto" "play $file A B" \
-                "rename $file A --to B" "learn $file A B"; do
+                "rename $file A --to B" "learn $file A B" "learn-remote $file A --keys B" \
+                "identify $file"; do
       irhost $args
       expect_rc 2
       expect_err "irhost: $file is $kind, not a remote file: irhost import $file --into FILE.remotes brings its codes into one"
