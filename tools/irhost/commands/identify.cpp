@@ -38,6 +38,7 @@ int runIdentify(const GlobalOptions& global, const IdentifyOptions& options) {
   }
   PluginSession session(global);
   if (!session.open()) return kExitPlugin;
+  LearnDevices devices(&session.api);
   int refused = openLearnTransceiver(&session, "; nothing caught");
   if (refused != kExitOk) return refused;
   double seconds = 0;

@@ -352,6 +352,7 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
 
   PluginSession session(options);
   if (!session.open()) return kExitPlugin;
+  LearnDevices devices(&session.api);
   refused = openLearnTransceiver(&session);
   if (refused != kExitOk) return refused;
 

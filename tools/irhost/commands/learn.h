@@ -90,8 +90,25 @@ struct LearnedPlace {
 int readLearnTarget(LearnedFile* target, const LearnedPlace* trial = nullptr);
 
 // Opens the first transceiver for a learn; kExitOk, or says why not (ending
-// with `tail`) and returns the exit code.
+// with `tail`) and returns the exit code. A LearnDevices closes it again.
 int openLearnTransceiver(PluginSession* session, const char* tail = "; nothing learned");
+
+// Closes the plug-in's transceivers (CloseDevice) when it goes, as a host
+// closes them when its learning is done, so that the driver module is let
+// go with the plug-in. Made before openLearnTransceiver, and gone before
+// the PluginSession.
+class LearnDevices {
+ public:
+  explicit LearnDevices(PluginApi* api) : api_(api) {}
+  ~LearnDevices() {
+    if (api_->CloseDevice != nullptr) api_->CloseDevice();
+  }
+  LearnDevices(const LearnDevices&) = delete;
+  LearnDevices& operator=(const LearnDevices&) = delete;
+
+ private:
+  PluginApi* api_;
+};
 
 // Saves `code` into `target` at `place` as the one change of a learn
 // (changeRemoteFile): the new file is made from what the file holds under

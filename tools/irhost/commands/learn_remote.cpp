@@ -196,6 +196,7 @@ SessionOutcome Session::run() {
   target_.force = options_.force;
   target_.as = options_.as.get();
   int refused = readLearnTarget(&target_);
+  LearnDevices devices(&plugin_->api);
   if (refused == kExitOk) refused = openLearnTransceiver(plugin_);
   if (refused != kExitOk) {
     outcome_.code = static_cast<ExitCode>(refused);
