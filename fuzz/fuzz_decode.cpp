@@ -47,11 +47,16 @@ bool sameAnswer(const irsignal::Decoded& a, const irsignal::Decoded& b) {
          a.repeatParamsWhole == b.repeatParamsWhole && a.repeatParams == b.repeatParams;
 }
 
-// Whether two parts are the same but perhaps for their last duration.
-bool allButLast(const irsignal::Durations& a, const irsignal::Durations& b) {
+// Whether two parts go on the air alike but perhaps for their last
+// duration: each within a carrier period of `carrierHz` (what no receiver
+// tells apart, and what Pronto text rounds to; 30 µs without a carrier).
+// Nokia's units of carrier periods and RC-MM's of microseconds differ by a
+// microsecond or so.
+bool allButLast(const irsignal::Durations& a, const irsignal::Durations& b, uint32_t carrierHz) {
   if (a.size() != b.size()) return false;
+  uint32_t slack = carrierHz != 0 ? 1000000 / carrierHz + 1 : 30;
   for (size_t i = 0; i + 1 < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
+    if ((a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]) > slack) return false;
   }
   return true;
 }
@@ -140,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // A message a row leaves to another protocol comes back as that one's,
       // whose frames go on the air alike but for the gap after them.
       bool sameFrames = irsignal::encode(decoded.message, &again) &&
-                        allButLast(again.once, signal.once) &&
-                        allButLast(again.repeat, signal.repeat) &&
+                        allButLast(again.once, signal.once, signal.carrierHz) &&
+                        allButLast(again.repeat, signal.repeat, signal.carrierHz) &&
                         (decoded.message.protocol != message.protocol ||
                          (again.once == signal.once && again.repeat == signal.repeat));
       if (!sameFrames || !decoded.onceIsFrame || !decoded.repeatIsRepeatFrame) {

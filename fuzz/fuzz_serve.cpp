@@ -70,6 +70,8 @@ const char* const kRoutes[] = {
     "/api/learn-remote/start", "/api/learn-remote/answer", "/api/learn-remote/skip",
     "/api/learn-remote/back", "/api/learn-remote/stop", "/api/learn-remote/play",
     "/api/learn-remote/learn", "/api/identify", "/api/learn-remote?", "/api/identify?",
+    // The air conditioner's form, posted too.
+    "/api/aircon/encode", "/api/aircon/play", "/api/aircon/save",
 };
 constexpr size_t kChanges = 10;  // the changes each answer tells the save of
 
@@ -149,8 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // A change answered 200 was saved, unless it said it changes nothing;
   // one refused was not.
-  if (route < kChanges && route != 4 && route != 5 && route != 8 && route != 9 &&
-      request.target != "/api/import") {
+  bool saving = (route < kChanges && route != 4 && route != 5 && route != 8 && route != 9 &&
+                 request.target != "/api/import") ||
+                request.target == "/api/aircon/save";
+  if (saving) {
     bool saved = s.plugin.saves != saves;
     bool changes = response.status == 200 && body.is_object() && body.value("changed", true);
     if (saved != changes) {

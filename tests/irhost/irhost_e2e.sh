@@ -732,8 +732,7 @@ test_encode_writes_a_predefined_pronto_format_that_import_reads() {
 test_a_large_source_says_how_far_its_reading_has_come() {
   # About 10 MB: a line on standard error for each tenth read, and the end.
   # The codes are long, 200 pairs as an air conditioner's, so that they are
-  # few: under Wine each code the plug-in loads costs a trace line through
-  # the debug channel.
+  # few.
   awk 'BEGIN { for (i = 0; i < 5000; i++) { printf "K%d 0000 006D 00C8 0000", i;
                for (k = 0; k < 199; k++) printf " 0016 0041"; print " 0016 0BB8" } }' >large.txt
   irhost import large.txt --into large.remotes

@@ -631,6 +631,93 @@ TEST_F(ServeApiTest, ALearnKeepsThePluginBusyAndIsSavedOnlyWhenKept) {
   EXPECT_EQ(ask(post("/api/learn/keep", json::object())).status, 409);  // kept once
 }
 
+// The air conditioner's form: a setting made into its code (from the
+// family's starting state, or from a press's bytes, whose other settings it
+// keeps), sent in the place of a command, and saved as one whose view and
+// list row tell its settings.
+TEST_F(ServeApiTest, AnAirConditionersSettingIsMadeSentAndSavedAsItsCode) {
+  json families = bodyOf(ask(get("/api/aircon/families")))["families"];
+  auto gree = std::find_if(families.begin(), families.end(),
+                           [](const json& f) { return f["name"] == "Gree"; });
+  ASSERT_NE(gree, families.end());
+  json temp = (*gree)["settings"][2];
+  EXPECT_EQ(temp["name"], "temp");
+  EXPECT_EQ(temp["lo"], 16);
+  EXPECT_EQ(temp["hi"], 30);
+  EXPECT_EQ((*gree)["settings"][0]["words"], json({"off", "on"}));
+
+  auto settingOf = [](const json& made, const std::string& name) {
+    for (const json& pair : made["settings"]) {
+      if (pair[0] == name) return pair[1].get<std::string>();
+    }
+    return std::string("(none)");
+  };
+  json made = bodyOf(ask(post("/api/aircon/encode", {{"family", "gree"},
+                                                     {"settings", "power=on mode=heat temp=23"}})));
+  ASSERT_EQ(made["family"], "Gree") << made.dump();
+  EXPECT_EQ(settingOf(made, "temp"), "23");
+  EXPECT_EQ(made["code"]["airCon"]["bytes"], made["bytes"]) << "its code reads back as itself";
+  EXPECT_EQ(made["code"]["known"], true);
+  EXPECT_THAT(made["code"]["message"].get<std::string>(), HasSubstr("Gree power=on mode=heat"));
+  // From the press's bytes: what is not asked for stays as the press had it.
+  json warmer = bodyOf(ask(post("/api/aircon/encode", {{"family", "Gree"},
+                                                       {"settings", "temp=25"},
+                                                       {"base", made["bytes"]}})));
+  EXPECT_EQ(settingOf(warmer, "mode"), "heat");
+  EXPECT_EQ(settingOf(warmer, "temp"), "25");
+
+  struct Refused {
+    json body;
+    const char* says;
+  };
+  for (const Refused& r : std::vector<Refused>{
+           {{{"family", "Nosuch"}, {"settings", ""}}, "no air conditioner family"},
+           {{{"family", "Gree"}, {"settings", "temp=99"}}, "16..30"},
+           {{{"family", "Gree"}, {"settings", "warm"}}, "Gree takes power"},
+           {{{"family", "Gree"}, {"settings", ""}, {"base", "6C 0Z"}}, "\"base\""},
+           {{{"settings", ""}}, "\"family\""},
+       }) {
+    SCOPED_TRACE(r.body.dump());
+    HttpResponse response = ask(post("/api/aircon/encode", r.body));
+    EXPECT_EQ(response.status, 400);
+    EXPECT_THAT(bodyOf(response)["error"].get<std::string>(), HasSubstr(r.says));
+  }
+
+  std::string before = readFile(file_);
+  json asked = {{"family", "Gree"}, {"settings", "power=on mode=heat temp=23"}};
+  json play = asked;
+  play["version"] = version();
+  play["remote"] = 2;
+  HttpResponse sent = ask(post("/api/aircon/play", play));
+  EXPECT_EQ(sent.status, 200) << sent.body;
+  EXPECT_THAT(bodyOf(sent)["said"].get<std::string>(),
+              HasSubstr("Sent the setting Gree power=on mode=heat temp=23"));
+  EXPECT_THAT(bodyOf(sent)["said"].get<std::string>(), HasSubstr("through Tarvex-2"));
+  EXPECT_EQ(readFile(file_), before) << "a send changes nothing";
+
+  json save = asked;
+  save["version"] = version();
+  save["remote"] = "Bedroom";
+  save["name"] = "Heat23";
+  std::string code = made["code"]["text"];
+  std::string expected = savedAfter([&](StoredRemotes* m) {
+    std::string error;
+    EditResult result;
+    ASSERT_TRUE(putLearnedCode(m, "Bedroom", "Heat23", code, false, &result, &error)) << error;
+  });
+  HttpResponse saved = ask(post("/api/aircon/save", save));
+  ASSERT_EQ(saved.status, 200) << saved.body;
+  EXPECT_EQ(readFile(file_), expected);
+  save["version"] = version();
+  EXPECT_EQ(ask(post("/api/aircon/save", save)).status, 400) << "it is there now";
+  // The new remote comes before the file's last block.
+  json shown = bodyOf(ask(get("/api/code?remote=2&command=0")));
+  EXPECT_EQ(shown["commandName"], "Heat23");
+  EXPECT_EQ(settingOf(shown["airCon"], "temp"), "23");
+  json row = bodyOf(ask(get("/api/commands?remote=2")))["commands"][0]["codes"][0];
+  EXPECT_THAT(row["protocol"].get<std::string>(), HasSubstr("Gree power=on mode=heat temp=23"));
+}
+
 // Sends `request` to the server at `port` and reads the answer to the end
 // of the connection; what came within half a minute, however it ended.
 std::string exchange(uint16_t port, const std::string& request) {

@@ -1278,6 +1278,39 @@ void finish(Codings& all) {
   }
 }
 
+// Whether the parts' first durations are `message`'s rendering, each to
+// within a carrier period (what Pronto text rounds to; 30 µs without a
+// carrier), the gap after the last aside.
+bool rendersAs(const Message& message, const Parts& parts) {
+  Signal signal;
+  if (!encode(message, &signal)) return false;
+  const Durations& mine = parts.onceCount != 0 ? signal.once : signal.repeat;
+  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
+  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
+  if (mine.size() > headCount || mine.size() < 2) return false;
+  uint32_t slack = parts.carrierHz != 0 ? 1000000 / parts.carrierHz + 1 : 30;
+  for (size_t i = 0; i + 1 < mine.size(); ++i) {
+    uint32_t off = mine[i] > head[i] ? mine[i] - head[i] : head[i] - mine[i];
+    if (off > slack) return false;
+  }
+  return true;
+}
+
+// A row of another unit leaves its messages to the one that claimed the
+// parts, since both read what real remotes send alike; but where the parts
+// are that row's own rendering and not the claimer's, they are its message.
+void preferExactRival(const Coding& claimed, const Parts& parts, Decoded* result) {
+  for (Protocol rival : claimed.rivals) {
+    Decoded other;
+    Protocol miss = Protocol::kUnknown;
+    if (!decodeWith(codingOf(rival), parts, nullptr, &other, &miss, false)) continue;
+    if (rendersAs(other.message, parts) && !rendersAs(result->message, parts)) {
+      *result = other;
+      return;
+    }
+  }
+}
+
 Decoded decodeParts(const Parts& parts) {
   Decoded nearest;
   const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
@@ -1291,7 +1324,10 @@ Decoded decodeParts(const Parts& parts) {
   for (size_t i = 0; i < count; ++i) {
     const Coding& coding = codingOf(tried[i]);
     Protocol miss = Protocol::kUnknown;
-    if (decodeWith(coding, parts, &walk, &nearest, &miss)) return nearest;
+    if (decodeWith(coding, parts, &walk, &nearest, &miss)) {
+      if (!coding.rivals.empty()) preferExactRival(coding, parts, &nearest);
+      return nearest;
+    }
     if (nearMiss == Protocol::kUnknown) nearMiss = miss;
   }
   nearest.nearMiss = nearMiss;

@@ -155,6 +155,10 @@ struct Coding {
   int preference = 0;
   uint32_t carrierFrom = 0, carrierBelow = 0;
   std::vector<Protocol> leavesTo;  // the protocols it leaves messages both render alike
+  // The rows of another unit that leave their messages to this one
+  // (Lutron's to Multibrackets'): their messages render otherwise, so a
+  // signal that is exactly one's rendering is that one's message.
+  std::vector<Protocol> rivals;
   ProtocolInfo info{};
   std::string paramNames[kParamSlots];
   int defaults[kParamSlots] = {};  // expressions, -1 for none

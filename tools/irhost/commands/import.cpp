@@ -139,10 +139,8 @@ int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
   }
   printLine(totalLine(imported));
 
-  // The plug-in before the file's lock, as every command takes them: a
-  // command holds the plug-in's trace channel from the load on (on Windows
-  // irhost processes take it in turns), and one that waited for it while
-  // holding the lock would keep another that holds it waiting for the lock.
+  // The plug-in before the file's lock, as every command takes them, so
+  // that the lock is held no longer than the change needs.
   PluginSession session(options);
   if (!session.open()) return kExitPlugin;
   // The plan, made from the file as it is under its lock (and again where

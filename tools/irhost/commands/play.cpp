@@ -115,7 +115,7 @@ class LentCode {
 
 PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const std::string& file,
                         const std::string& remote, const std::string& command, int32_t repeats,
-                        int32_t presses, int32_t firstPress) {
+                        int32_t presses, int32_t firstPress, const SentInstead* instead) {
   PlayOutcome outcome;
   auto fail = [&outcome](ExitCode code, std::string said) {
     outcome.code = code;
@@ -160,8 +160,14 @@ PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const st
     return fail(kExitNothingToDo, "the command " + shownName(command) + " of " +
                                       shownName(remote) + " has no code: nothing sent");
   }
+  if (instead != nullptr) {
+    std::string why = codeOutOfBounds(instead->code);
+    if (!why.empty()) return fail(kExitSendFailed, instead->shown + " cannot be sent: " + why);
+    codes = 1;
+  }
   size_t k = 0;
-  for (const CodeRecord* code = chosen->codes; code != nullptr; code = code->next) {
+  for (const CodeRecord* code = chosen->codes; code != nullptr && instead == nullptr;
+       code = code->next) {
     ++k;
     std::string why = codeOutOfBounds(code->text);
     if (why.empty()) continue;
@@ -189,7 +195,16 @@ PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const st
     }
     if (presses > 1) pressesShown += (pressesShown.empty() ? "" : ", ") + shown;
     lastShown = shown;
+    // A code of the caller's goes out alone, in the first code's record.
+    CodeRecord* rest = nullptr;
+    std::unique_ptr<LentCode> own;
+    if (instead != nullptr) {
+      own = std::make_unique<LentCode>(chosen->codes, instead->code);
+      rest = chosen->codes->next;
+      chosen->codes->next = nullptr;
+    }
     api.PlayCommand(target, command.c_str(), repeats);
+    if (instead != nullptr) chosen->codes->next = rest;
   }
   TraceFindings found = session.endTrace();
   outcome.sent = log.added().substr(before);
@@ -202,14 +217,19 @@ PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const st
   size_t failed = static_cast<size_t>(found.sendFailures);
   if (failed > 0) {
     return fail(kExitSendFailed,
-                std::to_string(failed) + " of " + counted(codes, "code", "codes") + " of " +
-                    shownName(remote) + " " + shownName(command) + " " +
+                (instead != nullptr ? instead->shown + " "
+                                    : std::to_string(failed) + " of " +
+                                          counted(codes, "code", "codes") + " of " +
+                                          shownName(remote) + " " + shownName(command) + " ") +
                     plural(failed, "was", "were") + " not sent: the driver refused " +
                     plural(failed, "it", "them") + " (" + through + ", " + number + ")" +
                     (found.closedSlot ? "; that transceiver is not open" : ""));
   }
-  outcome.said = "Sent " + shownName(remote) + " " + shownName(command) + ": " +
-                 counted(codes, "code", "codes") + " through " + through + " (" + number +
+  outcome.said = "Sent " +
+                 (instead != nullptr ? instead->shown
+                                     : shownName(remote) + " " + shownName(command) + ": " +
+                                           counted(codes, "code", "codes")) +
+                 " through " + through + " (" + number +
                  "), repeat count " + std::to_string(repeatsSent(model.repeatCount, repeats));
   if (presses > 1) {
     outcome.said += ", " + std::to_string(presses) + " presses" +

@@ -206,38 +206,31 @@ bool stderrIsTerminal();
 // it is read).
 FILE* messages();
 
-// Keeps the plug-in's trace from costing anything while no channel reads
-// it. On POSIX this clears TARVEX_TRACE, the switch the plug-in looks at for
-// every text; on Windows nothing needs doing, as no reader is attached.
-void quietPluginTrace();
-
-// Whether the trace channel is shared with other processes, whose plug-in
-// traces then wait for a reader while one is there (Windows' debug output);
-// on POSIX each process's trace is its own.
-bool traceChannelIsShared();
-
-// The plug-in's debug trace channel, read on a thread of its own while it
-// is started. It may be started and stopped again, between calls into the
-// plug-in.
+// The plug-in's debug trace in this process. While a channel exists the
+// trace costs next to nothing and goes nowhere; between start() and stop()
+// every text goes to the sink. On POSIX the channel clears TARVEX_TRACE,
+// the switch the plug-in looks at for every text, and while started sets
+// it and reads standard error through a pipe. On Windows it takes each
+// OutputDebugStringA text of the process where a debugger would, before the
+// text goes out to the session's debug-output viewers: no viewer is waited
+// for, and none sees the texts. Make it before the plug-in module is
+// loaded; one channel is started at a time.
 class TraceChannel {
  public:
-  TraceChannel() = default;
+  TraceChannel();
   TraceChannel(const TraceChannel&) = delete;
   TraceChannel& operator=(const TraceChannel&) = delete;
   ~TraceChannel();
 
   // Starts reading; `sink` receives every piece of trace text of this
-  // process, in order, on the reader thread, until stop().
-  // False with a reason in `error` when the channel cannot be read.
-  // `warning` receives a note when the channel is shared with another
-  // reader, which may then take some of the lines.
-  bool start(std::function<void(const char*, size_t)> sink, std::string* error,
-             std::string* warning);
+  // process, in order, until stop(): on POSIX on a reader thread, on
+  // Windows on the thread that wrote it. False with a reason in `error`
+  // when the trace cannot be read.
+  bool start(std::function<void(const char*, size_t)> sink, std::string* error);
   // Writes `text` into the channel behind everything traced so far.
   void write(const std::string& text);
-  // Stops reading, after what was written before has reached the sink on
-  // POSIX (on Windows a mark written before tells that). Does nothing when
-  // the channel is not started.
+  // Stops reading. On POSIX what was written before reaches the sink
+  // first; on Windows it has already. Does nothing when not started.
   void stop();
 
  private:

@@ -471,20 +471,17 @@ FILE* messages() {
   return stream;
 }
 
-void quietPluginTrace() { unsetenv(kTraceSwitch); }
-
-bool traceChannelIsShared() { return false; }
-
 struct TraceChannel::State {
   int savedStderr = -1;  // the original standard error
   int readEnd = -1;      // the pipe's end that the reader reads
   std::thread reader;
 };
 
+TraceChannel::TraceChannel() { unsetenv(kTraceSwitch); }
+
 TraceChannel::~TraceChannel() { stop(); }
 
-bool TraceChannel::start(std::function<void(const char*, size_t)> sink, std::string* error,
-                         std::string*) {
+bool TraceChannel::start(std::function<void(const char*, size_t)> sink, std::string* error) {
   if (state_ != nullptr) return true;
   messages();
   int ends[2];

@@ -6,6 +6,7 @@
 // a change made against another version, and the page then shows the file
 // anew. This module starts the page; each of the others is one concern.
 
+import { airConDialog } from "./aircon.js";
 import { api, serverGone } from "./api.js";
 import { identifyKey, resumeIdentify } from "./identify.js";
 import { learnDialog, resumeLearn } from "./learn.js";
@@ -28,6 +29,10 @@ function start() {
   });
   document.getElementById("learn-remote").addEventListener("click", learnRemoteDialog);
   document.getElementById("identify-button").addEventListener("click", identifyKey);
+  document.getElementById("aircon-new").addEventListener("click", () => {
+    const remote = state.file && state.file.remotes[state.remote];
+    airConDialog({ remote: remote ? remote.name : "" });
+  });
   document.getElementById("check-button").addEventListener("click", checkFile);
   document.getElementById("export-button").addEventListener("click", exportFile);
   const input = document.getElementById("import-input");

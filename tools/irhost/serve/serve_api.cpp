@@ -25,6 +25,7 @@
 #include "transfer/name_rules.h"
 #include "files/remote_file_check.h"
 #include "codes/same_messages.h"
+#include "serve/aircon_routes.h"
 #include "serve/code_view.h"
 #include "serve/learn_sessions.h"
 #include "serve/page_files.h"
@@ -324,6 +325,15 @@ json codeJson(const std::string& text) {
               partsText(decoded) + ").";
   }
   out["warning"] = warning;
+  // An air conditioner's press: its family's state, which no protocol names.
+  json airCon = airConOfCode(text);
+  if (!airCon.is_null()) {
+    out["message"] = out["decode"] = airCon["line"];
+    out["protocol"] = airCon["family"];
+    out["known"] = true;
+    out["warning"] = "";
+  }
+  out["airCon"] = std::move(airCon);
   json fields = json::array();
   for (const FieldSpan& span : view.fields) {
     json bits = json::array();
@@ -787,6 +797,8 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     return jsonResponse(out);
   }
 
+  if (get && path == "/api/aircon/families") return jsonResponse(airConFamiliesJson());
+
   if (!post) return refuse(404, "no such page or request: " + path);
 
   // --- Changes. -------------------------------------------------------------
@@ -869,6 +881,28 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
                          {"note", result.note},
                          {"changed", true}});
   };
+
+  if (path.rfind("/api/aircon/", 0) == 0) {
+    AirConServer server;
+    server.plugin = plugin_;
+    server.file = config_.file;
+    server.remotes = &remotes;
+    server.answer = [](const json& value, int status) { return jsonResponse(value, status); };
+    server.refuse = [](int status, const std::string& message) { return refuse(status, message); };
+    server.text = [&](const char* key, std::string* value) {
+      return getString(*body, key, value, &refusal);
+    };
+    server.number = [&](const char* key, size_t* value) {
+      return getIndex(*body, key, value, &refusal);
+    };
+    server.flag = [&](const char* key) { return getFlag(*body, key); };
+    server.has = [&](const char* key) { return body->contains(key); };
+    server.fromPage = fromPage;
+    server.refused = [&] { return refuse(refusal); };
+    server.codeView = codeJson;
+    server.save = save;
+    return airConPost(path, server);
+  }
 
   size_t remote = 0;
   size_t command = 0;

@@ -13,8 +13,7 @@
 #include "plugin/session.h"
 
 struct ModulePlugin::Parts {
-  explicit Parts(const GlobalOptions& options)
-      : session(options, PluginSession::Reading::kAroundCalls) {}
+  explicit Parts(const GlobalOptions& options) : session(options) {}
   TransmitLog log;  // before the module loads the driver, which reads where to log
   PluginSession session;
 };
@@ -61,6 +60,26 @@ int32_t KeyPresses::next(const std::string& remote, const std::string& command) 
 
 PlayReport ModulePlugin::play(const std::string& file, const std::string& remote,
                               const std::string& command, int32_t repeats, int32_t press) {
+  return send(file, remote, command, repeats, press, nullptr);
+}
+
+PlayReport ServePlugin::playCode(const std::string&, const std::string&, const std::string&,
+                                 const std::string&, const std::string& shown, int32_t) {
+  PlayReport report;
+  report.said = shown + " was not sent: this server sends the file's own commands alone";
+  return report;
+}
+
+PlayReport ModulePlugin::playCode(const std::string& file, const std::string& remote,
+                                  const std::string& command, const std::string& code,
+                                  const std::string& shown, int32_t repeats) {
+  SentInstead instead{code, shown};
+  return send(file, remote, command, repeats, 0, &instead);
+}
+
+PlayReport ModulePlugin::send(const std::string& file, const std::string& remote,
+                              const std::string& command, int32_t repeats, int32_t press,
+                              const SentInstead* instead) {
   PlayReport report;
   if (!takeBusy()) {
     report.outcome = PluginOutcome::kBusy;
@@ -69,7 +88,7 @@ PlayReport ModulePlugin::play(const std::string& file, const std::string& remote
   }
   BusyRelease release(&busy_);
   PlayOutcome outcome =
-      playCommand(parts_->session, parts_->log, file, remote, command, repeats, 1, press);
+      playCommand(parts_->session, parts_->log, file, remote, command, repeats, 1, press, instead);
   report.outcome = outcome.code == kExitOk ? PluginOutcome::kDone : PluginOutcome::kFailed;
   report.sent = std::move(outcome.sent);
   report.said = std::move(outcome.said);

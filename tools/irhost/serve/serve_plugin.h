@@ -62,6 +62,12 @@ class ServePlugin {
   // key's press numbered `press` (playCommand's firstPress).
   virtual PlayReport play(const std::string& file, const std::string& remote,
                           const std::string& command, int32_t repeats, int32_t press) = 0;
+  // Sends `code` in the place of that command's codes, through its remote's
+  // transceiver: a code the page made and has not saved. The send is said
+  // to be `shown`. A plug-in that sends the file's commands alone refuses.
+  virtual PlayReport playCode(const std::string& file, const std::string& remote,
+                              const std::string& command, const std::string& code,
+                              const std::string& shown, int32_t repeats);
   // Starts a learn of a code for a command of that name, on a thread of its
   // own; learnState() tells how it goes. kBusy while another operation runs,
   // and while the last learn's end has not been cleared, so that no code
@@ -83,6 +89,8 @@ class ServePlugin {
                                     bool* newRemote, std::string* error) = 0;
 };
 
+struct SentInstead;  // commands/play.h
+
 // The real one: the plug-in module loaded once for the server's life.
 class ModulePlugin : public ServePlugin {
  public:
@@ -94,6 +102,9 @@ class ModulePlugin : public ServePlugin {
 
   PlayReport play(const std::string& file, const std::string& remote, const std::string& command,
                   int32_t repeats, int32_t press) override;
+  PlayReport playCode(const std::string& file, const std::string& remote,
+                      const std::string& command, const std::string& code,
+                      const std::string& shown, int32_t repeats) override;
   PluginOutcome startLearn(const std::string& command, std::string* error) override;
   LearnState learnState() override;
   void clearLearn() override;
@@ -105,6 +116,9 @@ class ModulePlugin : public ServePlugin {
 
  private:
   void learn(std::string command);
+  // A send of the command, or of `instead` in its place.
+  PlayReport send(const std::string& file, const std::string& remote, const std::string& command,
+                  int32_t repeats, int32_t press, const SentInstead* instead);
 
   struct Parts;
   std::unique_ptr<Parts> parts_;
