@@ -679,7 +679,8 @@ bool sameAnswer(const Decoded& a, const Decoded& b) {
 // the same signal, or a pair taken out; the once part and the repeat part,
 // and the two run together as one capture that ends in a space of 100 ms.
 // And captures of whole multiples of a message's shortest duration (its
-// unit, or near it), which a walk in units reads far into.
+// unit, or near it), which a walk in units reads far into, and of long
+// runs of it, in which such a walk meets whole frames within one duration.
 std::vector<Signal> nearMisses() {
   std::mt19937 random(11);
   std::vector<Signal> out;
@@ -732,8 +733,43 @@ std::vector<Signal> nearMisses() {
       units.once.back() = 100000;
       out.push_back(units);
     }
+    for (int k = 0; k < 4; ++k) {
+      Signal runs = message;
+      uint32_t run = static_cast<uint32_t>(unit * (100 + random() % 400));
+      runs.once.insert(runs.once.begin(), {run, unit});
+      runs.repeat.assign(2 * (1 + random() % 3), 0);
+      for (uint32_t& d : runs.repeat) d = static_cast<uint32_t>(unit * (50 + random() % 500));
+      out.push_back(runs);
+    }
   }
   return out;
+}
+
+// A frame of a protocol read in units can lie within one duration (Lutron's,
+// of one-unit bits and no gap): durations as long as a lircd.conf can give
+// are read as quickly as short ones, and come to the answer a walk of each
+// such frame comes to.
+TEST(ProtocolDecode, ReadsTheLongestDurationsAsShortOnes) {
+  Signal longest;
+  longest.carrierHz = 40000;
+  longest.once.assign(2000, 0x7FFFFFFF);
+  longest.repeat.assign(2000, 0x7FFFFFFF);
+  Decoded decoded = irsignal::decode(longest);
+  EXPECT_EQ(decoded.message.protocol, Protocol::kUnknown);
+  EXPECT_FALSE(irsignal::readSignal(longest).named());
+  // A mark of seconds after a frame of one-unit bits is read alike with and
+  // without the shortcuts.
+  Signal lutron;
+  Message all{Protocol::kLutron, irsignal_test::withMore(params(0, 0, 0), 0xFFFFFF)};
+  ASSERT_TRUE(irsignal::encode(all, &lutron));
+  lutron.once.push_back(2300 * 5000);
+  lutron.once.push_back(2300 * 4);
+  Decoded fast = irsignal::decodeAs(Protocol::kLutron, lutron);
+  irsignal::setFastPathsForTesting(false);
+  Decoded slow = irsignal::decodeAs(Protocol::kLutron, lutron);
+  irsignal::setFastPathsForTesting(true);
+  EXPECT_TRUE(sameAnswer(fast, slow)) << irsignal::describe(fast.message) << " and "
+                                      << irsignal::describe(slow.message);
 }
 
 // The shortcuts only save time: without them the damaged codes, codes a
