@@ -155,9 +155,11 @@ std::string familyOfIrhost(const std::string& name) {
       {"48-NEC1", "NEC"},
       {"48-NEC2", "NEC"},
       {"Pioneer", "NEC"},
+      {"Pioneer-2Part", "NEC"},
       {"Apple", "NEC"},
       {"Roku", "NEC"},
       {"Tivo", "NEC"},
+      {"Anthem", "NEC"},
       {"Aiwa", "Aiwa"},
       {"Aiwa2", "Aiwa"},
       {"RC5", "RC5"},
@@ -166,6 +168,8 @@ std::string familyOfIrhost(const std::string& name) {
       {"RC6-6-20", "RC6"},
       {"RC6-6-28", "RC6"},
       {"MCE", "RC6"},
+      {"RC6-6-32", "RC6"},
+      {"StreamZap", "RC5"},
       {"Sony12", "Sony"},
       {"Sony15", "Sony"},
       {"Sony20", "Sony"},
@@ -182,6 +186,7 @@ std::string familyOfIrhost(const std::string& name) {
       {"Teac-K", "Kaseikyo"},
       {"SharpDVD", "Kaseikyo"},
       {"Kaseikyo56", "Kaseikyo"},
+      {"JVC-56", "Kaseikyo"},
       {"Sharp", "Sharp"},
       {"Denon", "Sharp"},
       {"RCA", "RCA"},
@@ -190,12 +195,25 @@ std::string familyOfIrhost(const std::string& name) {
       {"Samsung36", "Samsung36"},
       {"Mitsubishi", "Mitsubishi"},
       {"XMP", "XMP"},
+      {"XMP-1", "XMP"},
+      {"XMP-2", "XMP"},
       {"G.I.Cable", "G.I.Cable"},
       {"RC-MM-12", "RC-MM"},
       {"RC-MM-24", "RC-MM"},
       {"RC-MM-32", "RC-MM"},
+      {"Nokia", "RC-MM"},
+      {"Nokia12", "RC-MM"},
+      {"Nokia32", "RC-MM"},
       {"Symphony", "Symphony"},
       {"Bose", "Bose"},
+      {"Thomson7", "Thomson"},
+      {"ScAtl-6", "Emerson"},
+      {"Sampo", "Emerson"},
+      {"Audiovox", "Proton"},
+      {"Metz19", "Metz"},
+      {"Dish_Network", "Dish"},
+      {"MilesTag2-Shot", "MilesTag2"},
+      {"MilesTag2-Msg", "MilesTag2"},
   };
   auto found = kFamilies.find(name);
   return found != kFamilies.end() ? found->second : name;
@@ -231,6 +249,25 @@ std::string familyOfEsp(const std::string& answer) {
       {"RCMM", "RC-MM"},
       {"SYMPHONY", "Symphony"},
       {"BOSE", "Bose"},
+      {"SHERWOOD", "NEC"},
+      {"SONY_38K", "Sony"},
+      {"MITSUBISHI2", "Proton"},
+      {"METZ", "Metz"},
+      {"DISH", "Dish"},
+      {"LUTRON", "Lutron"},
+      {"MULTIBRACKETS", "Multibrackets"},
+      {"ELITESCREENS", "EliteScreens"},
+      {"DOSHISHA", "Doshisha"},
+      {"ZEPEAL", "Zepeal"},
+      {"INAX", "Inax"},
+      {"MAGIQUEST", "MagiQuest"},
+      {"LEGOPF", "LEGO-PF"},
+      {"WOWWEE", "WowWee"},
+      {"GORENJE", "Gorenje"},
+      {"TOTO", "Toto"},
+      {"ARRIS", "Arris"},
+      {"MILESTAG2", "MilesTag2"},
+      {"WHYNTER", "Whynter"},
       {"DAIKIN152", "Daikin AC"},
       {"DAIKIN160", "Daikin AC"},
       {"DAIKIN", "Daikin AC"},
@@ -253,17 +290,19 @@ std::string familyOfEsp(const std::string& answer) {
 // The families this tool's names reach, for "the protocols both know".
 std::set<std::string> irhostFamilies() {
   std::set<std::string> families;
-  for (const char* name : {"NEC1",       "Aiwa",
-                           "RC5",        "RC6",
-                           "Sony12",     "JVC",
-                           "Kaseikyo",   "Sharp",
-                           "RCA",        "Samsung36",
-                           "Mitsubishi", "XMP",
-                           "G.I.Cable",  "RC-MM-12",
-                           "Symphony",   "Bose",
-                           "Daikin AC",  "TCL AC",
-                           "Gree AC",    "Haier AC",
-                           "Electra AC", "Mitsubishi Heavy AC",
+  for (const char* name : {"NEC1",         "Aiwa",           "RC5",
+                           "RC6",          "Sony12",         "JVC",
+                           "Kaseikyo",     "Sharp",          "RCA",
+                           "Samsung36",    "Mitsubishi",     "XMP",
+                           "G.I.Cable",    "RC-MM-12",       "Symphony",
+                           "Bose",         "Proton",         "Metz19",
+                           "Dish_Network", "Lutron",         "Multibrackets",
+                           "EliteScreens", "Doshisha",       "Zepeal",
+                           "Inax",         "MagiQuest",      "LEGO-PF",
+                           "WowWee",       "Gorenje",        "Toto",
+                           "Arris",        "MilesTag2-Shot", "Whynter",
+                           "Daikin AC",    "TCL AC",         "Gree AC",
+                           "Haier AC",     "Electra AC",     "Mitsubishi Heavy AC",
                            "Coolix AC"}) {
     families.insert(familyOfIrhost(name));
   }
@@ -469,10 +508,18 @@ int main(int argc, char** argv) {
       for (const auto& [name, params] : n.messages) {
         if (!name.empty()) protocol = name;
         // The Flipper's Kaseikyo command is the frame's fifth byte, which
-        // Fujitsu's layout calls S.
-        auto f = params.find(protocol == "Fujitsu" ? "S" : "F");
-        agrees = agrees || (familyOfIrhost(protocol) == says.family && f != params.end() &&
-                            f->second == says.f);
+        // Fujitsu's layout calls S; its first Pioneer message is
+        // Pioneer-2Part's F0; its NECext command of an Apple frame is the
+        // third and fourth bytes, C | F << 1 and PairID (C a parity bit).
+        auto at = [&params](const char* key) {
+          auto found = params.find(key);
+          return found == params.end() ? -1L : found->second;
+        };
+        long f = protocol == "Fujitsu" ? at("S") : protocol == "Pioneer-2Part" ? at("F0") : at("F");
+        if (protocol == "Apple" && f >= 0 && at("PairID") >= 0) {
+          f = f << 1 | at("PairID") << 8 | (says.f & 1);
+        }
+        agrees = agrees || (familyOfIrhost(protocol) == says.family && f >= 0 && f == says.f);
       }
       flipperAgrees += agrees;
       if (!agrees)
@@ -534,8 +581,8 @@ int main(int argc, char** argv) {
                 median(mine), perCode);
     if (!baseline.empty()) {
       double before = median(theirs) / static_cast<double>(count) * 1e6;
-      std::printf("  %s: %.3f s cpu, %.2f us per code; ratio %.2f\n", baseline.c_str(),
-                  median(theirs), before, perCode / before);
+      std::printf("  %s: %.3f s cpu, %.2f us per code; ratio %.2f   (target: under 1)\n",
+                  baseline.c_str(), median(theirs), before, perCode / before);
     }
   }
   fs::remove_all(work);

@@ -19,6 +19,7 @@
 
 #include "serve/serve_api.h"
 #include "serve/serve_plugin.h"
+#include "transfer/name_rules.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ constexpr uint16_t kPort = 8123;
 
 class KeepingPlugin : public ServePlugin {
  public:
-  PlayReport play(const std::string&, const std::string&, const std::string&, int32_t) override {
+  PlayReport play(const std::string&, const std::string&, const std::string&, int32_t,
+                  int32_t) override {
     return {PluginOutcome::kDone, "", "Sent"};
   }
   PluginOutcome startLearn(const std::string& command, std::string*) override {
@@ -39,15 +41,33 @@ class KeepingPlugin : public ServePlugin {
   }
   LearnState learnState() override { return state_; }
   void clearLearn() override { state_.phase = LearnState::kIdle; }
-  PluginOutcome save(const std::string&, const ChangeBase&, const StoredRemotes& changed,
-                     std::string*) override {
+  PluginOutcome save(const std::string& file, const ChangeBase&, const NewFile& made,
+                     std::string*, const BeforeChange& before) override {
     // What a save would write must read back as the same remotes.
-    std::string text = writeStoredRemotes(changed);
-    if (writeStoredRemotes(readStoredRemotes(text)) != text) std::abort();
+    if (writeStoredRemotes(readStoredRemotes(made.text)) != made.text) std::abort();
+    // The file as the change finds it, for the copy Undo goes back to.
+    if (before) {
+      std::string bytes;
+      if (std::FILE* in = std::fopen(file.c_str(), "rb")) {
+        char piece[4096];
+        for (size_t n; (n = std::fread(piece, 1, sizeof piece, in)) > 0;) bytes.append(piece, n);
+        std::fclose(in);
+      }
+      before(bytes);
+    }
     ++saves;
     return PluginOutcome::kDone;
   }
+  PluginOutcome saveLearned(const std::string&, const LearnedPlace& place, const std::string& code,
+                            bool, const FileKind*, bool* newRemote, std::string*) override {
+    // A key of a session is a name a command can have, with the code caught.
+    if (!commandNameProblem(place.command).empty() || code.empty()) std::abort();
+    *newRemote = false;
+    ++learnedSaves;
+    return PluginOutcome::kDone;
+  }
   size_t saves = 0;
+  size_t learnedSaves = 0;  // a session's keys, saved at any request
 
  private:
   LearnState state_;
@@ -69,6 +89,17 @@ const Route kRoutes[] = {
     {"/api/commands?", Takes::kQuery},     {"/api/code?", Takes::kQuery},
     {"/api/search?", Takes::kQuery},       {"/api/export?", Takes::kQuery},
     {"/api/all?", Takes::kQuery},          {"/?", Takes::kQuery},
+    // A whole remote learned, and identify: their keys are saved whenever
+    // their learns end, not as the answer to one change.
+    {"/api/learn-remote/start", Takes::kOther}, {"/api/learn-remote/answer", Takes::kOther},
+    {"/api/learn-remote/skip", Takes::kOther},  {"/api/learn-remote/back", Takes::kOther},
+    {"/api/learn-remote/stop", Takes::kOther},  {"/api/learn-remote/play", Takes::kOther},
+    {"/api/learn-remote/learn", Takes::kOther}, {"/api/identify", Takes::kOther},
+    {"/api/learn-remote?", Takes::kQuery},      {"/api/identify?", Takes::kQuery},
+    // The air conditioner's form, posted too.
+    {"/api/aircon/encode", Takes::kOther},      {"/api/aircon/play", Takes::kOther},
+    {"/api/aircon/save", Takes::kChange},
+    // Commands copied and made, and Undo.
     {"/api/copy", Takes::kChange},         {"/api/add", Takes::kChange},
     {"/api/undo", Takes::kChange},         {"/api/encode?", Takes::kQuery},
     {"/api/protocols?", Takes::kQuery},
@@ -168,15 +199,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (response.stream(&piece)) piece.clear();
     return 0;
   }
-  if (response.contentType == "application/json" &&
-      nlohmann::json::parse(response.body, nullptr, false).is_discarded()) {
+  nlohmann::json body = nlohmann::json::parse(response.body, nullptr, false);
+  if (response.contentType == "application/json" && body.is_discarded()) {
     std::fprintf(stderr, "not JSON: %s\n", response.body.c_str());
     std::abort();
   }
-  // A change answered 200 was saved; one refused was not.
+  // A change answered 200 was saved, unless it said it changes nothing;
+  // one refused was not.
   if (route.takes == Takes::kChange) {
     bool saved = s.plugin.saves != saves;
-    if (saved != (response.status == 200)) {
+    bool changes = response.status == 200 && body.is_object() && body.value("changed", true);
+    if (saved != changes) {
       std::fprintf(stderr, "answered %d, %s\n", response.status, saved ? "saved" : "not saved");
       std::abort();
     }

@@ -187,7 +187,7 @@ for (const width of [1280, 400]) {
       await page.type("#make-pronto", learnedCode.toLowerCase());
       await until("the pasted code drawn", () => page.$eval("#make-result", (r) => r.textContent.startsWith("NEC1 D=4 S=251 F=8")).catch(() => false));
       const said = await noticeAfter(page, () => page.click("#make-save"));
-      assert.match(said, /^Made Kitchen Light \(38\d+ Hz.*\) and saved it to living-room\.remotes\. Kitchen is a new remote, put before the file's last remote, TV/);
+      assert.match(said, /^Made Kitchen Light \(38\d+ Hz.*\) as a new remote and saved it in living-room\.remotes\. Kitchen went before the file's last remote, TV/);
       const text = served.fileText();
       assert.ok(text.includes(`\r\nKitchen 0 0\r\nLight ${learnedCode}\r\n\r\nTV 0 0\r\n`), "before the last block, the code in capitals");
       await until("the new command shown", async () => (await shownTitle(page)) === "Kitchen \u203a Light");

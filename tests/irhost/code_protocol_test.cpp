@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "codes/code_description.h"
+#include "codes/same_messages.h"
 #include "irsignal/captures.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
-#include "codes/same_messages.h"
 
 namespace {
 
@@ -60,6 +60,7 @@ irsignal::Decoded decoded(const Signal& signal) {
 TEST(CodeProtocol, WordsCapturesReadFrameByFrame) {
   Signal nec = encoded(Protocol::kNec1, 4, 251, 8);
   Signal other = encoded(Protocol::kNec1, 4, 251, 9);
+  Signal pioneer = encoded(Protocol::kPioneer, 165, 90, 11);
   Durations frame = nec.once, second = other.once;
   frame.back() = second.back() = 26000;
   Durations stray = joined(nec.once, {30, 60000});
@@ -92,6 +93,23 @@ TEST(CodeProtocol, WordsCapturesReadFrameByFrame) {
        {38000, 0, cut, {}},
        "NEC1 D=4 S=251 F=8 (once: the frame; repeat: nothing; the last gap cut short)",
        "NEC1 D=4 S=251 F=8 (once: the frame; repeat: nothing; the last gap cut short)"},
+      // A NEC frame at 40 kHz: Pioneer's by its carrier alone, which the
+      // line says; with NEC1's ditto after it, NEC1's by its structure;
+      // frames 26 ms apart, Pioneer's by theirs.
+      {"a lone NEC frame at 40 kHz",
+       {40000, 0, pioneer.once, pioneer.repeat},
+       "Pioneer D=165 S=90 F=11 (once: the frame; repeat: the frame; NEC2 sends the same frame: "
+       "Pioneer by its carrier, from 39.2 kHz)",
+       "Pioneer D=165 S=90 F=11 (NEC2 sends the same frame: Pioneer by its carrier, from 39.2 "
+       "kHz)"},
+      {"a NEC frame and its ditto at 40 kHz",
+       {40000, 0, nec.once, nec.repeat},
+       "NEC1 D=4 S=251 F=8 (once: the frame; repeat: the repeat frame)",
+       "NEC1 D=4 S=251 F=8"},
+      {"NEC frames 26 ms apart at 40 kHz",
+       {40000, 0, times(pioneer.once, 3), {}},
+       "Pioneer D=165 S=90 F=11 (once: the frame 3 times; repeat: nothing)",
+       "Pioneer D=165 S=90 F=11 (once: the frame 3 times; repeat: nothing)"},
       {"nothing named",
        {38000, 0, joined(unknownFrame, unknownFrame), {}},
        // In whole carrier periods, as Pronto text holds them.
@@ -171,11 +189,11 @@ TEST(CodeProtocol, SaysWhatEachPartHoldsAndListsOnlyWhatTheProtocolDoesNotSend) 
 
 TEST(CodeProtocol, ReadsTimingAndMessageInOneRead) {
   CodeTiming timing;
-  irsignal::Decoded d;
-  ASSERT_TRUE(readCode(pronto(encoded(Protocol::kSony12, 1, 0, 21)), &timing, &d));
+  irsignal::Reading r;
+  ASSERT_TRUE(readCode(pronto(encoded(Protocol::kSony12, 1, 0, 21)), &timing, &r));
   EXPECT_EQ(timingText(timing), "39857 Hz, 45.1 ms + 45.1 ms repeating");
-  EXPECT_EQ(irsignal::describe(d.message), "Sony12 D=1 F=21");
-  EXPECT_FALSE(readCode("0000 006D 0001", &timing, &d));
+  EXPECT_EQ(irsignal::describe(r.decoded.message), "Sony12 D=1 F=21");
+  EXPECT_FALSE(readCode("0000 006D 0001", &timing, &r));
 }
 
 StoredCommand command(const char* name, int line, std::vector<std::string> codes) {

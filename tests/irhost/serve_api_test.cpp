@@ -25,7 +25,9 @@
 #include "files/file_change.h"
 #include "files/file_edits.h"
 #include "os/host_os.h"
+#include "plugin/session.h"
 #include "transfer/name_rules.h"
+#include "irsignal/pronto.h"
 #include "serve/code_view.h"
 #include "serve/http_server.h"
 #include "serve/serve_os.h"
@@ -271,6 +273,31 @@ TEST_F(ServeApiTest, ReadingRoutesShowTheFileAsThePluginReadsIt) {
   EXPECT_THAT(check["summary"].get<std::string>(), HasSubstr("every line comes back as written"));
 }
 
+// The page reads a code as list, learn and decode read it: a capture with
+// a stray pulse before its frame, which decoding the whole would call
+// unknown, is named, with its fields over its bits after the pulse.
+TEST_F(ServeApiTest, ThePageNamesACaptureAsLearnNamesIt) {
+  irsignal::Signal nec;
+  ASSERT_TRUE(irsignal::encode({irsignal::Protocol::kNec1, {4, 251, 8}}, &nec));
+  irsignal::Signal capture;
+  capture.carrierHz = 38000;
+  capture.once = {400, 30000};
+  capture.once.insert(capture.once.end(), nec.once.begin(), nec.once.end());
+  std::string code;
+  ASSERT_TRUE(irsignal::signalToPronto(capture, &code));
+  writeFile(file_, "Den 0 0\r\nOn " + code + "\r\n\r\n");
+  json row = bodyOf(ask(get("/api/commands?remote=0")));
+  EXPECT_THAT(row["commands"][0]["codes"][0]["protocol"].get<std::string>(),
+              HasSubstr("NEC1 D=4 S=251 F=8"));
+  json view = bodyOf(ask(get("/api/code?remote=0&command=0")));
+  EXPECT_TRUE(view["known"].get<bool>());
+  EXPECT_EQ(view["message"], "NEC1 D=4 S=251 F=8");
+  EXPECT_THAT(view["decode"].get<std::string>(), HasSubstr("a stray pulse set aside"));
+  ASSERT_EQ(view["fields"].size(), 3u);
+  EXPECT_EQ(view["fields"][0]["label"], "D=4");
+  EXPECT_EQ(view["fields"][0]["first"], 4);  // after the pulse and the lead-in
+}
+
 TEST_F(ServeApiTest, TheWholeFileIsStreamedALineAnObject) {
   HttpResponse response = ask(get("/api/all"));
   ASSERT_TRUE(response.stream);
@@ -294,6 +321,8 @@ TEST_F(ServeApiTest, TheWholeFileIsStreamedALineAnObject) {
   EXPECT_EQ(lines.back()["remote"], 2);
 }
 
+// Each edit is saved as the model says, and says what the command of the
+// same name says.
 TEST_F(ServeApiTest, EachEditIsSavedThroughThePluginAsTheModelSays) {
   struct Case {
     const char* what;
@@ -302,40 +331,57 @@ TEST_F(ServeApiTest, EachEditIsSavedThroughThePluginAsTheModelSays) {
     std::string command;  // "" for an edit of the remote
     json body;
     std::function<void(StoredRemotes*)> edit;
+    const char* said;
   };
   const std::vector<Case> cases = {
       {"rename a command", "/api/rename", "Player", "Pause", {{"name", "Hold"}},
-       [](StoredRemotes* m) { m->remotes[1].commands[2].name = "Hold"; }},
+       [](StoredRemotes* m) { m->remotes[1].commands[2].name = "Hold"; },
+       "Renamed the command Pause of Player to Hold"},
       {"rename a remote", "/api/rename", "TV", "", {{"name", "Telly"}},
-       [](StoredRemotes* m) { m->remotes[2].name = "Telly"; }},
+       [](StoredRemotes* m) { m->remotes[2].name = "Telly"; }, "Renamed the remote TV to Telly"},
       {"delete a command", "/api/delete", "Receiver", "WatchTV", json::object(),
-       [](StoredRemotes* m) { m->remotes[0].commands.erase(m->remotes[0].commands.begin() + 4); }},
+       [](StoredRemotes* m) { m->remotes[0].commands.erase(m->remotes[0].commands.begin() + 4); },
+       "Deleted the command WatchTV of Receiver"},
       {"delete one code of a command", "/api/delete", "Receiver", "WatchTV", {{"code", 0}},
        [](StoredRemotes* m) {
          std::vector<std::string>& codes = m->remotes[0].commands[4].codes;
          codes.erase(codes.begin());
-       }},
+       },
+       "Deleted code 1 of the command WatchTV of Receiver"},
       {"delete a remote", "/api/delete", "Player", "", json::object(),
-       [](StoredRemotes* m) { m->remotes.erase(m->remotes.begin() + 1); }},
+       [](StoredRemotes* m) { m->remotes.erase(m->remotes.begin() + 1); },
+       "Deleted the remote Player and its 4 commands"},
       {"move a command to another remote", "/api/move", "Receiver", "Mute", {{"to", "Player"}},
        [](StoredRemotes* m) {
          m->remotes[1].commands.push_back(m->remotes[0].commands[3]);
          m->remotes[0].commands.erase(m->remotes[0].commands.begin() + 3);
-       }},
+       },
+       "Moved the command Mute of Receiver to Player"},
       {"move a command up", "/api/move", "Receiver", "Mute", {{"position", 2}},
-       [](StoredRemotes* m) { std::swap(m->remotes[0].commands[2], m->remotes[0].commands[3]); }},
+       [](StoredRemotes* m) { std::swap(m->remotes[0].commands[2], m->remotes[0].commands[3]); },
+       "Moved the command Mute of Receiver to place 3"},
+      {"move a command within its remote", "/api/move", "Receiver", "Mute", {{"position", 0}},
+       [](StoredRemotes* m) {
+         std::rotate(m->remotes[0].commands.begin(), m->remotes[0].commands.begin() + 3,
+                     m->remotes[0].commands.begin() + 4);
+       },
+       "Moved the command Mute of Receiver to place 1"},
       {"move a remote", "/api/move", "Receiver", "", {{"position", 1}},
-       [](StoredRemotes* m) { std::swap(m->remotes[0], m->remotes[1]); }},
+       [](StoredRemotes* m) { std::swap(m->remotes[0], m->remotes[1]); },
+       "Moved the remote Receiver to place 2"},
       {"copy a command to another remote", "/api/copy", "Receiver", "Mute", {{"to", "TV"}},
-       [](StoredRemotes* m) { m->remotes[2].commands.push_back(m->remotes[0].commands[3]); }},
+       [](StoredRemotes* m) { m->remotes[2].commands.push_back(m->remotes[0].commands[3]); },
+       "Copied the command Mute of Receiver to TV"},
       {"duplicate a command under another name", "/api/copy", "TV", "Power",
        {{"to", "TV"}, {"name", "PowerToo"}},
        [](StoredRemotes* m) {
          m->remotes[2].commands.push_back(m->remotes[2].commands[0]);
          m->remotes[2].commands.back().name = "PowerToo";
-       }},
+       },
+       "Copied the command Power of TV to TV as PowerToo"},
       {"set a device number", "/api/device", "Player", "", {{"device", 2}},
-       [](StoredRemotes* m) { m->remotes[1].device = 2; }},
+       [](StoredRemotes* m) { m->remotes[1].device = 2; },
+       "Player sends through Tarvex-2 (device number 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -346,6 +392,7 @@ TEST_F(ServeApiTest, EachEditIsSavedThroughThePluginAsTheModelSays) {
     HttpResponse response = ask(post(c.route, body));
     EXPECT_EQ(response.status, 200) << response.body;
     EXPECT_EQ(readFile(file_), expected);
+    EXPECT_EQ(bodyOf(response)["said"], std::string(c.said) + " in living-room.remotes");
   }
 }
 
@@ -472,6 +519,57 @@ TEST_F(ServeApiTest, AChangeIsRefusedWhenWhatThePageShowedIsGoneOrChanged) {
   }
 }
 
+// An edit that leaves the file as it was says so, and nothing is saved: a
+// command "moved" to the remote it is in, a name given its own name, a
+// device number the remote has.
+TEST_F(ServeApiTest, AnEditThatChangesNothingSaysSoAndSavesNothing) {
+  struct Case {
+    const char* route;
+    json body;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"/api/move", with(shownAs("Player", "Power"), {{"to", "Player"}}),
+       "The command Power is in Player already"},
+      {"/api/rename", with(shownAs("TV"), {{"name", "TV"}}), "The remote TV has that name already"},
+      {"/api/device", with(shownAs("TV"), {{"device", 2}}), "TV has device number 2 already"},
+  };
+  std::string before = readFile(file_);
+  host::PathState state;
+  std::string reason;
+  ASSERT_TRUE(host::pathState(file_, &state, &reason));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    json body = c.body;
+    body["version"] = version();
+    HttpResponse response = ask(post(c.route, body));
+    EXPECT_EQ(response.status, 200) << response.body;
+    EXPECT_FALSE(bodyOf(response)["changed"].get<bool>());
+    EXPECT_EQ(bodyOf(response)["said"],
+              std::string(c.said) + ": nothing changed in living-room.remotes");
+  }
+  host::PathState after;
+  ASSERT_TRUE(host::pathState(file_, &after, &reason));
+  EXPECT_EQ(readFile(file_), before);
+  EXPECT_EQ(after.modified, state.modified);
+}
+
+TEST_F(ServeApiTest, ANewPlaceIsRefusedWhenTheFileIsNotWhatThePageShowed) {
+  std::string shown = version();
+  // Another program changes the file after the page showed it.
+  std::string changed = readFile(file_) + "Extra 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n";
+  writeFile(file_, changed);
+  // A new place means a place in the list the page showed.
+  HttpResponse stale =
+      ask(post("/api/move", with(shownAs("Receiver"), {{"version", shown}, {"position", 2}})));
+  EXPECT_EQ(stale.status, 409);
+  EXPECT_EQ(readFile(file_), changed);
+  // The page asks again and sees the new version, with the new remote.
+  json file = bodyOf(ask(get("/api/file")));
+  EXPECT_NE(file["version"].get<std::string>(), shown);
+  EXPECT_EQ(file["remotes"].size(), 4u);
+}
+
 // An edit that keeps the file's size and modification time, as a copy that
 // keeps times does in place and a sync or a `sed -i; touch -r` does by
 // rename: the poll sees a new version, an export sends the new content, a
@@ -554,18 +652,23 @@ class RacingPlugin : public ServePlugin {
  public:
   explicit RacingPlugin(std::function<void()> edit) : edit_(std::move(edit)) {}
   PlayReport play(const std::string& file, const std::string& remote, const std::string& command,
-                  int32_t repeats) override {
-    return plugin().play(file, remote, command, repeats);
+                  int32_t repeats, int32_t press) override {
+    return plugin().play(file, remote, command, repeats, press);
   }
   PluginOutcome startLearn(const std::string& command, std::string* error) override {
     return plugin().startLearn(command, error);
   }
   LearnState learnState() override { return plugin().learnState(); }
   void clearLearn() override { plugin().clearLearn(); }
-  PluginOutcome save(const std::string& file, const ChangeBase& base, const StoredRemotes& changed,
-                     std::string* error) override {
+  PluginOutcome save(const std::string& file, const ChangeBase& base, const NewFile& made,
+                     std::string* error, const BeforeChange& before) override {
     edit_();
-    return plugin().save(file, base, changed, error);
+    return plugin().save(file, base, made, error, before);
+  }
+  PluginOutcome saveLearned(const std::string& file, const LearnedPlace& place,
+                            const std::string& code, bool force, const FileKind* as,
+                            bool* newRemote, std::string* error) override {
+    return plugin().saveLearned(file, place, code, force, as, newRemote, error);
   }
 
  private:
@@ -756,24 +859,25 @@ TEST_F(ServeApiTest, ACommandIsMadeFromAProtocolOrAPastedCodeShownPlayedAndSaved
   struct Case {
     const char* what;
     std::string remote;
+    const char* as;
     const char* note;
   };
-  for (const Case& c : {Case{"into a remote of the file", "Receiver", ""},
-                        Case{"as a new remote", "Kitchen",
-                             "Kitchen is a new remote, put before the file's last remote, TV, so "
-                             "that a load of the file still opens the transceiver TV names "
-                             "(Tarvex-2)"}}) {
+  for (const Case& c : {Case{"into a remote of the file", "Receiver", "", ""},
+                        Case{"as a new remote", "Kitchen", " as a new remote",
+                             "Kitchen went before the file's last remote, TV, so that a load of "
+                             "the file still opens the transceiver TV names (Tarvex-2)"}}) {
     SCOPED_TRACE(c.what);
     SetUp();
     std::string before = readFile(file_);
     json saved = bodyOf(ask(post("/api/add", {{"remote", c.remote}, {"command", "Guide"},
                                               {"code", expected}})));
-    EXPECT_EQ(saved["said"], "Made " + c.remote + " Guide (" + describeCode(expected) +
-                                 ") and saved it to living-room.remotes");
+    EXPECT_EQ(saved["said"], "Made " + c.remote + " Guide (" + describeCode(expected) + ")" +
+                                 c.as + " and saved it in living-room.remotes");
     EXPECT_EQ(saved["note"], c.note);
     std::string want = savedAfter([&](StoredRemotes* m) {
       std::string ignored;
-      putLearnedCode(m, c.remote, "Guide", expected, false, &ignored);
+      EditResult result;
+      putLearnedCode(m, c.remote, "Guide", expected, false, &result, &ignored);
     });
     EXPECT_EQ(readFile(file_), want);
     StoredRemotes after = readStoredRemotes(want);
@@ -919,6 +1023,93 @@ TEST_F(ServeApiTest, NoCopyIsKeptWhereOthersMayEnterTheFolder) {
   EXPECT_TRUE(bodyOf(ask(get("/api/file")))["undo"].is_null());
 }
 #endif
+
+// The air conditioner's form: a setting made into its code (from the
+// family's starting state, or from a press's bytes, whose other settings it
+// keeps), sent in the place of a command, and saved as one whose view and
+// list row tell its settings.
+TEST_F(ServeApiTest, AnAirConditionersSettingIsMadeSentAndSavedAsItsCode) {
+  json families = bodyOf(ask(get("/api/aircon/families")))["families"];
+  auto gree = std::find_if(families.begin(), families.end(),
+                           [](const json& f) { return f["name"] == "Gree"; });
+  ASSERT_NE(gree, families.end());
+  json temp = (*gree)["settings"][2];
+  EXPECT_EQ(temp["name"], "temp");
+  EXPECT_EQ(temp["lo"], 16);
+  EXPECT_EQ(temp["hi"], 30);
+  EXPECT_EQ((*gree)["settings"][0]["words"], json({"off", "on"}));
+
+  auto settingOf = [](const json& made, const std::string& name) {
+    for (const json& pair : made["settings"]) {
+      if (pair[0] == name) return pair[1].get<std::string>();
+    }
+    return std::string("(none)");
+  };
+  json made = bodyOf(ask(post("/api/aircon/encode", {{"family", "gree"},
+                                                     {"settings", "power=on mode=heat temp=23"}})));
+  ASSERT_EQ(made["family"], "Gree") << made.dump();
+  EXPECT_EQ(settingOf(made, "temp"), "23");
+  EXPECT_EQ(made["code"]["airCon"]["bytes"], made["bytes"]) << "its code reads back as itself";
+  EXPECT_EQ(made["code"]["known"], true);
+  EXPECT_THAT(made["code"]["message"].get<std::string>(), HasSubstr("Gree power=on mode=heat"));
+  // From the press's bytes: what is not asked for stays as the press had it.
+  json warmer = bodyOf(ask(post("/api/aircon/encode", {{"family", "Gree"},
+                                                       {"settings", "temp=25"},
+                                                       {"base", made["bytes"]}})));
+  EXPECT_EQ(settingOf(warmer, "mode"), "heat");
+  EXPECT_EQ(settingOf(warmer, "temp"), "25");
+
+  struct Refused {
+    json body;
+    const char* says;
+  };
+  for (const Refused& r : std::vector<Refused>{
+           {{{"family", "Nosuch"}, {"settings", ""}}, "no air conditioner family"},
+           {{{"family", "Gree"}, {"settings", "temp=99"}}, "16..30"},
+           {{{"family", "Gree"}, {"settings", "warm"}}, "Gree takes power"},
+           {{{"family", "Gree"}, {"settings", ""}, {"base", "6C 0Z"}}, "\"base\""},
+           {{{"settings", ""}}, "\"family\""},
+       }) {
+    SCOPED_TRACE(r.body.dump());
+    HttpResponse response = ask(post("/api/aircon/encode", r.body));
+    EXPECT_EQ(response.status, 400);
+    EXPECT_THAT(bodyOf(response)["error"].get<std::string>(), HasSubstr(r.says));
+  }
+
+  std::string before = readFile(file_);
+  json asked = {{"family", "Gree"}, {"settings", "power=on mode=heat temp=23"}};
+  json play = asked;
+  play["version"] = version();
+  play["remote"] = 2;
+  HttpResponse sent = ask(post("/api/aircon/play", play));
+  EXPECT_EQ(sent.status, 200) << sent.body;
+  EXPECT_THAT(bodyOf(sent)["said"].get<std::string>(),
+              HasSubstr("Sent the setting Gree power=on mode=heat temp=23"));
+  EXPECT_THAT(bodyOf(sent)["said"].get<std::string>(), HasSubstr("through Tarvex-2"));
+  EXPECT_EQ(readFile(file_), before) << "a send changes nothing";
+
+  json save = asked;
+  save["version"] = version();
+  save["remote"] = "Bedroom";
+  save["name"] = "Heat23";
+  std::string code = made["code"]["text"];
+  std::string expected = savedAfter([&](StoredRemotes* m) {
+    std::string error;
+    EditResult result;
+    ASSERT_TRUE(putLearnedCode(m, "Bedroom", "Heat23", code, false, &result, &error)) << error;
+  });
+  HttpResponse saved = ask(post("/api/aircon/save", save));
+  ASSERT_EQ(saved.status, 200) << saved.body;
+  EXPECT_EQ(readFile(file_), expected);
+  save["version"] = version();
+  EXPECT_EQ(ask(post("/api/aircon/save", save)).status, 400) << "it is there now";
+  // The new remote comes before the file's last block.
+  json shown = bodyOf(ask(get("/api/code?remote=2&command=0")));
+  EXPECT_EQ(shown["commandName"], "Heat23");
+  EXPECT_EQ(settingOf(shown["airCon"], "temp"), "23");
+  json row = bodyOf(ask(get("/api/commands?remote=2")))["commands"][0]["codes"][0];
+  EXPECT_THAT(row["protocol"].get<std::string>(), HasSubstr("Gree power=on mode=heat temp=23"));
+}
 
 // Sends `request` to the server at `port` and reads the answer to the end
 // of the connection; what came within half a minute, however it ended.
@@ -1166,9 +1357,9 @@ TEST_F(ServeLearnTest, LearningOneCodeOfSeveralAgainReplacesThatCodeAlone) {
     EXPECT_EQ(kept.status, c.status) << kept.body;
     if (c.status == 200) {
       EXPECT_EQ(readFile(file_), expected);
-      EXPECT_EQ(bodyOf(kept)["said"], "Learned code 2 of Receiver WatchTV (" +
+      EXPECT_EQ(bodyOf(kept)["said"], "Learned code 2 of Receiver WatchTV again (" +
                                           describeCode(caught) +
-                                          ") and saved it to living-room.remotes");
+                                          ") and saved it in living-room.remotes");
     } else {
       EXPECT_EQ(readFile(file_), before);
       EXPECT_THAT(bodyOf(kept)["error"].get<std::string>(),
@@ -1187,7 +1378,7 @@ TEST_F(ServeLearnTest, ANewRemoteLearnedGoesBeforeTheLastBlock) {
   ASSERT_EQ(learnEnd(*api_, "A")["phase"], "caught");
   HttpResponse kept = ask(post("/api/learn/keep", {{"tab", "A"}}));
   ASSERT_EQ(kept.status, 200) << kept.body;
-  EXPECT_THAT(bodyOf(kept)["note"].get<std::string>(), HasSubstr("Kitchen is a new remote, put before"));
+  EXPECT_THAT(bodyOf(kept)["note"].get<std::string>(), HasSubstr("Kitchen went before the file's last remote"));
   StoredRemotes saved = readStoredRemotes(readFile(file_));
   ASSERT_EQ(saved.remotes.size(), 4u);
   EXPECT_EQ(saved.remotes[2].name, "Kitchen");
@@ -1298,14 +1489,15 @@ TEST(NameRule, HoldsForEveryByteAgainstASaveAndALoad) {
     writeFile(path, writeStoredRemotes(model));
     std::string name = std::string("A") + static_cast<char>(byte) + "B";
     std::string error;
-    bool commandTaken = renameCommand(&model, 0, 0, name, &error);
-    bool remoteTaken = renameRemote(&model, 0, name, &error);
+    EditResult result;
+    bool commandTaken = renameCommand(&model, 0, 0, name, &result, &error);
+    bool remoteTaken = renameRemote(&model, 0, name, &result, &error);
     EXPECT_EQ(commandTaken, remoteTaken);
     if (!commandTaken) continue;
     std::string bytes;
     ChangeBase base;
     ASSERT_TRUE(readChangeBase(path, &bytes, &base, &error));
-    ASSERT_TRUE(saveChangedRemotes(&session, path, base, model, &error)) << error;
+    ASSERT_TRUE(saveChangedRemotes(&session, path, base, newFileOf(model), &error)) << error;
     StoredRemotes back = readStoredRemotes(readFile(path));
     ASSERT_EQ(back.remotes.size(), 1u);
     EXPECT_EQ(back.remotes[0].name, name);
@@ -1316,6 +1508,53 @@ TEST(NameRule, HoldsForEveryByteAgainstASaveAndALoad) {
   // command, in any letter case, as the file would read it as a setting.
   for (const char* keyword : {"DeviceNumber", "repeatcount", "REPEATCOUNTER"}) {
     EXPECT_NE(commandNameProblem(keyword), "") << keyword;
+  }
+}
+
+// The one change of a remote file, when a host application (which takes no
+// lock) saves the file between irhost's read and its save: the change is
+// made again from what the file holds then, and the other program's save
+// is kept; a file that keeps changing is left to the other program.
+TEST(ChangeRemoteFile, MakesTheChangeAgainFromWhatAnotherProgramSavedMeanwhile) {
+  TempFolder folder;
+  std::string path = folder.file("den.remotes");
+  const std::string code = "0000 006D 0000 0001 0010 0020";
+  writeFile(path, "Den 0 0\r\nOn " + code + "\r\n\r\n");
+  simulatorSettings();
+  PluginSession session(GlobalOptions{});
+  ASSERT_TRUE(session.open());
+  for (int writes : {1, kChangeAttempts}) {
+    SCOPED_TRACE(std::to_string(writes) + " saves by another program");
+    writeFile(path, "Den 0 0\r\nOn " + code + "\r\n\r\n");
+    std::string theirs;
+    ChangeReport report;
+    ChangeOutcome outcome = changeRemoteFile(
+        &session, path,
+        [&](const FileNow& now, NewFile* made) {
+          StoredRemotes model = readStoredRemotes(now.bytes);
+          if (now.attempt < writes) {
+            // Another program's save, after irhost read the file.
+            theirs = std::string(now.bytes) + "Shed" + std::to_string(now.attempt) + " 0 0\r\n\r\n";
+            writeFile(path, theirs);
+          }
+          EditResult result;
+          std::string error;
+          EXPECT_TRUE(renameRemote(&model, 0, "Study", &result, &error)) << error;
+          *made = newFileOf(model);
+          return true;
+        },
+        &report);
+    if (writes < kChangeAttempts) {
+      ASSERT_EQ(outcome, ChangeOutcome::kSaved) << report.error;
+      StoredRemotes expected = readStoredRemotes(theirs);
+      expected.remotes[0].name = "Study";
+      EXPECT_EQ(readFile(path), writeStoredRemotes(expected));
+      EXPECT_THAT(report.notes, ElementsAre(HasSubstr("changed while the change was made")));
+    } else {
+      EXPECT_EQ(outcome, ChangeOutcome::kFailed);
+      EXPECT_THAT(report.error, HasSubstr("keeps changing while the change is made"));
+      EXPECT_EQ(readFile(path), theirs);
+    }
   }
 }
 

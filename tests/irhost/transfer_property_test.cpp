@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "transfer/export_codes.h"
 #include "export_round_trip.h"
-#include "transfer/import_sources.h"
 #include "irsignal/flipper.h"
 #include "irsignal/pronto.h"
 #include "irsignal/protocols.h"
 #include "irsignal/signal_print.h"
+#include "transfer/export_codes.h"
+#include "transfer/import_sources.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ Message randomMessage(Protocol protocol, std::mt19937* random) {
   const irsignal::ProtocolInfo& info = irsignal::protocolInfo(protocol);
   const irsignal::Params& max = info.maxima;
   const irsignal::Params& min = info.minima;
-  auto pick = [&](uint8_t bit, uint32_t minimum, uint32_t maximum) {
+  auto pick = [&](uint16_t bit, uint32_t minimum, uint32_t maximum) {
     return (info.params & bit) != 0
                ? minimum + static_cast<uint32_t>((*random)() % (uint64_t{maximum} - minimum + 1))
                : 0;
@@ -54,11 +54,19 @@ Message randomMessage(Protocol protocol, std::mt19937* random) {
   message.params.e = pick(irsignal::kParamE, min.e, max.e);
   message.params.m = pick(irsignal::kParamM, min.m, max.m);
   message.params.n = pick(irsignal::kParamN, min.n, max.n);
+  for (int i = 0; i < 3; ++i) {
+    message.params.more[i] =
+        pick(static_cast<uint16_t>(irsignal::kParamMore0 << i), min.more[i], max.more[i]);
+  }
   // The -f16 forms name only functions whose high byte is not the
   // complement of the low one.
   if ((protocol == Protocol::kNec1F16 || protocol == Protocol::kNec2F16) &&
       (message.params.f >> 8) == (~message.params.f & 0xFF)) {
     message.params.f ^= 0x100;
+  }
+  // Nor does Tivo name those whose U completes NEC1's complement of F.
+  if (protocol == Protocol::kTivo && message.params.more[0] == (~message.params.f & 0xF)) {
+    message.params.more[0] ^= 1;
   }
   return message;
 }
@@ -109,6 +117,7 @@ bool near(const Durations& back, const Durations& sent, uint32_t period) {
 // What the export said of a remote's raw codes.
 struct RawNotes {
   bool repeatNotWritten = false;  // a code's repeat part was not written
+  bool noRepeatPart = false;      // a code without one repeats its once part
   bool longestGap = false;        // the codes share the longest final space
 };
 
@@ -131,8 +140,19 @@ bool keeps(ExportFormat format, const std::string& sentCode, const std::string& 
   }
   uint32_t period = (1000000 + sent.carrierHz - 1) / sent.carrierHz;
   if (format != ExportFormat::kFlipper && back.carrierHz != sent.carrierHz) return false;
-  if (format == ExportFormat::kLirc && notes.repeatNotWritten && !sent.repeat.empty() &&
-      near(back.once, sent.once, period) && near(back.repeat, sent.once, period)) {
+  // What a held key sends: LIRC sends the once part again where the repeat
+  // part is not written or there is none, and reads a repeat part that is
+  // one turn twice over (F12's frame, Canon's two equal bits, Dyson's two
+  // frames once the remote's gap closes both) as one turn: the same on the
+  // air.
+  bool onceAgain = notes.repeatNotWritten || (notes.noRepeatPart && sent.repeat.empty());
+  const Durations& held = onceAgain || sent.repeat.empty() ? sent.once : sent.repeat;
+  Durations turns;
+  for (size_t i = 0; !back.repeat.empty() && i < held.size() / back.repeat.size(); ++i) {
+    turns.insert(turns.end(), back.repeat.begin(), back.repeat.end());
+  }
+  if (format == ExportFormat::kLirc && (onceAgain || !sent.repeat.empty()) &&
+      near(back.once, sent.once, period) && near(turns, held, period)) {
     return true;
   }
   if (format == ExportFormat::kFlipper) {
@@ -140,14 +160,20 @@ bool keeps(ExportFormat format, const std::string& sentCode, const std::string& 
     irsignal::FlipperParsed parsed;
     if (decoded.onceIsFrame && decoded.repeatIsRepeatFrame &&
         irsignal::messageToFlipper(decoded.message, &parsed)) {
+      // Written by the name of another row's frames (Tivo's as NECext),
+      // the gaps are that row's, within the message's tolerances.
+      irsignal::Message read;
+      bool ownName = irsignal::flipperToMessage(parsed, &read, nullptr) &&
+                     read.protocol == decoded.message.protocol;
       return back.carrierHz == sent.carrierHz &&
              irsignal::decode(back).message == decoded.message &&
-             near(back.once, sent.once, period) && near(back.repeat, sent.repeat, period);
+             (!ownName ||
+              (near(back.once, sent.once, period) && near(back.repeat, sent.repeat, period)));
     }
     // A raw signal on a carrier the Flipper loads, as near as a Pronto
     // carrier word comes to it (56 kHz reads back as 56015 Hz).
-    uint64_t loaded = std::clamp(sent.carrierHz, irsignal::kFlipperMinRawHz,
-                                 irsignal::kFlipperMaxRawHz);
+    uint64_t loaded =
+        std::clamp(sent.carrierHz, irsignal::kFlipperMinRawHz, irsignal::kFlipperMaxRawHz);
     if (back.carrierHz * 200ull < loaded * 199 || back.carrierHz * 200ull > loaded * 201) {
       return false;
     }
@@ -204,6 +230,7 @@ TEST(TransferProperty, ImportOfAnExportGivesEveryRandomRemoteBackAsItsFormatKeep
             continue;
           }
           notes.repeatNotWritten |= note.find("repeat part is not written") != std::string::npos;
+          notes.noRepeatPart |= note.find("no repeat part") != std::string::npos;
           notes.longestGap |= note.find("the longest of their final spaces") != std::string::npos;
         }
         bool same = keeps(f.format, command.codes[0], byName[command.name], notes);
@@ -212,8 +239,17 @@ TEST(TransferProperty, ImportOfAnExportGivesEveryRandomRemoteBackAsItsFormatKeep
       }
     }
   }
-  // Every protocol of the table was among them.
-  EXPECT_EQ(protocolsSeen.size(), kInFiles.size());
+  // Every protocol of the table was among them, but those whose codes, a
+  // frame to a part, other rows name (Thomson7 all of Thomson's bits,
+  // Proton Audiovox's frame, RC-MM the Nokia forms').
+  for (Protocol p : kInFiles) {
+    if (p == Protocol::kThomson || p == Protocol::kAudiovox || p == Protocol::kNokia ||
+        p == Protocol::kNokia12 || p == Protocol::kNokia32) {
+      continue;
+    }
+    const char* name = irsignal::protocolInfo(p).name;
+    EXPECT_EQ(protocolsSeen.count(name), 1u) << name;
+  }
   std::printf("%d random codes of %zu protocols:", codes, protocolsSeen.size());
   for (const auto& [file, count] : kept) std::printf(" %s %d kept;", file.c_str(), count);
   std::printf("\n");

@@ -47,10 +47,12 @@ const Message kNec{Protocol::kNec1, params(4, 251, 8)};
 const Message kNecOther{Protocol::kNec1, params(4, 251, 9)};
 const Message kNecx{Protocol::kNecx2, params(129, 129, 18)};
 const Message kDish{Protocol::kDish, params(12, 5, 23)};
+const Message kMilesTag{Protocol::kMilesTag2Shot, params(12, 0, 4)};
 
 TEST(CaptureReading, NamesWhatDecodeAloneRefuses) {
   Signal nec = encoded(kNec);
   Signal necx = encoded(kNecx);
+  Signal milesTag = encoded(kMilesTag);
   Durations ditto = nec.repeat;
   struct Case {
     const char* what;
@@ -68,6 +70,10 @@ TEST(CaptureReading, NamesWhatDecodeAloneRefuses) {
        kNec, 2, false, 0},
       // A capture that stops 4.4 ms after the last mark.
       {"a cut lead-out", capture(38000, {lastSpace(nec.once, 4400)}), kNec, 0, true, 0},
+      // A frame whose last bit's space runs on into the gap, cut after that
+      // space: its symbols are also Epson's, which ends on a mark of its own.
+      {"a lead-out cut with the last bit's space", capture(38000, {lastSpace(milesTag.once, 600)}),
+       kMilesTag, 0, true, 0},
       {"a 25 us glitch after the frame", capture(38000, {nec.once, {25, 60000}}), kNec, 0, false,
        1},
       {"a stray pulse before the frame", capture(38000, {{400, 30000}, nec.once}), kNec, 0, false,
@@ -163,17 +169,25 @@ TEST(CaptureReading, AllowsForTheReceiversSkew) {
   struct Case {
     const char* what;
     Message message;
-    int32_t skew;  // added to the marks, taken off the spaces
+    int32_t skew;      // added to the marks, taken off the spaces
+    uint32_t repeats;  // repeat frames after the first frame
   };
   const Case cases[] = {
       // NEC's spaces of 564 us are then out of tolerance.
-      {"every NEC mark 150 us long", kNec, 150},
+      {"every NEC mark 150 us long", kNec, 150, 0},
       // Dish_Network's marks of 400 us come as 175 us.
-      {"every Dish_Network mark 225 us short", kDish, -225},
+      {"every Dish_Network mark 225 us short", kDish, -225, 0},
+      // A key held for half a minute, with more skew than a capture is read
+      // again for: the frame shows it on its marks, and the repeat frames far
+      // past it are read with the same.
+      {"every NEC mark 250 us long, 300 repeat frames", kNec, 250, 300},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Signal skewed = encoded(c.message);
+    for (uint32_t k = 0; k < c.repeats; ++k) {
+      skewed.once.insert(skewed.once.end(), skewed.repeat.begin(), skewed.repeat.end());
+    }
     skewed.repeat.clear();
     for (size_t i = 0; i < skewed.once.size(); ++i) {
       skewed.once[i] = static_cast<uint32_t>(static_cast<int32_t>(skewed.once[i]) +
@@ -182,6 +196,7 @@ TEST(CaptureReading, AllowsForTheReceiversSkew) {
     EXPECT_EQ(irsignal::decode(skewed).message.protocol, Protocol::kUnknown);
     Reading r = irsignal::readSignal(skewed);
     EXPECT_EQ(r.decoded.message, c.message);
+    EXPECT_EQ(r.decoded.extraFrames, c.repeats);
     EXPECT_EQ(r.skewUs, c.skew);
   }
 }
@@ -292,9 +307,17 @@ TEST(CaptureReading, DescribesWhatNothingNamesByItsStructure) {
 
 // The protocols whose frames a changed duration can turn into one
 // another's: NEC's forms (with a check and without, a lead-in of 9 ms or of
-// 4.5 ms, 32 bits or 48), Kaseikyo's (the vendors' forms), Sharp's and
-// Denon's, which differ in two bits that nothing checks, and CanalSat's two
-// speeds, whose units lie within one tolerance.
+// 4.5 ms, 32 bits or 48, Pioneer's, Apple's, Roku's, Tivo's and Anthem's),
+// Kaseikyo's and Kaseikyo56's (the vendors' forms), Sharp's and Denon's,
+// which differ in two bits that nothing checks, CanalSat's two speeds, whose
+// units lie within one tolerance; the rows that send another's frames but
+// for their gaps or a check (Aiwa2, Thomson7, the XMP forms, ScAtl-6 and
+// Sampo, the Nokia forms, Audiovox, RC6-6-32, F12, StreamZap, Inax's frame
+// of Kathrein's timing), and those whose frames are a damaged frame's
+// pieces or its stretched durations: Lutron and Multibrackets (a bit a whole
+// unit of 2.3 or 5 ms, no check), Canon's two marks in Thomson's timing,
+// Viewstar's five bits in Dishplayer's, Epson's symbols in MilesTag2's, and
+// Akai and Matsui, which a receiver's skew of 236 µs turns into one another.
 Protocol family(Protocol p) {
   switch (p) {
     case Protocol::kNec2:
@@ -304,16 +327,66 @@ Protocol family(Protocol p) {
     case Protocol::kNecx2:
     case Protocol::kNec1E:
     case Protocol::kNec2E:
+    case Protocol::kNec1Rnc:
+    case Protocol::kNecxF16:
+    case Protocol::kApple:
+    case Protocol::kRoku:
+    case Protocol::kTivo:
+    case Protocol::kPioneer:
+    case Protocol::kPioneer2Part:
+    case Protocol::kAnthem:
       return Protocol::kNec1;
+    case Protocol::kAiwa2:
+      return Protocol::kAiwa;
+    case Protocol::kInax:
+      return Protocol::kKathrein;
     case Protocol::kPanasonic:
     case Protocol::kFujitsu:
     case Protocol::kTeacK:
     case Protocol::kMitsubishiK:
+    case Protocol::kDenonK:
+    case Protocol::kJvc48:
+    case Protocol::kSharpDvd:
       return Protocol::kKaseikyo;
+    case Protocol::kPanasonic2:
+    case Protocol::kFujitsu56:
+    case Protocol::kJvc56:
+      return Protocol::kKaseikyo56;
     case Protocol::kDenon:
       return Protocol::kSharp;
     case Protocol::kCanalSatLD:
       return Protocol::kCanalSat;
+    case Protocol::kXmp1:
+    case Protocol::kXmp2:
+      return Protocol::kXmp;
+    case Protocol::kScAtl6:
+    case Protocol::kSampo:
+      return Protocol::kEmerson;
+    case Protocol::kNokia:
+      return Protocol::kRcMm24;
+    case Protocol::kNokia12:
+      return Protocol::kRcMm12;
+    case Protocol::kNokia32:
+      return Protocol::kRcMm32;
+    case Protocol::kAudiovox:
+      return Protocol::kProton;
+    case Protocol::kRc6632:
+      return Protocol::kMce;
+    case Protocol::kMultibrackets:
+      return Protocol::kLutron;
+    case Protocol::kF12:
+      return Protocol::kSymphony;
+    case Protocol::kMilesTag2Shot:
+      return Protocol::kEpson;
+    case Protocol::kAkai:
+      return Protocol::kMatsui;
+    case Protocol::kCanon:
+    case Protocol::kThomson7:
+      return Protocol::kThomson;
+    case Protocol::kStreamZap:
+      return Protocol::kRc5;
+    case Protocol::kViewstar:
+      return Protocol::kDishplayer;
     default:
       return p;
   }

@@ -191,8 +191,8 @@ TEST(FlipperParsed, RendersEachProtocolAsWorkedOutByHand) {
     Message message;
   } cases[] = {
       {{"NEC", 0x04, 0x08}, {Protocol::kNec1, params(4, 251, 8)}},
-      // address EE 87, command 02 8B: the high command byte is not ~0x02.
-      {{"NECext", 0x87EE, 0x8B02}, {Protocol::kNec1F16, params(0xEE, 0x87, 0x8B02)}},
+      // address EE 87, command 03 8B: the high command byte is not ~0x03.
+      {{"NECext", 0x87EE, 0x8B03}, {Protocol::kNec1F16, params(0xEE, 0x87, 0x8B03)}},
       // address 6E 03: D = 0x6E, S = 3.
       {{"NEC42", 0x036E, 0x0C}, {Protocol::kAiwa, params(0x6E, 3, 0x0C)}},
       // 0x6E | 3 << 8 | 0x91 << 13 | 0x1C << 21, and 0x0C | 0xF3 << 8.
@@ -247,6 +247,37 @@ TEST(FlipperParsed, RendersEachProtocolAsWorkedOutByHand) {
     if (c.parsed.protocol != "NEC42ext") {
       EXPECT_EQ(back, c.parsed);
     }
+  }
+}
+
+// Rows whose frames are NEC1-f16's are written by the Flipper's name of
+// those frames, and read back (decoded) as themselves: Tivo's too, whose
+// gaps, 78 and 173 units, the Flipper sends as NEC's 108 ms periods, which
+// Tivo's tolerance takes.
+TEST(FlipperParsed, WritesRowsOfNecFramesAsNecext) {
+  const struct {
+    Message message;
+    FlipperParsed parsed;
+  } cases[] = {
+      // D 238, S 135, then C | F << 1 = 0x0B and PairID 0x9C.
+      {{Protocol::kApple, irsignal_test::withMore(params(238, 0, 5), 0x9C)},
+       {"NECext", 0x87EE, 0x9C0B}},
+      // D 133, S 48, F 0x3C, then U | ~F:4:4 << 4 = 0xC5.
+      {{Protocol::kTivo, irsignal_test::withMore(params(133, 48, 0x3C), 5)},
+       {"NECext", 0x3085, 0xC53C}},
+      // F 0x12, then its nibbles complemented and swapped: 0xDE.
+      {{Protocol::kNec1Rnc, params(4, 251, 0x12)}, {"NECext", 0xFB04, 0xDE12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(irsignal::describe(c.message));
+    FlipperParsed parsed;
+    ASSERT_TRUE(irsignal::messageToFlipper(c.message, &parsed));
+    EXPECT_EQ(parsed, c.parsed);
+    Message read;
+    ASSERT_TRUE(irsignal::flipperToMessage(parsed, &read, nullptr));
+    Signal signal;
+    ASSERT_TRUE(irsignal::encode(read, &signal));
+    EXPECT_EQ(irsignal::decode(signal).message, c.message);
   }
 }
 

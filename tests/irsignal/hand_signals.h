@@ -24,9 +24,13 @@ inline irsignal::Params params(uint32_t d, uint32_t s, uint32_t f, uint32_t t = 
   return p;
 }
 
-// `p` with its first parameter of another name (XMP's OEM) set.
-inline irsignal::Params withMore(irsignal::Params p, uint32_t more) {
-  p.more[0] = more;
+// `p` with its parameters of other names (XMP's OEM; Epson's OBC, T1, T2)
+// set, in the order the protocol's row lists them.
+inline irsignal::Params withMore(irsignal::Params p, uint32_t more0, uint32_t more1 = 0,
+                                 uint32_t more2 = 0) {
+  p.more[0] = more0;
+  p.more[1] = more1;
+  p.more[2] = more2;
   return p;
 }
 
@@ -41,7 +45,7 @@ struct HandCase {
   uint32_t carrierHz;
   std::vector<int> zero, one;  // a 0 and a 1 bit in µs
   const char* once;
-  const char* repeat;  // "=": the frame itself
+  const char* repeat;  // "=": the frame itself; "": none (a frame sent once)
 
   irsignal::Durations onceDurations() const { return expand(once, zero, one); }
   irsignal::Durations repeatDurations() const {

@@ -262,12 +262,14 @@ TEST(LircReference, EncodedExportsOfEveryProtocolAreSentAsTheirCodesSay) {
     for (int i = 0; i < 4; ++i) {
       Message message{protocol, {}};
       const Params& max = info.maxima;
-      message.params.d = random() % (max.d + 1);
-      message.params.s = (info.params & kParamS) != 0 ? random() % (max.s + 1) : 0;
-      message.params.f = random() % (max.f + 1);
-      message.params.e = (info.params & kParamE) != 0 ? random() % (max.e + 1) : 0;
-      message.params.m = (info.params & kParamM) != 0 ? random() % (max.m + 1) : 0;
-      message.params.n = (info.params & kParamN) != 0 ? random() % (max.n + 1) : 0;
+      const Params& min = info.minima;
+      // Each parameter the protocol has within its range (of up to 32 bits).
+      for (int slot = 0; slot < kParamSlots; ++slot) {
+        if ((info.params & (1u << slot)) == 0 || slot == 3) continue;  // no toggle
+        message.params.slot(slot) =
+            min.slot(slot) +
+            static_cast<uint32_t>(random() % (uint64_t{max.slot(slot)} - min.slot(slot) + 1));
+      }
       if (protocol == Protocol::kNec1F16 || protocol == Protocol::kNec2F16) {
         message.params.f |= 0x100;  // not the complement form
       }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -33,6 +34,63 @@ using irsignal::Protocol;
 using irsignal::Signal;
 using irsignal_test::HandCase;
 using irsignal_test::params;
+using irsignal_test::withMore;
+
+// The rows whose messages another row claims when both render them alike,
+// by its preference or because the first leaves them to it: the -f16 forms
+// those whose function carries its complement (and NEC1-rnc's, Tivo's and
+// Apple's), Kaseikyo and Kaseikyo56 the vendors' own forms, Thomson all of
+// Thomson7's bits, XMP the forms whose function has a zero byte, Sampo the
+// messages whose S is the ~D of Emerson and ScAtl-6 (one frame at two
+// carriers), RC6-6-32 the MCE ones; NECx-f16 NECx2 those whose E
+// complements F; NEC1-rnc and Apple NEC1 the frames whose fourth byte
+// complements the third, NEC1-rnc Apple those of Apple's S and parity;
+// Pioneer-2Part Pioneer those of two equal parts; Audiovox Proton the
+// frames whose gaps Proton's period allows (one frame, but for the gap),
+// as the Nokia forms RC-MM theirs; Lutron Multibrackets the few messages
+// whose marks and spaces of whole units of 2.3 ms are also of 5 ms, Epson
+// MilesTag2-Shot those of MilesTag2's symbols alone, Anthem NEC2 those
+// whose three frames NEC2's period and complement allow.
+bool leaves(Protocol from, Protocol to) {
+  using P = Protocol;
+  static const std::map<P, std::set<P>> kLeaves = {
+      {P::kNec1F16, {P::kNec1, P::kNec1Rnc, P::kTivo, P::kApple}},
+      {P::kNec2F16, {P::kNec2}},
+      {P::kNec1Rnc, {P::kNec1, P::kApple}},
+      {P::kNecxF16, {P::kNecx2}},
+      {P::kApple, {P::kNec1}},
+      {P::kTivo, {P::kNec1}},
+      {P::kPioneer2Part, {P::kPioneer}},
+      {P::kAudiovox, {P::kProton}},
+      {P::kNokia, {P::kRcMm24}},
+      {P::kNokia12, {P::kRcMm12}},
+      {P::kNokia32, {P::kRcMm32}},
+      {P::kLutron, {P::kMultibrackets}},
+      {P::kEpson, {P::kMilesTag2Shot}},
+      {P::kAnthem, {P::kNec2}},
+      {P::kKaseikyo,
+       {P::kPanasonic, P::kFujitsu, P::kTeacK, P::kMitsubishiK, P::kDenonK, P::kJvc48,
+        P::kSharpDvd}},
+      {P::kKaseikyo56, {P::kPanasonic2, P::kFujitsu56, P::kJvc56}},
+      {P::kThomson, {P::kThomson7}},
+      {P::kXmp, {P::kXmp1, P::kXmp2}},
+      {P::kXmp2, {P::kXmp1}},
+      {P::kSampo, {P::kEmerson, P::kScAtl6}},
+      {P::kRc6632, {P::kMce}},
+  };
+  auto found = kLeaves.find(from);
+  return found != kLeaves.end() && found->second.count(to) != 0;
+}
+
+// What decode() gives for a message: the message, or the message of a
+// protocol it leaves it to, which sends its frames alike (but perhaps for
+// the gap after them).
+Message canonical(const Message& m) {
+  Signal mine;
+  EXPECT_TRUE(irsignal::encode(m, &mine));
+  Message decoded = irsignal::decode(mine).message;
+  return leaves(m.protocol, decoded.protocol) ? decoded : m;
+}
 
 TEST(ProtocolEncode, RendersEveryProtocolAsWorkedOutByHand) {
   std::set<Protocol> covered;
@@ -47,12 +105,15 @@ TEST(ProtocolEncode, RendersEveryProtocolAsWorkedOutByHand) {
     EXPECT_EQ(signal.repeat, repeat);
     covered.insert(c.message.protocol);
 
-    // And the hand-made durations decode to the message, exactly.
+    // And the hand-made durations decode to the message, exactly (or to
+    // the message of the row it is left to).
     Signal hand{c.carrierHz, 0, once, repeat};
     Decoded decoded = irsignal::decode(hand);
-    EXPECT_EQ(decoded.message, c.message) << irsignal::describe(decoded.message);
-    EXPECT_TRUE(decoded.onceIsFrame);
-    EXPECT_TRUE(decoded.repeatIsRepeatFrame);
+    EXPECT_EQ(decoded.message, canonical(c.message)) << irsignal::describe(decoded.message);
+    if (decoded.message.protocol == c.message.protocol) {
+      EXPECT_TRUE(decoded.onceIsFrame);
+      EXPECT_TRUE(decoded.repeatIsRepeatFrame);
+    }
   }
   EXPECT_EQ(covered.size(), static_cast<size_t>(irsignal::kProtocolCount - 1));
 }
@@ -138,7 +199,12 @@ TEST(ProtocolTable, ReadsEveryRowAsItsTextSays) {
     Message smallest{static_cast<Protocol>(i), info.minima};
     Signal signal;
     ASSERT_TRUE(irsignal::encode(smallest, &signal));
-    EXPECT_EQ(irsignal::decodeAs(smallest.protocol, signal).message, smallest);
+    // Or a row it leaves the message to names it (Pioneer-2Part's two
+    // equal parts are Pioneer's).
+    Message back = irsignal::decodeAs(smallest.protocol, signal).message;
+    if (back.protocol == Protocol::kUnknown) back = irsignal::decode(signal).message;
+    EXPECT_TRUE(back == smallest || leaves(smallest.protocol, back.protocol))
+        << irsignal::describe(back);
   }
 }
 
@@ -174,33 +240,28 @@ TEST(ProtocolTable, ReadsIrpAsWritten) {
     EXPECT_FALSE(irsignal::irp::parse(text, &parsed, &error));
     EXPECT_NE(error, "");
   }
-}
-
-// The protocols that leave to others the messages both send alike: the
-// -f16 forms those whose function carries its complement, Kaseikyo the
-// vendors' own forms.
-bool leaves(Protocol from, Protocol to) {
-  switch (from) {
-    case Protocol::kNec1F16:
-      return to == Protocol::kNec1;
-    case Protocol::kNec2F16:
-      return to == Protocol::kNec2;
-    case Protocol::kKaseikyo:
-      return to == Protocol::kPanasonic || to == Protocol::kFujitsu || to == Protocol::kTeacK ||
-             to == Protocol::kMitsubishiK;
-    default:
-      return false;
+  // Nesting, the top stream counted: 32 levels of parentheses, unary
+  // operators, streams or variations read, 33 do not, and thousands do not
+  // run the reader off its stack.
+  auto times = [](const char* text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  const std::function<std::string(int)> kinds[] = {
+      [&](int n) { return "(" + times("(", n - 1) + "F" + times(")", n - 1) + ":8)"; },
+      [&](int n) { return "((" + times("-", n - 2) + "F):8)"; },
+      [&](int n) { return times("(", n) + times(")", n); },
+      [&](int n) { return "(" + times("[", n - 1) + "1" + times("]", n - 1) + ")"; },
+  };
+  for (const auto& kind : kinds) {
+    const std::string head = "{38k,564}<1,-1|1,-3>", tail = "[F:0..255]";
+    SCOPED_TRACE(kind(3));
+    EXPECT_TRUE(irsignal::irp::parse(head + kind(32) + tail, &parsed, &error)) << error;
+    EXPECT_FALSE(irsignal::irp::parse(head + kind(33) + tail, &parsed, &error));
+    EXPECT_NE(error.find("more than 32 levels"), std::string::npos) << error;
+    EXPECT_FALSE(irsignal::irp::parse(head + kind(5000) + tail, &parsed, &error));
   }
-}
-
-// What decode() gives for a message: the message, or the message of a
-// protocol it leaves it to, which sends its frames alike (but perhaps for
-// the gap after them).
-Message canonical(const Message& m) {
-  Signal mine;
-  EXPECT_TRUE(irsignal::encode(m, &mine));
-  Message decoded = irsignal::decode(mine).message;
-  return leaves(m.protocol, decoded.protocol) ? decoded : m;
 }
 
 // Every message of `protocol` when there are at most 2^14 and `all`, else
@@ -253,8 +314,56 @@ TEST(ProtocolDecode, GivesBackEveryEncodedMessage) {
       Decoded decoded = irsignal::decode(signal);
       ASSERT_EQ(decoded.message, canonical(message))
           << irsignal::describe(message) << " came back as " << irsignal::describe(decoded.message);
-      ASSERT_TRUE(decoded.onceIsFrame && decoded.repeatIsRepeatFrame);
+      // As the row renders it; a row it is left to may frame it otherwise.
+      if (decoded.message.protocol == protocol) {
+        ASSERT_TRUE(decoded.onceIsFrame && decoded.repeatIsRepeatFrame);
+      }
     }
+  }
+}
+
+// Where a row leaves a message to another that reads its frames alike, a
+// signal that is exactly the first row's rendering is still its message
+// when the rows' units differ (what another tool's encoder or irhost's own
+// made), and a capture of it off by a few per cent is the other's; a lone
+// frame of a row sent once is the frame of the row it is left to, whose
+// repeat frames it lacks.
+TEST(ProtocolDecode, NamesARowsOwnRenderingWhereAnotherRowReadsItsFramesAlike) {
+  struct Case {
+    Message sent;
+    uint32_t stretchPercent;  // every duration made this much longer
+    Message named;
+    bool repeatIsRepeatFrame;
+  };
+  const Message epson{Protocol::kEpson, withMore(params(170, 138, 0), 40, 0, 2)};
+  const Message milesTag{Protocol::kMilesTag2Shot, params(12, 0, 4)};
+  const Message anthem{Protocol::kAnthem, withMore(params(255, 255, 62), 3)};
+  const Message nec2{Protocol::kNec2, params(255, 255, 251)};
+  const Message lutron{Protocol::kLutron, withMore(params(0, 0, 0), 0)};
+  const Case cases[] = {
+      {epson, 0, epson, true},
+      {milesTag, 0, milesTag, true},
+      {epson, 3, milesTag, true},
+      {anthem, 0, anthem, true},
+      {nec2, 0, nec2, true},
+      {lutron, 0, lutron, true},
+      {{Protocol::kNecxF16, params(10, 4, 255, 0, 0)},
+       0,
+       {Protocol::kNecx2, params(10, 4, 255)},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(irsignal::describe(c.sent) + " stretched by " + std::to_string(c.stretchPercent) +
+                 " %");
+    Signal signal;
+    ASSERT_TRUE(irsignal::encode(c.sent, &signal));
+    for (Durations* part : {&signal.once, &signal.repeat}) {
+      for (uint32_t& d : *part) d += d * c.stretchPercent / 100;
+    }
+    Decoded decoded = irsignal::decode(signal);
+    EXPECT_EQ(decoded.message, c.named);
+    EXPECT_TRUE(decoded.onceIsFrame);
+    EXPECT_EQ(decoded.repeatIsRepeatFrame, c.repeatIsRepeatFrame);
   }
 }
 
@@ -267,6 +376,10 @@ TEST(ProtocolDecode, AcceptsTimingWithinTheStatedTolerance) {
   // symbols, their spaces 136 to 167 µs apart (the hand cases give no bits
   // for them), by 2 % or 40 µs. Where a bit is one mark or one space
   // (Lutron), a run of eight units 20 % long reads as ten: by 4 % or 90 µs.
+  // Where a zero's and a one's durations lie less than 360 µs apart (Revox's
+  // and Barco's units of 15 and 10 µs), or a bi-phase half-bit is shorter
+  // than 400 µs (Arris' 320, which Pronto's periods round by 13 µs more), by
+  // a quarter of that gap and by 80 µs.
   auto close = [](const HandCase& c) {
     for (size_t half = 0; half < c.zero.size() && half < c.one.size(); ++half) {
       double a = std::abs(c.zero[half]), b = std::abs(c.one[half]);
@@ -280,6 +393,12 @@ TEST(ProtocolDecode, AcceptsTimingWithinTheStatedTolerance) {
     bool runs = !manySymbols && c.zero.size() == 1;
     uint32_t percent = manySymbols ? 2 : runs ? 4 : close(c) ? 10 : biphase ? 9 : 20;
     uint32_t micros = manySymbols ? 40 : close(c) ? 60 : 90;
+    for (size_t half = 0; !manySymbols && half < c.zero.size() && half < c.one.size(); ++half) {
+      uint32_t apart =
+          static_cast<uint32_t>(std::abs(std::abs(c.zero[half]) - std::abs(c.one[half])));
+      if (apart != 0 && apart < 360) micros = std::min(micros, apart / 4);
+    }
+    if (biphase && std::abs(c.zero[0]) < 400) micros = std::min(micros, 80u);
     for (bool proportional : {true, false}) {
       SCOPED_TRACE(irsignal::describe(c.message) + (proportional ? " by percent" : " by micros"));
       Signal signal;
@@ -303,7 +422,7 @@ TEST(ProtocolDecode, AcceptsTimingWithinTheStatedTolerance) {
         ASSERT_TRUE(irsignal::signalToPronto(signal, &text));
         ASSERT_TRUE(irsignal::decodePronto(text, &decoded));
       }
-      EXPECT_EQ(decoded.message, c.message) << text;
+      EXPECT_EQ(decoded.message, canonical(c.message)) << text;
     }
   }
 }
@@ -433,10 +552,22 @@ TEST(ProtocolDecode, NamesNoCodeWithABrokenCheckOrAForeignDuration) {
 
 // The protocols whose messages a single changed bit can turn into one
 // another, bit for bit: a form with a check and its form without; and
-// CanalSat's two speeds, whose units lie within one tolerance.
+// CanalSat's two speeds, whose units lie within one tolerance. The rows of
+// NEC's frames check part of their bits or none (Apple a parity bit) and
+// differ in their periods: one bit or one gap turns a message of one into
+// another's. And a lone NECx-f16
+// frame, sent once, whose lead-in mark doubles is a NEC frame.
 bool sameFamily(Protocol a, Protocol b) {
   auto canalSat = [](Protocol p) { return p == Protocol::kCanalSat || p == Protocol::kCanalSatLD; };
-  return a == b || leaves(a, b) || leaves(b, a) || (canalSat(a) && canalSat(b));
+  auto necFrame = [](Protocol p) {
+    return p == Protocol::kNec1 || p == Protocol::kNec2 || p == Protocol::kNec1F16 ||
+           p == Protocol::kNec2F16 || p == Protocol::kNec1Rnc || p == Protocol::kTivo ||
+           p == Protocol::kApple || p == Protocol::kRoku || p == Protocol::kPioneer ||
+           p == Protocol::kAnthem;
+  };
+  auto necFrameOrNecx = [&](Protocol p) { return necFrame(p) || p == Protocol::kNecxF16; };
+  return a == b || leaves(a, b) || leaves(b, a) || (canalSat(a) && canalSat(b)) ||
+         (necFrameOrNecx(a) && necFrameOrNecx(b) && (necFrame(a) || necFrame(b)));
 }
 
 // Encoded messages of every protocol, each with one duration scaled by 0.3
@@ -460,6 +591,61 @@ std::vector<std::pair<Message, Signal>> damagedCodes() {
     }
   }
   return out;
+}
+
+// The worked-out example of every row, damaged as a capture damages it:
+// without its lead-out (the closing mark and gap), and where its bits are a
+// pulse and a space each, without its last bit and with that bit turned
+// over (a checked field's, where the row ends on a complement or a
+// checksum). None is named as the example's message, nor by a row outside
+// the example's family.
+TEST(ProtocolDecode, NamesNoDamagedExampleOfARow) {
+  int damaged = 0, named = 0;
+  for (const HandCase& c : irsignal_test::handCases()) {
+    Signal signal;
+    ASSERT_TRUE(irsignal::encode(c.message, &signal));
+    const Durations& once = signal.once;
+    if (once.size() < 8) continue;  // Canon's two bits and the like
+    // Bits of a pulse and a space whose last the frame's closing mark and gap
+    // follow ("...] +564 -39756").
+    bool pairs = c.zero.size() == 2 && c.one.size() == 2 && c.zero[0] > 0 && c.one[0] > 0;
+    std::string text = c.once;
+    std::istringstream tail(text.substr(text.rfind(']') + 1));
+    std::string mark, gap, more;
+    pairs = pairs && text.rfind(']') != std::string::npos && (tail >> mark >> gap) &&
+            !(tail >> more) && mark[0] == '+' && gap[0] == '-';
+    std::vector<std::pair<const char*, Durations>> variants;
+    Durations noLeadOut(once.begin(), once.end() - 2);
+    variants.emplace_back("without its lead-out", noLeadOut);
+    if (pairs) {
+      Durations noBit = once;
+      noBit.erase(noBit.end() - 4, noBit.end() - 2);
+      variants.emplace_back("without its last bit", noBit);
+      Durations flipped = once;
+      bool one = flipped[flipped.size() - 3] == static_cast<uint32_t>(-c.one[1]) &&
+                 flipped[flipped.size() - 4] == static_cast<uint32_t>(c.one[0]);
+      const std::vector<int>& other = one ? c.zero : c.one;
+      flipped[flipped.size() - 4] = static_cast<uint32_t>(other[0]);
+      flipped[flipped.size() - 3] = static_cast<uint32_t>(-other[1]);
+      variants.emplace_back("its last bit turned over", flipped);
+    }
+    for (const auto& [what, part] : variants) {
+      SCOPED_TRACE(irsignal::describe(c.message) + " " + what);
+      Signal s = signal;
+      s.once = part;
+      if (s.repeat == signal.once) s.repeat = part;  // damaged alike where it repeats
+      Decoded decoded = irsignal::decode(s);
+      ++damaged;
+      if (decoded.message.protocol == Protocol::kUnknown) continue;
+      ++named;
+      EXPECT_NE(decoded.message, canonical(c.message)) << irsignal::describe(decoded.message);
+      EXPECT_TRUE(sameFamily(decoded.message.protocol, c.message.protocol))
+          << irsignal::describe(decoded.message);
+    }
+  }
+  std::printf("damaged examples: %d, named by their family (another message): %d\n", damaged,
+              named);
+  EXPECT_GT(damaged, 200);
 }
 
 TEST(ProtocolDecode, NeverNamesARandomlyDamagedCodeWrongly) {
@@ -487,10 +673,109 @@ bool sameAnswer(const Decoded& a, const Decoded& b) {
          a.repeatParamsWhole == b.repeatParamsWhole && a.repeatParams == b.repeatParams;
 }
 
-// The shortcuts only save time: without them the damaged codes and the
-// real ones get the same answers.
+// Each protocol's messages, changed as a walk comes nearest to reading
+// them: a duration made longer or shorter by the signal's shortest one (a
+// unit, for the bi-phase protocols), replaced by another of its kind from
+// the same signal, or a pair taken out; the once part and the repeat part,
+// and the two run together as one capture that ends in a space of 100 ms.
+// And captures of whole multiples of a message's shortest duration (its
+// unit, or near it), which a walk in units reads far into, and of long
+// runs of it, in which such a walk meets whole frames within one duration.
+std::vector<Signal> nearMisses() {
+  std::mt19937 random(11);
+  std::vector<Signal> out;
+  auto change = [&](Durations* d) {
+    if (d->size() < 4) return;
+    uint32_t shortest = *std::min_element(d->begin(), d->end());
+    size_t k = random() % d->size();
+    switch (random() % 4) {
+      case 0:
+        (*d)[k] += shortest;
+        break;
+      case 1:
+        (*d)[k] = (*d)[k] > shortest ? (*d)[k] - shortest : 1;
+        break;
+      case 2:
+        (*d)[k] = (*d)[(k % 2) + 2 * (random() % (d->size() / 2))];
+        break;
+      default:
+        d->erase(d->begin() + static_cast<long>(k & ~size_t{1}),
+                 d->begin() + static_cast<long>(k & ~size_t{1}) + 2);
+    }
+  };
+  for (int i = 1; i < irsignal::kProtocolCount; ++i) {
+    Protocol protocol = static_cast<Protocol>(i);
+    for (const Params& p : parameterSample(protocol, 10, random, false)) {
+      Signal signal;
+      EXPECT_TRUE(irsignal::encode({protocol, p}, &signal));
+      for (int variant = 0; variant < 3; ++variant) {
+        Signal changed = signal;
+        change(&changed.once);
+        change(&changed.repeat);
+        out.push_back(changed);
+        changed.once.insert(changed.once.end(), changed.repeat.begin(), changed.repeat.end());
+        changed.repeat.clear();
+        if (changed.once.size() < 2) continue;
+        changed.once.back() = 100000;
+        out.push_back(changed);
+      }
+    }
+    Signal message;
+    EXPECT_TRUE(irsignal::encode({protocol, irsignal::protocolInfo(protocol).minima}, &message));
+    Durations all = message.once;
+    all.insert(all.end(), message.repeat.begin(), message.repeat.end());
+    uint32_t unit = *std::min_element(all.begin(), all.end());
+    for (int k = 0; k < 40; ++k) {
+      Signal units;
+      units.carrierHz = message.carrierHz;
+      size_t count = 2 * (2 + random() % 20);
+      for (size_t d = 0; d < count; ++d) units.once.push_back(unit * (1 + random() % 8));
+      units.once.back() = 100000;
+      out.push_back(units);
+    }
+    for (int k = 0; k < 4; ++k) {
+      Signal runs = message;
+      uint32_t run = static_cast<uint32_t>(unit * (100 + random() % 400));
+      runs.once.insert(runs.once.begin(), {run, unit});
+      runs.repeat.assign(2 * (1 + random() % 3), 0);
+      for (uint32_t& d : runs.repeat) d = static_cast<uint32_t>(unit * (50 + random() % 500));
+      out.push_back(runs);
+    }
+  }
+  return out;
+}
+
+// A frame of a protocol read in units can lie within one duration (Lutron's,
+// of one-unit bits and no gap): durations as long as a lircd.conf can give
+// are read as quickly as short ones, and come to the answer a walk of each
+// such frame comes to.
+TEST(ProtocolDecode, ReadsTheLongestDurationsAsShortOnes) {
+  Signal longest;
+  longest.carrierHz = 40000;
+  longest.once.assign(2000, 0x7FFFFFFF);
+  longest.repeat.assign(2000, 0x7FFFFFFF);
+  Decoded decoded = irsignal::decode(longest);
+  EXPECT_EQ(decoded.message.protocol, Protocol::kUnknown);
+  EXPECT_FALSE(irsignal::readSignal(longest).named());
+  // A mark of seconds after a frame of one-unit bits is read alike with and
+  // without the shortcuts.
+  Signal lutron;
+  Message all{Protocol::kLutron, irsignal_test::withMore(params(0, 0, 0), 0xFFFFFF)};
+  ASSERT_TRUE(irsignal::encode(all, &lutron));
+  lutron.once.push_back(2300 * 5000);
+  lutron.once.push_back(2300 * 4);
+  Decoded fast = irsignal::decodeAs(Protocol::kLutron, lutron);
+  irsignal::setFastPathsForTesting(false);
+  Decoded slow = irsignal::decodeAs(Protocol::kLutron, lutron);
+  irsignal::setFastPathsForTesting(true);
+  EXPECT_TRUE(sameAnswer(fast, slow)) << irsignal::describe(fast.message) << " and "
+                                      << irsignal::describe(slow.message);
+}
+
+// The shortcuts only save time: without them the damaged codes, codes a
+// walk comes near to, and the real ones get the same answers.
 TEST(ProtocolDecode, AnswersAlikeWithoutTheShortcuts) {
-  std::vector<Signal> signals;
+  std::vector<Signal> signals = nearMisses();
   for (const auto& entry : damagedCodes()) signals.push_back(entry.second);
   for (const auto& code : loadCorpusCodes()) {
     Signal signal;

@@ -81,10 +81,21 @@ bool near(uint32_t actual, uint32_t nominal, uint32_t percent) {
 
 uint32_t footerOf(const Timing& t) { return t.footerMark != 0 ? t.footerMark : t.bitMark; }
 
+// The mark that closes a section: its own, or the timing's.
+uint32_t footerOf(const Timing& t, const Section& s) {
+  return s.footerMark != 0 ? s.footerMark : footerOf(t);
+}
+
 // A bit's mark: within ±35 % of the family's, or ±150 µs.
 bool nearMark(uint32_t actual, uint32_t nominal) {
   uint32_t tolerance = std::max<uint32_t>(nominal * 35 / 100, 150);
   return actual + tolerance >= nominal && actual <= nominal + tolerance;
+}
+
+// Whether a mark is one a bit of the family may open with.
+bool isBitMark(const Timing& t, uint32_t mark) {
+  return t.oneMark != 0 ? nearMark(mark, t.oneMark) || nearMark(mark, t.zeroMark)
+                        : nearMark(mark, t.bitMark);
 }
 
 // Reads `count` pulse-distance bits from `*i` into `bits`; false at the
@@ -96,6 +107,49 @@ bool nearMark(uint32_t actual, uint32_t nominal) {
 // and the checksum stand guard.
 bool readBits(const Timing& t, const uint32_t* d, size_t n, size_t* i, size_t count,
               std::vector<uint8_t>* bits) {
+  if (t.pairSpaces[0] != 0) {
+    // Two bits a space: the nearest of the four, within ±25 % of it or
+    // ±150 µs.
+    if (count % 2 != 0) return false;
+    for (size_t k = 0; k < count; k += 2) {
+      if (*i + 1 >= n || !nearMark(d[*i], t.bitMark)) return false;
+      uint32_t space = d[*i + 1];
+      auto off = [space](uint32_t nominal) {
+        return space > nominal ? space - nominal : nominal - space;
+      };
+      unsigned pair = 0;
+      for (unsigned v = 1; v < 4; ++v) {
+        if (off(t.pairSpaces[v]) < off(t.pairSpaces[pair])) pair = v;
+      }
+      uint32_t nominal = t.pairSpaces[pair];
+      uint32_t tolerance = std::max<uint32_t>(nominal / 4, 150);
+      if (space + tolerance < nominal || space > nominal + tolerance) return false;
+      bits->push_back(static_cast<uint8_t>(pair >> 1));
+      bits->push_back(static_cast<uint8_t>(pair & 1));
+      *i += 2;
+    }
+    return true;
+  }
+  if (t.oneMark != 0) {
+    // The bit is told by its mark: the long or the short one, each from half
+    // of it to half as long again, and a space no longer than the longest
+    // one by half.
+    bool oneLong = t.oneMark > t.zeroMark;
+    uint32_t longMark = oneLong ? t.oneMark : t.zeroMark;
+    uint32_t shortMark = oneLong ? t.zeroMark : t.oneMark;
+    uint32_t middle = (t.oneMark + t.zeroMark) / 2;
+    uint32_t longestSpace = std::max(t.oneSpace, t.zeroSpace);
+    for (size_t k = 0; k < count; ++k) {
+      if (*i + 1 >= n) return false;
+      uint32_t mark = d[*i];
+      bool isLong = mark >= middle;
+      if (isLong ? mark > longMark + longMark / 2 : mark < shortMark / 2) return false;
+      if (d[*i + 1] > longestSpace + longestSpace / 2 + 100) return false;
+      bits->push_back(isLong == oneLong ? 1 : 0);
+      *i += 2;
+    }
+    return true;
+  }
   // The long and the short space (most families' 1 is the long one).
   bool oneLong = t.oneSpace > t.zeroSpace;
   uint32_t longSpace = oneLong ? t.oneSpace : t.zeroSpace;
@@ -205,17 +259,22 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
   const Timing& t = f.timing;
   if (t.manchester) return readManchesterAt(f, d, n, i, state, end);
   state->assign(f.length, 0);
-  std::vector<bool> sent(f.length, false);
-  if (t.leadMark != 0 && i + 1 < n && near(d[i], t.leadMark, 35) &&
-      near(d[i + 1], t.leadSpace, 35)) {
+  bool sent[256];
+  std::fill_n(sent, f.length, false);
+  for (unsigned k = 0; k < std::max<unsigned>(t.leads, 1); ++k) {
+    if (t.leadMark == 0 || i + 1 >= n || !near(d[i], t.leadMark, 35) ||
+        !near(d[i + 1], t.leadSpace, 35)) {
+      break;
+    }
     i += 2;
   }
-  std::vector<uint8_t> bits;
+  // Kept from call to call: captures are read by the thousand.
+  static thread_local std::vector<uint8_t> bits;
   for (const Section& s : f.sections) {
     bool copy = s.count != 0;
     for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) copy = copy && sent[b];
     bool header = s.header && t.headerMark != 0;
-    bool starts = i + 1 < n && (header ? near(d[i], t.headerMark, 35) : nearMark(d[i], t.bitMark));
+    bool starts = i + 1 < n && (header ? near(d[i], t.headerMark, 35) : isBitMark(t, d[i]));
     *end = i;
     if (copy && !starts) return true;  // the capture stops before a copy
     if (header) {
@@ -227,7 +286,7 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
     if (!readBits(t, d, n, &i, count, &bits)) return false;
     // The closing mark, then a gap or the capture's end; a second mark
     // where the family sends one.
-    if (i >= n || !nearMark(d[i], footerOf(t))) return false;
+    if (i >= n || !nearMark(d[i], footerOf(t, s))) return false;
     if (t.endMark != 0 && !s.endless) {
       if (i + 2 >= n || !near(d[i + 1], t.endSpace, 25) || !nearMark(d[i + 2], t.endMark)) {
         return false;
@@ -268,12 +327,26 @@ bool isFamilys(const Family& f, const Bytes& state) {
   return f.valid == nullptr || f.valid(state.data(), state.size());
 }
 
-// The least durations a family's sections take.
+// The least durations `bits` bits take: two a bit, or one where a space
+// tells two, or where a Manchester bit may be one duration (two halves of
+// two).
+size_t bitDurations(const Timing& t, size_t bits) {
+  return t.manchester || t.pairSpaces[0] != 0 ? bits : 2 * bits;
+}
+
+// The least durations a family's sections take: copies aside, as a capture
+// may stop before them.
 size_t leastDurations(const Family& f) {
   size_t least = 0;
+  std::vector<bool> sent(f.length, false);
   for (const Section& s : f.sections) {
-    // A Manchester bit may be one duration, or two halves of two.
-    least += (stateBits(s) + s.tailBits) * (f.timing.manchester ? 1 : 2) + 2;
+    bool copy = s.count != 0;
+    for (size_t b = s.from; b < size_t{s.from} + s.count && b < sent.size(); ++b) {
+      copy = copy && sent[b];
+      sent[b] = true;
+    }
+    if (copy) continue;
+    least += bitDurations(f.timing, stateBits(s) + s.tailBits) + 2;
   }
   return least;
 }
@@ -320,14 +393,22 @@ bool numericWords(const Field& field) {
   return !field.choices.empty();
 }
 
-// "auto|cool|dry", "16..30", "17..30" for a table of degrees ("off|16..30"
-// where a word stands beside the degrees), "on" for a setting of no bits.
-std::string takes(const Field& field) {
-  auto range = [](int32_t lo, int32_t hi) {
-    return lo == hi ? tenthsText(lo) : tenthsText(lo) + ".." + tenthsText(hi);
+// What a field takes: its words (each once, though several codes may say
+// it), and where its words are numbers or it is a number, the range.
+AirConSettingInfo infoOf(const Field& field) {
+  AirConSettingInfo info;
+  info.name = field.name;
+  auto addWord = [&](const char* word) {
+    if (std::find(info.words.begin(), info.words.end(), word) == info.words.end()) {
+      info.words.push_back(word);
+    }
   };
-  if (field.choices.empty()) return range(field.lo10, field.hi10);
-  std::string words;
+  if (field.choices.empty()) {
+    info.lo10 = field.lo10;
+    info.hi10 = field.hi10;
+    info.step10 = std::abs(field.step10);
+    return info;
+  }
   int32_t lo = INT32_MAX, hi = INT32_MIN;
   size_t numbers = 0;
   for (const aircon::Choice& c : field.choices) {
@@ -336,51 +417,90 @@ std::string takes(const Field& field) {
       lo = std::min(lo, v10);
       hi = std::max(hi, v10);
       ++numbers;
-    } else {
-      words += (words.empty() ? "" : "|") + std::string(c.word);
     }
   }
-  if (numbers < 2) {
-    std::string all;
-    for (const aircon::Choice& c : field.choices) all += (all.empty() ? "" : "|") + std::string(c.word);
-    return all;
+  // A table of degrees (Coolix's) is a range; a lone number a word.
+  for (const aircon::Choice& c : field.choices) {
+    int32_t v10;
+    if (numbers < 2 || !parseTenths(c.word, &v10)) addWord(c.word);
   }
-  return words.empty() ? range(lo, hi) : words + "|" + range(lo, hi);
+  if (numbers >= 2) {
+    info.lo10 = lo;
+    info.hi10 = hi;
+    info.step10 = 10;
+  }
+  return info;
 }
 
+// "auto|cool|dry", "16..30", "off|16..30", "on" for a setting of no bits.
+std::string takes(const AirConSettingInfo& info) {
+  std::string text;
+  for (const std::string& word : info.words) text += (text.empty() ? "" : "|") + word;
+  if (info.hi10 >= info.lo10) {
+    std::string range = info.lo10 == info.hi10 ? tenthsText(info.lo10)
+                                                : tenthsText(info.lo10) + ".." + tenthsText(info.hi10);
+    text += (text.empty() ? "" : "|") + range;
+  }
+  return text;
+}
+
+std::string takes(const Field& field) { return takes(infoOf(field)); }
+
 // What every description of the family called `name` takes, each setting
-// once (the first description's words for it).
-std::string helpOfName(const char* name) {
-  std::vector<std::string> names, parts;
-  auto add = [&](const std::string& key, const std::string& part) {
-    if (std::find(names.begin(), names.end(), key) != names.end()) return;
-    names.push_back(key);
-    parts.push_back(part);
+// once (the first description's range for it, the words of all), then the
+// buttons that are messages of their own (a word of a setting that is one
+// is added to it).
+std::vector<AirConSettingInfo> infosOfName(const char* name) {
+  std::vector<AirConSettingInfo> infos;
+  auto find = [&](const std::string& key) {
+    return std::find_if(infos.begin(), infos.end(),
+                        [&](const AirConSettingInfo& i) { return i.name == key; });
   };
   for (const Family* f : aircon::families()) {
     if (std::string_view(f->name) != name) continue;
-    for (const Field& field : f->fields) add(field.name, std::string(field.name) + " " + takes(field));
+    for (const Field& field : f->fields) {
+      auto at = find(field.name);
+      if (at == infos.end()) {
+        infos.push_back(infoOf(field));
+        continue;
+      }
+      // A setting that picks which message is sent (its words one to a
+      // description) takes the words of them all.
+      for (const std::string& word : infoOf(field).words) {
+        if (std::find(at->words.begin(), at->words.end(), word) == at->words.end()) {
+          at->words.push_back(word);
+        }
+      }
+    }
   }
   for (const Family* f : aircon::families()) {
     if (std::string_view(f->name) != name) continue;
     for (const aircon::Special& s : f->specials) {
       std::string words = s.words;
       std::string key = words.substr(0, words.find('='));
-      auto at = std::find(names.begin(), names.end(), key);
-      if (at == names.end() || key == "button") {
-        add(words, words);
+      std::string value = words.substr(words.find('=') + 1);
+      auto at = find(key);
+      if (at == infos.end() || key == "button" || words.find(' ') != std::string::npos) {
+        if (find(words) != infos.end()) continue;
+        AirConSettingInfo message;
+        message.name = words;
+        message.message = true;
+        infos.push_back(message);
         continue;
       }
-      // A setting's word that is a message of its own: "power on|off".
-      std::string& part = parts[static_cast<size_t>(at - names.begin())];
-      std::string value = words.substr(words.find('=') + 1);
-      if (("|" + part.substr(part.find(' ') + 1) + "|").find("|" + value + "|") == std::string::npos) {
-        part += "|" + value;
+      if (std::find(at->words.begin(), at->words.end(), value) == at->words.end()) {
+        at->words.push_back(value);
       }
     }
   }
+  return infos;
+}
+
+std::string helpOfName(const char* name) {
   std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  for (const AirConSettingInfo& info : infosOfName(name)) {
+    text += (text.empty() ? "" : ", ") + (info.message ? info.name : info.name + " " + takes(info));
+  }
   return text;
 }
 
@@ -654,7 +774,11 @@ void addBit(const Timing& t, bool one, Durations* out) {
     add(!markFirst, t.bitMark, out);
     return;
   }
-  add(true, t.bitMark, out);
+  if (t.oneMark != 0) {
+    add(true, one ? t.oneMark : t.zeroMark, out);
+  } else {
+    add(true, t.bitMark, out);
+  }
   add(false, one ? t.oneSpace : t.zeroSpace, out);
 }
 
@@ -669,7 +793,7 @@ void render(const Family& f, const Bytes& state, Signal* signal) {
   signal->repeat.clear();
   Durations& out = signal->once;
   out.clear();
-  if (t.leadMark != 0) {
+  for (unsigned k = 0; t.leadMark != 0 && k < std::max<unsigned>(t.leads, 1); ++k) {
     add(true, t.leadMark, &out);
     add(false, t.leadSpace, &out);
   }
@@ -680,19 +804,29 @@ void render(const Family& f, const Bytes& state, Signal* signal) {
       add(true, t.headerMark, &out);
       add(false, t.headerSpace, &out);
     }
+    std::vector<bool> bits;
     for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) {
-      int bits = b + 1 == size_t{s.from} + s.count ? s.lastBits : 8;
-      for (int bit = 0; bit < bits; ++bit) {
-        addBit(t, (state[b] >> (t.msbFirst ? 7 - bit : bit)) & 1, &out);
+      int count = b + 1 == size_t{s.from} + s.count ? s.lastBits : 8;
+      for (int bit = 0; bit < count; ++bit) {
+        bits.push_back((state[b] >> (t.msbFirst ? 7 - bit : bit)) & 1);
       }
     }
-    for (size_t bit = 0; bit < s.tailBits; ++bit) addBit(t, (s.tailValue >> bit) & 1, &out);
+    for (size_t bit = 0; bit < s.tailBits; ++bit) bits.push_back((s.tailValue >> bit) & 1);
+    for (size_t k = 0; k < bits.size(); ++k) {
+      if (t.pairSpaces[0] != 0 && k + 1 < bits.size()) {
+        add(true, t.bitMark, &out);
+        add(false, t.pairSpaces[(bits[k] ? 2 : 0) + (bits[k + 1] ? 1 : 0)], &out);
+        ++k;
+      } else {
+        addBit(t, bits[k], &out);
+      }
+    }
     // Manchester sections follow each other at once; the message closes
     // with its mark.
     if (t.manchester && !last) continue;
     uint32_t gap = s.gap != 0 ? s.gap : t.gap;
     if (last) gap = std::max(gap, kLeadOutUs);
-    add(true, footerOf(t), &out);
+    add(true, footerOf(t, s), &out);
     if (t.endMark != 0 && !s.endless) {
       add(false, t.endSpace, &out);
       add(true, t.endMark, &out);
@@ -780,6 +914,36 @@ void setBits(uint8_t* state, unsigned at, unsigned width, uint32_t value) {
   }
 }
 
+void readCode(const Bytes& state, std::span<const uint8_t> at,
+              std::vector<AirConSetting>* settings) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (uint8_t i : at) {
+    hex += kDigits[state[i] >> 4];
+    hex += kDigits[state[i] & 0xF];
+  }
+  settings->clear();
+  settings->push_back({"code", hex});
+}
+
+bool writeCode(std::vector<AirConSetting>* settings, Bytes* state, std::span<const uint8_t> at,
+               const char* family, std::string* error) {
+  std::string code;
+  if (!given(*settings, "code", &code)) return true;
+  bool ok = code.size() == at.size() * 2;
+  for (char c : code) ok = ok && hexDigit(c) >= 0;
+  if (!ok) {
+    *error = "code=" + code + " is not " + std::to_string(at.size() * 2) + " hex digits (" +
+             family + "'s code, as decode gives it)";
+    return false;
+  }
+  for (size_t k = 0; k < at.size(); ++k) {
+    (*state)[at[k]] = static_cast<uint8_t>(hexDigit(code[2 * k]) << 4 | hexDigit(code[2 * k + 1]));
+  }
+  drop(settings, "code");
+  return true;
+}
+
 }  // namespace aircon
 
 // ---------------------------------------------------------------------------
@@ -805,6 +969,8 @@ double misfit(const Family& f, const uint32_t* d, size_t i, size_t end) {
       headerSeen = true;
       continue;
     }
+    // The header tells families told by marks or by four spaces apart.
+    if (t.oneMark != 0 || t.pairSpaces[0] != 0) continue;
     if (!nearMark(d[k], t.bitMark)) continue;
     marks += d[k];
     ++markCount;
@@ -819,28 +985,99 @@ double misfit(const Family& f, const uint32_t* d, size_t i, size_t end) {
   return error;
 }
 
+// The space that ends a stretch of a capture: a family's message starts a
+// capture or follows one.
+constexpr uint32_t kStretchGapUs = 5000;
+
 bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
   // Each family's first message in the capture; of those, the one that
   // reads the most (a message of three sections over the first two of it
   // alone); of equals, the one whose timing the capture's is nearest, and
   // then the first in the list.
+  // What each family needs of a capture, worked out once.
+  // (`first`: the durations of its first section to its last mark, where
+  // that section opens with a header and holds no long space; `exact`:
+  // whether a long space follows it, so that the stretch ends there.)
+  // `lo`..`hi`: the first marks it may open with, its lead's or its own.
+  struct Need {
+    size_t least;
+    bool header;
+    size_t first;
+    bool exact;
+    uint32_t lo, hi;
+  };
+  static const std::vector<Need> kNeeds = [] {
+    std::vector<Need> needs;
+    auto range = [](uint32_t nominal, uint32_t percent, uint32_t least, uint32_t* lo,
+                    uint32_t* hi) {
+      uint32_t tolerance = std::max(nominal * percent / 100, least);
+      *lo = std::min(*lo, nominal > tolerance ? nominal - tolerance : 0);
+      *hi = std::max(*hi, nominal + tolerance);
+    };
+    for (const Family* f : aircon::families()) {
+      const Timing& t = f->timing;
+      bool header = !f->sections.empty() && f->sections[0].header && t.headerMark != 0;
+      uint32_t lo = UINT32_MAX, hi = 0;
+      if (t.leadMark != 0) range(t.leadMark, 35, 100, &lo, &hi);
+      if (header) {
+        range(t.headerMark, 35, 100, &lo, &hi);
+      } else if (t.oneMark != 0) {
+        range(t.oneMark, 35, 150, &lo, &hi);
+        range(t.zeroMark, 35, 150, &lo, &hi);
+      } else {
+        range(t.bitMark, 35, 150, &lo, &hi);
+      }
+      size_t first = 0;
+      bool exact = false;
+      if (header && !t.manchester && t.headerSpace < kStretchGapUs) {
+        const Section& s = f->sections[0];
+        bool endMark = t.endMark != 0 && !s.endless;
+        first = 2 + bitDurations(t, stateBits(s) + s.tailBits) + 1 + (endMark ? 2 : 0);
+        uint32_t gap = s.gap != 0 ? s.gap : t.gap;
+        exact = (f->sections.size() == 1 || gap >= 2 * kStretchGapUs) &&
+                (!endMark || t.endSpace < kStretchGapUs);
+      }
+      needs.push_back({leastDurations(*f), header, first, exact, lo, hi});
+    }
+    return needs;
+  }();
+  // A family's message starts a capture, or follows a gap; the stretch up
+  // to the next gap must hold its first section.
+  // Found once for every family, kept from call to call.
+  static thread_local std::vector<size_t> starts, stretch;
+  starts.clear();
+  stretch.clear();
+  for (size_t i = 0; i < n;) {
+    size_t j = i + 1;
+    while (j < n && d[j] < kStretchGapUs) j += 2;
+    starts.push_back(i);
+    stretch.push_back(std::min(j, n) - i);
+    i = j + 1;
+  }
+  size_t startCount = starts.size();
   const Family* best = nullptr;
   size_t bestLength = 0;
   double bestMisfit = 0;
   Bytes bytes, bestBytes;
-  for (const Family* family : aircon::families()) {
-    const Family& f = *family;
-    size_t least = leastDurations(f);
+  std::span<const Family* const> all = aircon::families();
+  for (size_t k = 0; k < all.size(); ++k) {
+    const Family& f = *all[k];
+    size_t least = kNeeds[k].least;
     if (n < least) continue;
     const Timing& t = f.timing;
-    bool header = !f.sections.empty() && f.sections[0].header && t.headerMark != 0;
-    // A family's message starts a capture, or follows a gap; it opens with
-    // its lead, its header or a bit mark.
-    for (size_t i = 0; i + least <= n + 2; i += 2) {
-      if (i != 0 && d[i - 1] < 5000) continue;
-      bool opens = (t.leadMark != 0 && near(d[i], t.leadMark, 35)) ||
-                   (header ? near(d[i], t.headerMark, 35) : nearMark(d[i], t.bitMark));
-      if (!opens) continue;
+    bool header = kNeeds[k].header;
+    // It opens with its lead, its header or a bit mark.
+    const Need& need = kNeeds[k];
+    for (size_t at = 0; at < startCount && starts[at] + least <= n + 2; ++at) {
+      size_t i = starts[at];
+      if (d[i] < need.lo || d[i] > need.hi) continue;
+      bool led = t.leadMark != 0 && near(d[i], t.leadMark, 35);
+      bool opens = led || (header ? near(d[i], t.headerMark, 35) : isBitMark(t, d[i]));
+      // The capture may end at the last mark, or go on with a gap.
+      if (!opens || (!led && (stretch[at] < need.first ||
+                              (need.exact && stretch[at] > need.first + 1)))) {
+        continue;
+      }
       size_t end = i;
       if (readFamilyAt(f, d, n, i, &bytes, &end) && isFamilys(f, bytes)) {
         double fit = f.timing.manchester ? 0 : misfit(f, d, i, end);
@@ -890,6 +1127,18 @@ bool isAirConFamily(std::string_view name, const char** canonical) {
   const Family* f = familyNamed(name);
   if (f != nullptr && canonical != nullptr) *canonical = f->name;
   return f != nullptr;
+}
+
+bool airConReadsMessagesOf(std::string_view protocol) {
+  for (const Family* f : aircon::families()) {
+    std::string_view rows = f->rowsAlike;
+    while (!rows.empty()) {
+      size_t end = rows.find(' ');
+      if (rows.substr(0, end) == protocol) return true;
+      rows = end == std::string_view::npos ? std::string_view() : rows.substr(end + 1);
+    }
+  }
+  return false;
 }
 
 bool encodeAirCon(std::string_view family, const std::vector<AirConSetting>& settings,
@@ -946,6 +1195,11 @@ bool renderAirCon(std::string_view family, const std::vector<uint8_t>& bytes, Si
     }
   }
   return false;
+}
+
+std::vector<AirConSettingInfo> airConSettingsOf(std::string_view family) {
+  const Family* f = familyNamed(family);
+  return f == nullptr ? std::vector<AirConSettingInfo>() : infosOfName(f->name);
 }
 
 std::string airConSettingsHelp(std::string_view family) {

@@ -7,7 +7,10 @@
 #include "irsignal/captures.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "irsignal/engine.h"
@@ -41,14 +44,17 @@ struct Stream {
 
 // The message or repeat frames at `pos`, or false.
 bool pieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort) {
-  // Where no frame of any protocol can start, nothing is tried (quickReject
-  // says no only with the shortcuts on).
-  if (pos + 1 >= s.n || engine::quickReject(s.d[pos], s.d[pos + 1])) return false;
+  // Only the protocols whose frames can start so are tried (all of them
+  // with the shortcuts off).
+  if (pos + 1 >= s.n) return false;
   const engine::Codings& all = engine::codings();
+  Protocol tried[kProtocolCount];
+  size_t count = all.firstStarts.find(s.d[pos], s.d[pos + 1], s.carrierHz, tried);
   Match best;
   Protocol found = Protocol::kUnknown;
   engine::WalkCache walk;
-  for (Protocol p : all.order) {
+  for (size_t i = 0; i < count; ++i) {
+    Protocol p = tried[i];
     Match m;
     if (engine::matchAt(all.coding[static_cast<int>(p)], s.d, s.n, pos, s.carrierHz, &m, &walk) &&
         (found == Protocol::kUnknown || m.end > best.end)) {
@@ -59,7 +65,9 @@ bool pieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort) {
   Piece::Kind kind = Piece::kMessage;
   if (found == Protocol::kUnknown) {
     kind = Piece::kRepeatFrames;
-    for (Protocol p : all.repeatOrder) {
+    count = all.repeatStarts.find(s.d[pos], s.d[pos + 1], s.carrierHz, tried);
+    for (size_t i = 0; i < count; ++i) {
+      Protocol p = tried[i];
       Match m;
       if (engine::repeatsAt(codingOf(p), s.d, s.n, pos, s.carrierHz, &m)) {
         best = m;
@@ -114,11 +122,22 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
   std::nth_element(marks, marks + count / 2, marks + count);
   int64_t median = marks[count / 2];
   const engine::Codings& all = engine::codings();
+  // The durations from `pos` with the skew taken off, as far as a match
+  // may look: a window that grows where a match looked as far as its end.
+  const size_t rest = s.n - pos;
   std::vector<uint32_t> copy;
   int64_t copied = 0;
-  for (Protocol p : all.order) {
+  auto skewed = [&](int64_t skew, size_t count) {
+    if (copied != skew) copy.clear();
+    copied = skew;
+    copy.reserve(count);
+    for (size_t i = copy.size(); i < count; ++i) {
+      int64_t v = static_cast<int64_t>(s.d[pos + i]) + (i % 2 == 0 ? -skew : skew);
+      copy.push_back(static_cast<uint32_t>(std::max<int64_t>(v, 1)));
+    }
+  };
+  for (Protocol p : all.skewOrder) {
     const Coding& c = all.coding[static_cast<int>(p)];
-    if (c.bitMark == 0) continue;
     int64_t skew = median - c.bitMark;
     int64_t size = skew < 0 ? -skew : skew;
     if (size < kLeastSkewUs || size > std::max<int64_t>(kMostSkewUs, c.bitMark * 3 / 5)) continue;
@@ -130,16 +149,16 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
          !c.firstStart.second.holds(static_cast<uint32_t>(second)))) {
       continue;
     }
-    if (copied != skew) {
-      copy.assign(s.d + pos, s.d + s.n);
-      for (size_t i = 0; i < copy.size(); ++i) {
-        int64_t v = static_cast<int64_t>(copy[i]) + (i % 2 == 0 ? -skew : skew);
-        copy[i] = static_cast<uint32_t>(std::max<int64_t>(v, 1));
-      }
-      copied = skew;
-    }
     Match m;
-    if (!engine::matchAt(c, copy.data(), copy.size(), 0, s.carrierHz, &m)) continue;
+    bool found = false;
+    for (size_t window = std::min<size_t>(rest, 2 * (c.firstSpan + c.repeatSpan));;
+         window = std::min(rest, 2 * window)) {
+      skewed(skew, window);
+      size_t reach = 0;
+      found = engine::matchAt(c, copy.data(), window, 0, s.carrierHz, &m, nullptr, &reach);
+      if (reach <= window || window == rest) break;
+    }
+    if (!found) continue;
     piece->kind = Piece::kMessage;
     piece->message = Message{p, m.params};
     piece->frames = 1 + m.repeats;
@@ -154,7 +173,10 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
 }
 
 std::vector<Piece> readStream(const Stream& s, bool* leadOutShort) {
+  // A piece takes a pair at least: room for them all at once, of which
+  // only what is used is ever touched.
   std::vector<Piece> pieces;
+  pieces.reserve(s.n / 2 + 1);
   *leadOutShort = false;
   size_t pos = 0;
   while (pos + 1 < s.n) {
@@ -167,7 +189,7 @@ std::vector<Piece> readStream(const Stream& s, bool* leadOutShort) {
     pos = piece.end;
     pieces.push_back(piece);
   }
-  return withoutCutFrames(pieces, s);
+  return withoutCutFrames(std::move(pieces), s);
 }
 
 // How many durations the pieces read (messages and repeat frames).
@@ -187,7 +209,8 @@ bool anyUnread(const std::vector<Piece>& pieces) {
 }
 
 // The median of the durations of one kind (`odd`: spaces) up to 1.6 times
-// the shortest of them; -1 where there are none.
+// the shortest of them; -1 where there are none. A short capture's are
+// gathered on the stack.
 int64_t shortMedian(const uint32_t* d, size_t n, bool odd) {
   uint32_t shortest = UINT32_MAX;
   for (size_t i = odd ? 1 : 0; i < n; i += 2) {
@@ -195,12 +218,20 @@ int64_t shortMedian(const uint32_t* d, size_t n, bool odd) {
   }
   if (shortest == UINT32_MAX) return -1;
   uint64_t limit = uint64_t{shortest} * 16 / 10;
-  std::vector<uint32_t> v;
-  for (size_t i = odd ? 1 : 0; i < n; i += 2) {
-    if (d[i] >= 50 && d[i] <= limit) v.push_back(d[i]);
+  constexpr size_t kOnStack = 256;
+  uint32_t onStack[kOnStack];
+  std::vector<uint32_t> onHeap;
+  uint32_t* v = onStack;
+  if (n / 2 + 1 > kOnStack) {
+    onHeap.resize(n / 2 + 1);
+    v = onHeap.data();
   }
-  std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-  return v[v.size() / 2];
+  size_t count = 0;
+  for (size_t i = odd ? 1 : 0; i < n; i += 2) {
+    if (d[i] >= 50 && d[i] <= limit) v[count++] = d[i];
+  }
+  std::nth_element(v, v + count / 2, v + count);
+  return v[count / 2];
 }
 
 // The receiver's skew by the rule in captures.h; 0 where it does not apply.
@@ -239,16 +270,13 @@ bool repeatsFollow(const Message& m, Protocol q, const Params& carried) {
 
 // Joins the pieces of a message and what repeats it after glitches or
 // unread frames: the same message again, or its repeat frames alone.
-std::vector<Piece> joined(const std::vector<Piece>& pieces) {
-  std::vector<Piece> out;
-  for (const Piece& p : pieces) {
-    Piece* last = nullptr;
-    for (auto it = out.rbegin(); it != out.rend(); ++it) {
-      if (it->kind == Piece::kMessage || it->kind == Piece::kRepeatFrames) {
-        last = &*it;
-        break;
-      }
-    }
+std::vector<Piece> joined(std::vector<Piece> pieces) {
+  // Joined in place: the pieces kept are written over the front.
+  size_t kept = 0;
+  size_t lastRead = SIZE_MAX;  // the last message or repeat frames kept
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    Piece* last = lastRead != SIZE_MAX ? &pieces[lastRead] : nullptr;
     if (last != nullptr && last->kind == Piece::kMessage && !last->cut) {
       bool same = p.kind == Piece::kMessage && p.message == last->message;
       bool repeats = p.kind == Piece::kRepeatFrames &&
@@ -260,9 +288,12 @@ std::vector<Piece> joined(const std::vector<Piece>& pieces) {
         continue;
       }
     }
-    out.push_back(p);
+    if (p.kind == Piece::kMessage || p.kind == Piece::kRepeatFrames) lastRead = kept;
+    if (kept != i) pieces[kept] = p;
+    ++kept;
   }
-  return out;
+  pieces.resize(kept);
+  return pieces;
 }
 
 // A frame that a stretched space cut in two can hold a frame of a shorter
@@ -271,64 +302,95 @@ std::vector<Piece> joined(const std::vector<Piece>& pieces) {
 // follows within kCutGapUs, in a capture that holds other frames read.
 constexpr uint32_t kCutGapUs = 15000;
 
+// The messages of a stream's pieces, counted, so that whether it holds a
+// message other than a given one is told without a walk over its pieces.
+class MessageCounts {
+ public:
+  void add(const Message& m, long by) {
+    auto it = counts_.emplace(keyOf(m), 0).first;
+    it->second += by;
+    if (it->second == 0) counts_.erase(it);
+  }
+  // Whether a message other than one counted is counted too.
+  bool manyKinds() const { return counts_.size() >= 2; }
+
+ private:
+  using Key = std::array<uint32_t, 1 + kParamSlots>;
+  static Key keyOf(const Message& m) {
+    Key key{};
+    key[0] = static_cast<uint32_t>(m.protocol);
+    for (int i = 0; i < kParamSlots; ++i) key[1 + static_cast<size_t>(i)] = m.params.slot(i);
+    return key;
+  }
+  std::map<Key, long> counts_;
+};
+
 std::vector<Piece> withoutCutFrames(std::vector<Piece> pieces, const Stream& s) {
   auto setAside = [](Piece::Kind k) { return k == Piece::kUnread || k == Piece::kGlitch; };
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    Piece& p = pieces[i];
-    if (p.kind != Piece::kMessage || p.frames != 1) continue;
-    bool other = false;
-    for (const Piece& q : pieces) {
-      other = other || (q.kind == Piece::kMessage && q.message != p.message) ||
-              q.kind == Piece::kRepeatFrames;
-    }
-    bool after = other && i + 1 < pieces.size() && setAside(pieces[i + 1].kind) &&
-                 s.d[p.end - 1] < kCutGapUs;
-    bool before = i > 0 && setAside(pieces[i - 1].kind) && s.d[p.begin - 1] < kCutGapUs;
-    if (!after && !before) continue;
-    p.kind = Piece::kUnread;
-    if (after) {
-      p.end = pieces[i + 1].end;
-      pieces.erase(pieces.begin() + static_cast<long>(i) + 1);
-    }
-    if (before) {
-      pieces[i - 1].end = p.end;
-      pieces[i - 1].kind = Piece::kUnread;
-      pieces.erase(pieces.begin() + static_cast<long>(i));
-      --i;
-    }
+  MessageCounts messages;
+  bool anyRepeatFrames = false;
+  for (const Piece& q : pieces) {
+    if (q.kind == Piece::kMessage) messages.add(q.message, 1);
+    anyRepeatFrames = anyRepeatFrames || q.kind == Piece::kRepeatFrames;
   }
+  // The pieces kept so far, written over the front of the list: a piece
+  // set aside with the one before it joins that one, and one after it that
+  // joins it is passed over.
+  size_t kept = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    Piece p = pieces[i];
+    if (p.kind == Piece::kMessage && p.frames == 1) {
+      bool other = anyRepeatFrames || messages.manyKinds();
+      bool after = other && i + 1 < pieces.size() && setAside(pieces[i + 1].kind) &&
+                   s.d[p.end - 1] < kCutGapUs;
+      bool before = kept != 0 && setAside(pieces[kept - 1].kind) && s.d[p.begin - 1] < kCutGapUs;
+      if (after || before) {
+        messages.add(p.message, -1);
+        p.kind = Piece::kUnread;
+        if (after) p.end = pieces[++i].end;
+        if (before) {
+          pieces[kept - 1].end = p.end;
+          pieces[kept - 1].kind = Piece::kUnread;
+          continue;
+        }
+      }
+    }
+    pieces[kept++] = p;
+  }
+  pieces.resize(kept);
   return pieces;
 }
 
 // Fills the reading's answer from its pieces: one message, a sequence, or
 // repeat frames alone.
-void answer(Reading* r, const std::vector<Piece>& once, const std::vector<Piece>& repeat,
-            bool onceEmpty) {
-  std::vector<Piece> all = joined(once);
-  std::vector<Piece> tail = joined(repeat);
+void answer(Reading* r, std::vector<Piece> once, std::vector<Piece> repeat, bool onceEmpty) {
+  // The pieces of the once part, then those of the repeat part, kept in
+  // the reading as they are looked at.
+  r->pieces = joined(std::move(once));
+  const size_t onceCount = r->pieces.size();
+  std::vector<Piece> joinedRepeat = joined(std::move(repeat));
+  r->pieces.insert(r->pieces.end(), joinedRepeat.begin(), joinedRepeat.end());
+  const Piece* all = r->pieces.data();
+  const Piece* allEnd = all + onceCount;
+  const Piece* tail = allEnd;
+  const Piece* tailEnd = r->pieces.data() + r->pieces.size();
   std::vector<const Piece*> messages;
-  for (const Piece& p : all) {
-    if (p.kind == Piece::kGlitch) ++r->glitches;
-    if (p.kind == Piece::kUnread) ++r->unreadFrames;
-    if (p.kind == Piece::kMessage) messages.push_back(&p);
+  for (const Piece* p = all; p != tailEnd; ++p) {
+    if (p->kind == Piece::kGlitch) ++r->glitches;
+    if (p->kind == Piece::kUnread) ++r->unreadFrames;
+    if (p->kind == Piece::kMessage && p < allEnd) messages.push_back(p);
   }
-  for (const Piece& p : tail) {
-    if (p.kind == Piece::kGlitch) ++r->glitches;
-    if (p.kind == Piece::kUnread) ++r->unreadFrames;
-  }
-  r->pieces = all;
-  r->pieces.insert(r->pieces.end(), tail.begin(), tail.end());
   Decoded& d = r->decoded;
   if (messages.empty()) {
     // Repeat frames alone, where that is all that was read: after a frame
     // no protocol reads, they may well be another protocol's.
     if (r->unreadFrames != 0) return;
-    for (const Piece& p : all) {
-      if (p.kind != Piece::kRepeatFrames) continue;
-      d.repeatFramesOf = p.message.protocol;
+    for (const Piece* p = all; p != allEnd; ++p) {
+      if (p->kind != Piece::kRepeatFrames) continue;
+      d.repeatFramesOf = p->message.protocol;
       d.onceEmpty = onceEmpty;
-      d.extraFrames = p.frames;
-      d.repeatCut = p.cut;
+      d.extraFrames = p->frames;
+      d.repeatCut = p->cut;
       d.repeatParamsWhole = false;
       break;
     }
@@ -337,19 +399,19 @@ void answer(Reading* r, const std::vector<Piece>& once, const std::vector<Piece>
   const Piece& first = *messages.front();
   bool single = true;
   for (const Piece* p : messages) single = single && p->message == first.message;
-  for (const Piece& p : all) single = single && p.kind != Piece::kRepeatFrames;
+  for (const Piece* p = all; p != allEnd; ++p) single = single && p->kind != Piece::kRepeatFrames;
   // The repeat part: the message's repeat frames, or part of a sequence.
   uint32_t tailFrames = 0;
   bool tailCut = false;
-  for (const Piece& p : tail) {
-    if (p.kind == Piece::kGlitch || p.kind == Piece::kUnread) continue;
-    bool repeats = (p.kind == Piece::kRepeatFrames &&
-                    repeatsFollow(first.message, p.message.protocol, p.message.params)) ||
-                   (p.kind == Piece::kMessage && p.message == first.message &&
+  for (const Piece* p = tail; p != tailEnd; ++p) {
+    if (p->kind == Piece::kGlitch || p->kind == Piece::kUnread) continue;
+    bool repeats = (p->kind == Piece::kRepeatFrames &&
+                    repeatsFollow(first.message, p->message.protocol, p->message.params)) ||
+                   (p->kind == Piece::kMessage && p->message == first.message &&
                     engine::codingOf(first.message.protocol).repeatIsFirst);
     if (!repeats) single = false;
-    tailFrames += p.frames;
-    tailCut = p.cut;
+    tailFrames += p->frames;
+    tailCut = p->cut;
   }
   d = Decoded();
   d.message = first.message;
@@ -360,19 +422,18 @@ void answer(Reading* r, const std::vector<Piece>& once, const std::vector<Piece>
     d.extraFrames = frames - 1;
     d.onceIsFrame = !onceEmpty && frames == 1;
     d.repeatFrames = tailFrames;
-    d.repeatIsRepeatFrame = tailFrames == 1 && !tailCut;
+    // A protocol sent once has no repeat frame: its repeat part is nothing.
+    d.repeatIsRepeatFrame = engine::codingOf(first.message.protocol).repeat.ops.empty()
+                                ? tailFrames == 0
+                                : tailFrames == 1 && !tailCut;
     d.repeatCut = onceEmpty ? messages.back()->cut : tailFrames > 0 ? tailCut : false;
     return;
   }
-  for (const std::vector<Piece>* part : {&all, &tail}) {
-    for (const Piece& p : *part) {
-      if (p.kind == Piece::kMessage || p.kind == Piece::kRepeatFrames) r->sequence.push_back(p);
-    }
+  for (const Piece* p = all; p != tailEnd; ++p) {
+    if (p->kind == Piece::kMessage || p->kind == Piece::kRepeatFrames) r->sequence.push_back(*p);
   }
 }
 
-// Reads the parts frame by frame, with the skew allowed for where that
-// reads more.
 // `d` without its glitches (kGlitchUs): a short duration between two of the
 // other kind merges with them; one at the very start goes with the space
 // after it. Returns how many there were; `out` is filled only when any.
@@ -398,6 +459,8 @@ uint32_t withoutGlitches(const uint32_t* d, size_t n, std::vector<uint32_t>* out
   return glitches;
 }
 
+// Reads the parts frame by frame, with the skew allowed for where that
+// reads more.
 void readByFrames(const engine::Parts& parts, Reading* r) {
   r->byFrames = true;
   bool onceEmpty = parts.onceCount == 0;
@@ -427,7 +490,7 @@ void readByFrames(const engine::Parts& parts, Reading* r) {
       for (Piece& p : looped) p.end = std::min(p.end, once.n);
       once.n = loop.size();
       once.d = loop.data();
-      first = looped;
+      first = std::move(looped);
       shortOnce = shortLoop;
       r->looped = true;
     }
@@ -441,8 +504,8 @@ void readByFrames(const engine::Parts& parts, Reading* r) {
       std::vector<Piece> firstSkewed = readStream({a.data(), a.size(), parts.carrierHz}, &shortA);
       std::vector<Piece> secondSkewed = readStream({b.data(), b.size(), parts.carrierHz}, &shortB);
       if (readCount(firstSkewed) + readCount(secondSkewed) > readCount(first) + readCount(second)) {
-        first = firstSkewed;
-        second = secondSkewed;
+        first = std::move(firstSkewed);
+        second = std::move(secondSkewed);
         shortOnce = shortA;
         shortRepeat = shortB;
         r->skewUs = skew;
@@ -456,21 +519,29 @@ void readByFrames(const engine::Parts& parts, Reading* r) {
       if (r->skewUs == 0 && p.skewUs != 0) r->skewUs = p.skewUs;
     }
   }
-  answer(r, first, second, onceEmpty);
+  answer(r, std::move(first), std::move(second), onceEmpty);
   r->glitches += glitches + repeatGlitches;
   if (r->decoded.message.protocol == Protocol::kUnknown) r->decoded.nearMiss = nearMiss;
 }
 
-Reading readParts(const engine::Parts& parts, const Decoded& whole) {
+Reading readParts(const engine::Parts& parts, const Decoded& whole,
+                  ReadDepth depth = ReadDepth::kWhole) {
   Reading r;
   r.decoded = whole;
+  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
+  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
   if (whole.message.protocol != Protocol::kUnknown || whole.repeatFramesOf != Protocol::kUnknown) {
+    // A row's message that an air conditioner's family reads too is the
+    // family's, which says what the message sets.
+    if (whole.message.protocol != Protocol::kUnknown &&
+        airConReadsMessagesOf(protocolInfo(whole.message.protocol).name) &&
+        readAirCon(head, headCount, &r.airCon)) {
+      r.decoded = Decoded{};
+    }
     return r;
   }
   if (parts.onceCount + parts.repeatCount < 2) return r;
-  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
-  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
-  if (readAirCon(head, headCount, &r.airCon)) return r;
+  if (readAirCon(head, headCount, &r.airCon) || depth == ReadDepth::kFamilies) return r;
   readByFrames(parts, &r);
   if (!r.named() && r.decoded.repeatFramesOf == Protocol::kUnknown) {
     r.structure = structureOf(head, headCount);
@@ -509,13 +580,8 @@ bool readCode(std::string_view text, Reading* reading, std::string* error) {
   return true;
 }
 
-Reading readBursts(const ProntoCode& code, const uint16_t* bursts) {
-  Decoded whole = decodeBursts(code, bursts);
-  if (whole.message.protocol != Protocol::kUnknown || whole.repeatFramesOf != Protocol::kUnknown) {
-    Reading r;
-    r.decoded = whole;
-    return r;
-  }
+Reading readBursts(const ProntoCode& code, const uint16_t* bursts, ReadDepth depth) {
+  // The durations, converted once for decode() and the reading after it.
   constexpr size_t kOnStack = 512;
   uint32_t onStack[kOnStack];
   std::vector<uint32_t> onHeap;
@@ -527,9 +593,9 @@ Reading readBursts(const ProntoCode& code, const uint16_t* bursts) {
   }
   prontoMicrosOf(bursts, count, code.carrierWord, micros);
   size_t onceCount = 2 * size_t{code.onceCount};
-  return readParts(engine::Parts{prontoCarrierHz(code.carrierWord), micros, onceCount,
-                                 micros + onceCount, count - onceCount},
-                   whole);
+  engine::Parts parts{prontoCarrierHz(code.carrierWord), micros, onceCount, micros + onceCount,
+                      count - onceCount};
+  return readParts(parts, engine::decodeParts(parts), depth);
 }
 
 }  // namespace irsignal

@@ -6,6 +6,7 @@
 // off for tests, which then get the same answers.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "irsignal/engine.h"
@@ -24,13 +25,14 @@ constexpr uint64_t maskOf(int width) {
 
 // Plays a field's symbols into `sink`, each duration as it is, with the
 // window a duration of a timed symbol must fall in; returns the µs they
-// last.
+// last (those played before the sink failed, where it did).
 template <class Sink>
 uint64_t putSymbols(Sink& sink, const BitForm& form, uint64_t value, int width, bool msbFirst) {
   int k = form.bitsPerSymbol;
   int symbols = width / k;
   uint64_t total = 0;
-  for (int i = 0; i < symbols; ++i) {
+  // Once the sink has failed, what the rest lasts no longer matters.
+  for (int i = 0; i < symbols && !sink.failed(); ++i) {
     int chunk = msbFirst ? symbols - 1 - i : i;
     size_t s = (value >> (chunk * k)) & (form.symbolCount - 1u);
     const Symbol& symbol = form.symbols[s];
@@ -281,7 +283,12 @@ bool take(Cursor& c, bool isMark, uint32_t us, uint32_t percent, bool mayMerge, 
     uint32_t have = unitsOf(c.d[c.pos], unit) - c.used;
     uint32_t want = unitsOf(us, unit);
     if (want == 0) return true;
-    if (have == want) {
+    // A long duration (Blaupunkt's 44 units between its frames) is held to
+    // the tolerance, not to a whole number of units, as receivers hold it,
+    // unless what follows may run on into it.
+    bool stretched =
+        want >= 8 && have * 4 >= want * 3 && have * 4 <= want * 5 && (have < want || !mayMerge);
+    if (have == want || stretched) {
       ++c.pos;
       c.used = 0;
     } else if (have > want) {
@@ -313,13 +320,44 @@ bool takeGap(Cursor& c) {
   return true;
 }
 
+// The symbol of a timed bit form that `mark` alone tells: the one of the
+// nearest mark among those whose window holds it; -1 where none holds it,
+// or two symbols of that mark do (pulse distance).
+int symbolOfMark(const BitForm& form, uint32_t mark) {
+  int best = -1;
+  uint32_t bestError = UINT32_MAX;
+  bool tied = false;
+  for (int s = 0; s < form.symbolCount; ++s) {
+    if (!form.markWindow[s].holds(mark)) continue;
+    uint32_t nominal = static_cast<uint32_t>(form.symbols[s].us[0]);
+    uint32_t error = mark > nominal ? mark - nominal : nominal - mark;
+    if (error < bestError) {
+      best = s, bestError = error, tied = false;
+    } else if (error == bestError) {
+      tied = true;
+    }
+  }
+  return tied ? -1 : best;
+}
+
 // Reads one symbol of a timed bit form: the one whose mark and space both
 // fit (the nearest, where several do); where none does and `mayMerge`, the
 // first whose mark fits and whose space runs on into the space after it.
+// Where `mayMerge` and the symbol's space is the last duration of the
+// durations walked, the gap after it may have been cut with it (a capture's
+// lead-out): the symbol its mark tells is read, its space left to the gap.
 int readTimedSymbol(Cursor& c, const BitForm& form, bool mayMerge) {
   if (c.pos % 2 != 0 || c.pos + 1 >= c.n) return -1;
   uint32_t mark = c.d[c.pos] - c.used;
   uint32_t space = c.d[c.pos + 1];
+  if (mayMerge && c.pos + 2 == c.n) {
+    int s = symbolOfMark(form, mark);
+    if (s >= 0) {
+      c.pos += 1;
+      c.used = static_cast<uint32_t>(-form.symbols[s].us[1]);
+      return s;
+    }
+  }
   int best = -1;
   uint64_t bestError = UINT64_MAX;
   for (int s = 0; s < form.symbolCount; ++s) {
@@ -396,6 +434,31 @@ int readUnitSymbol(Cursor& c, const BitForm& form) {
   return -1;
 }
 
+// Reads `symbols` symbols of one unit each (BitForm::unitMarkSymbol) a
+// run at a time, as readUnitSymbol() reads them one by one: each unit of a
+// mark is the mark's symbol, each unit of a space the other. False where a
+// duration of no whole unit or the end comes first.
+bool readUnitRuns(Cursor& c, const BitForm& form, int symbols, uint64_t* air) {
+  uint64_t bits = 0;
+  for (int read = 0; read < symbols;) {
+    if (c.pos >= c.n) return false;
+    uint32_t have = unitsOf(c.d[c.pos], form.unit) - c.used;
+    if (have == 0) return false;
+    uint32_t taken = std::min<uint32_t>(have, static_cast<uint32_t>(symbols - read));
+    bool isMarkSymbol = (c.pos % 2 == 0) == (form.unitMarkSymbol == 1);
+    if (isMarkSymbol) bits |= maskOf(static_cast<int>(taken)) << read;
+    if (taken == have) {
+      ++c.pos;
+      c.used = 0;
+    } else {
+      c.used += taken;
+    }
+    read += static_cast<int>(taken);
+  }
+  *air = bits;
+  return true;
+}
+
 // Reads a field's symbols into its value.
 bool readField(const Coding& coding, const Op& op, Cursor& c, bool spaceFollows, uint64_t* value) {
   const BitForm& form = coding.bits[op.bits];
@@ -403,7 +466,10 @@ bool readField(const Coding& coding, const Op& op, Cursor& c, bool spaceFollows,
   int symbols = op.width / k;
   uint64_t air = 0;  // symbol i in bits k*i.. (the first sent in the low bits)
   int read = 0;
-  if (form.timed && gFastPaths) {
+  if (form.unitMarkSymbol >= 0 && gFastPaths) {
+    if (!readUnitRuns(c, form, symbols, &air)) return false;
+    read = symbols;
+  } else if (form.timed && gFastPaths) {
     bool fits = false;
     int plain = spaceFollows ? symbols - 1 : symbols;
     if (plain > 0 && readTimedBulk(c, form, plain, &air, &fits)) {
@@ -446,12 +512,22 @@ bool walkFrame(const Coding& coding, const Frame& frame, Cursor& c, Params* p, b
       case Op::kAssign:
         break;
       case Op::kMark:
-        if (!take(c, true, op.us, percent, false, units)) return false;
+      case Op::kSpace: {
+        bool isMark = op.kind == Op::kMark;
+        if (!isMark && op.endsFrame) {
+          if (!takeGap(c)) return false;
+          break;
+        }
+        // Read in units, the next item may run on into this duration.
+        bool runsOn = false;
+        for (size_t k = i + 1; units != 0 && k < ops.size(); ++k) {
+          if (ops[k].kind == Op::kAssign) continue;
+          runsOn = ops[k].kind == Op::kField || ops[k].kind == op.kind;
+          break;
+        }
+        if (!take(c, isMark, op.us, percent, runsOn, units)) return false;
         break;
-      case Op::kSpace:
-        if (op.endsFrame ? !takeGap(c) : !take(c, false, op.us, percent, false, units))
-          return false;
-        break;
+      }
       case Op::kExtent: {
         if (!takeGap(c)) return false;
         bool last = true;
@@ -475,6 +551,13 @@ bool walkFrame(const Coding& coding, const Frame& frame, Cursor& c, Params* p, b
           uint64_t bits = (op.complement ? ~value : value) & op.storeMask;
           uint32_t& param = p->slot(op.store);
           param |= static_cast<uint32_t>(bits << op.shift);
+        }
+        for (int k = 0; store && k < op.partCount; ++k) {
+          const FieldPart& part = coding.parts[op.firstPart + k];
+          if (part.store < 0 || part.storeMask == 0) continue;
+          uint64_t bits = (value >> part.offset) & maskOf(part.width);
+          bits = (part.complement ? ~bits : bits) & part.storeMask;
+          p->slot(part.store) |= static_cast<uint32_t>(bits << part.shift);
         }
         break;
       }
@@ -525,13 +608,19 @@ bool partMatches(const Coding& coding, Env& env, const uint32_t* part, size_t n,
 }
 
 // Walks repeat frames until the end of the part; false if one does not fit.
+// Every frame sends a mark and a space, so one walked within a single
+// duration (a mark of seconds read as a run of one-unit bits) is none: the
+// walk stops there rather than take a frame per few units of it.
 bool walkRepeats(const Coding& coding, Cursor& c, uint32_t* count, size_t* lastCut) {
   *count = 0;
   *lastCut = coding.repeat.ops.size();
   if (coding.repeat.ops.empty()) return c.pos >= c.n;
   while (c.pos < c.n) {
     if (*lastCut != coding.repeat.ops.size()) return false;  // a cut frame ends the part
-    if (!walkFrame(coding, coding.repeat, c, nullptr, false, lastCut)) return false;
+    size_t from = c.pos;
+    if (!walkFrame(coding, coding.repeat, c, nullptr, false, lastCut) || c.pos == from) {
+      return false;
+    }
     ++*count;
   }
   return true;
@@ -548,7 +637,25 @@ struct FirstWalk {
 };
 
 bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
-                Protocol* nearMiss);
+                Protocol* nearMiss, bool leave = true);
+
+// Tries `fits` on the walked parameters; where the first frame sends some
+// bits of a parameter only through a check (Coding::hiddenMask), on each
+// value of them in turn. True, `*p` the parameters that fit, when one does.
+template <class Fits>
+bool withHiddenBits(const Coding& coding, Params* p, Fits fits) {
+  if (coding.hiddenMask == 0) return fits(*p);
+  uint32_t& slot = p->slot(coding.hiddenSlot);
+  const uint32_t base = slot & ~coding.hiddenMask;
+  uint32_t v = 0;
+  do {
+    slot = base | v;
+    if (fits(*p)) return true;
+    v = (v - coding.hiddenMask) & coding.hiddenMask;
+  } while (v != 0);
+  slot = base;
+  return false;
+}
 
 // Whether the protocol that `coding` leaves its messages to claims the parts.
 bool leftToOther(const Coding& coding, const Parts& parts) {
@@ -563,9 +670,10 @@ bool leftToOther(const Coding& coding, const Parts& parts) {
 // Decodes as `coding` alone: true, with `*result` filled in, when it claims
 // the parts; false otherwise, with `*nearMiss` set to the protocol when the
 // structure fits but the rest does not (left alone otherwise). `walk` (may
-// be null) keeps the first frame's walk for the next protocol.
+// be null) keeps the first frame's walk for the next protocol. `leave`:
+// false where a message it leaves to another row is claimed all the same.
 bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
-                Protocol* nearMiss) {
+                Protocol* nearMiss, bool leave) {
   if (!coding.usable || !carrierFits(coding, parts.carrierHz)) return false;
   const bool onceEmpty = parts.onceCount == 0;
   const uint32_t* head = onceEmpty ? parts.repeat : parts.once;
@@ -587,7 +695,7 @@ bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decod
     walk->fits = walkFrame(coding, coding.first, walk->after, &walk->params, true);
   }
   if (!walk->fits) return false;
-  const Params& p = walk->params;
+  Params p = walk->params;
   Cursor c = walk->after;
   uint32_t headRepeats = 0;
   size_t headCut = 0;
@@ -600,22 +708,27 @@ bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decod
   }
 
   // The structure fits; now the message must render to these durations.
-  Env env(coding);
-  env.setParams(coding, p);
-  if (!inRange(coding, p) ||
-      !partMatches(coding, env, head, headCount, true, headRepeats, headCut) ||
-      (tailRepeats > 0 &&
-       !partMatches(coding, env, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut))) {
+  bool fits = withHiddenBits(coding, &p, [&](const Params& tried) {
+    Env env(coding);
+    env.setParams(coding, tried);
+    return inRange(coding, tried) &&
+           partMatches(coding, env, head, headCount, true, headRepeats, headCut) &&
+           (tailRepeats == 0 ||
+            partMatches(coding, env, parts.repeat, parts.repeatCount, false, tailRepeats, tailCut));
+  });
+  if (!fits) {
     *nearMiss = coding.protocol;
     return false;
   }
-  if (leftToOther(coding, parts)) return false;
+  if (leave && leftToOther(coding, parts)) return false;
   *result = Decoded();
   result->message.protocol = coding.protocol;
   result->message.params = p;
   size_t whole = coding.repeat.ops.size();
   result->onceIsFrame = !onceEmpty && headRepeats == 0;
-  result->repeatIsRepeatFrame = !onceEmpty && tailRepeats == 1 && tailCut == whole;
+  // A protocol sent once has no repeat frame: its repeat part is nothing.
+  result->repeatIsRepeatFrame =
+      !onceEmpty && (whole == 0 ? parts.repeatCount == 0 : tailRepeats == 1 && tailCut == whole);
   result->onceEmpty = onceEmpty;
   result->extraFrames = headRepeats;
   result->repeatFrames = tailRepeats;
@@ -691,39 +804,176 @@ bool repeatCarriesParams(const Coding& coding) {
 
 // --- Tables worked out once -------------------------------------------------
 
+// The units the first two durations of a frame read in units can hold: a
+// frame's opening items run through with every value a field may take,
+// marks and spaces merging as the walk merges them. False where that
+// cannot be told: an item read otherwise than in the coding's units, or
+// more than a few hundred units in a run.
+struct RunRanges {
+  uint32_t firstLo = UINT32_MAX, firstHi = 0;
+  uint32_t secondLo = UINT32_MAX, secondHi = 0;
+  bool firstOpen = false;   // the first may run on past the frame
+  bool secondOpen = false;  // the second runs into a gap, or past the frame
+};
+
+bool runRangesOf(const Coding& c, const Frame& frame, RunRanges* out) {
+  constexpr uint32_t kMostUnits = 255;
+  // Where the walk may be: in the first duration (a mark) or the second (a
+  // space), with this many units of it taken; past both is not kept.
+  std::vector<uint8_t> now(2 * (kMostUnits + 1), 0), next(now.size(), 0);
+  auto at = [](uint32_t phase, uint32_t units) { return phase * (kMostUnits + 1) + units; };
+  now[at(0, 0)] = 1;
+  RunRanges r;
+  bool fits = true;
+  // One duration of `units` units, a mark or a space, taken from every place.
+  auto step = [&](bool isMark, uint32_t units) {
+    if (units == 0) return;
+    std::fill(next.begin(), next.end(), 0);
+    for (uint32_t phase = 0; phase < 2; ++phase) {
+      for (uint32_t u = 0; u <= kMostUnits; ++u) {
+        if (now[at(phase, u)] == 0) continue;
+        bool same = (phase == 0) == isMark;
+        if (same) {
+          if (u + units > kMostUnits) {
+            fits = false;
+            return;
+          }
+          next[at(phase, u + units)] = 1;
+        } else if (phase == 0) {
+          if (u == 0) continue;  // a part starts with a mark
+          r.firstLo = std::min(r.firstLo, u);
+          r.firstHi = std::max(r.firstHi, u);
+          next[at(1, units)] = 1;
+        } else {
+          r.secondLo = std::min(r.secondLo, u);
+          r.secondHi = std::max(r.secondHi, u);
+        }
+      }
+    }
+    now.swap(next);
+  };
+  auto anyLeft = [&]() { return std::find(now.begin(), now.end(), 1) != now.end(); };
+  auto unitsOfUs = [&](int32_t us) {
+    uint32_t magnitude = static_cast<uint32_t>(us < 0 ? -us : us);
+    return (magnitude + c.unit / 2) / c.unit;
+  };
+  for (const Op& op : frame.ops) {
+    if (!fits || !anyLeft()) break;
+    switch (op.kind) {
+      case Op::kAssign:
+        break;
+      case Op::kMark:
+      case Op::kSpace:
+        if (op.tag == kLeadIn) return false;
+        if (op.endsFrame) {
+          // The gap: whatever is left of the space, however long.
+          for (uint32_t u = 0; u <= kMostUnits; ++u) {
+            if (now[at(0, u)] != 0 && u != 0) {
+              r.firstLo = std::min(r.firstLo, u);
+              r.firstHi = std::max(r.firstHi, u);
+            }
+          }
+          r.secondOpen = true;
+          std::fill(now.begin(), now.end(), 0);
+          break;
+        }
+        step(op.kind == Op::kMark, unitsOfUs(static_cast<int32_t>(op.us)));
+        break;
+      case Op::kExtent:
+        for (uint32_t u = 1; u <= kMostUnits; ++u) {
+          if (now[at(0, u)] != 0) {
+            r.firstLo = std::min(r.firstLo, u);
+            r.firstHi = std::max(r.firstHi, u);
+          }
+        }
+        r.secondOpen = true;
+        std::fill(now.begin(), now.end(), 0);
+        break;
+      case Op::kField: {
+        const BitForm& form = c.bits[op.bits];
+        if (form.timed || form.unit != c.unit) return false;
+        // The walk reads any symbol, a constant field's too (the comparison
+        // after it holds the value): every symbol, from the same places.
+        int symbols = op.width / form.bitsPerSymbol;
+        for (int i = 0; i < symbols && fits; ++i) {
+          std::vector<uint8_t> before = now, merged(now.size(), 0);
+          for (size_t s = 0; s < form.symbolCount; ++s) {
+            now = before;
+            for (int d = 0; d < form.symbols[s].count; ++d) {
+              int32_t us = form.symbols[s].us[d];
+              step(us > 0, unitsOfUs(us));
+            }
+            for (size_t x = 0; x < now.size(); ++x) merged[x] |= now[x];
+          }
+          now = merged;
+        }
+        break;
+      }
+    }
+  }
+  if (!fits) return false;
+  // What is left runs on past the frame, into whatever follows it.
+  for (uint32_t u = 1; u <= kMostUnits; ++u) {
+    if (now[at(0, u)] != 0) {
+      r.firstLo = std::min(r.firstLo, u);
+      r.firstOpen = true;
+      r.secondOpen = true;
+    }
+    if (now[at(1, u)] != 0) r.secondOpen = true;
+  }
+  if (r.firstLo == UINT32_MAX) return false;
+  if (r.secondLo == UINT32_MAX) r.secondLo = 1;
+  *out = r;
+  return true;
+}
+
+// The µs that read as `lo` to `hi` whole units of `unit`.
+Window unitsWindow(uint32_t lo, uint32_t hi, uint32_t unit) {
+  Window w;
+  w.lo = lo * unit >= unit / 2 ? lo * unit - unit / 2 : 0;
+  w.hi = (hi + 1) * unit - unit / 2 - 1;
+  return w;
+}
+
 FrameStart frameStartOf(const Coding& c, const Frame& frame) {
   FrameStart start;
   size_t i = 0;
   const std::vector<Op>& ops = frame.ops;
   while (i < ops.size() && ops[i].kind == Op::kAssign) ++i;
-  if (i + 2 >= ops.size()) return start;
+  if (i >= ops.size()) return start;
   const Op& first = ops[i];
-  const Op& second = ops[i + 1];
-  if (first.kind == Op::kMark) {
-    if (first.tag == kLeadIn) {
-      start.first = windowOf(first.us, kWalkLeadInTolerancePercent);
-      start.second = windowOf(second.us, kWalkLeadInTolerancePercent);
-    } else if (c.unitsMode && second.kind == Op::kField && c.bits[second.bits].unit == c.unit) {
-      // Read in units: the mark's own, and at most the units of a symbol
-      // that opens with a mark.
-      const BitForm& form = c.bits[second.bits];
-      uint32_t extra = 0;
-      for (int s = 0; s < form.symbolCount; ++s) {
-        if (form.symbols[s].us[0] > 0) {
-          extra = std::max(extra, static_cast<uint32_t>(form.symbols[s].us[0]) / c.unit);
-        }
-      }
-      uint32_t units = (first.us + c.unit / 2) / c.unit;
-      start.first.lo = units * c.unit - c.unit / 2;
-      start.first.hi = (units + extra + 1) * c.unit - c.unit / 2 - 1;
-    }
+  if (first.kind == Op::kMark && first.tag == kLeadIn) {
+    if (i + 2 >= ops.size()) return start;
+    start.first = windowOf(first.us, kWalkLeadInTolerancePercent);
+    start.second = windowOf(ops[i + 1].us, kWalkLeadInTolerancePercent);
   } else if (first.kind == Op::kField && c.bits[first.bits].timed) {
+    // The marks of its symbols, and their spaces where the first symbol's
+    // space cannot run on into what follows.
     const BitForm& form = c.bits[first.bits];
     start.first = form.markWindow[0];
+    start.second = form.spaceWindow[0];
     for (int s = 1; s < form.symbolCount; ++s) {
       start.first.lo = std::min(start.first.lo, form.markWindow[s].lo);
       start.first.hi = std::max(start.first.hi, form.markWindow[s].hi);
+      start.second.lo = std::min(start.second.lo, form.spaceWindow[s].lo);
+      start.second.hi = std::max(start.second.hi, form.spaceWindow[s].hi);
     }
+    // The space is bounded only where it cannot run on: a field of two
+    // symbols or more, or one followed by a mark or a timed field.
+    size_t next = i + 1;
+    while (next < ops.size() && ops[next].kind == Op::kAssign) ++next;
+    bool alone =
+        first.width / form.bitsPerSymbol >= 2 ||
+        (next < ops.size() && (ops[next].kind == Op::kMark ||
+                               (ops[next].kind == Op::kField && c.bits[ops[next].bits].timed)));
+    if (!alone) start.second = Window();
+  } else if (c.unitsMode) {
+    RunRanges runs;
+    if (!runRangesOf(c, frame, &runs)) return start;
+    start.first = unitsWindow(runs.firstLo, runs.firstOpen ? runs.firstLo : runs.firstHi, c.unit);
+    if (runs.firstOpen) start.first.hi = UINT32_MAX;
+    start.second = unitsWindow(runs.secondLo, runs.secondOpen ? runs.secondLo : runs.secondHi, c.unit);
+    if (runs.secondOpen) start.second.hi = UINT32_MAX;
   }
   return start;
 }
@@ -734,6 +984,22 @@ uint32_t playedCount(const Coding& c, const Frame& frame) {
   env.setParams(c, Params());
   emitFrame(c, frame, env, sink);
   return static_cast<uint32_t>(sink.count);
+}
+
+// How far a walk of `frame` may look past its start (Coding::firstSpan).
+uint32_t spanOf(const Coding& c, const Frame& frame) {
+  uint32_t span = 1;  // the end looked for after the last item
+  for (const Op& op : frame.ops) {
+    if (op.kind == Op::kField) {
+      const BitForm& form = c.bits[op.bits];
+      uint32_t longest = 0;
+      for (int s = 0; s < form.symbolCount; ++s) longest = std::max<uint32_t>(longest, form.symbols[s].count);
+      span += op.width / form.bitsPerSymbol * longest;
+    } else if (op.kind != Op::kAssign) {
+      ++span;
+    }
+  }
+  return span;
 }
 
 FrameCounts frameCountsOf(const Coding& c) {
@@ -756,21 +1022,6 @@ bool allTimed(const Coding& c) {
     }
   }
   return true;
-}
-
-// Whether a part that opens with `d0` and `d1` can open any protocol's
-// first frame or repeat frame: when it cannot, decode() claims nothing and
-// finds no near miss, whatever follows.
-bool anyFrameStarts(uint32_t d0, uint32_t d1) {
-  if (!gFastPaths) return true;
-  const Codings& all = codings();
-  for (Protocol p : all.order) {
-    const Coding& c = codingOf(p);
-    for (const FrameStart* start : {&c.firstStart, &c.repeatStart}) {
-      if (start->first.holds(d0) && start->second.holds(d1)) return true;
-    }
-  }
-  return false;
 }
 
 // Whether `frame`, rendered with `env`, matches the `n` durations at `d` by
@@ -813,7 +1064,8 @@ void followRepeats(const Coding& coding, const uint32_t* d, size_t n, Env& env, 
 }  // namespace
 
 bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
-             Match* match, WalkCache* cache) {
+             Match* match, WalkCache* cache, size_t* reach) {
+  if (reach != nullptr) *reach = std::max(*reach, pos + coding.firstSpan);
   if (!coding.usable || pos + 2 > n || !carrierFits(coding, carrierHz)) return false;
   if (gFastPaths && !startsLike(coding.firstStart, d + pos, n - pos)) return false;
   WalkCache own;
@@ -829,21 +1081,28 @@ bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint
   }
   Cursor c{d + pos, n - pos, cache->end, 0};
   Params p = cache->params;
-  if (!cache->fits || !cache->whole || !inRange(coding, p)) return false;
+  if (!cache->fits || !cache->whole) return false;
   Env env(coding);
-  env.setParams(coding, p);
   bool shortGap = false;
-  if (!frameMatches(coding, coding.first, env, d + pos, c.pos, pos + c.pos == n, &shortGap)) {
-    return false;
-  }
+  bool fits = withHiddenBits(coding, &p, [&](const Params& tried) {
+    env = Env(coding);
+    env.setParams(coding, tried);
+    return inRange(coding, tried) &&
+           frameMatches(coding, coding.first, env, d + pos, c.pos, pos + c.pos == n, &shortGap);
+  });
+  if (!fits) return false;
   Match m;
   m.params = p;
   m.end = pos + c.pos;
   m.leadOutShort = shortGap && m.end == n;
   followRepeats(coding, d, n, env, &m);
+  if (reach != nullptr) *reach = std::max(*reach, m.end + coding.repeatSpan);
   for (Protocol to : coding.leavesTo) {
     Match other;
-    if (matchAt(codingOf(to), d, n, pos, carrierHz, &other) && other.end >= m.end) return false;
+    if (matchAt(codingOf(to), d, n, pos, carrierHz, &other, nullptr, reach) &&
+        other.end >= m.end) {
+      return false;
+    }
   }
   *match = m;
   return true;
@@ -901,6 +1160,71 @@ void renderFrame(const Coding& coding, const Frame& frame, Env& env, std::vector
   emitFrame(coding, frame, env, sink);
 }
 
+void StartIndex::build(const Coding* codings, const std::vector<Protocol>& list,
+                       bool repeatFrames) {
+  list_ = list;
+  auto startOf = [&](Protocol p) -> const FrameStart& {
+    const Coding& c = codings[static_cast<int>(p)];
+    return repeatFrames ? c.repeatStart : c.firstStart;
+  };
+  // Every window of a first duration starts a range and ends one, so that
+  // each window holds a range whole or not at all.
+  from_ = {0};
+  for (Protocol p : list) {
+    const Window& w = startOf(p).first;
+    from_.push_back(w.lo);
+    if (w.hi != UINT32_MAX) from_.push_back(w.hi + 1);
+  }
+  std::sort(from_.begin(), from_.end());
+  from_.erase(std::unique(from_.begin(), from_.end()), from_.end());
+  begins_.clear();
+  entries_.clear();
+  for (uint32_t lo : from_) {
+    begins_.push_back(static_cast<uint32_t>(entries_.size()));
+    for (Protocol p : list) {
+      const Coding& c = codings[static_cast<int>(p)];
+      const FrameStart& start = startOf(p);
+      if (start.first.holds(lo)) {
+        entries_.push_back(Entry{start.second, c.carrierFrom, c.carrierBelow, p});
+      }
+    }
+  }
+  begins_.push_back(static_cast<uint32_t>(entries_.size()));
+}
+
+const StartIndex::Entry* StartIndex::range(uint32_t d0, const Entry** end) const {
+  size_t k = static_cast<size_t>(std::upper_bound(from_.begin(), from_.end(), d0) -
+                                 from_.begin()) - 1;
+  *end = entries_.data() + begins_[k + 1];
+  return entries_.data() + begins_[k];
+}
+
+size_t StartIndex::find(uint32_t d0, uint32_t d1, uint32_t hz, Protocol* out) const {
+  if (!gFastPaths) {
+    std::copy(list_.begin(), list_.end(), out);
+    return list_.size();
+  }
+  const Entry* end = nullptr;
+  size_t count = 0;
+  for (const Entry* e = range(d0, &end); e != end; ++e) {
+    if (!e->second.holds(d1) || (e->carrierBelow != 0 && hz >= e->carrierBelow) ||
+        (e->carrierFrom != 0 && hz < e->carrierFrom)) {
+      continue;
+    }
+    out[count++] = e->protocol;
+  }
+  return count;
+}
+
+bool StartIndex::any(uint32_t d0, uint32_t d1) const {
+  if (!gFastPaths) return !list_.empty();
+  const Entry* end = nullptr;
+  for (const Entry* e = range(d0, &end); e != end; ++e) {
+    if (e->second.holds(d1)) return true;
+  }
+  return false;
+}
+
 void finish(Codings& all) {
   for (int i = 1; i < kProtocolCount; ++i) {
     Coding& c = all.coding[i];
@@ -910,6 +1234,16 @@ void finish(Codings& all) {
     c.repeatStart = frameStartOf(c, c.repeat);
     c.timed = allTimed(c);
     c.counts = frameCountsOf(c);
+    c.firstSpan = spanOf(c, c.first);
+    c.repeatSpan = spanOf(c, c.repeat);
+    for (BitForm& form : c.bits) {
+      const Symbol* s = form.symbols;
+      bool runs = !form.timed && form.unit != 0 && form.symbolCount == 2 && s[0].count == 1 &&
+                  s[1].count == 1 && (s[0].us[0] > 0) != (s[1].us[0] > 0) &&
+                  unitsOf(static_cast<uint32_t>(std::abs(s[0].us[0])), form.unit) == 1 &&
+                  unitsOf(static_cast<uint32_t>(std::abs(s[1].us[0])), form.unit) == 1;
+      form.unitMarkSymbol = static_cast<int8_t>(!runs ? -1 : s[0].us[0] > 0 ? 0 : 1);
+    }
     for (const Op& op : c.first.ops) {
       if (op.kind != Op::kField) continue;
       const BitForm& form = c.bits[op.bits];
@@ -927,7 +1261,8 @@ void finish(Codings& all) {
     for (int k = 1; k < i; ++k) {
       const Coding& other = all.coding[k];
       if (other.usable && other.unitsMode == c.unitsMode && other.unit == c.unit &&
-          sameOps(other.first.ops, c.first.ops, false) && other.bits.size() == c.bits.size()) {
+          sameOps(other.first.ops, c.first.ops, false) && other.bits.size() == c.bits.size() &&
+          other.parts == c.parts) {
         bool sameBits = true;
         for (size_t b = 0; b < c.bits.size() && sameBits; ++b) {
           for (int s = 0; s < c.bits[b].symbolCount && sameBits; ++s) {
@@ -957,6 +1292,44 @@ void finish(Codings& all) {
     }
     if (!seen) all.repeatOrder.push_back(p);
   }
+  all.firstStarts.build(all.coding, all.order, false);
+  all.repeatStarts.build(all.coding, all.repeatOrder, true);
+  for (Protocol p : all.order) {
+    if (all.coding[static_cast<int>(p)].bitMark != 0) all.skewOrder.push_back(p);
+  }
+}
+
+// Whether the parts' first durations are `message`'s rendering, each to
+// within a carrier period (what Pronto text rounds to; 30 µs without a
+// carrier), the gap after the last aside.
+bool rendersAs(const Message& message, const Parts& parts) {
+  Signal signal;
+  if (!encode(message, &signal)) return false;
+  const Durations& mine = parts.onceCount != 0 ? signal.once : signal.repeat;
+  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
+  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
+  if (mine.size() > headCount || mine.size() < 2) return false;
+  uint32_t slack = parts.carrierHz != 0 ? 1000000 / parts.carrierHz + 1 : 30;
+  for (size_t i = 0; i + 1 < mine.size(); ++i) {
+    uint32_t off = mine[i] > head[i] ? mine[i] - head[i] : head[i] - mine[i];
+    if (off > slack) return false;
+  }
+  return true;
+}
+
+// A row of another unit leaves its messages to the one that claimed the
+// parts, since both read what real remotes send alike; but where the parts
+// are that row's own rendering and not the claimer's, they are its message.
+void preferExactRival(const Coding& claimed, const Parts& parts, Decoded* result) {
+  for (Protocol rival : claimed.rivals) {
+    Decoded other;
+    Protocol miss = Protocol::kUnknown;
+    if (!decodeWith(codingOf(rival), parts, nullptr, &other, &miss, false)) continue;
+    if (rendersAs(other.message, parts) && !rendersAs(result->message, parts)) {
+      *result = other;
+      return;
+    }
+  }
 }
 
 Decoded decodeParts(const Parts& parts) {
@@ -966,19 +1339,22 @@ Decoded decodeParts(const Parts& parts) {
   if (headCount < 2) return nearest;  // no frame of any protocol is that short
   FirstWalk walk;
   Protocol nearMiss = Protocol::kUnknown;
-  for (Protocol protocol : codings().order) {
-    const Coding& coding = codingOf(protocol);
-    if (gFastPaths &&
-        (!coding.firstStart.first.holds(head[0]) || !coding.firstStart.second.holds(head[1]) ||
-         !carrierFits(coding, parts.carrierHz))) {
-      continue;
-    }
+  const Codings& all = codings();
+  Protocol tried[kProtocolCount];
+  size_t count = all.firstStarts.find(head[0], head[1], parts.carrierHz, tried);
+  for (size_t i = 0; i < count; ++i) {
+    const Coding& coding = codingOf(tried[i]);
     Protocol miss = Protocol::kUnknown;
-    if (decodeWith(coding, parts, &walk, &nearest, &miss)) return nearest;
+    if (decodeWith(coding, parts, &walk, &nearest, &miss)) {
+      if (!coding.rivals.empty()) preferExactRival(coding, parts, &nearest);
+      return nearest;
+    }
     if (nearMiss == Protocol::kUnknown) nearMiss = miss;
   }
   nearest.nearMiss = nearMiss;
-  for (Protocol protocol : codings().repeatOrder) {
+  count = all.repeatStarts.find(head[0], head[1], parts.carrierHz, tried);
+  for (size_t i = 0; i < count; ++i) {
+    Protocol protocol = tried[i];
     const Coding& coding = codingOf(protocol);
     Params carried;
     if (!onlyRepeatFrames(coding, parts, &carried, &nearest)) continue;
@@ -990,12 +1366,15 @@ Decoded decodeParts(const Parts& parts) {
   return nearest;
 }
 
-Decoded decodeAsParts(Protocol protocol, const Parts& parts) {
+Decoded decodeAsParts(Protocol protocol, const Parts& parts, bool leave) {
   Decoded result;
-  decodeWith(codingOf(protocol), parts, nullptr, &result, &result.nearMiss);
+  decodeWith(codingOf(protocol), parts, nullptr, &result, &result.nearMiss, leave);
   return result;
 }
 
-bool quickReject(uint32_t d0, uint32_t d1) { return !anyFrameStarts(d0, d1); }
+bool quickReject(uint32_t d0, uint32_t d1) {
+  const Codings& all = codings();
+  return !all.firstStarts.any(d0, d1) && !all.repeatStarts.any(d0, d1);
+}
 
 }  // namespace irsignal::engine

@@ -69,6 +69,10 @@ struct BitForm {
   // Otherwise (bi-phase and the like) read in whole units of this many µs,
   // as such receivers read: neighbours of one kind merge on the air.
   uint32_t unit = 0;
+  // Of two symbols of one unit each, one a mark and one a space (Lutron's):
+  // the mark's, so that a field of them is read a run at a time; -1 for
+  // any other form.
+  int8_t unitMarkSymbol = -1;
 };
 
 // One operation of a frame.
@@ -88,6 +92,25 @@ struct Op {
   int expr = -1;            // a field's value; what an assignment sets
   int var = -1;             // the variable an assignment sets
   uint32_t us = 0;          // a mark's, a space's, a frame end's µs
+  // A run of fields sent as one (they fill whole symbols only together):
+  // Coding::parts[firstPart...] say where each field's bits lie in it.
+  uint8_t firstPart = 0;
+  uint8_t partCount = 0;
+};
+
+// One field of a run sent as one field: its bits at `offset` in the run's
+// value, stored as a field of its own would store them.
+struct FieldPart {
+  int8_t store = -1;
+  uint64_t storeMask = 0;
+  uint8_t shift = 0;
+  uint8_t width = 0;
+  uint8_t offset = 0;
+  bool complement = false;
+  bool operator==(const FieldPart& o) const {
+    return store == o.store && storeMask == o.storeMask && shift == o.shift && width == o.width &&
+           offset == o.offset && complement == o.complement;
+  }
 };
 struct Frame {
   std::vector<Op> ops;
@@ -119,6 +142,7 @@ struct Coding {
   std::vector<Node> nodes;
   std::vector<Var> vars;
   std::vector<BitForm> bits;
+  std::vector<FieldPart> parts;  // of runs of fields sent as one
   Frame first, repeat;
   bool repeatIsFirst = false;  // the repeat frame is the first frame
   // What a press leaves for the next one: the assignments after the
@@ -131,13 +155,25 @@ struct Coding {
   int preference = 0;
   uint32_t carrierFrom = 0, carrierBelow = 0;
   std::vector<Protocol> leavesTo;  // the protocols it leaves messages both render alike
+  // The rows of another unit that leave their messages to this one
+  // (Lutron's to Multibrackets'): their messages render otherwise, so a
+  // signal that is exactly one's rendering is that one's message.
+  std::vector<Protocol> rivals;
   ProtocolInfo info{};
   std::string paramNames[kParamSlots];
   int defaults[kParamSlots] = {};  // expressions, -1 for none
+  // Bits of a parameter that no field of the first frame sends plainly,
+  // only through a check (G.I.4DTV's D:1:2): the decoder tries each value.
+  int8_t hiddenSlot = -1;
+  uint32_t hiddenMask = 0;
 
   // Worked out from the above once the table is read.
   FrameStart firstStart, repeatStart;
   FrameCounts counts;
+  // How far past its start a walk of each frame may look, in durations (its
+  // items, each symbol at its longest, and the end looked for after them):
+  // a stream cut that far on or later reads the same.
+  uint32_t firstSpan = 0, repeatSpan = 0;
   bool timed = false;  // every bit form timed: counts hold
   int walkGroup = 0;   // codings with the same walk of the first frame share it
   // The one mark every bit of the first frame opens with (pulse distance,
@@ -147,6 +183,38 @@ struct Coding {
   uint8_t loneRepeat = 0;
 };
 
+// The protocols of a list whose frame can start with a part's first two
+// durations, looked up by the range the first one falls in: a part is
+// tried only with those, so that what a place no protocol starts at costs
+// does not grow with the table (a binary search over the ranges, then the
+// few whose windows hold the first duration). With the shortcuts off it
+// gives the whole list.
+class StartIndex {
+ public:
+  // Indexes `list`, in its order, by each protocol's start of its first
+  // frame, or of its repeat frame where `repeatFrames`.
+  void build(const Coding* codings, const std::vector<Protocol>& list, bool repeatFrames);
+  // The protocols whose start holds `d0` and `d1` and whose carrier rule
+  // takes `hz`, in the list's order, into `out` (room for kProtocolCount);
+  // returns how many.
+  size_t find(uint32_t d0, uint32_t d1, uint32_t hz, Protocol* out) const;
+  // Whether any protocol's start holds `d0` and `d1`, whatever the carrier.
+  bool any(uint32_t d0, uint32_t d1) const;
+
+ private:
+  struct Entry {
+    Window second;
+    uint32_t carrierFrom, carrierBelow;
+    Protocol protocol;
+  };
+  // The entries whose first window holds `d0`.
+  const Entry* range(uint32_t d0, const Entry** end) const;
+  std::vector<Protocol> list_;
+  std::vector<uint32_t> from_;    // the ranges' starts, ascending, from 0
+  std::vector<uint32_t> begins_;  // range k's entries: begins_[k] up to begins_[k + 1]
+  std::vector<Entry> entries_;
+};
+
 struct Codings {
   Coding coding[kProtocolCount];
   // Protocols in decode order (by preference), usable ones only.
@@ -154,6 +222,12 @@ struct Codings {
   // Protocols whose repeat frame is not the first, in the order they may
   // claim a signal of repeat frames alone; one per distinct repeat frame.
   std::vector<Protocol> repeatOrder;
+  // `order` by the start of its first frames, `repeatOrder` by the start of
+  // its repeat frames.
+  StartIndex firstStarts, repeatStarts;
+  // The protocols of `order` whose bits all open with one mark (bitMark):
+  // those a frame's own skew is tried with.
+  std::vector<Protocol> skewOrder;
   Codings();
 };
 const Codings& codings();
@@ -185,8 +259,10 @@ struct Parts {
   size_t repeatCount;
 };
 Decoded decodeParts(const Parts& parts);
-Decoded decodeAsParts(Protocol protocol, const Parts& parts);
-// True when no protocol's frame can start with these two durations.
+// As `protocol` alone; `leave`: unless it leaves the message to another row.
+Decoded decodeAsParts(Protocol protocol, const Parts& parts, bool leave = true);
+// True when no protocol's first frame, nor a repeat frame that can be sent
+// alone, can start with these two durations.
 bool quickReject(uint32_t d0, uint32_t d1);
 bool carrierFits(const Coding& coding, uint32_t hz);
 
@@ -215,8 +291,11 @@ struct WalkCache {
 
 // The first frame of `coding` at `pos`, and the repeat frames after it.
 // `cache` (may be null) keeps the walk for the next protocol tried at `pos`.
+// `reach` (may be null) is raised to where the stream may have been looked
+// at, matched or not: the same stream cut at `*reach` or later (n no less)
+// gives the same answer.
 bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
-             Match* match, WalkCache* cache = nullptr);
+             Match* match, WalkCache* cache = nullptr, size_t* reach = nullptr);
 // Repeat frames of `coding` alone at `pos` (a protocol whose repeat frame
 // is not its first frame); `params` what they carry.
 bool repeatsAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,

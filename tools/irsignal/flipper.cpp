@@ -15,8 +15,6 @@ constexpr uint32_t kOddDataGapUs = 100000;
 constexpr uint32_t kMinFrequencyHz = 1000;
 constexpr uint32_t kMaxFrequencyHz = 1000000;
 constexpr uint32_t kMaxDurationUs = 10000000;
-constexpr uint32_t kPanasonicVendor = 0x2002;
-
 // --- Flipper protocols and messages --------------------------------------
 
 uint32_t kaseikyoVendorNibble(uint32_t vendor) {
@@ -24,6 +22,172 @@ uint32_t kaseikyoVendorNibble(uint32_t vendor) {
   return (x ^ (x >> 4)) & 0xF;
 }
 
+// The low `width` bits of `value` in the other order.
+uint32_t reversedBits(uint32_t value, int width) {
+  uint32_t r = 0;
+  for (int i = 0; i < width; ++i) r |= ((value >> i) & 1u) << (width - 1 - i);
+  return r;
+}
+
+Params dsf(uint32_t d, uint32_t s, uint32_t f) {
+  Params p;
+  p.d = d, p.s = s, p.f = f;
+  return p;
+}
+
+// Why a name's address and command are no message of this library.
+using Refusal = std::string (*)(uint32_t address, uint32_t command);
+
+// One Flipper name and one protocol of this library it stands for: the
+// address and command (as the file's little-endian bytes give them) read as
+// a message of `protocol`, and such a message written as an address and a
+// command. The rows of a name are tried in turn; the name's ranges are its
+// first row's, and its last row's refusal says why nothing reads.
+struct FlipperName {
+  const char* name;
+  Protocol protocol;
+  uint32_t maxAddress, maxCommand;
+  bool (*read)(uint32_t a, uint32_t c, Params* p);  // false: not this row's message
+  bool (*write)(const Params& p, uint32_t* a, uint32_t* c);
+  // The name stands for `protocol` alone, its address and command being
+  // the protocol's device (and subdevice) and function: irhost encode takes
+  // it as the protocol's name. `subdeviceIsDevice`: S defaults to D.
+  bool alias;
+  bool subdeviceIsDevice;
+  Refusal refusal;
+};
+
+std::string nec42extRefusal(uint32_t, uint32_t) {
+  return "NEC42ext whose second address or command half is not the complement of the first: no "
+         "protocol here sends it";
+}
+
+std::string kaseikyoRefusal(uint32_t a, uint32_t) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "Kaseikyo vendor 0x%04X: its parity byte is not the Kaseikyo checksum, and no "
+                "protocol here sends it",
+                static_cast<unsigned>((a >> 8) & 0xFFFF));
+  return text;
+}
+
+// The Flipper's Kaseikyo address and command: the six bytes vendor (a >> 8,
+// low byte first), X | genre1 << 4 (genre1 = a >> 4 & 15), genre2 | c << 4
+// (genre2 = a & 15), c >> 4 | id << 6 (id = a >> 24), then the XOR of the
+// three bytes before: Panasonic's D S F for the vendor 0x2002, Kaseikyo's M N
+// D=genre1 S F E for vendors whose X nibble is 0.
+constexpr uint32_t kPanasonicVendor = 0x2002;
+uint32_t kaseikyoS(uint32_t a, uint32_t c) { return (a & 0xF) | (c & 0xF) << 4; }
+uint32_t kaseikyoF(uint32_t a, uint32_t c) { return (c >> 4) | (a >> 24) << 6; }
+uint32_t kaseikyoAddress(uint32_t vendor, uint32_t genre1, const Params& p) {
+  return (p.f >> 6) << 24 | vendor << 8 | genre1 << 4 | (p.s & 0xF);
+}
+uint32_t kaseikyoCommand(const Params& p) { return (p.s >> 4) | (p.f & 0x3F) << 4; }
+
+// clang-format off
+const FlipperName kFlipperNames[] = {
+    {"NEC", Protocol::kNec1, 0xFF, 0xFF,
+     [](uint32_t a, uint32_t c, Params* p) { *p = dsf(a, 255 - a, c); return true; },
+     [](const Params& p, uint32_t* a, uint32_t* c) { *a = p.d, *c = p.f; return p.s == 255 - p.d; },
+     true, false, nullptr},
+    // A 16-bit command whose high byte complements the low one is NEC1's
+    // function; any other, NEC1-f16's.
+    {"NECext", Protocol::kNec1, 0xFFFF, 0xFFFF,
+     [](uint32_t a, uint32_t c, Params* p) {
+       *p = dsf(a & 0xFF, a >> 8, c & 0xFF);
+       return (c >> 8) == (~c & 0xFF);
+     },
+     [](const Params& p, uint32_t* a, uint32_t* c) {
+       *a = p.d | p.s << 8, *c = p.f | (~p.f & 0xFF) << 8;
+       return true;
+     },
+     false, false, nullptr},
+    {"NECext", Protocol::kNec1F16, 0xFFFF, 0xFFFF,
+     [](uint32_t a, uint32_t c, Params* p) { *p = dsf(a & 0xFF, a >> 8, c); return true; },
+     [](const Params& p, uint32_t* a, uint32_t* c) { *a = p.d | p.s << 8, *c = p.f; return true; },
+     false, false, nullptr},
+    {"NEC42", Protocol::kAiwa, 0x1FFF, 0xFF,
+     [](uint32_t a, uint32_t c, Params* p) { *p = dsf(a & 0xFF, a >> 8, c); return true; },
+     [](const Params& p, uint32_t* a, uint32_t* c) { *a = p.d | p.s << 8, *c = p.f; return true; },
+     true, false, nullptr},
+    // The 42 bits D S ~D ~S F ~F: Aiwa's where the halves complement.
+    {"NEC42ext", Protocol::kAiwa, 0x3FFFFFF, 0xFFFF,
+     [](uint32_t a, uint32_t c, Params* p) {
+       uint32_t low = a & 0x1FFF;
+       *p = dsf(low & 0xFF, low >> 8, c & 0xFF);
+       return (a >> 13) == (~low & 0x1FFF) && (c >> 8) == (~c & 0xFF);
+     },
+     nullptr, false, false, nec42extRefusal},
+    {"Samsung32", Protocol::kNecx2, 0xFF, 0xFF,
+     [](uint32_t a, uint32_t c, Params* p) { *p = dsf(a, a, c); return true; },
+     [](const Params& p, uint32_t* a, uint32_t* c) { *a = p.d, *c = p.f; return p.s == p.d; },
+     true, true, nullptr},
+    {"RC5", Protocol::kRc5, 31, 63,
+     [](uint32_t a, uint32_t c, Params* p) { *p = dsf(a, 0, c); return true; },
+     [](const Params& p, uint32_t* a, uint32_t* c) { *a = p.d, *c = p.f; return p.f < 64; },
+     false, false, nullptr},
+    // RC5 with a seventh function bit: the start bit that RC5x's field is.
+    {"RC5X", Protocol::kRc5, 31, 63,
+     [](uint32_t a, uint32_t c, Params* p) { *p = dsf(a, 0, c + 64); return true; },
+     [](const Params& p, uint32_t* a, uint32_t* c) { *a = p.d, *c = p.f - 64; return p.f >= 64; },
+     false, false, nullptr},
+    {"RC6", Protocol::kRc6, 0xFF, 0xFF,
+     [](uint32_t a, uint32_t c, Params* p) { *p = dsf(a, 0, c); return true; },
+     [](const Params& p, uint32_t* a, uint32_t* c) { *a = p.d, *c = p.f; return true; },
+     false, false, nullptr},
+    {"SIRC", Protocol::kSony12, 31, 127,
+     [](uint32_t a, uint32_t c, Params* p) { *p = dsf(a, 0, c); return true; },
+     [](const Params& p, uint32_t* a, uint32_t* c) { *a = p.d, *c = p.f; return true; },
+     true, false, nullptr},
+    {"SIRC15", Protocol::kSony15, 0xFF, 127,
+     [](uint32_t a, uint32_t c, Params* p) { *p = dsf(a, 0, c); return true; },
+     [](const Params& p, uint32_t* a, uint32_t* c) { *a = p.d, *c = p.f; return true; },
+     true, false, nullptr},
+    {"SIRC20", Protocol::kSony20, 0x1FFF, 127,
+     [](uint32_t a, uint32_t c, Params* p) { *p = dsf(a & 31, a >> 5, c); return true; },
+     [](const Params& p, uint32_t* a, uint32_t* c) { *a = p.d | p.s << 5, *c = p.f; return true; },
+     true, false, nullptr},
+    {"Kaseikyo", Protocol::kPanasonic, 0x3FFFFFF, 0x3FF,
+     [](uint32_t a, uint32_t c, Params* p) {
+       *p = dsf(((a >> 4) & 0xF) << 4, kaseikyoS(a, c), kaseikyoF(a, c));
+       return ((a >> 8) & 0xFFFF) == kPanasonicVendor;
+     },
+     [](const Params& p, uint32_t* a, uint32_t* c) {
+       *a = kaseikyoAddress(kPanasonicVendor, p.d >> 4, p), *c = kaseikyoCommand(p);
+       return true;
+     },
+     false, false, nullptr},
+    {"Kaseikyo", Protocol::kKaseikyo, 0x3FFFFFF, 0x3FF,
+     [](uint32_t a, uint32_t c, Params* p) {
+       uint32_t vendor = (a >> 8) & 0xFFFF;
+       *p = dsf((a >> 4) & 0xF, kaseikyoS(a, c), kaseikyoF(a, c));
+       p->e = (p->s ^ p->f) & 0xF;
+       p->m = vendor & 0xFF;
+       p->n = vendor >> 8;
+       return kaseikyoVendorNibble(vendor) == 0;
+     },
+     [](const Params& p, uint32_t* a, uint32_t* c) {
+       *a = kaseikyoAddress(p.m | p.n << 8, p.d, p), *c = kaseikyoCommand(p);
+       return true;
+     },
+     false, false, kaseikyoRefusal},
+    // The Flipper sends RCA's fields least significant bit first.
+    {"RCA", Protocol::kRca, 15, 0xFF,
+     [](uint32_t a, uint32_t c, Params* p) { *p = dsf(reversedBits(a, 4), 0, reversedBits(c, 8)); return true; },
+     [](const Params& p, uint32_t* a, uint32_t* c) {
+       *a = reversedBits(p.d, 4), *c = reversedBits(p.f, 8);
+       return true;
+     },
+     false, false, nullptr},
+    {"Pioneer", Protocol::kPioneer, 0xFF, 0xFF,
+     [](uint32_t a, uint32_t c, Params* p) { *p = dsf(a, 255 - a, c); return true; },
+     [](const Params& p, uint32_t* a, uint32_t* c) { *a = p.d, *c = p.f; return p.s == 255 - p.d; },
+     false, false, nullptr},
+};
+// clang-format on
+
+// Whether a name's address and command are out of its ranges; the reason in
+// `error`.
 bool outOfRange(const FlipperParsed& p, uint32_t maxAddress, uint32_t maxCommand,
                 std::string* error) {
   if (p.address <= maxAddress && p.command <= maxCommand) return false;
@@ -41,17 +205,14 @@ bool outOfRange(const FlipperParsed& p, uint32_t maxAddress, uint32_t maxCommand
   return true;
 }
 
-// The low `width` bits of `value` in the other order.
-uint32_t reversedBits(uint32_t value, int width) {
-  uint32_t r = 0;
-  for (int i = 0; i < width; ++i) r |= ((value >> i) & 1u) << (width - 1 - i);
-  return r;
-}
-
-Params dsf(uint32_t d, uint32_t s, uint32_t f) {
-  Params p;
-  p.d = d, p.s = s, p.f = f;
-  return p;
+// Whether `message`, rendered, decodes as `wanted`: what a message read from
+// a Flipper name is once decoded (a NECext frame of Apple's fields is Apple's).
+bool decodesAs(const Message& message, const Message& wanted) {
+  if (message == wanted) return true;
+  Signal signal;
+  if (!encode(message, &signal)) return false;
+  Decoded decoded = decode(signal);
+  return decoded.onceIsFrame && decoded.repeatIsRepeatFrame && decoded.message == wanted;
 }
 
 // --- Reading --------------------------------------------------------------
@@ -287,145 +448,73 @@ std::string hexBytes(uint32_t value) {
 }  // namespace
 
 bool flipperToMessage(const FlipperParsed& parsed, Message* message, std::string* error) {
-  const std::string& name = parsed.protocol;
-  const uint32_t a = parsed.address;
-  const uint32_t c = parsed.command;
-  Message m;
-  if (name == "NEC") {
-    if (outOfRange(parsed, 0xFF, 0xFF, error)) return false;
-    m = {Protocol::kNec1, dsf(a, 255 - a, c)};
-  } else if (name == "NECext") {
-    if (outOfRange(parsed, 0xFFFF, 0xFFFF, error)) return false;
-    bool complemented = (c >> 8) == (~c & 0xFF);
-    m = {complemented ? Protocol::kNec1 : Protocol::kNec1F16,
-         dsf(a & 0xFF, a >> 8, complemented ? c & 0xFF : c)};
-  } else if (name == "NEC42") {
-    if (outOfRange(parsed, 0x1FFF, 0xFF, error)) return false;
-    m = {Protocol::kAiwa, dsf(a & 0xFF, a >> 8, c)};
-  } else if (name == "NEC42ext") {
-    if (outOfRange(parsed, 0x3FFFFFF, 0xFFFF, error)) return false;
-    uint32_t low = a & 0x1FFF;
-    if ((a >> 13) != (~low & 0x1FFF) || (c >> 8) != (~c & 0xFF)) {
-      if (error != nullptr) {
-        *error =
-            "NEC42ext whose second address or command half is not the complement of the "
-            "first: no protocol here sends it";
-      }
-      return false;
+  const FlipperName* last = nullptr;
+  for (const FlipperName& row : kFlipperNames) {
+    if (parsed.protocol != row.name) continue;
+    if (last == nullptr && outOfRange(parsed, row.maxAddress, row.maxCommand, error)) return false;
+    last = &row;
+    Message m{row.protocol, {}};
+    if (row.read(parsed.address, parsed.command, &m.params)) {
+      *message = m;
+      return true;
     }
-    m = {Protocol::kAiwa, dsf(low & 0xFF, low >> 8, c & 0xFF)};
-  } else if (name == "Samsung32") {
-    if (outOfRange(parsed, 0xFF, 0xFF, error)) return false;
-    m = {Protocol::kNecx2, dsf(a, a, c)};
-  } else if (name == "RC5" || name == "RC5X") {
-    if (outOfRange(parsed, 31, 63, error)) return false;
-    m = {Protocol::kRc5, dsf(a, 0, name == "RC5X" ? c + 64 : c)};
-  } else if (name == "RC6") {
-    if (outOfRange(parsed, 0xFF, 0xFF, error)) return false;
-    m = {Protocol::kRc6, dsf(a, 0, c)};
-  } else if (name == "SIRC") {
-    if (outOfRange(parsed, 31, 127, error)) return false;
-    m = {Protocol::kSony12, dsf(a, 0, c)};
-  } else if (name == "SIRC15") {
-    if (outOfRange(parsed, 0xFF, 127, error)) return false;
-    m = {Protocol::kSony15, dsf(a, 0, c)};
-  } else if (name == "SIRC20") {
-    if (outOfRange(parsed, 0x1FFF, 127, error)) return false;
-    m = {Protocol::kSony20, dsf(a & 31, a >> 5, c)};
-  } else if (name == "Kaseikyo") {
-    if (outOfRange(parsed, 0x3FFFFFF, 0x3FF, error)) return false;
-    uint32_t vendor = (a >> 8) & 0xFFFF;
-    uint32_t genre1 = (a >> 4) & 0xF;
-    uint32_t s = (a & 0xF) | (c & 0xF) << 4;
-    uint32_t f = (c >> 4) | (a >> 24) << 6;
-    if (vendor == kPanasonicVendor) {
-      m = {Protocol::kPanasonic, dsf(genre1 << 4, s, f)};
-    } else if (kaseikyoVendorNibble(vendor) == 0) {
-      m = {Protocol::kKaseikyo, dsf(genre1, s, f)};
-      m.params.e = (s ^ f) & 0xF;
-      m.params.m = vendor & 0xFF;
-      m.params.n = vendor >> 8;
-    } else {
-      if (error != nullptr) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "Kaseikyo vendor 0x%04X: its parity byte is not the Kaseikyo checksum, and "
-                      "no protocol here sends it",
-                      static_cast<unsigned>(vendor));
-        *error = text;
-      }
-      return false;
-    }
-  } else if (name == "RCA") {
-    // The Flipper sends RCA's fields least significant bit first.
-    if (outOfRange(parsed, 15, 0xFF, error)) return false;
-    m = {Protocol::kRca, dsf(reversedBits(a, 4), 0, reversedBits(c, 8))};
-  } else if (name == "Pioneer") {
-    if (outOfRange(parsed, 0xFF, 0xFF, error)) return false;
-    m = {Protocol::kPioneer, dsf(a, 255 - a, c)};
-  } else {
-    if (error != nullptr) *error = "unknown protocol '" + name + "'";
-    return false;
   }
-  *message = m;
-  return true;
+  if (error != nullptr) {
+    *error = last == nullptr            ? "unknown protocol '" + parsed.protocol + "'"
+             : last->refusal != nullptr ? last->refusal(parsed.address, parsed.command)
+                                        : "no protocol here sends it";
+  }
+  return false;
 }
 
 bool messageToFlipper(const Message& message, FlipperParsed* parsed) {
-  const Params& p = message.params;
-  FlipperParsed out;
-  switch (message.protocol) {
-    case Protocol::kNec1:
-      out = p.s == 255 - p.d ? FlipperParsed{"NEC", p.d, p.f}
-                             : FlipperParsed{"NECext", p.d | p.s << 8, p.f | (~p.f & 0xFF) << 8};
-      break;
-    case Protocol::kNec1F16:
-      out = {"NECext", p.d | p.s << 8, p.f};
-      break;
-    case Protocol::kAiwa:
-      out = {"NEC42", p.d | p.s << 8, p.f};
-      break;
-    case Protocol::kNecx2:
-      out = {"Samsung32", p.d, p.f};
-      break;
-    case Protocol::kRc5:
-      out = p.f < 64 ? FlipperParsed{"RC5", p.d, p.f} : FlipperParsed{"RC5X", p.d, p.f - 64};
-      break;
-    case Protocol::kRc6:
-      out = {"RC6", p.d, p.f};
-      break;
-    case Protocol::kSony12:
-      out = {"SIRC", p.d, p.f};
-      break;
-    case Protocol::kSony15:
-      out = {"SIRC15", p.d, p.f};
-      break;
-    case Protocol::kSony20:
-      out = {"SIRC20", p.d | p.s << 5, p.f};
-      break;
-    case Protocol::kPanasonic:
-      out = {"Kaseikyo", (p.f >> 6) << 24 | kPanasonicVendor << 8 | (p.d >> 4) << 4 | (p.s & 0xF),
-             (p.s >> 4) | (p.f & 0x3F) << 4};
-      break;
-    case Protocol::kKaseikyo:
-      out = {"Kaseikyo", (p.f >> 6) << 24 | (p.m | p.n << 8) << 8 | p.d << 4 | (p.s & 0xF),
-             (p.s >> 4) | (p.f & 0x3F) << 4};
-      break;
-    case Protocol::kRca:
-      out = {"RCA", reversedBits(p.d, 4), reversedBits(p.f, 8)};
-      break;
-    case Protocol::kPioneer:
-      out = {"Pioneer", p.d, p.f};
-      break;
-    default:
-      return false;
+  Signal signal;
+  bool rendered = false;
+  for (const FlipperName& row : kFlipperNames) {
+    if (row.write == nullptr) continue;
+    // A message of another row whose frames are this row's protocol's (an
+    // Apple frame NEC1-f16's) is written as that protocol's fields.
+    Params params = message.params;
+    if (row.protocol != message.protocol) {
+      if (!rendered && !encode(message, &signal)) return false;
+      rendered = true;
+      Decoded layout = decodeAsLayout(row.protocol, signal);
+      if (!layout.onceIsFrame || !layout.repeatIsRepeatFrame) continue;
+      params = layout.message.params;
+    }
+    FlipperParsed out{row.name, 0, 0};
+    if (!row.write(params, &out.address, &out.command)) continue;
+    // Only a form that reads back as this very message (this drops toggles,
+    // subdevices the Flipper fixes, and checksums it computes otherwise).
+    Message back;
+    if (out.address > row.maxAddress || out.command > row.maxCommand ||
+        !flipperToMessage(out, &back, nullptr) || !decodesAs(back, message)) {
+      continue;
+    }
+    *parsed = out;
+    return true;
   }
-  // Only a form that reads back as this very message (this drops toggles,
-  // subdevices the Flipper fixes, and checksums it computes otherwise).
-  Message back;
-  if (!flipperToMessage(out, &back, nullptr) || back != message) return false;
-  *parsed = out;
-  return true;
+  return false;
+}
+
+bool flipperProtocolAlias(std::string_view name, Protocol* protocol, bool* subdeviceIsDevice) {
+  for (const FlipperName& row : kFlipperNames) {
+    if (row.alias && equalsNoCase(name, row.name)) {
+      *protocol = row.protocol;
+      *subdeviceIsDevice = row.subdeviceIsDevice;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string flipperProtocolAliases() {
+  std::string names;
+  for (const FlipperName& row : kFlipperNames) {
+    if (!row.alias) continue;
+    names += (names.empty() ? "" : ", ") + std::string(row.name);
+  }
+  return names;
 }
 
 bool readFlipper(std::string_view text, FlipperFile* file, FlipperProblem* error,

@@ -50,39 +50,36 @@ struct FlipperFile {
   std::vector<FlipperProblem> problems;
 };
 
-// The Flipper protocols and the messages they are, parameter by parameter
-// (address a, command c, as the little-endian bytes give them):
-//   NEC        a 0..0xFF, c 0..0xFF      NEC1 D=a S=255-a F=c
-//   NECext     a 0..0xFFFF, c 0..0xFFFF  D=a&0xFF S=a>>8; NEC1 F=c&0xFF when
-//                                        c>>8 is ~c&0xFF, else NEC1-f16 F=c
-//   NEC42      a 0..0x1FFF, c 0..0xFF    Aiwa D=a&0xFF S=a>>8 F=c
-//   NEC42ext   a 0..0x3FFFFFF, c 0..0xFFFF  the 42 bits D S ~D ~S F ~F: Aiwa
-//                                        when the halves are complements
-//   Samsung32  a 0..0xFF, c 0..0xFF      NECx2 D=a S=a F=c
-//   RC5        a 0..31, c 0..63          RC5 D=a F=c T=0
-//   RC5X       a 0..31, c 0..63          RC5 D=a F=c+64 T=0 (the field bit 0)
-//   RC6        a 0..0xFF, c 0..0xFF      RC6 D=a F=c T=0
-//   SIRC       a 0..31, c 0..127         Sony12 D=a F=c
-//   SIRC15     a 0..0xFF, c 0..127       Sony15 D=a F=c
-//   SIRC20     a 0..0x1FFF, c 0..127     Sony20 D=a&31 S=a>>5 F=c
-//   Kaseikyo   a 0..0x3FFFFFF, c 0..0x3FF  the six bytes vendor (a>>8&0xFFFF,
-//              low byte first), X|genre1<<4 (genre1 = a>>4&15), genre2|c<<4
-//              (genre2 = a&15), c>>4|id<<6 (id = a>>24), then the XOR of the
-//              three bytes before: Panasonic D S F for the vendor 0x2002, and
-//              Kaseikyo M N D=genre1 S F E for other vendors whose X nibble
-//              is 0 (where that XOR is Kaseikyo's checksum)
-//   RCA        a 0..15, c 0..0xFF        RCA D=a F=c, each field's bits in
-//                                        the other order (the Flipper sends
-//                                        them least significant first)
-//   Pioneer    a 0..0xFF, c 0..0xFF      Pioneer D=a S=255-a F=c
-// False (the reason in `error`) for an unknown protocol, a value out of
-// range, or a message no protocol of this library sends.
+// The Flipper's protocol names and the messages they are, as one table in
+// flipper.cpp reads them both ways: NEC (NEC1 with S = 255 - D), NECext
+// (NEC1 where the command's high byte complements its low one, else
+// NEC1-f16), NEC42 and NEC42ext (Aiwa), Samsung32 (NECx2 with S = D), RC5
+// and RC5X (RC5, the latter with F from 64), RC6, SIRC, SIRC15 and SIRC20
+// (Sony12, Sony15, Sony20), Kaseikyo (Panasonic for the vendor 0x2002,
+// Kaseikyo for vendors whose X nibble is 0), RCA (its fields least
+// significant bit first) and Pioneer. The address and the command are the
+// file's four little-endian bytes each.
+//
+// The message a parsed signal reads as; false (the reason in `error`) for
+// an unknown protocol, a value out of range, or a message no protocol of
+// this library sends.
 bool flipperToMessage(const FlipperParsed& parsed, Message* message, std::string* error);
 
 // The Flipper form of `message`, when there is one that renders to the same
-// message (false otherwise, e.g. for a toggle of 1 or a protocol the Flipper
-// has no name for).
+// message as decode() names it (false otherwise, e.g. for a toggle of 1 or a
+// protocol whose frames no Flipper name sends). A message of a row whose
+// frames are another's (Apple's, Tivo's and NEC1-rnc's are NEC1-f16's) is
+// written by that one's name: what the Flipper sends for it decodes as it,
+// within the tolerances (Tivo's gaps become NEC's 108 ms periods).
 bool messageToFlipper(const Message& message, FlipperParsed* parsed);
+
+// The Flipper's names that stand for one protocol of this library each,
+// their address and command its device (and subdevice) and function: NEC,
+// NEC42, Samsung32 (whose S is D unless given), SIRC, SIRC15, SIRC20. For
+// tools that take a protocol by name; false for any other name.
+bool flipperProtocolAlias(std::string_view name, Protocol* protocol, bool* subdeviceIsDevice);
+// Those names, ", " between them.
+std::string flipperProtocolAliases();
 
 // Reads the text of an .ir file (a UTF-8 byte order mark before it is
 // ignored). Lines end in LF, CR LF or CR; blanks around

@@ -1,16 +1,23 @@
-// The LIRC descriptions of the protocols LIRC sends by bits, one row each,
-// with the timing of the protocol table's frames in microseconds. A key's
-// bits are read off its own durations (pulse-distance and pulse-width
-// protocols) or set from its message (the bi-phase ones, whose half-bits
-// merge on the air).
+// The LIRC descriptions of the protocols LIRC can send by bits, worked out
+// from each protocol's row as the engine reads it: its lead-in is LIRC's
+// header, its two symbols one and zero, its closing mark ptrail, a frame
+// that ends on a period CONST_LENGTH, its repeat frame LIRC's repeat code or
+// the frame again. Only what is LIRC's own choice is written here, per row:
+// how Sharp's and Denon's alternating frames are said. A key's bits are its
+// message's fields as its frame sends them.
 #include "irsignal/lirc_layouts.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "irsignal/engine.h"
 #include "irsignal/protocols.h"
 
 namespace irsignal {
 namespace {
+
+using engine::Coding;
+using engine::Op;
 
 // How a protocol's frame repeats while a key is held, in LIRC's terms.
 enum class Repeats {
@@ -21,138 +28,234 @@ enum class Repeats {
   kToggled,             // the frame with toggle_mask flipped, then the frame (Sharp, Denon)
 };
 
-struct Layout {
+// LIRC's own choices: the rows whose repeat frames LIRC says as the frame
+// with some bits flipped (toggle_mask), the frame again after it.
+struct LircChoice {
   Protocol protocol;
-  uint32_t flags;  // the protocol flag, and CONST_LENGTH where the frame has a fixed period
-  LircPair header, one, zero;
-  uint32_t plead, ptrail;
-  uint32_t bits;
-  uint32_t prePairAfter;  // bits before a pulse and space inside the frame (LIRC's pre), or 0
-  LircPair prePair;
-  Repeats repeats;
-  LircPair repeat;  // the repeat code; NECx1's space is set per key
-  uint32_t gap;     // the period under CONST_LENGTH, else the space after the frame; 0: the frame's
-  uint32_t repeatGap;
   uint64_t toggleMask;
-  uint64_t rc6Mask;  // the double-width bit, counted from the last bit sent
+};
+const LircChoice kChoices[] = {
+    // The repeat flips F and the last two bits.
+    {Protocol::kSharp, 0x3FF},
+    {Protocol::kDenon, 0x3FF},
 };
 
-constexpr uint32_t kSpace = kLircSpaceEnc;
-constexpr uint32_t kConst = kLircConstLength;
-
-// clang-format off
-const Layout kLayouts[] = {
-    // NEC forms: 564 µs, 16,-8 or 8,-8; ^108m.
-    {Protocol::kNec1, kSpace | kConst, {9024, 4512}, {564, 1692}, {564, 564}, 0, 564, 32, 0, {},
-     Repeats::kRepeatCode, {9024, 2256}, 108000, 0, 0, 0},
-    {Protocol::kNec1F16, kSpace | kConst, {9024, 4512}, {564, 1692}, {564, 564}, 0, 564, 32, 0, {},
-     Repeats::kRepeatCode, {9024, 2256}, 108000, 0, 0, 0},
-    {Protocol::kNec2, kSpace | kConst, {9024, 4512}, {564, 1692}, {564, 564}, 0, 564, 32, 0, {},
-     Repeats::kFrame, {}, 108000, 0, 0, 0},
-    {Protocol::kNec2F16, kSpace | kConst, {9024, 4512}, {564, 1692}, {564, 564}, 0, 564, 32, 0, {},
-     Repeats::kFrame, {}, 108000, 0, 0, 0},
-    {Protocol::kNecx1, kSpace | kConst, {4512, 4512}, {564, 1692}, {564, 564}, 0, 564, 32, 0, {},
-     Repeats::kRepeatCodeHeaded, {564, 0}, 108000, 0, 0, 0},
-    {Protocol::kNecx2, kSpace | kConst, {4512, 4512}, {564, 1692}, {564, 564}, 0, 564, 32, 0, {},
-     Repeats::kFrame, {}, 108000, 0, 0, 0},
-    {Protocol::kPioneer, kSpace | kConst, {9024, 4512}, {564, 1692}, {564, 564}, 0, 564, 32, 0, {},
-     Repeats::kFrame, {}, 108000, 0, 0, 0},
-    // Aiwa: 550 µs, 42 bits, 1,-42; repeat 16,-8,1,-165.
-    {Protocol::kAiwa, kSpace, {8800, 4400}, {550, 1650}, {550, 550}, 0, 550, 42, 0, {},
-     Repeats::kRepeatCode, {8800, 4400}, 23100, 90750, 0, 0},
-    // RC5: 889 µs bi-phase, the first start bit's pulse as plead; ^114m.
-    {Protocol::kRc5, kLircShiftEnc | kConst, {}, {889, 889}, {889, 889}, 889, 0, 13, 0, {},
-     Repeats::kFrame, {}, 114000, 0, 0, 0},
-    // RC6: 444 µs bi-phase after a 6,-2 header, the trailer bit twice as long.
-    {Protocol::kRc6, kLircRc6 | kConst, {2664, 888}, {444, 444}, {444, 444}, 0, 0, 21, 0, {},
-     Repeats::kFrame, {}, 107000, 0, 0, uint64_t{1} << 16},
-    {Protocol::kRc6620, kLircRc6 | kConst, {2664, 888}, {444, 444}, {444, 444}, 0, 0, 25, 0, {},
-     Repeats::kFrame, {}, 0, 0, 0, uint64_t{1} << 20},
-    {Protocol::kMce, kLircRc6 | kConst, {2664, 888}, {444, 444}, {444, 444}, 0, 0, 37, 0, {},
-     Repeats::kFrame, {}, 107000, 0, 0, uint64_t{1} << 32},
-    // Sony: 600 µs pulse width after 4,-1; ^45m.
-    {Protocol::kSony12, kSpace | kConst, {2400, 600}, {1200, 600}, {600, 600}, 0, 0, 12, 0, {},
-     Repeats::kFrame, {}, 45000, 0, 0, 0},
-    {Protocol::kSony15, kSpace | kConst, {2400, 600}, {1200, 600}, {600, 600}, 0, 0, 15, 0, {},
-     Repeats::kFrame, {}, 45000, 0, 0, 0},
-    {Protocol::kSony20, kSpace | kConst, {2400, 600}, {1200, 600}, {600, 600}, 0, 0, 20, 0, {},
-     Repeats::kFrame, {}, 45000, 0, 0, 0},
-    // JVC: 527 µs; the repeat frame leaves out the header. LIRC takes the
-    // header out of a first frame's constant length: 46.42 ms + the header.
-    {Protocol::kJvc, kSpace | kConst | kLircNoHeadRep, {8432, 4216}, {527, 1581}, {527, 527}, 0,
-     527, 16, 0, {}, Repeats::kFrameWithoutHeader, {}, 46420, 0, 0, 0},
-    // Kaseikyo and Panasonic: 432 µs, 48 bits, 1,-173.
-    {Protocol::kKaseikyo, kSpace, {3456, 1728}, {432, 1296}, {432, 432}, 0, 432, 48, 0, {},
-     Repeats::kFrame, {}, 74736, 0, 0, 0},
-    {Protocol::kPanasonic, kSpace, {3456, 1728}, {432, 1296}, {432, 432}, 0, 432, 48, 0, {},
-     Repeats::kFrame, {}, 74736, 0, 0, 0},
-    // Sharp and Denon: 264 µs, no header; the repeat flips F and the last two bits.
-    {Protocol::kSharp, kSpace | kConst, {}, {264, 1848}, {264, 792}, 0, 264, 15, 0, {},
-     Repeats::kToggled, {}, 67000, 0, 0x3FF, 0},
-    {Protocol::kDenon, kSpace | kConst, {}, {264, 1848}, {264, 792}, 0, 264, 15, 0, {},
-     Repeats::kToggled, {}, 67000, 0, 0x3FF, 0},
-    // RCA: 460 µs, most significant bit first, 1,-16.
-    {Protocol::kRca, kSpace, {3680, 3680}, {460, 1840}, {460, 920}, 0, 460, 24, 0, {},
-     Repeats::kFrame, {}, 7360, 0, 0, 0},
-    {Protocol::kRca38, kSpace, {3680, 3680}, {460, 1840}, {460, 920}, 0, 460, 24, 0, {},
-     Repeats::kFrame, {}, 7360, 0, 0, 0},
-    // Samsung36: 560 µs, a 1,-9 after the first 16 bits; ^108m.
-    {Protocol::kSamsung36, kSpace | kConst, {4500, 4500}, {560, 1680}, {560, 560}, 0, 560, 36, 16,
-     {560, 5040}, Repeats::kFrame, {}, 108000, 0, 0, 0},
-    // Mitsubishi: 300 µs, no header, 1,-80.
-    {Protocol::kMitsubishi, kSpace, {}, {300, 2100}, {300, 900}, 0, 300, 16, 0, {},
-     Repeats::kFrame, {}, 24000, 0, 0, 0},
+// A protocol's frame as LIRC describes it.
+struct Layout {
+  uint32_t flags = 0;  // the encoding, and CONST_LENGTH where the frame has a period
+  LircPair header, one, zero;
+  uint32_t plead = 0, ptrail = 0;
+  uint32_t bits = 0;
+  uint32_t prePairAfter = 0;  // bits before a pulse and space inside the frame (LIRC's pre), or 0
+  LircPair prePair;
+  Repeats repeats = Repeats::kFrame;
+  LircPair repeat;   // the repeat code; the headed one's space is set per key
+  uint32_t gap = 0;  // the period under CONST_LENGTH, else the space after the frame
+  uint32_t repeatGap = 0;
+  uint64_t toggleMask = 0;
+  uint64_t rc6Mask = 0;  // the double-width bits, counted from the last bit sent
 };
-// clang-format on
 
-const Layout* layoutOf(Protocol protocol) {
-  for (const Layout& layout : kLayouts) {
-    if (layout.protocol == protocol) return &layout;
+uint32_t magnitude(int32_t us) { return static_cast<uint32_t>(us < 0 ? -us : us); }
+
+// The operations of a frame that send something (assignments left out).
+std::vector<const Op*> sending(const engine::Frame& frame) {
+  std::vector<const Op*> ops;
+  for (const Op& op : frame.ops) {
+    if (op.kind != Op::kAssign) ops.push_back(&op);
   }
-  return nullptr;
+  return ops;
 }
 
-// Appends `count` bits of `value` to `code`, the most significant first.
-void appendMsb(uint64_t* code, uint64_t value, uint32_t count) {
-  for (uint32_t i = count; i-- > 0;) *code = *code << 1 | ((value >> i) & 1);
+// A bit form LIRC sends: two symbols, each a pulse and a space
+// (SPACE_ENC), or bi-phase (`*half` its half-bit in µs, 0 otherwise).
+bool lircForm(const engine::BitForm& form, uint32_t* half) {
+  *half = 0;
+  if (form.symbolCount != 2) return false;
+  if (form.timed) return true;
+  const engine::Symbol& zero = form.symbols[0];
+  const engine::Symbol& one = form.symbols[1];
+  bool biphase = zero.count == 2 && one.count == 2 && zero.us[0] == -one.us[0] &&
+                 zero.us[1] == -one.us[1] && zero.us[0] == -zero.us[1];
+  if (biphase) *half = magnitude(zero.us[0]);
+  return biphase;
 }
 
-// The bits of a bi-phase frame as LIRC sends them. LIRC sends a 1 as a
-// space then a pulse: RC5's 1, and RC6's 0, so that RC6's bits go
-// complemented.
-uint64_t biphaseCode(const Message& message) {
-  const Params& p = message.params;
+// Whether two operations send alike, a frame end's length aside.
+bool alike(const Op& a, const Op& b) {
+  if (a.kind != b.kind) return false;
+  if (a.kind == Op::kExtent) return true;
+  if (a.kind != Op::kField) return a.us == b.us;
+  return a.bits == b.bits && a.width == b.width && a.shift == b.shift && a.msbFirst == b.msbFirst &&
+         a.complement == b.complement && a.store == b.store && (a.store >= 0 || a.expr == b.expr) &&
+         a.partCount == 0 && b.partCount == 0;
+}
+
+// How the repeat frame repeats, in LIRC's terms, and its timing; false
+// where LIRC has no way to say it.
+bool repeatsOf(const Coding& c, const std::vector<const Op*>& first, bool headed, Layout* l) {
+  for (const LircChoice& choice : kChoices) {
+    if (choice.protocol == c.protocol) {
+      l->repeats = Repeats::kToggled;
+      l->toggleMask = choice.toggleMask;
+      return true;
+    }
+  }
+  // LIRC sends again while a key is held: a protocol sent once it cannot say.
+  if (c.repeat.ops.empty()) return false;
+  if (c.repeatIsFirst) {
+    l->repeats = Repeats::kFrame;
+    return true;
+  }
+  std::vector<const Op*> r = sending(c.repeat);
+  auto ends = [](const Op* op) { return op->kind == Op::kExtent || op->endsFrame; };
+  // A pulse and a space, then ptrail: NEC's ditto.
+  if (r.size() == 4 && r[0]->kind == Op::kMark && r[1]->kind == Op::kSpace &&
+      r[2]->kind == Op::kMark && r[2]->us == l->ptrail && ends(r[3])) {
+    l->repeats = Repeats::kRepeatCode;
+    l->repeat = {r[0]->us, r[1]->us};
+    if (r[3]->kind == Op::kSpace) {
+      l->repeatGap = r[3]->us;
+      return (l->flags & kLircConstLength) == 0;
+    }
+    return (l->flags & kLircConstLength) != 0 && r[3]->us == l->gap;
+  }
+  // The header, one bit, ptrail: NECx1's.
+  if (headed && r.size() == 5 && r[0]->us == l->header.pulse && r[1]->us == l->header.space &&
+      r[2]->kind == Op::kField && r[2]->width == 1 && r[3]->kind == Op::kMark &&
+      r[3]->us == l->ptrail && ends(r[4]) && r[4]->kind == first.back()->kind &&
+      r[4]->us == first.back()->us) {
+    l->repeats = Repeats::kRepeatCodeHeaded;
+    l->repeat = {l->one.pulse, 0};
+    return true;
+  }
+  // The frame without its header, on a period of its own: JVC's.
+  if (headed && r.size() + 2 == first.size() && first.back()->kind == Op::kExtent &&
+      r.back()->kind == Op::kExtent) {
+    for (size_t i = 0; i < r.size(); ++i) {
+      if (!alike(*r[i], *first[i + 2])) return false;
+    }
+    l->repeats = Repeats::kFrameWithoutHeader;
+    l->flags |= kLircNoHeadRep;
+    l->gap = r.back()->us;
+    return true;
+  }
+  return false;
+}
+
+// The layout of a row's first frame: an optional header (or RC5's lead
+// pulse), fields of one bit form of two symbols, perhaps one pulse and space
+// between them (Samsung36's) or bi-phase bits of twice the length (RC6's
+// trailer), an optional closing pulse and the gap. False where LIRC cannot
+// say the frame so (RC5x's space between bits, more than 64 bits, three or
+// more symbols).
+bool layoutOf(const Coding& c, Layout* l) {
+  if (!c.usable) return false;
+  std::vector<const Op*> ops = sending(c.first);
+  size_t i = 0;
+  bool headed = false;
+  if (ops.size() >= 2 && ops[0]->kind == Op::kMark && ops[0]->tag == engine::kLeadIn &&
+      ops[1]->kind == Op::kSpace && ops[1]->tag == engine::kLeadIn) {
+    l->header = {ops[0]->us, ops[1]->us};
+    headed = true;
+    i = 2;
+  }
+  const engine::BitForm* form = nullptr;
+  uint32_t half = 0;              // of the frame's bi-phase bits; 0 for pulse and space
+  std::vector<uint32_t> doubles;  // double-width bits, counted from the first bit sent
+  for (; i < ops.size(); ++i) {
+    const Op& op = *ops[i];
+    if (op.kind == Op::kField) {
+      const engine::BitForm& own = c.bits[op.bits];
+      uint32_t ownHalf = 0;
+      if (!lircForm(own, &ownHalf)) return false;
+      if (form == nullptr || &own == form) {
+        form = &own;
+        half = ownHalf;
+      } else if (half != 0 && op.width == 1 && ownHalf == 2 * half) {
+        doubles.push_back(l->bits);  // RC6's trailer bit
+      } else {
+        return false;
+      }
+      l->bits += op.width;
+      continue;
+    }
+    bool between = i + 2 < ops.size() && ops[i + 2]->kind == Op::kField && form != nullptr;
+    if (between && half == 0 && op.kind == Op::kMark && ops[i + 1]->kind == Op::kSpace &&
+        l->prePairAfter == 0) {
+      l->prePairAfter = l->bits;
+      l->prePair = {op.us, ops[i + 1]->us};
+      ++i;
+      continue;
+    }
+    if (between && half != 0 && op.kind == Op::kSpace && ops[i + 1]->kind == Op::kMark &&
+        op.us == 2 * half && ops[i + 1]->us == op.us) {
+      doubles.push_back(l->bits);  // MCE's trailer, written as durations
+      ++l->bits;
+      ++i;
+      continue;
+    }
+    if (form == nullptr && op.kind == Op::kMark && i == 0) {
+      l->plead = op.us;  // RC5's first start bit, before the field that is its second
+      continue;
+    }
+    break;
+  }
+  if (form == nullptr || l->bits == 0 || l->bits > 64) return false;
+  if (l->plead != 0 && l->plead != half) return false;
+  if (i < ops.size() && ops[i]->kind == Op::kMark && half == 0) l->ptrail = ops[i++]->us;
+  if (i + 1 != ops.size()) return false;
+  const Op& end = *ops[i];
+  if (end.kind == Op::kExtent) {
+    l->flags |= kLircConstLength;
+  } else if (!end.endsFrame) {
+    return false;
+  }
+  l->gap = end.us;
+  for (uint32_t at : doubles) l->rc6Mask |= uint64_t{1} << (l->bits - 1 - at);
+  if (half != 0) {
+    l->flags |= l->rc6Mask != 0 ? kLircRc6 : kLircShiftEnc;
+    l->one = l->zero = {half, half};
+  } else {
+    l->flags |= kLircSpaceEnc;
+    l->zero = {static_cast<uint32_t>(form->symbols[0].us[0]), magnitude(form->symbols[0].us[1])};
+    l->one = {static_cast<uint32_t>(form->symbols[1].us[0]), magnitude(form->symbols[1].us[1])};
+  }
+  return repeatsOf(c, ops, headed, l);
+}
+
+// The bits of `message`'s first frame as LIRC sends them, the first sent the
+// highest. LIRC sends a bi-phase 1 as a space then a pulse: RC5's 1, and
+// RC6's 0, whose bits so go complemented.
+uint64_t codeOf(const Coding& c, const Params& params) {
+  engine::Env env(c);
+  env.setParams(c, params);
   uint64_t code = 0;
-  switch (message.protocol) {
-    case Protocol::kRc5:
-      appendMsb(&code, ~p.f >> 6 & 1, 1);
-      appendMsb(&code, p.t, 1);
-      appendMsb(&code, p.d, 5);
-      appendMsb(&code, p.f, 6);
-      return code;
-    case Protocol::kRc6:
-      appendMsb(&code, 0x8, 4);  // the start bit and mode 0
-      appendMsb(&code, p.t, 1);
-      appendMsb(&code, p.d, 8);
-      appendMsb(&code, p.f, 8);
-      return ~code & ((uint64_t{1} << 21) - 1);
-    case Protocol::kRc6620:
-      appendMsb(&code, 0xE, 4);  // the start bit and mode 6
-      appendMsb(&code, p.t, 1);
-      appendMsb(&code, p.d, 8);
-      appendMsb(&code, p.s, 4);
-      appendMsb(&code, p.f, 8);
-      return ~code & ((uint64_t{1} << 25) - 1);
-    default:  // kMce
-      appendMsb(&code, 0xE, 4);
-      appendMsb(&code, 0, 1);    // the trailer bit, 0, twice as long
-      appendMsb(&code, 128, 8);  // the OEM byte
-      appendMsb(&code, p.s, 8);
-      appendMsb(&code, p.t, 1);
-      appendMsb(&code, p.d, 7);
-      appendMsb(&code, p.f, 8);
-      return ~code & ((uint64_t{1} << 37) - 1);
+  const engine::BitForm* form = nullptr;
+  const std::vector<Op>& ops = c.first.ops;
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Op& op = ops[i];
+    if (op.kind == Op::kAssign) {
+      env.values[op.var] = engine::evaluate(c, op.expr, env);
+    } else if (op.kind == Op::kField) {
+      const engine::BitForm& own = c.bits[op.bits];
+      if (form == nullptr) form = &own;
+      uint64_t v = static_cast<uint64_t>(engine::evaluate(c, op.expr, env));
+      if (op.complement) v = ~v;
+      v >>= op.shift;
+      for (int k = 0; k < op.width; ++k) {
+        int bit = op.msbFirst ? op.width - 1 - k : k;
+        uint64_t b = (v >> bit) & 1;
+        if (!own.timed) b = own.symbols[b].us[0] < 0 ? 1 : 0;
+        code = code << 1 | b;
+      }
+    } else if (op.kind == Op::kSpace && form != nullptr && !form->timed && i + 1 < ops.size() &&
+               ops[i + 1].kind == Op::kMark && op.us == 2 * magnitude(form->symbols[0].us[0])) {
+      code = code << 1 | 1;  // MCE's trailer: a space then a pulse
+      ++i;
+    }
   }
+  return code;
 }
 
 uint64_t sum(const Durations& durations) {
@@ -161,40 +264,30 @@ uint64_t sum(const Durations& durations) {
   return total;
 }
 
-// Reads the bits of a pulse-distance or pulse-width frame off its
-// durations, each pair taken as the nearer of the layout's one and zero,
-// and takes the timing of the remote from the frame itself: its header,
-// the first one and zero it sends, its trailing pulse and its pre pair, so
-// that LIRC sends the key's own durations (a code keeps them in whole
-// carrier periods, whose sums a protocol's nominal timing would miss). The
-// last bit's space, which the gap swallows, gives no timing. False when the
+// The timing of the remote from the frame itself: its header, the first
+// one and zero it sends, its trailing pulse and its pre pair, so that LIRC
+// sends the key's own durations (a code keeps them in whole carrier
+// periods, whose sums a protocol's nominal timing would miss). The last
+// bit's space, which the gap swallows, gives no timing. False when the
 // frame is shorter than the layout says.
-bool readBits(const Layout& layout, const Durations& frame, LircRemote* r, uint64_t* code) {
+bool measure(const Layout& layout, uint64_t code, const Durations& frame, LircRemote* r) {
   size_t at = 0;
   if (layout.header.isSet()) {
     if (frame.size() < 2) return false;
     r->header = {frame[0], frame[1]};
     at = 2;
   }
-  bool byPulse = layout.one.pulse != layout.zero.pulse;
-  auto distance = [](uint32_t a, uint32_t b) { return a > b ? a - b : b - a; };
   bool sawOne = false, sawZero = false;
-  *code = 0;
   for (uint32_t bit = 0; bit < layout.bits; ++bit) {
     if (bit == layout.prePairAfter && layout.prePairAfter != 0) {
       if (at + 1 >= frame.size()) return false;
       r->pre = {frame[at], frame[at + 1]};
       at += 2;
     }
-    if (at + 1 >= frame.size() + (byPulse ? 1 : 0)) return false;
-    bool one = byPulse
-                   ? distance(frame[at], layout.one.pulse) < distance(frame[at], layout.zero.pulse)
-                   : distance(frame[at + 1], layout.one.space) <
-                         distance(frame[at + 1], layout.zero.space);
-    *code = *code << 1 | (one ? 1 : 0);
-    bool spaceIsTheBits = at + 2 < frame.size();
+    if (at + 1 >= frame.size() + 1) return false;
+    bool one = ((code >> (layout.bits - 1 - bit)) & 1) != 0;
     bool& saw = one ? sawOne : sawZero;
-    if (!saw && spaceIsTheBits) {
+    if (!saw && at + 2 < frame.size()) {
       (one ? r->one : r->zero) = {frame[at], frame[at + 1]};
       saw = true;
     }
@@ -212,32 +305,34 @@ bool readBits(const Layout& layout, const Durations& frame, LircRemote* r, uint6
 bool lircEncodingOf(const Signal& signal, LircTiming timing, LircEncoding* encoding) {
   Decoded decoded = decode(signal);
   if (!decoded.onceIsFrame || !decoded.repeatIsRepeatFrame) return false;
-  const Layout* layout = layoutOf(decoded.message.protocol);
-  if (layout == nullptr) return false;
+  const Coding& coding = engine::codingOf(decoded.message.protocol);
+  Layout layout;
+  if (!layoutOf(coding, &layout)) return false;
   LircEncoding out;
   LircRemote& r = out.remote;
-  r.flags = layout->flags;
-  r.header = layout->header;
-  r.one = layout->one;
-  r.zero = layout->zero;
-  r.plead = layout->plead;
-  r.ptrail = layout->ptrail;
-  r.bits = layout->bits;
-  r.gap = layout->gap;
-  r.repeatGap = layout->repeatGap;
-  r.toggleMask = layout->toggleMask;
-  r.rc6Mask = layout->rc6Mask;
+  r.flags = layout.flags;
+  r.header = layout.header;
+  r.one = layout.one;
+  r.zero = layout.zero;
+  r.plead = layout.plead;
+  r.ptrail = layout.ptrail;
+  r.bits = layout.bits;
+  r.gap = layout.gap;
+  r.repeatGap = layout.repeatGap;
+  r.toggleMask = layout.toggleMask;
+  r.rc6Mask = layout.rc6Mask;
   r.frequency = signal.carrierHz;
   out.protocol = protocolInfo(decoded.message.protocol).name;
   out.family = out.protocol;
-  if (layout->prePairAfter != 0) {
+  out.code = codeOf(coding, decoded.message.params);
+  if (layout.prePairAfter != 0) {
     // The pulse and space inside the frame go after pre_data: the bits
     // before them are pre_data, which the writer keeps apart.
-    r.preDataBits = layout->prePairAfter;
-    r.pre = layout->prePair;
+    r.preDataBits = layout.prePairAfter;
+    r.pre = layout.prePair;
   }
-  if ((r.flags & (kLircShiftEnc | kLircRc6)) != 0) {
-    out.code = biphaseCode(decoded.message);
+  bool biphase = (r.flags & (kLircShiftEnc | kLircRc6)) != 0;
+  if (biphase) {
     // The half-bit: the shortest duration after the header; RC5's first
     // start bit's pulse is one.
     size_t first = r.header.isSet() ? 2 : 0;
@@ -247,29 +342,38 @@ bool lircEncodingOf(const Signal& signal, LircTiming timing, LircEncoding* encod
         *std::min_element(signal.once.begin() + static_cast<long>(first), signal.once.end() - 1);
     r.one = r.zero = {half, half};
     if (r.plead != 0) r.plead = half;
-  } else if (!readBits(*layout, signal.once, &r, &out.code)) {
+  } else if (!measure(layout, out.code, signal.once, &r)) {
     return false;
   }
-  if (timing == LircTiming::kNominal) {
-    // The protocol's own timing; a fixed length without a period of its
-    // own (RC6-6-20's) is the frame's.
-    LircRemote nominal = r;
-    nominal.header = layout->header;
-    nominal.one = layout->one;
-    nominal.zero = layout->zero;
-    nominal.plead = layout->plead;
-    nominal.ptrail = layout->ptrail;
-    nominal.pre = layout->prePair;
-    nominal.gap = layout->gap != 0 ? layout->gap : static_cast<uint32_t>(sum(signal.once));
-    nominal.repeatGap = layout->repeatGap;
-    if (layout->repeats == Repeats::kRepeatCode) nominal.repeat = layout->repeat;
-    if (layout->repeats == Repeats::kRepeatCodeHeaded) {
-      nominal.flags |= kLircRepeatHeader;
-      bool one = (decoded.message.params.d & 1) == 0;
-      nominal.repeat = {layout->repeat.pulse, one ? layout->one.space : layout->zero.space};
-      out.family += one ? " repeat 1" : " repeat 0";
+  if (layout.repeats == Repeats::kRepeatCodeHeaded) {
+    // NECx1's repeat frame carries D's lowest bit, complemented, after the
+    // header: a remote holds the keys of one such bit.
+    r.flags |= kLircRepeatHeader;
+    engine::Env env(coding);
+    env.setParams(coding, decoded.message.params);
+    const std::vector<const Op*> ops = sending(coding.repeat);
+    uint64_t v = static_cast<uint64_t>(engine::evaluate(coding, ops[2]->expr, env));
+    bool one = ((ops[2]->complement ? ~v : v) >> ops[2]->shift & 1) != 0;
+    out.family += one ? " repeat 1" : " repeat 0";
+    if (timing == LircTiming::kNominal) {
+      r.repeat = {layout.repeat.pulse, one ? layout.one.space : layout.zero.space};
+    } else if (signal.repeat.size() >= 6) {
+      r.repeat = {signal.repeat[2], signal.repeat[3]};
+      r.repeatGap = signal.repeat.back();
     }
-    r = nominal;
+  }
+  if (timing == LircTiming::kNominal) {
+    // The protocol's own timing; the gap of a frame without a period is the
+    // space after it.
+    r.header = layout.header;
+    r.one = layout.one;
+    r.zero = layout.zero;
+    r.plead = layout.plead;
+    r.ptrail = layout.ptrail;
+    r.pre = layout.prePair;
+    r.gap = layout.gap;
+    r.repeatGap = layout.repeatGap;
+    if (layout.repeats == Repeats::kRepeatCode) r.repeat = layout.repeat;
     *encoding = std::move(out);
     return true;
   }
@@ -278,24 +382,16 @@ bool lircEncodingOf(const Signal& signal, LircTiming timing, LircEncoding* encod
   // frame's); else the space after the frame.
   if ((r.flags & kLircConstLength) != 0) {
     r.gap = static_cast<uint32_t>(
-        layout->repeats == Repeats::kFrameWithoutHeader ? sum(signal.repeat) : sum(signal.once));
+        layout.repeats == Repeats::kFrameWithoutHeader ? sum(signal.repeat) : sum(signal.once));
   } else {
     r.gap = signal.once.back();
   }
   // The repeat code's own gap, which LIRC sends after it whatever the
   // frame's: a frame and its repeat frame each keep their own length, which
   // rounding to carrier periods makes differ.
-  if (layout->repeats == Repeats::kRepeatCode && signal.repeat.size() >= 4) {
+  if (layout.repeats == Repeats::kRepeatCode && signal.repeat.size() >= 4) {
     r.repeat = {signal.repeat[0], signal.repeat[1]};
     r.repeatGap = signal.repeat.back();
-  }
-  if (layout->repeats == Repeats::kRepeatCodeHeaded && signal.repeat.size() >= 6) {
-    // NECx1's repeat frame carries D's lowest bit, complemented, after the
-    // header: a remote holds the keys of one such bit.
-    r.flags |= kLircRepeatHeader;
-    r.repeat = {signal.repeat[2], signal.repeat[3]};
-    r.repeatGap = signal.repeat.back();
-    out.family += (decoded.message.params.d & 1) == 0 ? " repeat 1" : " repeat 0";
   }
   *encoding = std::move(out);
   return true;

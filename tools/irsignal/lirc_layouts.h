@@ -35,10 +35,15 @@ enum class LircTiming {
 
 // The LIRC description of `signal` when decode() names it, once part the
 // frame and repeat part the repeat frame, as a message of a protocol LIRC
-// sends by bits: the NEC forms, Aiwa, Pioneer, RC5, RC6 (mode 0, 6-20 and
-// MCE), Sony, JVC, Kaseikyo, Panasonic, Sharp, Denon, RCA, Samsung36 and
-// Mitsubishi, with the timing `timing` says. RC5x, whose frame has a space
-// between bits that LIRC cannot put there, has none. False otherwise.
+// can send by bits, with the timing `timing` says. The description is worked
+// out from the protocol's row: a frame of an optional header (or RC5's lead
+// pulse), bits of two symbols (a pulse and a space each, or bi-phase, RC6's
+// double-width trailer among them), perhaps one pulse and space between the
+// bits (Samsung36's), an optional closing pulse and its gap or period; a
+// repeat frame that is the frame, NEC's ditto, NECx1's headed bit, JVC's
+// frame without its header, or Sharp's and Denon's alternate frame. False
+// otherwise: RC5x, whose frame has a space between bits, protocols of
+// symbols of several bits (XMP, RC-MM), rows sent once, and the like.
 bool lircEncodingOf(const Signal& signal, LircTiming timing, LircEncoding* encoding);
 
 }  // namespace irsignal

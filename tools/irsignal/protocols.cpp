@@ -7,6 +7,7 @@
 // match within the tolerances protocols.h states.
 #include "irsignal/protocols.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -310,11 +311,8 @@ class Compiler {
           }
           bool reverse = width < 0;
           if (reverse) width = -width;
-          const BitForm& form = out_->bits[static_cast<size_t>(bits)];
           if (width < 1 || width > 64 || shift < 0 || shift > 63)
             return fail("a bit field of 1 to 64 bits expected");
-          if (width % form.bitsPerSymbol != 0)
-            return fail("a bit field that does not fill whole symbols");
           op.kind = Op::kField;
           op.bits = static_cast<uint8_t>(bits);
           op.width = static_cast<uint8_t>(width);
@@ -415,7 +413,91 @@ class Compiler {
     for (Frame* f : {&c.first, &c.repeat}) {
       tag(f);
       lone(f);
+      if (!joinPartFields(f)) return false;
     }
+    return true;
+  }
+
+  // A node of a new expression; its index.
+  int node(irp::Expression::Kind kind, int a, int b = -1, int c = -1, int64_t value = 0) {
+    Node n;
+    n.kind = kind;
+    n.a = a, n.b = b, n.c = c;
+    n.value = value;
+    out_->nodes.push_back(n);
+    return static_cast<int>(out_->nodes.size() - 1);
+  }
+  int number(int64_t value) { return node(irp::Expression::kNumber, -1, -1, -1, value); }
+
+  // Fields that do not fill whole symbols of their bit form (Grundig16's
+  // T:1,F:8,D:7 in symbols of two bits) are sent as one field of the run of
+  // neighbours that does: the run's value is the fields' bits one after
+  // the other, and the walk hands each field its bits back (FieldPart).
+  bool joinPartFields(Frame* frame) {
+    Coding& c = *out_;
+    std::vector<Op> joined;
+    const std::vector<Op>& ops = frame->ops;
+    for (size_t i = 0; i < ops.size(); ++i) {
+      const Op& op = ops[i];
+      int k = op.kind == Op::kField ? c.bits[op.bits].bitsPerSymbol : 1;
+      if (op.width % k == 0) {
+        joined.push_back(op);
+        continue;
+      }
+      size_t end = i;
+      int width = 0;
+      while (end < ops.size() && ops[end].kind == Op::kField && ops[end].bits == op.bits &&
+             ops[end].msbFirst == op.msbFirst && (end == i || width % k != 0)) {
+        width += ops[end].width;
+        ++end;
+      }
+      if (width % k != 0 || width > 64) {
+        return fail("a bit field that does not fill whole symbols");
+      }
+      Op run = op;
+      run.width = static_cast<uint8_t>(width);
+      run.shift = 0;
+      run.complement = false;
+      run.store = -1;
+      run.storeMask = 0;
+      size_t firstPart = c.parts.size();
+      run.partCount = static_cast<uint8_t>(end - i);
+      // The run's value, the first field sent in its highest bits when
+      // sent most significant first, in its lowest otherwise.
+      int value = -1;
+      int at = 0;
+      for (size_t f = i; f < end; ++f) {
+        const Op& part = ops[f];
+        int bits = part.complement ? node(irp::Expression::kNot, part.expr) : part.expr;
+        bits = node(irp::Expression::kBitField, bits, number(part.width), number(part.shift));
+        int offset = op.msbFirst ? width - at - part.width : at;
+        bits = node(irp::Expression::kShiftLeft, bits, number(offset));
+        value = value < 0 ? bits : node(irp::Expression::kOr, value, bits);
+        FieldPart fp;
+        fp.store = part.store;
+        fp.storeMask = part.storeMask;
+        fp.shift = part.shift;
+        fp.width = part.width;
+        fp.offset = static_cast<uint8_t>(offset);
+        fp.complement = part.complement;
+        c.parts.push_back(fp);
+        at += part.width;
+      }
+      // The same run in the repeat frame shares the first frame's parts.
+      for (size_t from = 0; from < firstPart; ++from) {
+        if (std::equal(c.parts.begin() + static_cast<long>(firstPart), c.parts.end(),
+                       c.parts.begin() + static_cast<long>(from))) {
+          c.parts.resize(firstPart);
+          firstPart = from;
+          break;
+        }
+      }
+      run.firstPart = static_cast<uint8_t>(firstPart);
+      run.expr = value;
+      joined.push_back(run);
+      i = end - 1;
+    }
+    frame->ops = std::move(joined);
     return true;
   }
 
@@ -515,7 +597,38 @@ class Compiler {
     c.preference = row_.preference;
     c.carrierFrom = row_.carrierFrom;
     c.carrierBelow = row_.carrierBelow;
+    info.carrierFrom = row_.carrierFrom;
+    info.carrierBelow = row_.carrierBelow;
+    hiddenBits();
     return true;
+  }
+
+  // The bits of a parameter's range that the first frame's walk does not
+  // read: where they are few and of one parameter, the decoder tries them.
+  void hiddenBits() {
+    Coding& c = *out_;
+    uint64_t read[kParamSlots] = {};
+    for (const Op& op : c.first.ops) {
+      if (op.kind != Op::kField) continue;
+      if (op.store >= 0) read[op.store] |= op.storeMask << op.shift;
+      for (int k = 0; k < op.partCount; ++k) {
+        const FieldPart& part = c.parts[op.firstPart + k];
+        if (part.store >= 0) read[part.store] |= part.storeMask << part.shift;
+      }
+    }
+    int bits = 0;
+    for (int slot = 0; slot < kParamSlots; ++slot) {
+      if ((c.info.params & (1u << slot)) == 0) continue;
+      uint64_t range = c.info.maxima.slot(slot);
+      for (int b = 0; b < 64 && (range >> b) != 0; ++b) range |= uint64_t{1} << b;
+      uint32_t unread = static_cast<uint32_t>(range & ~read[slot]);
+      if (unread == 0) continue;
+      if (c.hiddenMask != 0) return;  // more than one parameter: none is tried
+      c.hiddenSlot = static_cast<int8_t>(slot);
+      c.hiddenMask = unread;
+      for (uint32_t v = unread; v != 0; v &= v - 1) ++bits;
+    }
+    if (bits > 4) c.hiddenSlot = -1, c.hiddenMask = 0;
   }
 
   const Row& row_;
@@ -542,7 +655,8 @@ bool sameOps(const std::vector<Op>& a, const std::vector<Op>& b, bool withExpres
     const Op& y = b[i];
     if (x.kind != y.kind || x.us != y.us || x.bits != y.bits || x.width != y.width ||
         x.msbFirst != y.msbFirst || x.complement != y.complement || x.store != y.store ||
-        x.shift != y.shift || x.var != y.var) {
+        x.shift != y.shift || x.var != y.var || x.firstPart != y.firstPart ||
+        x.partCount != y.partCount) {
       return false;
     }
     if (withExpressions && x.expr != y.expr) return false;
@@ -659,6 +773,16 @@ Codings::Codings() {
       at = end + 1;
     }
   }
+  // Rows of another unit than the one they leave messages to render those
+  // messages otherwise: each is the other's rival.
+  for (int i = 1; i < kProtocolCount; ++i) {
+    for (Protocol to : coding[i].leavesTo) {
+      Coding& other = coding[static_cast<int>(to)];
+      if (other.unit != coding[i].unit || other.unitsMode != coding[i].unitsMode) {
+        other.rivals.push_back(static_cast<Protocol>(i));
+      }
+    }
+  }
   coding[0].info.name = "unknown";
   coding[0].info.irp = "";
   coding[0].info.order[0] = kParamSlots;
@@ -708,6 +832,23 @@ bool protocolFromName(std::string_view name, Protocol* protocol) {
     }
   }
   return false;
+}
+
+Protocol carrierTwin(const Message& message) {
+  if (!known(message.protocol)) return Protocol::kUnknown;
+  const Coding& c = codingOf(message.protocol);
+  if (c.carrierFrom == 0 && c.carrierBelow == 0) return Protocol::kUnknown;
+  Signal signal;
+  if (!encode(message, &signal)) return Protocol::kUnknown;
+  // Just past the rule: what the same frames are there.
+  for (uint32_t hz : {c.carrierFrom > 1000 ? c.carrierFrom - 1000 : 0u,
+                      c.carrierBelow != 0 ? c.carrierBelow + 1000 : 0u}) {
+    if (hz == 0 || engine::carrierFits(c, hz)) continue;
+    signal.carrierHz = hz;
+    Protocol other = decode(signal).message.protocol;
+    if (other != Protocol::kUnknown && other != message.protocol) return other;
+  }
+  return Protocol::kUnknown;
 }
 
 bool repeatFrameIsFrame(Protocol protocol) {
@@ -788,6 +929,11 @@ bool encode(const Message& message, Signal* signal) {
 Decoded decodeAs(Protocol protocol, const Signal& signal) {
   if (!known(protocol)) return Decoded();
   return engine::decodeAsParts(protocol, partsOf(signal));
+}
+
+Decoded decodeAsLayout(Protocol protocol, const Signal& signal) {
+  if (!known(protocol)) return Decoded();
+  return engine::decodeAsParts(protocol, partsOf(signal), false);
 }
 
 Decoded decode(const Signal& signal) { return engine::decodeParts(partsOf(signal)); }

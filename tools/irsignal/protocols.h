@@ -110,6 +110,9 @@ struct ProtocolInfo {
   // The slots in the order the row lists them, kParamSlots-terminated.
   uint8_t order[kParamSlots + 1];
   const char* irp;  // the row's IRP text
+  // The row's carrier rule: it names signals of a carrier from the first up
+  // and below the second, in Hz (0: no bound).
+  uint32_t carrierFrom, carrierBelow;
 };
 
 // The table entry of `protocol`; kUnknown has no parameters.
@@ -118,6 +121,13 @@ const ProtocolInfo& protocolInfo(Protocol protocol);
 // The protocol called `name` (case does not matter, "-" and "_" alike);
 // false when there is none.
 bool protocolFromName(std::string_view name, Protocol* protocol);
+
+// The row that names `message`'s frames at a carrier `message`'s own row
+// refuses, where that row's carrier rule alone tells the two apart:
+// NEC2's frame is Pioneer's from 39.2 kHz up, RCA-38's RCA's from 48 kHz.
+// kUnknown for a row without a carrier rule, or whose frames no other row
+// sends.
+Protocol carrierTwin(const Message& message);
 
 // Whether a protocol's repeat frame is its first frame: the whole frame is
 // sent again while a key is held (NEC2, RC5, Sony...). False for kUnknown.
@@ -171,11 +181,16 @@ bool encode(const Message& message, Signal* signal);
 // RC6-6-20, MCE) are read as their receivers read them, in whole units: each
 // duration must also be nearer to its own number of units than to one more
 // or less (±25 % for one and two units, ±16 % for RC6's three, ±10 % for
-// RC5x's five). Where a bit pattern has more than two symbols, a duration is
-// read as the nearest. The carrier is not checked except where it alone
-// tells two protocols apart (the carrier rule of a row): Pioneer from
-// 39.2 kHz up, the other NEC forms below; RCA from 48 kHz up, RCA-38 below
-// (a carrier of 0, unknown, counts as low).
+// RC5x's five), but for a duration of eight units or more (Blaupunkt's 44
+// between its frames), held to ±25 % only. Where a bit pattern has more
+// than two symbols, a duration is read as the nearest. The carrier is not
+// checked except where it alone tells two protocols apart (the carrier rule
+// of a row): RCA from 48 kHz up, RCA-38 below; ScAtl-6 from 47 kHz up,
+// Emerson below; Grundig16 from 33 kHz up, Grundig16-30 below (a carrier of
+// 0, unknown, counts as low). Pioneer's frames are NEC's: Pioneer, from
+// 39.2 kHz up, is tried before the NEC forms, which take any carrier, so
+// that a NEC frame at 40 kHz is Pioneer's unless its structure says
+// otherwise (NEC1's ditto after it, NEC2's 108 ms period).
 //
 // A signal is claimed only when every duration of both parts matches the
 // message rendered again from the decoded parameters: the first frame,
@@ -186,7 +201,8 @@ bool encode(const Message& message, Signal* signal);
 struct Decoded {
   Message message;  // protocol kUnknown when no protocol claims the signal
   // The once part is exactly the first frame, and the repeat part exactly
-  // one repeat frame: the signal is what encode() renders, within tolerance.
+  // one repeat frame (or nothing, for a protocol sent once): the signal is
+  // what encode() renders, within tolerance.
   bool onceIsFrame = false;
   bool repeatIsRepeatFrame = false;
   // The once part is empty: the repeat part holds the first frame.
@@ -215,7 +231,7 @@ struct Decoded {
 };
 
 // Decodes with every protocol; the first claim in the order of the rows'
-// decode preferences wins (NEC1, NEC2, NEC1-f16, NEC2-f16, NECx2, NECx1,
+// decode preferences wins (Pioneer, Anthem, NEC1, NEC2, Apple, NEC1-f16,
 // ...). The overlaps are a single NEC frame with no repeat (NEC1 and NEC2,
 // NECx1 and NECx2, with the same parameters), and the messages a row leaves
 // to another. A protocol whose frame cannot start with the signal's first
@@ -227,6 +243,11 @@ Decoded decode(const Signal& signal);
 // Decodes as `protocol` alone (the same rules; nearMiss names `protocol`
 // when the structure fits but the rest does not).
 Decoded decodeAs(Protocol protocol, const Signal& signal);
+
+// Decodes as `protocol` alone, and claims also the messages it leaves to
+// another row: what its layout reads from the signal (NEC1-f16's fields of
+// an Apple frame), for writers of other systems' names of the frames.
+Decoded decodeAsLayout(Protocol protocol, const Signal& signal);
 
 // Decodes a learned code that readPronto has read: its header and its
 // 2 × (once + repeat) burst words. The same answer as decode() of the

@@ -88,6 +88,8 @@ Structure structureOf(const uint32_t* d, size_t n) {
   }
   // The frame without its gap; a header where the first mark is long.
   std::vector<uint32_t> marks, spaces;
+  marks.reserve((end - begin) / 2 + 1);
+  spaces.reserve((end - begin) / 2 + 1);
   for (size_t i = begin + 2; i + 1 < end; i += 2) marks.push_back(d[i]);
   if (end - begin < 5 || marks.size() < 2) return s;
   Lengths m = lengthsOf(marks);

@@ -57,8 +57,12 @@ void forEachLine(std::string_view text, Visit visit, const ReadProgress& progres
   size_t told = 0;
   int number = 0;
   while (i < text.size()) {
-    size_t end = i;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    // The first CR or LF: the LF found first, then a CR before it, each
+    // with the library's search for one byte.
+    size_t end = text.find('\n', i);
+    if (end == std::string_view::npos) end = text.size();
+    const char* cr = std::char_traits<char>::find(text.data() + i, end - i, '\r');
+    if (cr != nullptr) end = static_cast<size_t>(cr - text.data());
     visit(text.substr(i, end - i), ++number);
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
     i = end + 1;

@@ -34,6 +34,28 @@ std::string framesText(Protocol protocol, bool withFirst, uint32_t repeats, bool
   return text;
 }
 
+// "39.2 kHz", "48 kHz".
+std::string kiloHertz(uint32_t hz) {
+  std::string text = std::to_string(hz / 1000);
+  if (hz % 1000 != 0) text += "." + std::to_string(hz % 1000 / 100);
+  return text + " kHz";
+}
+
+// Where a code of one frame a part is named by its carrier alone (a lone
+// NEC frame at 40 kHz is Pioneer's, at 38 kHz NEC2's): the row it is told
+// from, and the rule that tells it. "" where the frames say more.
+std::string carrierNote(const irsignal::Reading& r) {
+  const Decoded& d = r.decoded;
+  if (!isNamed(d) || !r.sequence.empty() || d.extraFrames != 0 || d.repeatFrames > 1) return "";
+  Protocol twin = irsignal::carrierTwin(d.message);
+  if (twin == Protocol::kUnknown) return "";
+  const irsignal::ProtocolInfo& info = irsignal::protocolInfo(d.message.protocol);
+  std::string rule = info.carrierFrom != 0 ? "from " + kiloHertz(info.carrierFrom)
+                                           : "below " + kiloHertz(info.carrierBelow);
+  return std::string(irsignal::protocolInfo(twin).name) + " sends the same frame: " + info.name +
+         " by its carrier, " + rule;
+}
+
 }  // namespace
 
 void appendMessageText(std::string* out, const Decoded& decoded) {
@@ -103,6 +125,8 @@ std::string readingNotes(const irsignal::Reading& r) {
     notes.push_back(count(r.glitches, "a stray pulse", "stray pulses") + " set aside");
   if (r.leadOutShort) notes.push_back("the last gap cut short");
   if (r.looped) notes.push_back("read as one turn of a loop, its first pulse closing it");
+  std::string carrier = carrierNote(r);
+  if (!carrier.empty()) notes.push_back(carrier);
   if (r.skewUs != 0) {
     uint32_t us = static_cast<uint32_t>(r.skewUs < 0 ? -r.skewUs : r.skewUs);
     notes.push_back(std::string("read with marks ") + std::to_string(us) +

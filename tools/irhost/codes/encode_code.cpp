@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "codes/aircon_code.h"
 #include "irsignal/aircon.h"
+#include "irsignal/flipper.h"
 #include "irsignal/pronto.h"
 #include "irsignal/pronto_predefined.h"
 #include "irsignal/protocols.h"
@@ -25,33 +27,12 @@ bool fail(std::string* error, std::string why) {
 
 using irsignal::Protocol;
 
-// The Flipper's protocol names that stand for one protocol of the library
-// each. NECext and NEC42ext name two (the complemented form and the 16-bit
-// one), RC5X names RC5 with a seventh function bit (and spells the library's
-// RC5x), Kaseikyo, RC5, RC6, RCA and Pioneer are the library's names already.
-struct Alias {
-  const char* name;
-  Protocol protocol;
-  bool subdeviceIsDevice;  // S defaults to D, as the Flipper sends it
-};
-const Alias kAliases[] = {
-    {"NEC", Protocol::kNec1, false},       {"NEC42", Protocol::kAiwa, false},
-    {"Samsung32", Protocol::kNecx2, true}, {"SIRC", Protocol::kSony12, false},
-    {"SIRC15", Protocol::kSony15, false},  {"SIRC20", Protocol::kSony20, false},
-};
-
-// The protocol called `name`: the library's names, then the aliases.
+// The protocol called `name`: the library's names, then the Flipper's that
+// stand for one of them.
 bool findProtocol(const std::string& name, Protocol* protocol, bool* subdeviceIsDevice) {
   *subdeviceIsDevice = false;
   if (irsignal::protocolFromName(name, protocol)) return true;
-  for (const Alias& alias : kAliases) {
-    if (irsignal::equalsNoCase(name, alias.name)) {
-      *protocol = alias.protocol;
-      *subdeviceIsDevice = alias.subdeviceIsDevice;
-      return true;
-    }
-  }
-  return false;
+  return irsignal::flipperProtocolAlias(name, protocol, subdeviceIsDevice);
 }
 
 }  // namespace
@@ -62,13 +43,8 @@ std::string protocolNames() {
     names +=
         (i == 1 ? "" : ", ") + std::string(irsignal::protocolInfo(static_cast<Protocol>(i)).name);
   }
-  names += "; the Flipper's ";
-  for (const Alias& alias : kAliases) {
-    names += alias.name;
-    names += &alias == &kAliases[sizeof kAliases / sizeof kAliases[0] - 1] ? "" : ", ";
-  }
-  names += "; and the air conditioners' families: " + irsignal::airConFamilies();
-  return names;
+  return names + "; the Flipper's " + irsignal::flipperProtocolAliases() +
+         "; and the air conditioners' families: " + irsignal::airConFamilies();
 }
 
 namespace {
@@ -82,23 +58,8 @@ bool encodeAirConCode(const std::string& family, const std::vector<std::string>&
     return fail(error, family + " is an air conditioner's family: it takes settings alone (" +
                            irsignal::airConSettingsHelp(family) + ")");
   }
-  const char* canonical = nullptr;
-  irsignal::isAirConFamily(family, &canonical);
-  std::vector<irsignal::AirConSetting> settings;
-  std::string why;
-  for (const std::string& argument : arguments) {
-    if (!irsignal::parseAirConSettings(argument, &settings, &why)) {
-      return fail(error, why + " (" + canonical + " takes " + irsignal::airConSettingsHelp(family) +
-                             ")");
-    }
-  }
   irsignal::AirConState state;
-  irsignal::Signal signal;
-  if (!irsignal::encodeAirCon(family, settings, &state, &signal, &why)) return fail(error, why);
-  if (!irsignal::signalToPronto(signal, text, &why)) {
-    return fail(error, std::string(state.family) + " cannot be written as a Pronto code: " + why);
-  }
-  return true;
+  return makeAirConCode(family, arguments, nullptr, &state, text, error);
 }
 
 // A parameter's value: decimal, or hexadecimal after 0x. False for

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "commands.h"
-#include "console.h"
 #include "commands/file_edit_run.h"
 #include "files/file_edits.h"
 
@@ -12,11 +11,9 @@ namespace {
 
 int runDelete(const GlobalOptions& options, const EditOptions& e) {
   return runFileEdit(options, e, [&](StoredRemotes* remotes, const EditTarget& target,
-                                     std::string* said, std::string* note, std::string* error) {
-    *said = deletedText(shownName(e.remote), target.hasCommand ? shownName(e.command) : "",
-                        remotes->remotes[target.remote].commands.size());
-    if (target.hasCommand) return deleteCommand(remotes, target.remote, target.command, error);
-    return deleteRemote(remotes, target.remote, note, error);
+                                     EditResult* result, std::string* error) {
+    return target.hasCommand ? deleteCommand(remotes, target.remote, target.command, result, error)
+                             : deleteRemote(remotes, target.remote, result, error);
   });
 }
 

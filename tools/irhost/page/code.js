@@ -1,6 +1,7 @@
 // The chosen code's pane: its message and parts, the waveform, durations and
 // Pronto text, the actions on its command, and the code compared against.
 
+import { airConSettings, otherSettingButton } from "./aircon.js";
 import { api, query } from "./api.js";
 import {
   copyCommandDialog,
@@ -103,6 +104,7 @@ function describeCode(view, other, compact) {
     el("div", { class: "message" }, view.known ? view.message : view.decode),
     el("div", { class: "parts" }, view.parts),
     el("div", { class: "timing" }, view.timing),
+    view.airCon ? airConSettings(view.airCon) : null,
   );
   if (view.warning) part.append(el("p", { class: "warning" }, view.warning));
   part.append(waveform(view, other));
@@ -199,6 +201,7 @@ function commandActions(view, where) {
     el("label", { for: "repeat-count" }, "repeat count"),
     repeats,
     el("button", { onclick: () => learnAgainDialog(command, where.code) }, "Learn again"),
+    view.airCon ? otherSettingButton(view, where) : null,
     el("button", { onclick: () => renameCommandDialog(command) }, "Rename"),
     el("button", { onclick: () => moveCommandDialog(command) }, "Move"),
     el("button", { title: "Copy the command to a remote, or duplicate it in its own", onclick: () => copyCommandDialog(command) }, "Copy to\u2026"),

@@ -26,6 +26,7 @@
 #include "irsignal/text.h"
 #include "transfer/export_codes.h"
 #include "files/file_edits.h"
+#include "files/file_kind.h"
 #include "transfer/import_plan.h"
 #include "transfer/import_sources.h"
 #include "transfer/name_rules.h"
@@ -33,21 +34,15 @@
 #include "files/user_files.h"
 #include "os/host_os.h"
 #include "codes/same_messages.h"
+#include "serve/aircon_routes.h"
 #include "serve/code_view.h"
+#include "serve/learn_sessions.h"
 #include "serve/page_files.h"
 #include "serve/serve_os.h"
 
 using json = nlohmann::json;
 
-namespace {
-
-// A refusal: the status and the sentence the page shows.
-struct Refusal {
-  int status;
-  std::string message;
-};
-
-HttpResponse jsonResponse(const json& value, int status = 200) {
+HttpResponse jsonResponse(const json& value, int status) {
   HttpResponse response;
   response.status = status;
   // Names may hold bytes that are not UTF-8: they are shown with U+FFFD.
@@ -61,7 +56,15 @@ HttpResponse refuse(int status, const std::string& message) {
   return jsonResponse(body, status);
 }
 
-HttpResponse refuse(const Refusal& refusal) { return refuse(refusal.status, refusal.message); }
+namespace {
+
+// A refusal: the status and the sentence the page shows.
+struct Refusal {
+  int status;
+  std::string message;
+};
+
+HttpResponse refuse(const Refusal& refusal) { return ::refuse(refusal.status, refusal.message); }
 
 // --- The request's parts. ---------------------------------------------------
 
@@ -234,20 +237,12 @@ std::string fileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string repeatCountText(uint32_t repeatCount) {
-  if (repeatCount == 0) return "the host's, at least 4 (no RepeatCount in the file's last block)";
-  if (repeatCount <= 63) {
-    return std::to_string(repeatCount) + " (the file's RepeatCount, for every remote)";
-  }
-  return "the host's (the file's RepeatCount is 64 or more)";
-}
-
 // One code as a row of the list shows it: its timing and protocol column.
 json codeSummary(const std::string& code) {
   json row;
   CodeTiming timing;
-  irsignal::Decoded decoded;
-  if (!readCode(code, &timing, &decoded)) {
+  irsignal::Reading reading;
+  if (!readCode(code, &timing, &reading)) {
     row["pronto"] = false;
     row["timing"] = describeCode(code);
     row["protocol"] = "";
@@ -257,7 +252,7 @@ json codeSummary(const std::string& code) {
   row["timing"] = timingText(timing);
   row["carrierHz"] = static_cast<long>(timing.carrierHz + 0.5);
   std::string protocol;
-  appendListColumn(&protocol, decoded);
+  appendListColumn(&protocol, reading);
   row["protocol"] = protocol;
   return row;
 }
@@ -305,16 +300,26 @@ json codeJson(const std::string& text) {
   out["timing"] = timingText(view.timing);
   out["onceMs"] = view.timing.onceMs;
   out["repeatMs"] = view.timing.repeatMs;
-  const irsignal::Decoded& decoded = view.decoded;
+  // What the code sends, read as list, learn and decode read it.
+  const irsignal::Reading& reading = view.reading;
+  const irsignal::Decoded& decoded = reading.decoded;
+  bool one = reading.sequence.empty() && reading.airCon.family == nullptr;
   std::string message;
-  appendMessageText(&message, decoded);
+  if (one) {
+    appendMessageText(&message, decoded);
+  } else {
+    appendListColumn(&message, reading);
+  }
   out["message"] = message;
-  out["decode"] = decodeLine(decoded);
+  out["decode"] = readingLine(reading);
   out["parts"] = partsText(decoded);
-  bool known = decoded.message.protocol != irsignal::Protocol::kUnknown;
-  out["protocol"] = irsignal::protocolInfo(decoded.message.protocol).name;
+  bool known = reading.named();
+  out["protocol"] = reading.airCon.family != nullptr
+                        ? reading.airCon.family
+                        : irsignal::protocolInfo(decoded.message.protocol).name;
   out["known"] = known;
   std::string warning;
+  std::string setAside = readingNotes(reading);
   if (!known && decoded.repeatFramesOf == irsignal::Protocol::kUnknown) {
     warning = decoded.nearMiss != irsignal::Protocol::kUnknown
                   ? std::string("No protocol claims this code, but it has the frame of ") +
@@ -323,11 +328,23 @@ json codeJson(const std::string& text) {
                         "it again may give a clean one."
                   : "No protocol claims this code: it may be a remote of its own kind, or a "
                     "garbled capture.";
-  } else if (known && !sendsAsProtocol(decoded)) {
+  } else if (known && reading.garbled()) {
+    warning = "The code was read with something set aside or allowed for (" + setAside +
+              "): learning it again may give a clean capture.";
+  } else if (known && one && !sendsAsProtocol(decoded)) {
     warning = "This code sends something else than its protocol does for a key held down (" +
               partsText(decoded) + ").";
   }
   out["warning"] = warning;
+  // An air conditioner's press: its family's state, which no protocol names.
+  json airCon = airConOfCode(text);
+  if (!airCon.is_null()) {
+    out["message"] = out["decode"] = airCon["line"];
+    out["protocol"] = airCon["family"];
+    out["known"] = true;
+    out["warning"] = "";
+  }
+  out["airCon"] = std::move(airCon);
   json fields = json::array();
   for (const FieldSpan& span : view.fields) {
     json bits = json::array();
@@ -574,10 +591,18 @@ std::string newToken(size_t bytes) {
 }
 
 ServeApi::ServeApi(ServeConfig config, ServePlugin* plugin)
-    : config_(std::move(config)), plugin_(plugin), file_(config_.file), undo_(config_.file) {
+    : config_(std::move(config)),
+      plugin_(plugin),
+      file_(config_.file),
+      undo_(config_.file),
+      sessions_(std::make_unique<LearnSessions>(
+          config_.file, config_.asRemotes, plugin, &presses_,
+          [this] { file_.refresh(FileCheck::kContent, true); })) {
   // A server starts with no learn of its own.
   plugin_->clearLearn();
 }
+
+ServeApi::~ServeApi() = default;
 
 std::string ServeApi::url() const {
   return "http://127.0.0.1:" + std::to_string(config_.port) + "/?token=" + config_.token;
@@ -648,6 +673,13 @@ HttpResponse ServeApi::handle(const HttpRequest& request) {
   if (refused) return *refused;
   if (request.body.size() > bodyLimitFor(request.target)) return tooLarge();
   try {
+    // The end of a learn is taken at whatever request comes first, so that
+    // a tab closed meanwhile keeps no other tab's learn waiting.
+    {
+      std::lock_guard<std::mutex> lock(learnMutex_);
+      collectLearnLocked();
+    }
+    sessions_->advance();
     return route(request);
   } catch (const std::exception& e) {
     return refuse(400, std::string("the request could not be read: ") + e.what());
@@ -660,6 +692,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
   bool get = request.method == "GET" || request.method == "HEAD";
   bool post = request.method == "POST";
   std::string fileName = fileNameOf(config_.file);
+  // What the file is read as: a remote file when it is one, or --as says so.
+  const FileKind remotesKind = FileKind::kRemotes;
+  const FileKind* servedAs = config_.asRemotes ? &remotesKind : nullptr;
 
   // The page and its files.
   const PageFile* page = path == "/" || path == "/index.html" ? findPageFile("index.html")
@@ -683,6 +718,10 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       response.contentType = "text/css; charset=utf-8";
     }
     return response;
+  }
+
+  if (std::optional<HttpResponse> answer = sessions_->route(request, path, target.get("tab"))) {
+    return *answer;
   }
 
   if (get && path == "/api/file") {
@@ -993,6 +1032,8 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     return jsonResponse(out);
   }
 
+  if (get && path == "/api/aircon/families") return jsonResponse(airConFamiliesJson());
+
   if (!post) return refuse(404, "no such page or request: " + path);
 
   // --- Changes. -------------------------------------------------------------
@@ -1020,24 +1061,47 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     }
     return true;
   };
+  // The version-and-place naming of the air conditioner's form, which
+  // names the command whose press it starts from by its place in the
+  // version the page showed.
+  auto fromPage = [&](size_t* remote, size_t* command, bool needCommand) -> bool {
+    if (!samePlaces()) return false;
+    if (!getIndex(*body, "remote", remote, &refusal)) return false;
+    if (*remote >= remotes.remotes.size()) {
+      refusal = {404, "the file has no such remote"};
+      return false;
+    }
+    if (!needCommand) return true;
+    if (!getIndex(*body, "command", command, &refusal)) return false;
+    if (*command >= remotes.remotes[*remote].commands.size()) {
+      refusal = {404, "the remote has no such command"};
+      return false;
+    }
+    return true;
+  };
   Shown shown;
   auto find = [&](bool withCommand, bool needFingerprint) {
     return findShown(*body, *snapshot, withCommand, needFingerprint, &shown, &refusal);
   };
-  // Hands `changed` to the plug-in's save, with the file before it
-  // (`bytes`, in the state `base`) kept first as a copy for Undo (unless
-  // `keepCopy` is false). On success *version is the version saved and
-  // *undoNote says why Undo cannot take the change back where no copy
-  // could be kept ("" otherwise); a refusal otherwise.
-  auto commit = [&](std::string* bytes, const ChangeBase& base, const StoredRemotes& changed,
-                    const std::string& said, bool keepCopy, std::string* version,
+  // Hands `made` to the plug-in's save, made against the file in the state
+  // `base`; the file as that save finds it under its lock is kept first as
+  // a copy for Undo (unless `keepCopy` is false). On success *version is
+  // the version saved and *undoNote says why Undo cannot take the change
+  // back where no copy could be kept ("" otherwise); a refusal otherwise.
+  auto commit = [&](const ChangeBase& base, const NewFile& made, const std::string& said,
+                    bool keepCopy, std::string* version,
                     std::string* undoNote) -> std::optional<HttpResponse> {
     std::optional<std::string> copy;
     std::string why;
-    if (keepCopy) copy = undo_.keep(*bytes, base.exists, &why);
-    bytes->clear();
+    BeforeChange before;
+    if (keepCopy) {
+      before = [&](std::string_view bytes) {
+        if (copy) undo_.dropped(*copy);
+        copy = undo_.keep(std::string(bytes), base.exists, &why);
+      };
+    }
     std::string error;
-    PluginOutcome outcome = plugin_->save(config_.file, base, changed, &error);
+    PluginOutcome outcome = plugin_->save(config_.file, base, made, &error, before);
     if (outcome != PluginOutcome::kDone && copy) undo_.dropped(*copy);
     if (outcome == PluginOutcome::kBusy) return refuse(503, error);
     if (outcome == PluginOutcome::kStale) {
@@ -1055,11 +1119,19 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     }
     return std::nullopt;
   };
-  // Saves `changed` through the plug-in, unless the file on disk is no
-  // longer the snapshot's, or holds lines that a save would not give back
-  // (the page then offers to save all the same, as --force does).
-  auto save = [&](const StoredRemotes& changed, const std::string& said, const std::string& note,
-                  bool keepCopy = true) -> HttpResponse {
+  // Saves `changed`, of which the edit said `result`, through the plug-in,
+  // unless the edit changes nothing, the file on disk is no longer the
+  // snapshot's, or it holds lines that a save would not give back (the page
+  // then offers to save all the same, as --force does). The page says what
+  // the command of the same name says. `keepCopy` false: no copy is kept
+  // for Undo (Undo's own save).
+  auto save = [&](const StoredRemotes& changed, const EditResult& result,
+                  bool keepCopy) -> HttpResponse {
+    std::string said = resultLine(result, fileName);
+    if (!result.changes) {
+      return jsonResponse({{"ok", true}, {"version", snapshot->version}, {"said", said},
+                           {"note", ""}, {"changed", false}});
+    }
     std::string bytes;
     ChangeBase base;
     std::string error;
@@ -1068,11 +1140,8 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       return stale("the file changed on disk since the page showed it; nothing saved, and the "
                    "page shows it anew");
     }
-    std::string kind = otherSystemsFile(bytes);
-    if (!kind.empty()) {
-      return refuse(409, fileName + " is " + kind + " now, not a remote file: saving would "
-                         "rewrite it as one; nothing saved");
-    }
+    std::string other = notARemoteFile(fileName, findFileKind(bytes, servedAs));
+    if (!other.empty()) return refuse(409, other + "; nothing saved");
     if (!getFlag(*body, "force")) {
       FileScan scan = scanRemoteFile(bytes);
       if (!scan.problems.empty()) {
@@ -1084,19 +1153,48 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
         return jsonResponse(out, 409);
       }
     }
+    bytes.clear();
     std::string version;
     std::string undoNote;
     if (std::optional<HttpResponse> refused =
-            commit(&bytes, base, changed, said, keepCopy, &version, &undoNote)) {
+            commit(base, newFileOf(changed), result.said, keepCopy, &version, &undoNote)) {
       return *refused;
     }
-    std::string told = note;
+    std::string told = result.note;
     if (!undoNote.empty()) told += (told.empty() ? "" : "; ") + undoNote;
-    return jsonResponse({{"ok", true}, {"version", version}, {"said", said}, {"note", told}});
+    return jsonResponse({{"ok", true},
+                         {"version", version},
+                         {"said", said},
+                         {"note", told},
+                         {"changed", true}});
   };
 
+  if (path.rfind("/api/aircon/", 0) == 0) {
+    AirConServer server;
+    server.plugin = plugin_;
+    server.file = config_.file;
+    server.remotes = &remotes;
+    server.answer = [](const json& value, int status) { return jsonResponse(value, status); };
+    server.refuse = [](int status, const std::string& message) { return refuse(status, message); };
+    server.text = [&](const char* key, std::string* value) {
+      return getString(*body, key, value, &refusal);
+    };
+    server.number = [&](const char* key, size_t* value) {
+      return getIndex(*body, key, value, &refusal);
+    };
+    server.flag = [&](const char* key) { return getFlag(*body, key); };
+    server.has = [&](const char* key) { return body->contains(key); };
+    server.fromPage = fromPage;
+    server.refused = [&] { return refuse(refusal); };
+    server.codeView = codeJson;
+    server.save = [&](const StoredRemotes& changed, const EditResult& result) {
+      return save(changed, result, true);
+    };
+    return airConPost(path, server);
+  }
+
   std::string error;
-  std::string note;
+  EditResult result;
 
   if (path == "/api/play") {
     size_t repeats = 1;
@@ -1127,7 +1225,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
         block.number2 = remote.number2;
         block.device = remote.device;
       }
-      if (!putLearnedCode(&trial, remoteName, commandName, code, false, &error)) {
+      if (!putLearnedCode(&trial, remoteName, commandName, code, false, &result, &error)) {
         return refuse(400, error);
       }
       std::string temporary = host::newTempFile("irhost-play");
@@ -1135,7 +1233,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
         if (!temporary.empty()) host::removeFile(temporary);
         return refuse(500, "cannot write a file to send the code from in the temporary folder");
       }
-      report = plugin_->play(temporary, remoteName, commandName, static_cast<int32_t>(repeats));
+      report = plugin_->play(temporary, remoteName, commandName, static_cast<int32_t>(repeats), 0);
       host::removeFile(temporary);
     } else {
       if (!find(true, false)) return refuse(refusal);
@@ -1144,8 +1242,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
         return refuse(400, "the plug-in finds a remote by its name, and an earlier remote of the "
                            "file is named " + block.name + " too: rename one to send this one");
       }
-      report = plugin_->play(config_.file, block.name, block.commands[shown.command].name,
-                             static_cast<int32_t>(repeats));
+      const std::string& key = block.commands[shown.command].name;
+      report = plugin_->play(config_.file, block.name, key, static_cast<int32_t>(repeats),
+                             presses_.next(block.name, key));
     }
     int status = report.outcome == PluginOutcome::kDone   ? 200
                  : report.outcome == PluginOutcome::kBusy ? 503
@@ -1163,12 +1262,11 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     if (!getString(*body, "name", &name, &refusal)) return refuse(refusal);
     StoredRemotes changed = remotes;
     const StoredRemote& block = remotes.remotes[shown.remote];
-    std::string said =
-        renamedText(block.name, ofCommand ? block.commands[shown.command].name : "", name);
-    bool done = ofCommand ? renameCommand(&changed, shown.remote, shown.command, name, &error)
-                          : renameRemote(&changed, shown.remote, name, &error);
+    bool done = ofCommand ? renameCommand(&changed, shown.remote, shown.command, name, &result,
+                                          &error)
+                          : renameRemote(&changed, shown.remote, name, &result, &error);
     if (!done) return refuse(400, error);
-    return save(changed, said, "");
+    return save(changed, result, true);
   }
 
   if (path == "/api/delete") {
@@ -1176,51 +1274,41 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     bool ofCommand = ofCode || body->contains("command");
     if (!find(ofCommand, true)) return refuse(refusal);
     StoredRemotes changed = remotes;
-    const StoredRemote& block = remotes.remotes[shown.remote];
-    std::string command = ofCommand ? block.commands[shown.command].name : "";
-    std::string said;
     bool done = false;
     if (ofCode) {
       size_t code = 0;
       if (!getIndex(*body, "code", &code, &refusal)) return refuse(refusal);
-      said = codeDeletedText(block.name, command, code);
-      done = deleteCode(&changed, shown.remote, shown.command, code, &error);
+      done = deleteCode(&changed, shown.remote, shown.command, code, &result, &error);
     } else {
-      said = deletedText(block.name, command, block.commands.size());
-      done = ofCommand ? deleteCommand(&changed, shown.remote, shown.command, &error)
-                       : deleteRemote(&changed, shown.remote, &note, &error);
+      done = ofCommand ? deleteCommand(&changed, shown.remote, shown.command, &result, &error)
+                       : deleteRemote(&changed, shown.remote, &result, &error);
     }
     if (!done) return refuse(400, error);
-    return save(changed, said, note);
+    return save(changed, result, true);
   }
 
   if (path == "/api/move") {
     bool ofCommand = body->contains("command");
     if (!find(ofCommand, true)) return refuse(refusal);
     StoredRemotes changed = remotes;
-    const StoredRemote& block = remotes.remotes[shown.remote];
-    std::string command = ofCommand ? block.commands[shown.command].name : "";
     bool done = false;
-    std::string said;
     if (ofCommand && body->contains("to")) {
+      // To the end of another remote, wherever it stands now.
       size_t to = 0;
       if (!findRemoteNamed(*body, "to", *snapshot, &to, &refusal)) return refuse(refusal);
-      if (to == shown.remote) return refuse(400, command + " is in " + block.name + " already");
-      done = moveCommand(&changed, shown.remote, shown.command, to, 0, &error);
-      said = movedToRemoteText(block.name, command, remotes.remotes[to].name);
+      done = moveCommand(&changed, shown.remote, shown.command, to, static_cast<size_t>(-1),
+                         &result, &error);
     } else {
       // A new place in the list the page showed.
       if (!samePlaces()) return refuse(refusal);
       size_t position = 0;
       if (!getIndex(*body, "position", &position, &refusal)) return refuse(refusal);
-      size_t places = ofCommand ? block.commands.size() : remotes.remotes.size();
-      said = movedToPlaceText(block.name, command, std::min(position, places - 1));
-      done = ofCommand
-                 ? moveCommand(&changed, shown.remote, shown.command, shown.remote, position, &error)
-                 : moveRemote(&changed, shown.remote, position, &note, &error);
+      done = ofCommand ? moveCommand(&changed, shown.remote, shown.command, shown.remote, position,
+                                     &result, &error)
+                       : moveRemote(&changed, shown.remote, position, &result, &error);
     }
     if (!done) return refuse(400, error);
-    return save(changed, said, note);
+    return save(changed, result, true);
   }
 
   if (path == "/api/copy") {
@@ -1231,15 +1319,11 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     if (body->contains("name") && !getString(*body, "name", &name, &refusal)) {
       return refuse(refusal);
     }
-    const StoredRemote& block = remotes.remotes[shown.remote];
     StoredRemotes changed = remotes;
-    if (!copyCommand(&changed, shown.remote, shown.command, to, name, &error)) {
+    if (!copyCommand(&changed, shown.remote, shown.command, to, name, &result, &error)) {
       return refuse(400, error);
     }
-    return save(changed,
-                copiedText(block.name, block.commands[shown.command].name,
-                           remotes.remotes[to].name, name),
-                "");
+    return save(changed, result, true);
   }
 
   if (path == "/api/device") {
@@ -1248,12 +1332,10 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     if (!getIndex(*body, "device", &device, &refusal)) return refuse(refusal);
     StoredRemotes changed = remotes;
     if (!setDeviceNumber(&changed, shown.remote, static_cast<uint32_t>(std::min<size_t>(device, 9)),
-                         &note, &error)) {
+                         &result, &error)) {
       return refuse(400, error);
     }
-    return save(changed,
-                deviceSetText(remotes.remotes[shown.remote].name, static_cast<uint32_t>(device)),
-                note);
+    return save(changed, result, true);
   }
 
   if (path == "/api/add") {
@@ -1269,12 +1351,11 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     }
     if (!madeCode(&code, &error)) return refuse(400, error);
     StoredRemotes changed = remotes;
-    if (!putLearnedCode(&changed, remoteName, commandName, code, false, &error)) {
+    if (!putLearnedCode(&changed, remoteName, commandName, code, false, &result, &error, "",
+                        "Made")) {
       return refuse(400, error);
     }
-    return save(changed,
-                codeSavedText("Made", remoteName, commandName, -1, describeCode(code), fileName),
-                newRemoteNote(remotes, changed, remoteName));
+    return save(changed, result, true);
   }
 
   if (path == "/api/undo") {
@@ -1301,7 +1382,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       }
       before = readStoredRemotes(bytes);
     }
-    HttpResponse response = save(before, "Undone: " + step->said, "", false);
+    HttpResponse response = save(before, {"Undone: " + step->said, "", true}, false);
     if (response.status == 200) undo_.undone();
     return response;
   }
@@ -1342,7 +1423,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       // be kept.
       StoredRemotes trial = remotes;
       if (!putLearnedCode(&trial, remoteName, commandName, "0000 006D 0000 0001 0001 0001",
-                          replace, &error)) {
+                          replace, &result, &error)) {
         return refuse(400, error + (replace ? "" : " (learn it again to replace its code)"));
       }
     }
@@ -1411,8 +1492,6 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       }
     }
     StoredRemotes changed = remotes;
-    std::string said = codeSavedText("Learned", ended.remote, ended.command, ended.codeIndex,
-                                     describeCode(ended.code), fileName);
     if (ended.codeIndex >= 0) {
       // The code that the learn was to replace, wherever it stands now.
       size_t code = static_cast<size_t>(ended.codeIndex);
@@ -1423,7 +1502,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
         for (size_t c = 0; c < commands.size() && !put; ++c) {
           if (commands[c].name == ended.command && code < commands[c].codes.size() &&
               commands[c].codes[code] == ended.replaced) {
-            put = replaceCode(&changed, r, c, code, ended.code, &error);
+            put = replaceCode(&changed, r, c, code, ended.code, &result, &error);
           }
         }
       }
@@ -1434,10 +1513,10 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
                                "and the caught code waits: throw it away, or learn again");
       }
     } else if (!putLearnedCode(&changed, ended.remote, ended.command, ended.code, ended.replace,
-                               &error)) {
+                               &result, &error)) {
       return refuse(400, error);
     }
-    HttpResponse response = save(changed, said, newRemoteNote(remotes, changed, ended.remote));
+    HttpResponse response = save(changed, result, true);
     if (response.status == 200) {
       std::lock_guard<std::mutex> lock(learnMutex_);
       auto found = results_.find(tab);
@@ -1484,11 +1563,8 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     std::string bytes;
     ChangeBase base;
     if (!readChangeBase(config_.file, &bytes, &base, &error)) return refuse(500, error);
-    std::string kind = otherSystemsFile(bytes);
-    if (!kind.empty()) {
-      return refuse(409, fileName + " is " + kind + ", not a remote file: an import would "
-                         "rewrite it as one; nothing imported");
-    }
+    std::string other = notARemoteFile(fileName, findFileKind(bytes, servedAs));
+    if (!other.empty()) return refuse(409, other + "; nothing imported");
     ImportPlan plan = planImport(fileName, bytes, imported, options);
     json out;
     out["progress"] = std::move(progress);
@@ -1515,11 +1591,10 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
                    "shows it anew");
     }
     // What the plan expects the save to write is the changed file.
-    StoredRemotes changed = readStoredRemotes(plan.expectedText);
     std::string undoNote;
     if (std::optional<HttpResponse> refused =
-            commit(&bytes, base, changed, out["summary"].get<std::string>(), true, &version,
-                   &undoNote)) {
+            commit(base, {std::move(plan.expectedText), plan.remotesAfter, plan.repeatCount},
+                   out["summary"].get<std::string>(), true, &version, &undoNote)) {
       return *refused;
     }
     out["version"] = version;

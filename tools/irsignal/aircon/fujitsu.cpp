@@ -96,6 +96,7 @@ extern const Family kFujitsuButtons = {
     .sign = signShort,
     .valid = validShort,
     .specials = kButtons,
+    .rowsAlike = "Fujitsu-56",
 };
 
 }  // namespace irsignal::aircon
