@@ -1261,7 +1261,6 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     std::string name;
     if (!getString(*body, "name", &name, &refusal)) return refuse(refusal);
     StoredRemotes changed = remotes;
-    const StoredRemote& block = remotes.remotes[shown.remote];
     bool done = ofCommand ? renameCommand(&changed, shown.remote, shown.command, name, &result,
                                           &error)
                           : renameRemote(&changed, shown.remote, name, &result, &error);
