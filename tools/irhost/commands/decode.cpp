@@ -34,25 +34,12 @@ bool hasBlank(std::string_view text) { return text.find_first_of(" \t") != std::
 // A header word's value, or -1 when the word is not four hex digits.
 long hexWord(std::string_view word) { return irsignal::prontoWordValue(word); }
 
-// The answers, written in large pieces: a list of many codes is answered
-// without a write per line.
-class Output {
- public:
-  ~Output() { flush(); }
-  void line(const std::string& text) {
-    buffer_ += text;
-    buffer_ += '\n';
-    if (buffer_.size() > (1u << 16)) flush();
-  }
-  void flush() {
-    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
-    buffer_.clear();
-    std::fflush(stdout);
-  }
-
- private:
-  std::string buffer_;
-};
+// One answer, a line of its own on standard output (whose buffer takes a
+// list of many codes in large writes).
+void answerLine(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+}
 
 struct Tally {
   size_t codes = 0;
@@ -62,19 +49,19 @@ struct Tally {
 
 // Answers one code text; `where` follows the answer (" - TV Power, tv.conf
 // line 30"), empty for a bare code.
-void answer(std::string_view code, const std::string& where, Output& out, Tally& tally) {
+void answer(std::string_view code, const std::string& where, Tally& tally) {
   ++tally.codes;
   irsignal::Reading reading;
   std::string error;
   irsignal::Signal predefined;
   if (irsignal::readCode(code, &reading, &error)) {
-    out.line(readingLine(reading) + where);
+    answerLine(readingLine(reading) + where);
   } else if (irsignal::predefinedProntoToSignal(code, &predefined)) {
     // Pronto's predefined formats (5000 RC5...) read as import reads them.
-    out.line(readingLine(irsignal::readSignal(predefined)) + where);
+    answerLine(readingLine(irsignal::readSignal(predefined)) + where);
   } else {
     ++tally.refused;
-    out.line("not a Pronto code: " + error + where);
+    answerLine("not a Pronto code: " + error + where);
   }
 }
 
@@ -82,7 +69,7 @@ void answer(std::string_view code, const std::string& where, Output& out, Tally&
 // (its third and fourth words) and answers each. Where the words do not
 // make a header, or fewer words are left than it counts, the rest of the
 // run is one code (a text that the reader then refuses, and says why).
-void answerWords(const std::vector<std::string>& words, Output& out, Tally& tally) {
+void answerWords(const std::vector<std::string>& words, Tally& tally) {
   size_t at = 0;
   while (at < words.size()) {
     size_t take = words.size() - at;
@@ -96,7 +83,7 @@ void answerWords(const std::vector<std::string>& words, Output& out, Tally& tall
     }
     std::string code;
     for (size_t k = at; k < at + take; ++k) code += (k == at ? "" : " ") + words[k];
-    answer(code, "", out, tally);
+    answer(code, "", tally);
     at += take;
   }
 }
@@ -154,7 +141,7 @@ bool hasNamedCode(std::string_view text) {
 
 // Answers the codes of a source: a remote file by its remotes and commands,
 // anything else as import reads it.
-void answerSource(const std::string& name, std::string_view text, Output& out, Tally& tally) {
+void answerSource(const std::string& name, std::string_view text, Tally& tally) {
   if (isRemoteFile(text)) {
     StoredRemotes remotes = readStoredRemotes(text);
     for (const StoredRemote& remote : remotes.remotes) {
@@ -166,7 +153,7 @@ void answerSource(const std::string& name, std::string_view text, Output& out, T
                      std::to_string(command.codes.size()) + ")";
           }
           answer(command.codes[k], where + ", " + name + " line " + std::to_string(command.line),
-                 out, tally);
+                 tally);
         }
       }
     }
@@ -175,7 +162,6 @@ void answerSource(const std::string& name, std::string_view text, Output& out, T
   SourceReader reader;
   SourceCount count = reader.add(name, text);
   ImportedSources read = reader.finish();
-  out.flush();
   for (const ImportNote& note : read.errors) message("%s\n", describeImportNote(note).c_str());
   for (const ImportNote& note : read.notes) message("%s\n", describeImportNote(note).c_str());
   if (count.failed) {
@@ -187,7 +173,7 @@ void answerSource(const std::string& name, std::string_view text, Output& out, T
       answer(command.code,
              " - " + remote.name + " " + command.name + ", " + command.file + " line " +
                  std::to_string(command.line),
-             out, tally);
+             tally);
     }
   }
 }
@@ -216,7 +202,6 @@ int runDecode(const std::vector<std::string>& arguments) {
         "per line on standard input (irhost decode - < codes.txt)\n");
     return kExitUsage;
   }
-  Output out;
   Tally tally;
   if (fromInput) {
     // Lines of bare codes (the first line that is not blank opens with a
@@ -240,7 +225,7 @@ int runDecode(const std::vector<std::string>& arguments) {
     bool bare = first.empty() || hexWord(first.front()) >= 0;
     auto answerLines = [&](std::string_view lines) {
       irsignal::forEachLine(lines, [&](std::string_view line, int) {
-        if (line.find_first_not_of(" \t\r") != std::string_view::npos) answer(line, "", out, tally);
+        if (line.find_first_not_of(" \t\r") != std::string_view::npos) answer(line, "", tally);
       });
     };
     if (bare) {
@@ -258,7 +243,7 @@ int runDecode(const std::vector<std::string>& arguments) {
       if (isRemoteFile(text) || format == irsignal::SourceFormat::kLircConf ||
           format == irsignal::SourceFormat::kFlipperIr ||
           (format == irsignal::SourceFormat::kProntoList && hasNamedCode(text))) {
-        answerSource("standard input", text, out, tally);
+        answerSource("standard input", text, tally);
       } else {
         answerLines(text);
       }
@@ -277,25 +262,23 @@ int runDecode(const std::vector<std::string>& arguments) {
         words.push_back(argument);
         continue;
       }
-      answerWords(words, out, tally);
+      answerWords(words, tally);
       words.clear();
       if (!file) {
-        answer(argument, "", out, tally);
+        answer(argument, "", tally);
         continue;
       }
       std::string bytes;
       std::string error;
       if (!readUserFile(argument, &bytes, &error)) {
-        out.flush();
-        message("irhost: %s\n", error.c_str());
+              message("irhost: %s\n", error.c_str());
         tally.unreadable = true;
         continue;
       }
-      answerSource(argument, bytes, out, tally);
+      answerSource(argument, bytes, tally);
     }
-    answerWords(words, out, tally);
+    answerWords(words, tally);
   }
-  out.flush();
   if (tally.codes == 0 && !tally.unreadable) {
     message("irhost: no code to decode%s\n", fromInput ? " on standard input" : "");
     return kExitUsage;
