@@ -38,12 +38,12 @@ class NoPlugin : public ServePlugin {
   }
   LearnState learnState() override { return {}; }
   void clearLearn() override {}
-  PluginOutcome save(const std::string&, const ChangeBase&, const StoredRemotes&,
+  PluginOutcome save(const std::string&, const ChangeBase&, const NewFile&,
                      std::string*) override {
     return PluginOutcome::kFailed;
   }
   PluginOutcome saveLearned(const std::string&, const LearnedPlace&, const std::string&, bool,
-                            bool*, std::string*) override {
+                            const FileKind*, bool*, std::string*) override {
     return PluginOutcome::kFailed;
   }
 };

@@ -38,16 +38,15 @@ class KeepingPlugin : public ServePlugin {
   }
   LearnState learnState() override { return state_; }
   void clearLearn() override { state_.phase = LearnState::kIdle; }
-  PluginOutcome save(const std::string&, const ChangeBase&, const StoredRemotes& changed,
+  PluginOutcome save(const std::string&, const ChangeBase&, const NewFile& made,
                      std::string*) override {
     // What a save would write must read back as the same remotes.
-    std::string text = writeStoredRemotes(changed);
-    if (writeStoredRemotes(readStoredRemotes(text)) != text) std::abort();
+    if (writeStoredRemotes(readStoredRemotes(made.text)) != made.text) std::abort();
     ++saves;
     return PluginOutcome::kDone;
   }
   PluginOutcome saveLearned(const std::string&, const LearnedPlace& place, const std::string& code,
-                            bool, bool* newRemote, std::string*) override {
+                            bool, const FileKind*, bool* newRemote, std::string*) override {
     // A key of a session is a name a command can have, with the code caught.
     if (!commandNameProblem(place.command).empty() || code.empty()) std::abort();
     *newRemote = false;
@@ -145,18 +144,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (response.stream(&piece)) piece.clear();
     return 0;
   }
-  if (response.contentType == "application/json" &&
-      nlohmann::json::parse(response.body, nullptr, false).is_discarded()) {
+  nlohmann::json body = nlohmann::json::parse(response.body, nullptr, false);
+  if (response.contentType == "application/json" && body.is_discarded()) {
     std::fprintf(stderr, "not JSON: %s\n", response.body.c_str());
     std::abort();
   }
-  // A change answered 200 was saved; one refused was not.
+  // A change answered 200 was saved, unless it said it changes nothing;
+  // one refused was not.
   bool saving = (route < kChanges && route != 4 && route != 5 && route != 8 && route != 9 &&
                  request.target != "/api/import") ||
                 request.target == "/api/aircon/save";
   if (saving) {
     bool saved = s.plugin.saves != saves;
-    if (saved != (response.status == 200)) {
+    bool changes = response.status == 200 && body.is_object() && body.value("changed", true);
+    if (saved != changes) {
       std::fprintf(stderr, "answered %d, %s\n", response.status, saved ? "saved" : "not saved");
       std::abort();
     }

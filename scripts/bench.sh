@@ -3,8 +3,10 @@
 # and save against a plain read and write of the same file and against the
 # atomic-replace floor, growth, heap against file size), then the peer
 # benchmark (irhost and the plug-in against LIRC on the same real codes),
-# then irhost's import (codes per second, and all of lirc-compat-remotes in
-# one irhost process against its target of a second), then irhost serve on
+# then irhost's import (codes per second, all of lirc-compat-remotes in one
+# irhost process against its target of a second, and 10 000 against 100 000
+# one-command remotes imported by whole processes: 10 times the remotes in
+# at most 12 times the time), then irhost serve on
 # files of 10 000 and 100 000 commands (the page usable against its target
 # of a second, the whole file streamed) and the page in Chromium on 109 000
 # commands (its first rows against 2 s), then the decoder (one long capture

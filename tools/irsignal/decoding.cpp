@@ -320,13 +320,44 @@ bool takeGap(Cursor& c) {
   return true;
 }
 
+// The symbol of a timed bit form that `mark` alone tells: the one of the
+// nearest mark among those whose window holds it; -1 where none holds it,
+// or two symbols of that mark do (pulse distance).
+int symbolOfMark(const BitForm& form, uint32_t mark) {
+  int best = -1;
+  uint32_t bestError = UINT32_MAX;
+  bool tied = false;
+  for (int s = 0; s < form.symbolCount; ++s) {
+    if (!form.markWindow[s].holds(mark)) continue;
+    uint32_t nominal = static_cast<uint32_t>(form.symbols[s].us[0]);
+    uint32_t error = mark > nominal ? mark - nominal : nominal - mark;
+    if (error < bestError) {
+      best = s, bestError = error, tied = false;
+    } else if (error == bestError) {
+      tied = true;
+    }
+  }
+  return tied ? -1 : best;
+}
+
 // Reads one symbol of a timed bit form: the one whose mark and space both
 // fit (the nearest, where several do); where none does and `mayMerge`, the
 // first whose mark fits and whose space runs on into the space after it.
+// Where `mayMerge` and the symbol's space is the last duration of the
+// durations walked, the gap after it may have been cut with it (a capture's
+// lead-out): the symbol its mark tells is read, its space left to the gap.
 int readTimedSymbol(Cursor& c, const BitForm& form, bool mayMerge) {
   if (c.pos % 2 != 0 || c.pos + 1 >= c.n) return -1;
   uint32_t mark = c.d[c.pos] - c.used;
   uint32_t space = c.d[c.pos + 1];
+  if (mayMerge && c.pos + 2 == c.n) {
+    int s = symbolOfMark(form, mark);
+    if (s >= 0) {
+      c.pos += 1;
+      c.used = static_cast<uint32_t>(-form.symbols[s].us[1]);
+      return s;
+    }
+  }
   int best = -1;
   uint64_t bestError = UINT64_MAX;
   for (int s = 0; s < form.symbolCount; ++s) {
@@ -577,13 +608,19 @@ bool partMatches(const Coding& coding, Env& env, const uint32_t* part, size_t n,
 }
 
 // Walks repeat frames until the end of the part; false if one does not fit.
+// Every frame sends a mark and a space, so one walked within a single
+// duration (a mark of seconds read as a run of one-unit bits) is none: the
+// walk stops there rather than take a frame per few units of it.
 bool walkRepeats(const Coding& coding, Cursor& c, uint32_t* count, size_t* lastCut) {
   *count = 0;
   *lastCut = coding.repeat.ops.size();
   if (coding.repeat.ops.empty()) return c.pos >= c.n;
   while (c.pos < c.n) {
     if (*lastCut != coding.repeat.ops.size()) return false;  // a cut frame ends the part
-    if (!walkFrame(coding, coding.repeat, c, nullptr, false, lastCut)) return false;
+    size_t from = c.pos;
+    if (!walkFrame(coding, coding.repeat, c, nullptr, false, lastCut) || c.pos == from) {
+      return false;
+    }
     ++*count;
   }
   return true;

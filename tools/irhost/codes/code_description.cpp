@@ -60,18 +60,10 @@ bool withBursts(const std::string& text, CodeTiming* timing, Use use) {
   return true;
 }
 
-bool readCode(const std::string& text, CodeTiming* timing, irsignal::Decoded* decoded) {
-  return withBursts(text, timing, [decoded](const irsignal::ProntoCode& code, const uint16_t* b) {
-    *decoded = irsignal::decodeBursts(code, b);
+bool readCode(const std::string& text, CodeTiming* timing, irsignal::Reading* reading) {
+  return withBursts(text, timing, [reading](const irsignal::ProntoCode& code, const uint16_t* b) {
+    *reading = irsignal::readBursts(code, b);
   });
-}
-
-bool readCode(const std::string& text, CodeTiming* timing, irsignal::Reading* reading,
-              irsignal::ReadDepth depth) {
-  return withBursts(text, timing,
-                    [reading, depth](const irsignal::ProntoCode& code, const uint16_t* b) {
-                      *reading = irsignal::readBursts(code, b, depth);
-                    });
 }
 
 std::string describeCode(const std::string& text) {

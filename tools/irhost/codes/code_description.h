@@ -27,14 +27,11 @@ constexpr double kProntoClockUs = 0.241246;
 // refuses (a code without burst pairs among them).
 bool measureCode(const std::string& text, CodeTiming* timing);
 
-// Reads `text` once for both its timing and what it decodes to. Returns
-// false, leaving both unchanged, for any text the reader refuses. A code of
-// up to 256 burst pairs costs no allocation.
-bool readCode(const std::string& text, CodeTiming* timing, irsignal::Decoded* decoded);
-// The same, with the code read as a capture where decode() names nothing
-// (captures.h), as far as `depth` says.
-bool readCode(const std::string& text, CodeTiming* timing, irsignal::Reading* reading,
-              irsignal::ReadDepth depth = irsignal::ReadDepth::kWhole);
+// Reads `text` once for both its timing and what it sends, read as a
+// capture (captures.h): the one reading of a code that every place that
+// shows one gives. Returns false, leaving both unchanged, for any text the
+// reader refuses. A code of up to 256 burst pairs costs no allocation.
+bool readCode(const std::string& text, CodeTiming* timing, irsignal::Reading* reading);
 
 // The timing for people: "38029 Hz, 67.6 ms" with the repeating part added
 // when there is one ("38029 Hz, 9.0 ms + 108.0 ms repeating").

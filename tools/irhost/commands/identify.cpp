@@ -10,6 +10,7 @@
 #include "codes/key_checks.h"
 #include "codes/key_match.h"
 #include "commands.h"
+#include "commands/kind_option.h"
 #include "commands/learn.h"
 #include "console.h"
 #include "files/stored_remotes.h"
@@ -18,10 +19,13 @@ namespace {
 
 struct IdentifyOptions {
   std::string file;
+  KindChoice as;
 };
 
 int runIdentify(const GlobalOptions& global, const IdentifyOptions& options) {
   const std::string& file = options.file;
+  int unfit = checkRemoteFileKind(file, options.as, "; nothing caught");
+  if (unfit != kExitOk) return unfit;
   StoredRemotes model;
   std::string error;
   if (!readStoredRemotesFile(file, StoredDetail::kCommands, &model, &error)) {
@@ -34,6 +38,7 @@ int runIdentify(const GlobalOptions& global, const IdentifyOptions& options) {
   }
   PluginSession session(global);
   if (!session.open()) return kExitPlugin;
+  LearnDevices devices(&session.api);
   int refused = openLearnTransceiver(&session, "; nothing caught");
   if (refused != kExitOk) return refused;
   double seconds = 0;
@@ -66,6 +71,7 @@ extern const CommandRow kIdentifyCommand = {
     "or the remote nearest to it; the file is not changed",
     "  irhost identify living-room.remotes",
     {{kExitOk, "the key is a stored command (named)"},
+     {kExitUsage, "another system's file, or a file two kinds fit (give --as)"},
      {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
      {kExitTransceiver, "the transceiver does not open"},
      {kExitFile, "the file is missing, cannot be read, or holds no remote"},
@@ -74,6 +80,7 @@ extern const CommandRow kIdentifyCommand = {
     [](CLI::App& command, const GlobalOptions& global) -> std::function<int()> {
       auto options = std::make_shared<IdentifyOptions>();
       command.add_option("FILE", options->file, "The remote file")->required();
+      declareKindChoice(command, &options->as, true);
       return [&global, options] { return runIdentify(global, *options); };
     },
 };

@@ -14,6 +14,7 @@
 #include "codes/code_description.h"
 #include "codes/key_checks.h"
 #include "commands/key_lists.h"
+#include "commands/kind_option.h"
 #include "commands/learn.h"
 #include "console.h"
 #include "files/stored_remotes.h"
@@ -152,10 +153,12 @@ Session::Step Session::learnKey(size_t key) {
     }
   }
 
+  releaseCommand(learned);
   bool made = false;
   std::string why;
+  EditResult result;
   LearnedPlace place{options_.remote, name, inRemote(name), keyPlaceBefore(names_, key, remote())};
-  if (!saveLearnedCommand(plugin_, &target_, place, learned, code, &made, &why)) {
+  if (saveLearnedCommand(plugin_, &target_, place, code, &result, &made, &why) != kExitOk) {
     message("irhost: %s; the learned code was:\n%s\n", why.c_str(), code.c_str());
     outcome_.code = kExitFile;
     return Step::kFailed;
@@ -191,9 +194,10 @@ SessionOutcome Session::run() {
 
   target_.file = file;
   target_.force = options_.force;
+  target_.as = options_.as.get();
   int refused = readLearnTarget(&target_);
+  LearnDevices devices(&plugin_->api);
   if (refused == kExitOk) refused = openLearnTransceiver(plugin_);
-  if (refused == kExitOk && !loadLearnTarget(plugin_, &target_)) refused = kExitFile;
   if (refused != kExitOk) {
     outcome_.code = static_cast<ExitCode>(refused);
     return outcome_;
@@ -425,6 +429,7 @@ extern const CommandRow kLearnRemoteCommand = {
       command.add_flag("--clean", options->clean,
                        "Store the protocol's own rendering of each message caught, rather than "
                        "the capture (where one protocol message is caught)");
+      declareKindChoice(command, &options->as, true);
       return [&global, options] { return runLearnRemote(global, *options); };
     },
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "commands/kind_option.h"
 #include "files/stored_remotes.h"
 #include "plugin/session.h"
 
@@ -24,6 +25,7 @@ struct LearnRemoteOptions {
   bool replace = false;    // learn the keys the remote has too, their codes giving way
   bool force = false;      // save even where the file's lines would not come back as written
   bool clean = false;      // store the protocol's rendering of each message caught
+  KindChoice as;           // --as remotes: the file is a remote file, whatever else it could be
 };
 
 // Where a session reads the user's answers to its prompts: a line at a time,

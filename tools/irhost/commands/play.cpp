@@ -13,6 +13,7 @@
 
 #include "codes/code_bounds.h"
 #include "commands.h"
+#include "commands/kind_option.h"
 #include "console.h"
 #include "os/host_os.h"
 #include "commands/play.h"
@@ -55,6 +56,7 @@ struct PlayOptions {
   std::string command;
   int32_t repeats = 1;
   int32_t presses = 1;
+  KindChoice as;
 };
 
 // The codes of one press after the first, where a code's protocol toggles:
@@ -244,6 +246,8 @@ PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const st
 namespace {
 
 int runPlay(const GlobalOptions& options, const PlayOptions& play) {
+  int refused = checkRemoteFileKind(play.file, play.as, "; nothing sent");
+  if (refused != kExitOk) return refused;
   TransmitLog log;  // before the driver is loaded, which reads where to log
   PluginSession session(options);
   if (!session.open()) return kExitPlugin;
@@ -269,7 +273,7 @@ extern const CommandRow kPlayCommand = {
     "  irhost play living-room.remotes Receiver VolumeUp --repeats 8\n"
     "  irhost play living-room.remotes TV ChannelUp --presses 3",
     {{kExitOk, "sent"},
-     {kExitUsage, "bad arguments"},
+     {kExitUsage, "bad arguments, or another system's file"},
      {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
      {kExitFile, "the file is missing, cannot be read, or does not load"},
      {kExitNotFound, "no such remote or command"},
@@ -296,6 +300,7 @@ extern const CommandRow kPlayCommand = {
           ->type_name("N")
           ->check(CLI::Range(1, 100))
           ->capture_default_str();
+      declareKindChoice(command, &play->as, true);
       return [&global, play] { return runPlay(global, *play); };
     },
 };

@@ -122,6 +122,36 @@ class OutputFile {
   void* handle_ = nullptr;
 };
 
+// What keeps a file from being written, in kind, for a diagnosis that must
+// tell the causes apart (the words come with it).
+enum class FileFault {
+  kNone,
+  kDenied,        // the access rights refuse it
+  kReadOnlyFile,  // the file is marked read-only
+  kReadOnlyDisk,  // the disk (or its file system) takes no writes
+  kNoFileRoom,    // the disk has room for no more files (no free inodes)
+  kDiskFull,      // the disk has no room for the bytes
+  kHeldOpen,      // another program has the file open and will not let it go (Windows)
+  kTaken,         // the name of a new file is taken
+  kOther,
+};
+
+// Whether the existing file `path` may be changed, and replaced by a file
+// made beside it, found without writing to it: kNone, or kDenied,
+// kReadOnlyFile, kReadOnlyDisk, kHeldOpen or kOther with the reason in
+// words. The file's bytes and times are never touched.
+FileFault changeAccess(const std::string& path, std::string* reason);
+
+// Makes `path` as a new file (never opening an existing one, nor following
+// a link), takes `size` bytes for it on the disk, and removes it again:
+// kNone when all of that goes, else what stopped it (kTaken for a name in
+// use, which is left alone), with the reason in words.
+FileFault probeNewFile(const std::string& path, uint64_t size, std::string* reason);
+
+// The bytes this process may still put on the disk that holds `path`'s
+// folder; false when that cannot be told.
+bool freeBytesBeside(const std::string& path, uint64_t* bytes);
+
 // Replaces `target` with `source` in one step (both in one folder).
 bool replaceFile(const std::string& source, const std::string& target, std::string* reason);
 // Makes a rename in the folder of `path` durable (POSIX); nothing elsewhere.
@@ -145,9 +175,12 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
   ~FileLock() { release(); }
 
-  enum Result { kLocked, kBusy, kFailed };
+  enum Result { kLocked, kBusy, kFailed, kRefused };
   // Tries once to take the lock of `path`: kBusy while another holds it;
-  // kFailed, with the reason, when the lock file cannot be made or locked.
+  // kFailed, with the reason, when the lock file cannot be made or locked;
+  // kRefused, with the reason, when `path` is something no lock of irhost
+  // is (a symbolic link, a folder, a device or a pipe), which is never
+  // opened through: a link planted there makes no file at its target.
   Result tryLock(const std::string& path, std::string* reason);
   void release();
 

@@ -304,6 +304,89 @@ bool OutputFile::close(std::string* reason) {
   return false;
 }
 
+namespace {
+
+// A failed call's error in kind.
+FileFault faultOf(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+      return FileFault::kDenied;
+    case ERROR_WRITE_PROTECT:
+      return FileFault::kReadOnlyDisk;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return FileFault::kHeldOpen;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return FileFault::kTaken;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FileFault::kDiskFull;
+    case ERROR_CANNOT_MAKE:
+      return FileFault::kNoFileRoom;
+    default:
+      return FileFault::kOther;
+  }
+}
+
+// The folder part of `path`, with its separator, for the disk calls.
+std::string folderWithSeparator(const std::string& path) {
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? ".\\" : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+FileFault changeAccess(const std::string& path, std::string* reason) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    *reason = "it is marked read-only";
+    return FileFault::kReadOnlyFile;
+  }
+  // Opened as a save needs it (to write, and to be replaced), letting every
+  // other program go on: a program that holds it without letting it be
+  // replaced makes this fail with a sharing violation. Nothing is written.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    *reason = reasonOf(error);
+    return faultOf(error);
+  }
+  CloseHandle(file);
+  return FileFault::kNone;
+}
+
+FileFault probeNewFile(const std::string& path, uint64_t size, std::string* reason) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    *reason = reasonOf(error);
+    return faultOf(error);
+  }
+  FileFault fault = FileFault::kNone;
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  if (size > 0 && !(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file))) {
+    DWORD error = GetLastError();
+    *reason = reasonOf(error);
+    fault = faultOf(error);
+  }
+  CloseHandle(file);  // removes it
+  return fault;
+}
+
+bool freeBytesBeside(const std::string& path, uint64_t* bytes) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExA(folderWithSeparator(path).c_str(), &available, nullptr, nullptr)) {
+    return false;
+  }
+  *bytes = available.QuadPart;
+  return true;
+}
+
 bool replaceFile(const std::string& source, const std::string& target, std::string* reason) {
   if (MoveFileExA(source.c_str(), target.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -345,8 +428,27 @@ FileLock::Result FileLock::tryLock(const std::string& path, std::string* reason)
   // Opened for this process alone and removed when closed: another open
   // fails with a sharing violation while we hold it, or with access denied
   // in the moment the file is being removed.
+  // A reparse point (a symbolic link, a junction) is opened as itself,
+  // never followed, and refused.
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    *reason = "it is a link or a folder, and irhost's lock never is";
+    return kRefused;
+  }
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE |
+                                FILE_FLAG_OPEN_REPARSE_POINT,
+                            nullptr);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (file != INVALID_HANDLE_VALUE &&
+      (!GetFileInformationByHandle(file, &info) ||
+       (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+       GetFileType(file) != FILE_TYPE_DISK)) {
+    CloseHandle(file);
+    *reason = "it is not a plain file, and irhost's lock always is";
+    return kRefused;
+  }
   if (file == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) {

@@ -10,6 +10,7 @@
 #include "codes/aircon_code.h"
 #include "codes/code_description.h"
 #include "codes/code_protocol.h"
+#include "console.h"
 #include "files/file_edits.h"
 #include "irsignal/aircon.h"
 
@@ -177,11 +178,15 @@ HttpResponse airConPost(const std::string& path, AirConServer& server) {
     if (!makeCode(server, &state, &code, &refusal)) return refusal;
     StoredRemotes changed = *server.remotes;
     std::string error;
-    if (!putLearnedCode(&changed, remoteName, name, code, server.flag("replace"), &error)) {
+    EditResult result;
+    if (!putLearnedCode(&changed, remoteName, name, code, server.flag("replace"), &result,
+                        &error)) {
       return server.refuse(400, error);
     }
-    return server.save(changed, "Made " + remoteName + " " + name + " of " + settingShown(state),
-                       "");
+    // Said as what the form made, not as a learn.
+    result.said = "Made " + shownName(remoteName) + " " + shownName(name) + " of " +
+                  settingShown(state);
+    return server.save(changed, result);
   }
 
   return server.refuse(404, "no such request: " + path);

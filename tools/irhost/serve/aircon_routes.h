@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "files/file_edits.h"
 #include "files/stored_remotes.h"
 #include "serve/serve_api.h"
 #include "serve/serve_plugin.h"
@@ -47,9 +48,7 @@ struct AirConServer {
   std::function<bool(size_t* remote, size_t* command, bool needCommand)> fromPage;
   std::function<HttpResponse()> refused;  // the refusal kept last
   std::function<nlohmann::json(const std::string& code)> codeView;  // as /api/code gives it
-  std::function<HttpResponse(const StoredRemotes& changed, const std::string& said,
-                             const std::string& note)>
-      save;
+  std::function<HttpResponse(const StoredRemotes& changed, const EditResult& result)> save;
 };
 
 // Answers a POST to /api/aircon/...: encode (the code of a setting, to draw

@@ -16,6 +16,7 @@
 #include "commands/learn.h"
 #include "commands/learn_remote.h"
 #include "console.h"
+#include "files/file_kind.h"
 #include "files/remote_file_check.h"
 #include "files/stored_remotes.h"
 #include "files/user_files.h"
@@ -124,10 +125,11 @@ struct LearnSessions::Tab {
   uint64_t used = 0;
 };
 
-LearnSessions::LearnSessions(std::string file, ServePlugin* plugin, KeyPresses* presses,
-                             std::function<void()> saved)
+LearnSessions::LearnSessions(std::string file, bool asRemotes, ServePlugin* plugin,
+                             KeyPresses* presses, std::function<void()> saved)
     : file_(std::move(file)),
       fileName_(fileNameOf(file_)),
+      asRemotes_(asRemotes),
       plugin_(plugin),
       presses_(presses),
       saved_(std::move(saved)) {}
@@ -358,7 +360,7 @@ void LearnSessions::save(Session* session, const std::string& code) {
     const StoredRemote* remote = remoteOf(model, session->remote);
     LearnedPlace place{session->remote, name, remoteHasKey(remote, name),
                        keyPlaceBefore(session->names, session->key, remote)};
-    outcome = plugin_->saveLearned(file_, place, code, session->force, &made, &error);
+    outcome = plugin_->saveLearned(file_, place, code, session->force, servedAs(), &made, &error);
   }
   if (outcome != PluginOutcome::kDone) {
     // As on the command line, the session ends there, and the code caught
@@ -529,11 +531,8 @@ HttpResponse LearnSessions::sessionRoute(const std::string& action, const std::s
     if (host::fileExists(file_) && !readUserFile(file_, &bytes, &error)) {
       return refuse(500, asSentence(error));
     }
-    std::string kind = otherSystemsFile(bytes);
-    if (!kind.empty()) {
-      return refuse(409, fileName_ + " is " + kind + " now, not a remote file: learning would "
-                         "rewrite it as one; nothing learned");
-    }
+    std::string other = notARemoteFile(fileName_, findFileKind(bytes, servedAs()));
+    if (!other.empty()) return refuse(409, other + "; nothing learned");
     FileScan scan = scanRemoteFile(bytes);
     if (!scan.problems.empty() && !force) {
       json out;

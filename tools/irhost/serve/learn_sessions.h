@@ -17,15 +17,18 @@
 #include <set>
 #include <string>
 
+#include "files/file_kind.h"
 #include "serve/serve_api.h"
 #include "serve/serve_plugin.h"
 
 class LearnSessions {
  public:
-  // `file` is the served file; `presses` counts the page's plays of each
-  // key (shared with the page's other Play); `saved` is called after each
-  // key saved, for the server to take the file as its own save.
-  LearnSessions(std::string file, ServePlugin* plugin, KeyPresses* presses,
+  // `file` is the served file, a remote file whatever else it could be
+  // where `asRemotes` (serve's --as remotes); `presses` counts the page's
+  // plays of each key (shared with the page's other Play); `saved` is
+  // called after each key saved, for the server to take the file as its
+  // own save.
+  LearnSessions(std::string file, bool asRemotes, ServePlugin* plugin, KeyPresses* presses,
                 std::function<void()> saved);
   ~LearnSessions();
   LearnSessions(const LearnSessions&) = delete;
@@ -82,8 +85,13 @@ class LearnSessions {
   HttpResponse sessionAnswer(const std::string& tab);
   HttpResponse identifyAnswer(const std::string& tab);
 
+  // What the file is read as: null to find its kind, or a remote file.
+  const FileKind* servedAs() const { return asRemotes_ ? &remotesKind_ : nullptr; }
+
   std::string file_;
   std::string fileName_;
+  bool asRemotes_;
+  FileKind remotesKind_ = FileKind::kRemotes;
   ServePlugin* plugin_;
   KeyPresses* presses_;
   std::function<void()> saved_;

@@ -66,8 +66,9 @@ struct ServeConfig {
   std::string file;   // the served remote file, as given
   std::string token;  // the secret of the URL
   uint16_t port = 0;  // the port the server listens on, for the Host and Origin checks
+  bool asRemotes = false;  // --as remotes: the file is a remote file, whatever else it could be
   // Called whenever the page itself is asked for with the token.
-  std::function<void()> pageOpened;
+  std::function<void()> pageOpened = nullptr;
 };
 
 class LearnSessions;

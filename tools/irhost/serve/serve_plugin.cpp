@@ -196,47 +196,50 @@ void ModulePlugin::clearLearn() {
 }
 
 PluginOutcome ModulePlugin::save(const std::string& file, const ChangeBase& base,
-                                 const StoredRemotes& changed, std::string* error) {
+                                 const NewFile& made, std::string* error) {
   if (!takeBusy()) {
     *error = "busy: a learn is under way; try again when it is done";
     return PluginOutcome::kBusy;
   }
   BusyRelease release(&busy_);
-  // The save says why it failed on the messages stream, which the page's
-  // user does not see: the page is given what it said.
+  // What the save wrote on the messages stream, which the page's user
+  // does not see, goes to the page with its reason.
   MessageCopy said;
   bool stale = false;
-  if (saveChangedRemotes(&parts_->session, file, base, changed, error, &stale)) {
+  if (saveChangedRemotes(&parts_->session, file, base, made, error, &stale)) {
     return PluginOutcome::kDone;
   }
-  if (!said.text().empty()) *error = said.text();
+  if (!said.text().empty()) *error += " (" + said.text() + ")";
   return stale ? PluginOutcome::kStale : PluginOutcome::kFailed;
 }
 
 PluginOutcome ModulePlugin::saveLearned(const std::string& file, const LearnedPlace& place,
-                                        const std::string& code, bool force, bool* newRemote,
-                                        std::string* error) {
+                                        const std::string& code, bool force, const FileKind* as,
+                                        bool* newRemote, std::string* error) {
   if (!takeBusy()) {
     *error = "busy: a learn or a save is under way; try again when it is done";
     return PluginOutcome::kBusy;
   }
   BusyRelease release(&busy_);
   PluginSession& session = parts_->session;
-  // What keeps the code from the file is said on the messages stream as
-  // well, as for the command line's learn.
+  error->clear();
+  // What keeps the code from the file is said on the messages stream, as
+  // for the command line's learn: the page is given what it said.
+  MessageCopy said;
   LearnedFile target;
   target.file = file;
   target.force = force;
-  if (readLearnTarget(&target) != kExitOk || !loadLearnTarget(&session, &target)) {
-    *error = "the file cannot be saved as it is (irhost's window says why)";
-    return PluginOutcome::kFailed;
+  target.as = as;
+  EditResult result;
+  if (readLearnTarget(&target) == kExitOk &&
+      saveLearnedCommand(&session, &target, place, code, &result, newRemote, error) == kExitOk) {
+    return PluginOutcome::kDone;
   }
-  CommandRecord* learned = learnedCommand(session.api, place.command, code);
-  if (learned == nullptr) {
-    *error = "out of memory";
-    return PluginOutcome::kFailed;
+  std::string reasons = said.text();
+  if (error->empty()) {
+    *error = reasons.empty() ? "the file cannot be saved as it is" : reasons;
+  } else if (!reasons.empty()) {
+    *error += " (" + reasons + ")";
   }
-  return saveLearnedCommand(&session, &target, place, learned, code, newRemote, error)
-             ? PluginOutcome::kDone
-             : PluginOutcome::kFailed;
+  return PluginOutcome::kFailed;
 }

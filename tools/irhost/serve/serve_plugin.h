@@ -76,16 +76,17 @@ class ServePlugin {
   virtual LearnState learnState() = 0;
   // Forgets a finished learn's code or failure (once it was taken).
   virtual void clearLearn() = 0;
-  // saveChangedRemotes through the plug-in.
+  // saveChangedRemotes through the plug-in: `made` is the whole new file,
+  // made against the file as `base` says it was.
   virtual PluginOutcome save(const std::string& file, const ChangeBase& base,
-                             const StoredRemotes& changed, std::string* error) = 0;
+                             const NewFile& made, std::string* error) = 0;
   // Saves `code`, caught earlier, as the command line's learn saves a
   // learned command (saveLearnedCommand: one change under the file's lock,
-  // at `place`), `force` as its --force. kFailed with the reason in *error;
-  // *newRemote tells whether the remote was made.
+  // at `place`), `force` as its --force and `as` as its --as. kFailed with
+  // the reason in *error; *newRemote tells whether the remote was made.
   virtual PluginOutcome saveLearned(const std::string& file, const LearnedPlace& place,
-                                    const std::string& code, bool force, bool* newRemote,
-                                    std::string* error) = 0;
+                                    const std::string& code, bool force, const FileKind* as,
+                                    bool* newRemote, std::string* error) = 0;
 };
 
 struct SentInstead;  // commands/play.h
@@ -107,11 +108,11 @@ class ModulePlugin : public ServePlugin {
   PluginOutcome startLearn(const std::string& command, std::string* error) override;
   LearnState learnState() override;
   void clearLearn() override;
-  PluginOutcome save(const std::string& file, const ChangeBase& base, const StoredRemotes& changed,
+  PluginOutcome save(const std::string& file, const ChangeBase& base, const NewFile& made,
                      std::string* error) override;
   PluginOutcome saveLearned(const std::string& file, const LearnedPlace& place,
-                            const std::string& code, bool force, bool* newRemote,
-                            std::string* error) override;
+                            const std::string& code, bool force, const FileKind* as,
+                            bool* newRemote, std::string* error) override;
 
  private:
   void learn(std::string command);
