@@ -36,10 +36,12 @@ bool hasBlank(std::string_view text) { return text.find_first_of(" \t") != std::
 long hexWord(std::string_view word) { return irsignal::prontoWordValue(word); }
 
 // One answer, a line of its own on standard output (whose buffer takes a
-// list of many codes in large writes).
-void answerLine(const std::string& text) {
+// list of many codes in large writes). The line end goes with the line in
+// one fwrite: Wine's runtime pushes the buffer out at each fputc of a line
+// end when standard output is a character device.
+void answerLine(std::string text) {
+  text += '\n';
   std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
 }
 
 struct Tally {
