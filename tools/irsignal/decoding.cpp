@@ -386,6 +386,26 @@ bool readTimedBulk(Cursor& c, const BitForm& form, int symbols, uint64_t* air, b
   return true;
 }
 
+// Whether two bit forms read alike.
+bool sameForm(const BitForm& a, const BitForm& b) {
+  if (a.bitsPerSymbol != b.bitsPerSymbol || a.symbolCount != b.symbolCount ||
+      a.timed != b.timed || a.unit != b.unit || a.unitMarkSymbol != b.unitMarkSymbol) {
+    return false;
+  }
+  for (int s = 0; s < a.symbolCount; ++s) {
+    const Symbol& x = a.symbols[s];
+    const Symbol& y = b.symbols[s];
+    if (x.count != y.count || !std::equal(x.us, x.us + x.count, y.us)) return false;
+    if (a.timed && (a.markWindow[s].lo != b.markWindow[s].lo ||
+                    a.markWindow[s].hi != b.markWindow[s].hi ||
+                    a.spaceWindow[s].lo != b.spaceWindow[s].lo ||
+                    a.spaceWindow[s].hi != b.spaceWindow[s].hi)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Reads one symbol read in units: the first whose durations all fit.
 int readUnitSymbol(Cursor& c, const BitForm& form) {
   for (int s = 0; s < form.symbolCount; ++s) {
@@ -428,20 +448,21 @@ bool readUnitRuns(Cursor& c, const BitForm& form, int symbols, uint64_t* air) {
   return true;
 }
 
-// Reads a field's symbols into its value.
-bool readField(const Coding& coding, const Op& op, Cursor& c, bool spaceFollows, uint64_t* value) {
+// Reads a field's symbols into `*air`, symbol i in bits k*i (the first
+// sent in the low bits).
+bool readField(const Coding& coding, const Op& op, Cursor& c, bool spaceFollows, uint64_t* air) {
   const BitForm& form = coding.bits[op.bits];
   int k = form.bitsPerSymbol;
   int symbols = op.width / k;
-  uint64_t air = 0;  // symbol i in bits k*i.. (the first sent in the low bits)
+  *air = 0;
   int read = 0;
   if (form.unitMarkSymbol >= 0 && gFastPaths) {
-    if (!readUnitRuns(c, form, symbols, &air)) return false;
+    if (!readUnitRuns(c, form, symbols, air)) return false;
     read = symbols;
   } else if (form.timed && gFastPaths) {
     bool fits = false;
     int plain = spaceFollows ? symbols - 1 : symbols;
-    if (plain > 0 && readTimedBulk(c, form, plain, &air, &fits)) {
+    if (plain > 0 && readTimedBulk(c, form, plain, air, &fits)) {
       if (!fits) return false;
       read = plain;
     }
@@ -450,18 +471,51 @@ bool readField(const Coding& coding, const Op& op, Cursor& c, bool spaceFollows,
     int s = form.timed ? readTimedSymbol(c, form, spaceFollows && read + 1 == symbols)
                        : readUnitSymbol(c, form);
     if (s < 0) return false;
-    air |= static_cast<uint64_t>(s) << (k * read);
+    *air |= static_cast<uint64_t>(s) << (k * read);
   }
-  // The value: the first symbol is its most significant chunk when sent
-  // most significant first.
-  if (!op.msbFirst) {
-    *value = air;
-    return true;
-  }
+  return true;
+}
+
+// A field's value from its symbols as read: the first symbol is its most
+// significant chunk when sent most significant first.
+uint64_t fieldValue(const Coding& coding, const Op& op, uint64_t air) {
+  if (!op.msbFirst) return air;
+  int k = coding.bits[op.bits].bitsPerSymbol;
+  int symbols = op.width / k;
   uint64_t v = 0;
   for (int i = 0; i < symbols; ++i) v = (v << k) | ((air >> (k * i)) & maskOf(k));
-  *value = v;
-  return true;
+  return v;
+}
+
+// Stores what a field of `value` gives the parameters (its own bits, or
+// those of each field of a run sent as one).
+void storeField(const Coding& coding, const Op& op, uint64_t value, Params* p) {
+  if (op.store >= 0 && op.storeMask != 0) {
+    uint64_t bits = (op.complement ? ~value : value) & op.storeMask;
+    p->slot(op.store) |= static_cast<uint32_t>(bits << op.shift);
+  }
+  for (int k = 0; k < op.partCount; ++k) {
+    const FieldPart& part = coding.parts[op.firstPart + k];
+    if (part.store < 0 || part.storeMask == 0) continue;
+    uint64_t bits = (value >> part.offset) & maskOf(part.width);
+    bits = (part.complement ? ~bits : bits) & part.storeMask;
+    p->slot(part.store) |= static_cast<uint32_t>(bits << part.shift);
+  }
+}
+
+// The parameters a coding's first frame reads from the air a walk of its
+// walk group read.
+Params fieldsOf(const Coding& coding, const Air& air) {
+  Params p;
+  uint32_t at = 0;
+  for (const Op& op : coding.first.ops) {
+    if (op.kind != Op::kField) continue;
+    if (op.store >= 0 || op.partCount != 0) {
+      storeField(coding, op, fieldValue(coding, op, air.get(at, op.width)), &p);
+    }
+    at += op.width;
+  }
+  return p;
 }
 
 // Walks one frame over the cursor, storing fields into `p` when `store`.
@@ -469,7 +523,7 @@ bool readField(const Coding& coding, const Op& op, Cursor& c, bool spaceFollows,
 // repeat of two frames of which a capture holds the first): `*cut` is then
 // the number of operations walked, else the frame's whole count.
 bool walkFrame(const Coding& coding, const Frame& frame, Cursor& c, Params* p, bool store,
-               size_t* cut = nullptr) {
+               size_t* cut = nullptr, Air* air = nullptr) {
   const std::vector<Op>& ops = frame.ops;
   if (cut != nullptr) *cut = ops.size();
   for (size_t i = 0; i < ops.size(); ++i) {
@@ -514,20 +568,10 @@ bool walkFrame(const Coding& coding, const Frame& frame, Cursor& c, Params* p, b
           spaceFollows = ops[k].kind == Op::kSpace || ops[k].kind == Op::kExtent;
           break;
         }
-        uint64_t value = 0;
-        if (!readField(coding, op, c, spaceFollows, &value)) return false;
-        if (store && op.store >= 0 && op.storeMask != 0) {
-          uint64_t bits = (op.complement ? ~value : value) & op.storeMask;
-          uint32_t& param = p->slot(op.store);
-          param |= static_cast<uint32_t>(bits << op.shift);
-        }
-        for (int k = 0; store && k < op.partCount; ++k) {
-          const FieldPart& part = coding.parts[op.firstPart + k];
-          if (part.store < 0 || part.storeMask == 0) continue;
-          uint64_t bits = (value >> part.offset) & maskOf(part.width);
-          bits = (part.complement ? ~bits : bits) & part.storeMask;
-          p->slot(part.store) |= static_cast<uint32_t>(bits << part.shift);
-        }
+        uint64_t symbols = 0;
+        if (!readField(coding, op, c, spaceFollows, &symbols)) return false;
+        if (air != nullptr) air->put(symbols, op.width);
+        if (store) storeField(coding, op, fieldValue(coding, op, symbols), p);
         break;
       }
     }
@@ -589,18 +633,23 @@ bool walkRepeats(const Coding& coding, Cursor& c, uint32_t* count, size_t* lastC
   return true;
 }
 
-// The walk of a first frame over a part, kept while decode() tries the
-// protocols in turn: protocols whose first frames walk alike (NEC1, NEC2 and
-// Pioneer; the two -f16 forms; RCA and RCA-38) read the same fields from it.
-struct FirstWalk {
-  int group = -1;  // whose walk it is; -1 for none
-  bool fits = false;
-  Params params;
-  Cursor after{nullptr, 0, 0, 0};
-};
-
-bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
+bool decodeWith(const Coding& coding, const Parts& parts, WalkCache* walks, Decoded* result,
                 Protocol* nearMiss, bool leave = true);
+
+// Walks the first frame of `coding` from the cursor and reads its fields
+// into `*p`: from the walk of its walk group kept in `walks` (may be null),
+// or with the shortcuts off or a walk of its own, by itself.
+bool readFirstFrame(const Coding& coding, WalkCache* walks, Cursor& c, Params* p) {
+  if (walks == nullptr || !gFastPaths || !coding.sharesWalk) {
+    return walkFrame(coding, coding.first, c, p, true);
+  }
+  const WalkCache::Walk& walk = walks->walkOf(coding, c.d, c.n);
+  if (!walk.fits) return false;
+  *p = fieldsOf(coding, walk.air);
+  c.pos = walk.end;
+  c.used = walk.used;
+  return true;
+}
 
 // Tries `fits` on the walked parameters; where the first frame sends some
 // bits of a parameter only through a check (Coding::hiddenMask), on each
@@ -620,22 +669,23 @@ bool withHiddenBits(const Coding& coding, Params* p, Fits fits) {
   return false;
 }
 
-// Whether the protocol that `coding` leaves its messages to claims the parts.
-bool leftToOther(const Coding& coding, const Parts& parts) {
+// Whether the protocol that `coding` leaves its messages to claims the
+// parts; `walks` (may be null) the first frames' walks kept.
+bool leftToOther(const Coding& coding, const Parts& parts, WalkCache* walks) {
   for (Protocol to : coding.leavesTo) {
-    Decoded other;
+    Decoded theirs;
     Protocol miss = Protocol::kUnknown;
-    if (decodeWith(codingOf(to), parts, nullptr, &other, &miss)) return true;
+    if (decodeWith(codingOf(to), parts, walks, &theirs, &miss)) return true;
   }
   return false;
 }
 
 // Decodes as `coding` alone: true, with `*result` filled in, when it claims
 // the parts; false otherwise, with `*nearMiss` set to the protocol when the
-// structure fits but the rest does not (left alone otherwise). `walk` (may
-// be null) keeps the first frame's walk for the next protocol. `leave`:
+// structure fits but the rest does not (left alone otherwise). `walks` (may
+// be null) keeps the first frame's walks for the next protocols. `leave`:
 // false where a message it leaves to another row is claimed all the same.
-bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
+bool decodeWith(const Coding& coding, const Parts& parts, WalkCache* walks, Decoded* result,
                 Protocol* nearMiss, bool leave) {
   if (!coding.usable || !carrierFits(coding, parts.carrierHz)) return false;
   const bool onceEmpty = parts.onceCount == 0;
@@ -649,17 +699,9 @@ bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decod
   }
 
   // Read the fields from the first frame; then only the structure.
-  FirstWalk own;
-  if (walk == nullptr || !gFastPaths) walk = &own;
-  if (walk->group < 0 || walk->group != coding.walkGroup) {
-    walk->group = coding.walkGroup;
-    walk->params = Params();
-    walk->after = Cursor{head, headCount, 0, 0};
-    walk->fits = walkFrame(coding, coding.first, walk->after, &walk->params, true);
-  }
-  if (!walk->fits) return false;
-  Params p = walk->params;
-  Cursor c = walk->after;
+  Params p;
+  Cursor c{head, headCount, 0, 0};
+  if (!readFirstFrame(coding, walks, c, &p)) return false;
   uint32_t headRepeats = 0;
   size_t headCut = 0;
   if (!walkRepeats(coding, c, &headRepeats, &headCut)) return false;
@@ -683,7 +725,7 @@ bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decod
     *nearMiss = coding.protocol;
     return false;
   }
-  if (leave && leftToOther(coding, parts)) return false;
+  if (leave && leftToOther(coding, parts, walks)) return false;
   *result = Decoded();
   result->message.protocol = coding.protocol;
   result->message.params = p;
@@ -987,6 +1029,88 @@ bool allTimed(const Coding& c) {
   return true;
 }
 
+// A first frame as its walk reads it: each mark and space as the walk takes
+// it, each frame end, and each run of fields of one bit form as that many
+// symbols of it, however the fields split the run (a walk reads the
+// symbols of two such fields as it reads those of one).
+struct WalkItem {
+  enum Kind : uint8_t { kMark, kSpace, kGap, kSymbols } kind;
+  uint32_t us = 0;
+  bool leadIn = false;
+  bool runsOn = false;       // read in units: the next item may run on into it
+  const BitForm* form = nullptr;
+  uint32_t symbols = 0;
+  bool spaceFollows = false;
+};
+
+std::vector<WalkItem> walkItemsOf(const Coding& c) {
+  std::vector<WalkItem> items;
+  const std::vector<Op>& ops = c.first.ops;
+  auto next = [&](size_t i) {
+    while (i < ops.size() && ops[i].kind == Op::kAssign) ++i;
+    return i;
+  };
+  for (size_t i = next(0); i < ops.size(); i = next(i + 1)) {
+    const Op& op = ops[i];
+    size_t after = next(i + 1);
+    WalkItem item{};
+    switch (op.kind) {
+      case Op::kAssign:
+        break;
+      case Op::kMark:
+      case Op::kSpace:
+        if (op.kind == Op::kSpace && op.endsFrame) {
+          item.kind = WalkItem::kGap;
+          break;
+        }
+        item.kind = op.kind == Op::kMark ? WalkItem::kMark : WalkItem::kSpace;
+        item.us = op.us;
+        item.leadIn = op.tag == kLeadIn;
+        item.runsOn = c.unitsMode && after < ops.size() &&
+                      (ops[after].kind == Op::kField || ops[after].kind == op.kind);
+        break;
+      case Op::kExtent:
+        item.kind = WalkItem::kGap;
+        break;
+      case Op::kField: {
+        const BitForm& form = c.bits[op.bits];
+        item.kind = WalkItem::kSymbols;
+        item.form = &form;
+        item.symbols = op.width / form.bitsPerSymbol;
+        item.spaceFollows = after < ops.size() && (ops[after].kind == Op::kSpace ||
+                                                   ops[after].kind == Op::kExtent);
+        break;
+      }
+    }
+    if (item.kind == WalkItem::kSymbols && !items.empty() &&
+        items.back().kind == WalkItem::kSymbols && sameForm(*items.back().form, *item.form)) {
+      items.back().symbols += item.symbols;
+      items.back().spaceFollows = item.spaceFollows;
+      continue;
+    }
+    items.push_back(item);
+  }
+  return items;
+}
+
+// Whether a walk of either coding's first frame reads any durations as a
+// walk of the other's does: the same symbols, at the same places.
+bool walksAlike(const Coding& a, const Coding& b) {
+  if (a.unitsMode != b.unitsMode || a.unit != b.unit) return false;
+  std::vector<WalkItem> x = walkItemsOf(a), y = walkItemsOf(b);
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    const WalkItem& p = x[i];
+    const WalkItem& q = y[i];
+    if (p.kind != q.kind || p.us != q.us || p.leadIn != q.leadIn || p.runsOn != q.runsOn ||
+        p.symbols != q.symbols || p.spaceFollows != q.spaceFollows ||
+        (p.form != nullptr && !sameForm(*p.form, *q.form))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Whether `frame`, rendered with `env`, matches the `n` durations at `d` by
 // the capture reader's rule for gaps; `atEnd`: they end the stream.
 bool frameMatches(const Coding& coding, const Frame& frame, Env& env, const uint32_t* d, size_t n,
@@ -1031,20 +1155,9 @@ bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint
   if (reach != nullptr) *reach = std::max(*reach, pos + coding.firstSpan);
   if (!coding.usable || pos + 2 > n || !carrierFits(coding, carrierHz)) return false;
   if (gFastPaths && !startsLike(coding.firstStart, d + pos, n - pos)) return false;
-  WalkCache own;
-  if (cache == nullptr || !gFastPaths) cache = &own;
-  if (cache->group != coding.walkGroup || cache->pos != pos) {
-    Cursor walked{d + pos, n - pos, 0, 0};
-    cache->group = coding.walkGroup;
-    cache->pos = pos;
-    cache->params = Params();
-    cache->fits = walkFrame(coding, coding.first, walked, &cache->params, true);
-    cache->end = walked.pos;
-    cache->whole = walked.used == 0;
-  }
-  Cursor c{d + pos, n - pos, cache->end, 0};
-  Params p = cache->params;
-  if (!cache->fits || !cache->whole) return false;
+  Params p;
+  Cursor c{d + pos, n - pos, 0, 0};
+  if (!readFirstFrame(coding, cache, c, &p) || c.used != 0) return false;
   Env env(coding);
   bool shortGap = false;
   bool fits = withHiddenBits(coding, &p, [&](const Params& tried) {
@@ -1061,14 +1174,50 @@ bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint
   followRepeats(coding, d, n, env, &m);
   if (reach != nullptr) *reach = std::max(*reach, m.end + coding.repeatSpan);
   for (Protocol to : coding.leavesTo) {
-    Match other;
-    if (matchAt(codingOf(to), d, n, pos, carrierHz, &other, nullptr, reach) &&
-        other.end >= m.end) {
+    Match theirs;
+    if (matchAt(codingOf(to), d, n, pos, carrierHz, &theirs, cache, reach) &&
+        theirs.end >= m.end) {
       return false;
     }
   }
   *match = m;
   return true;
+}
+
+const WalkCache::Walk& WalkCache::walkOf(const Coding& coding, const uint32_t* d, size_t n) {
+  if (d != at_ || n != n_) {
+    at_ = d;
+    n_ = n;
+    count_ = 0;
+  }
+  for (size_t i = 0; i < count_; ++i) {
+    if (walks_[i].group == coding.walkGroup) return walks_[i];
+  }
+  Walk& walk = walks_[count_ < kWalks ? count_++ : next_++ % kWalks];
+  Cursor c{d, n, 0, 0};
+  walk.group = coding.walkGroup;
+  walk.air = Air();
+  walk.fits = walkFrame(coding, coding.first, c, nullptr, false, nullptr, &walk.air);
+  walk.end = c.pos;
+  walk.used = c.used;
+  return walk;
+}
+
+void Air::put(uint64_t v, int width) {
+  if (width == 0) return;
+  v &= maskOf(width);
+  uint32_t word = bits / 64, at = bits % 64;
+  words[word] |= v << at;
+  if (at != 0 && at + static_cast<uint32_t>(width) > 64) words[word + 1] |= v >> (64 - at);
+  bits += static_cast<uint32_t>(width);
+}
+
+uint64_t Air::get(uint32_t at, int width) const {
+  if (width == 0) return 0;
+  uint32_t word = at / 64, bit = at % 64;
+  uint64_t v = words[word] >> bit;
+  if (bit != 0 && bit + static_cast<uint32_t>(width) > 64) v |= words[word + 1] << (64 - bit);
+  return v & maskOf(width);
 }
 
 bool repeatsAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
@@ -1222,22 +1371,11 @@ void finish(Codings& all) {
     }
     c.walkGroup = i;
     for (int k = 1; k < i; ++k) {
-      const Coding& other = all.coding[k];
-      if (other.usable && other.unitsMode == c.unitsMode && other.unit == c.unit &&
-          sameOps(other.first.ops, c.first.ops, false) && other.bits.size() == c.bits.size() &&
-          other.parts == c.parts) {
-        bool sameBits = true;
-        for (size_t b = 0; b < c.bits.size() && sameBits; ++b) {
-          for (int s = 0; s < c.bits[b].symbolCount && sameBits; ++s) {
-            for (int d = 0; d < 4; ++d)
-              sameBits = sameBits && c.bits[b].symbols[s].us[d] == other.bits[b].symbols[s].us[d];
-          }
-          sameBits = sameBits && c.bits[b].symbolCount == other.bits[b].symbolCount;
-        }
-        if (sameBits) {
-          c.walkGroup = other.walkGroup;
-          break;
-        }
+      Coding& other = all.coding[k];
+      if (other.usable && walksAlike(other, c)) {
+        c.walkGroup = other.walkGroup;
+        c.sharesWalk = other.sharesWalk = true;
+        break;
       }
     }
   }
@@ -1267,7 +1405,7 @@ Decoded decodeParts(const Parts& parts) {
   const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
   size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
   if (headCount < 2) return nearest;  // no frame of any protocol is that short
-  FirstWalk walk;
+  WalkCache walks;
   Protocol nearMiss = Protocol::kUnknown;
   const Codings& all = codings();
   Protocol tried[kProtocolCount];
@@ -1275,7 +1413,7 @@ Decoded decodeParts(const Parts& parts) {
   for (size_t i = 0; i < count; ++i) {
     const Coding& coding = codingOf(tried[i]);
     Protocol miss = Protocol::kUnknown;
-    if (decodeWith(coding, parts, &walk, &nearest, &miss)) return nearest;
+    if (decodeWith(coding, parts, &walks, &nearest, &miss)) return nearest;
     if (nearMiss == Protocol::kUnknown) nearMiss = miss;
   }
   nearest.nearMiss = nearMiss;

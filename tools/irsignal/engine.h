@@ -171,7 +171,12 @@ struct Coding {
   // a stream cut that far on or later reads the same.
   uint32_t firstSpan = 0, repeatSpan = 0;
   bool timed = false;  // every bit form timed: counts hold
-  int walkGroup = 0;   // codings with the same walk of the first frame share it
+  // Codings whose first frames read alike (the same marks and spaces, the
+  // same symbols in the same places, however the fields split them: NEC1,
+  // NEC1-f16, Apple and Tivo) share one walk, and each reads its own fields
+  // from the symbols it read.
+  int walkGroup = 0;
+  bool sharesWalk = false;  // another coding is of its walk group
   // The one mark every bit of the first frame opens with (pulse distance,
   // XMP's nibbles): a receiver's skew on it can be told. 0 where bits differ
   // in their marks or are not timed.
@@ -274,19 +279,48 @@ struct Match {
   bool cut = false;           // the last repeat frame stops after its first part
   bool leadOutShort = false;  // the stream ends in a space shorter than a gap
 };
-// The walk of a first frame at a place, kept while the protocols are tried
-// there in turn: those of one walk group read the same fields from it.
-struct WalkCache {
-  int group = -1;
-  size_t pos = 0;
-  bool fits = false;
-  Params params;
-  size_t end = 0;      // durations the walk took
-  bool whole = false;  // it ended between durations
+// The symbols a walk of a first frame read, field after field, each
+// field's first symbol sent in its lowest bits: what every coding of one
+// walk group reads its own fields from. A first frame's fields hold at
+// most kBits bits (a row of more does not read).
+struct Air {
+  static constexpr uint32_t kBits = 256;
+  uint64_t words[kBits / 64] = {};
+  uint32_t bits = 0;  // bits read so far
+  // Appends `width` bits (at most 64) of `v`: no more than kBits in all.
+  void put(uint64_t v, int width);
+  // The `width` bits (at most 64) from bit `at`.
+  uint64_t get(uint32_t at, int width) const;
+};
+
+// The walks of first frames at one place, kept while the protocols are
+// tried there in turn: a protocol whose walk group holds others reads its
+// fields from the group's walk (Coding::sharesWalk).
+class WalkCache {
+ public:
+  struct Walk {
+    int group = -1;
+    bool fits = false;
+    size_t end = 0;     // the duration the walk stopped at
+    uint32_t used = 0;  // what it took of that one
+    Air air;
+  };
+  // The walk of `coding`'s first frame over the `n` durations at `d`: the
+  // one its walk group walked there, or one walked now and kept. The
+  // reference holds until the next call.
+  const Walk& walkOf(const Coding& coding, const uint32_t* d, size_t n);
+
+ private:
+  static constexpr size_t kWalks = 8;
+  const uint32_t* at_ = nullptr;
+  size_t n_ = 0;
+  Walk walks_[kWalks];
+  size_t count_ = 0;
+  size_t next_ = 0;  // the one replaced next once all are taken
 };
 
 // The first frame of `coding` at `pos`, and the repeat frames after it.
-// `cache` (may be null) keeps the walk for the next protocol tried at `pos`.
+// `cache` (may be null) keeps the walk for the next protocols tried at `pos`.
 // `reach` (may be null) is raised to where the stream may have been looked
 // at, matched or not: the same stream cut at `*reach` or later (n no less)
 // gives the same answer.

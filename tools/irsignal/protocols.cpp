@@ -415,6 +415,9 @@ class Compiler {
       lone(f);
       if (!joinPartFields(f)) return false;
     }
+    uint32_t fieldBits = 0;
+    for (const Op& op : c.first.ops) fieldBits += op.kind == Op::kField ? op.width : 0;
+    if (fieldBits > Air::kBits) return fail("a first frame of more than 256 bits");
     return true;
   }
 
