@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "irsignal/aircon/families.h"
 #include "irsignal/aircon/family.h"
@@ -69,6 +72,58 @@ std::string matchKey(std::string_view name) {
   return key;
 }
 
+// What reading and writing need of a family that its description holds as
+// text, worked out once for every family: its hex texts as bytes, its
+// specials' words, the least durations its sections take, and the first
+// durations it can open with.
+struct Facts {
+  Bytes opening;
+  Bytes defaults;  // the family's length of them
+  std::vector<Bytes> specialStates;
+  std::vector<std::vector<AirConSetting>> specialWords;
+  size_t least = 0;
+};
+
+size_t leastDurations(const Family& f);
+
+// The families' facts, in the order of aircon::families().
+const std::vector<Facts>& allFacts() {
+  static const std::vector<Facts> facts = [] {
+    std::vector<Facts> out;
+    for (const Family* f : aircon::families()) {
+      Facts x;
+      x.opening = hexBytes(f->opening);
+      x.defaults = hexBytes(f->defaults);
+      x.defaults.resize(f->length, 0);
+      for (const aircon::Special& special : f->specials) {
+        x.specialStates.push_back(hexBytes(special.state));
+        std::vector<AirConSetting> words;
+        std::string error;
+        parseAirConSettings(special.words, &words, &error);
+        x.specialWords.push_back(std::move(words));
+      }
+      x.least = leastDurations(*f);
+      out.push_back(std::move(x));
+    }
+    return out;
+  }();
+  return facts;
+}
+
+const Facts& factsOf(const Family& f) {
+  std::span<const Family* const> all = aircon::families();
+  size_t i = static_cast<size_t>(std::find(all.begin(), all.end(), &f) - all.begin());
+  return allFacts()[i];
+}
+
+// The index of a special whose whole state is `state`; -1 for none.
+int specialOf(const Facts& facts, const Bytes& state) {
+  for (size_t k = 0; k < facts.specialStates.size(); ++k) {
+    if (facts.specialStates[k] == state) return static_cast<int>(k);
+  }
+  return -1;
+}
+
 // ---------------------------------------------------------------------------
 // Reading durations.
 
@@ -86,6 +141,13 @@ bool nearMark(uint32_t actual, uint32_t nominal) {
   uint32_t tolerance = std::max<uint32_t>(nominal * 35 / 100, 150);
   return actual + tolerance >= nominal && actual <= nominal + tolerance;
 }
+
+// Buffers a capture's reading reuses from family to family.
+struct Scratch {
+  std::vector<uint8_t> bits, halves, signed_;
+  std::vector<size_t> from;
+  bool sent[256];
+};
 
 // Reads `count` pulse-distance bits from `*i` into `bits`; false at the
 // first pair that is no bit. A space is the long one from halfway between
@@ -134,11 +196,13 @@ size_t stateBits(const Section& s) {
 // mark (which the capture must hold). A copy the capture stops before is
 // left out, as for pulse distance.
 bool readManchesterAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes* state,
-                      size_t* end) {
+                      size_t* end, Scratch* scratch) {
   const Timing& t = f.timing;
   uint32_t half = t.bitMark;
-  std::vector<uint8_t> halves;
-  std::vector<size_t> from;  // the duration each half is in
+  std::vector<uint8_t>& halves = scratch->halves;
+  std::vector<size_t>& from = scratch->from;  // the duration each half is in
+  halves.clear();
+  from.clear();
   for (size_t k = i; k < n; ++k) {
     uint32_t units = (d[k] + half / 2) / half;
     uint32_t off = d[k] > units * half ? d[k] - units * half : units * half - d[k];
@@ -158,7 +222,9 @@ bool readManchesterAt(const Family& f, const uint32_t* d, size_t n, size_t i, By
   uint32_t headerMarks = (t.headerMark + half / 2) / half;
   uint32_t headerSpaces = (t.headerSpace + half / 2) / half;
   state->assign(f.length, 0);
-  std::vector<bool> sent(f.length, false);
+  bool* sent = scratch->sent;
+  std::fill(sent, sent + f.length, false);
+  std::vector<uint8_t>& bits = scratch->bits;
   size_t p = 0;
   for (const Section& s : f.sections) {
     bool copy = s.count != 0;
@@ -170,7 +236,7 @@ bool readManchesterAt(const Family& f, const uint32_t* d, size_t n, size_t i, By
     }
     size_t count = stateBits(s) + s.tailBits;
     if (p + 2 * count > halves.size()) return false;
-    std::vector<uint8_t> bits;
+    bits.clear();
     for (size_t k = 0; k < count; ++k, p += 2) {
       if (halves[p] == halves[p + 1]) return false;
       bits.push_back(halves[p] == (t.oneMarkFirst ? 1 : 0) ? 1 : 0);
@@ -199,18 +265,21 @@ bool readManchesterAt(const Family& f, const uint32_t* d, size_t n, size_t i, By
 }
 
 // Reads the family's sections in a row from `i`; the state they hold in
-// `state`, and where they end in `*end`.
-bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes* state,
-                  size_t* end) {
+// `state`, and where they end in `*end`. False as soon as a byte read is
+// not the `opening` byte every message of the family holds there: most
+// places another family's message starts at are left after a byte.
+bool readFamilyAt(const Family& f, const Bytes& opening, const uint32_t* d, size_t n, size_t i,
+                  Bytes* state, size_t* end, Scratch* scratch) {
   const Timing& t = f.timing;
-  if (t.manchester) return readManchesterAt(f, d, n, i, state, end);
+  if (t.manchester) return readManchesterAt(f, d, n, i, state, end, scratch);
   state->assign(f.length, 0);
-  std::vector<bool> sent(f.length, false);
+  bool* sent = scratch->sent;
+  std::fill(sent, sent + f.length, false);
   if (t.leadMark != 0 && i + 1 < n && near(d[i], t.leadMark, 35) &&
       near(d[i + 1], t.leadSpace, 35)) {
     i += 2;
   }
-  std::vector<uint8_t> bits;
+  std::vector<uint8_t>& bits = scratch->bits;
   for (const Section& s : f.sections) {
     bool copy = s.count != 0;
     for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) copy = copy && sent[b];
@@ -224,7 +293,16 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
     }
     bits.clear();
     size_t count = stateBits(s) + s.tailBits;
-    if (!readBits(t, d, n, &i, count, &bits)) return false;
+    // The opening bytes the section holds first, then the rest.
+    size_t held = s.from < opening.size() ? std::min<size_t>(s.count, opening.size() - s.from) : 0;
+    size_t heldBits = held == s.count ? stateBits(s) : held * 8;
+    if (!readBits(t, d, n, &i, heldBits, &bits)) return false;
+    for (size_t b = 0; b < held; ++b) {
+      if (byteOf(t, &bits[b * 8], b + 1 == s.count ? s.lastBits : 8) != opening[s.from + b]) {
+        return false;
+      }
+    }
+    if (!readBits(t, d, n, &i, count - heldBits, &bits)) return false;
     // The closing mark, then a gap or the capture's end; a second mark
     // where the family sends one.
     if (i >= n || !nearMark(d[i], footerOf(t))) return false;
@@ -254,14 +332,15 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
 
 // Whether a state of the family's length is the family's: its opening
 // bytes, its checksum, its other checks.
-bool isFamilys(const Family& f, const Bytes& state) {
+bool isFamilys(const Family& f, const Facts& facts, const Bytes& state, Scratch* scratch) {
   if (state.size() != f.length) return false;
-  Bytes opening = hexBytes(f.opening);
+  const Bytes& opening = facts.opening;
   if (opening.size() > state.size() || !std::equal(opening.begin(), opening.end(), state.begin())) {
     return false;
   }
   if (f.sign != nullptr) {
-    Bytes signed_ = state;
+    Bytes& signed_ = scratch->signed_;
+    signed_ = state;
     f.sign(signed_.data(), signed_.size());
     if (signed_ != state) return false;
   }
@@ -386,14 +465,10 @@ std::string helpOfName(const char* name) {
 
 // The settings the fields (and the specials) say of a state.
 std::vector<AirConSetting> fieldSettings(const Family& f, const Bytes& state) {
+  const Facts& facts = factsOf(f);
+  int special = specialOf(facts, state);
+  if (special >= 0) return facts.specialWords[static_cast<size_t>(special)];
   std::vector<AirConSetting> settings;
-  for (const aircon::Special& s : f.specials) {
-    if (hexBytes(s.state) == state) {
-      std::string error;
-      parseAirConSettings(s.words, &settings, &error);
-      return settings;
-    }
-  }
   for (const Field& field : f.fields) {
     uint32_t raw = field.width == 0 ? 0 : aircon::bitsAt(state.data(), field.at, field.width);
     std::string value;
@@ -432,7 +507,7 @@ bool writeSetting(const Family& f, const Field& field, const std::string& value,
   }
   if (!field.choices.empty()) {
     int32_t v10 = 0;
-    bool numeric = numericWords(field) && parseTenths(value, &v10);
+    bool numeric = parseTenths(value, &v10) && numericWords(field);
     for (const aircon::Choice& c : field.choices) {
       int32_t w10;
       if (equalsNoCase(c.word, value) || (numeric && parseTenths(c.word, &w10) && w10 == v10)) {
@@ -473,10 +548,10 @@ const Field* fieldNamed(const Family& f, std::string_view name) {
 
 // The special the words given ask for: each of its words among them.
 const aircon::Special* specialAskedFor(const Family& f, const std::vector<AirConSetting>& given) {
-  for (const aircon::Special& s : f.specials) {
-    std::vector<AirConSetting> words;
-    std::string error;
-    parseAirConSettings(s.words, &words, &error);
+  const Facts& facts = factsOf(f);
+  for (size_t k = 0; k < f.specials.size(); ++k) {
+    const aircon::Special& s = f.specials[k];
+    const std::vector<AirConSetting>& words = facts.specialWords[k];
     bool all = !words.empty();
     for (const AirConSetting& w : words) {
       bool found = false;
@@ -526,17 +601,13 @@ bool parseBits(const std::string& text, size_t length, std::vector<unsigned>* bi
 
 bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const Bytes* base,
                 Bytes* state, std::string* error) {
+  const Facts& facts = factsOf(f);
   if (const aircon::Special* s = specialAskedFor(f, given)) {
-    *state = hexBytes(s->state);
+    *state = facts.specialStates[static_cast<size_t>(s - f.specials.data())];
     return true;
   }
-  *state = hexBytes(f.defaults);
-  if (base != nullptr && base->size() == f.length) {
-    bool special = false;
-    for (const aircon::Special& s : f.specials) special = special || hexBytes(s.state) == *base;
-    if (!special) *state = *base;
-  }
-  state->resize(f.length, 0);
+  *state = facts.defaults;
+  if (base != nullptr && base->size() == f.length && specialOf(facts, *base) < 0) *state = *base;
   std::vector<AirConSetting> words;
   for (const AirConSetting& g : given) {
     if (!equalsNoCase(g.name, kUnnamed)) {
@@ -551,8 +622,7 @@ bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const 
                " is not a list of bits as decode gives them (byte.bit, as 3.5+18.0)";
       return false;
     }
-    Bytes defaults = hexBytes(f.defaults);
-    defaults.resize(f.length, 0);
+    const Bytes& defaults = facts.defaults;
     for (unsigned bit : bits) {
       aircon::setBits(state->data(), bit, 1, aircon::bitsAt(defaults.data(), bit, 1) ^ 1u);
     }
@@ -578,11 +648,9 @@ bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const 
 // again (a checksum's bits follow from the rest).
 std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
   std::vector<AirConSetting> settings = fieldSettings(f, state);
-  for (const aircon::Special& s : f.specials) {
-    if (hexBytes(s.state) == state) return settings;
-  }
-  Bytes defaults = hexBytes(f.defaults);
-  defaults.resize(f.length, 0);
+  const Facts& facts = factsOf(f);
+  if (specialOf(facts, state) >= 0) return settings;
+  const Bytes& defaults = facts.defaults;
   std::vector<bool> named(size_t{f.length} * 8, false);
   for (const Field& field : f.fields) {
     for (unsigned k = 0; k < field.width && field.at + k < named.size(); ++k) named[field.at + k] = true;
@@ -819,50 +887,116 @@ double misfit(const Family& f, const uint32_t* d, size_t i, size_t end) {
   return error;
 }
 
+namespace {
+
+// The first durations each family's message can open with: its lead, its
+// header or its first bit mark, as readAirCon() holds them.
+struct Opening {
+  uint32_t lo, hi;
+};
+std::vector<Opening> openingsOf(const Family& f) {
+  const Timing& t = f.timing;
+  auto window = [](uint32_t nominal, uint32_t least) {
+    uint32_t tolerance = std::max<uint32_t>(nominal * 35 / 100, least);
+    return Opening{nominal > tolerance ? nominal - tolerance : 0, nominal + tolerance};
+  };
+  std::vector<Opening> out;
+  if (t.leadMark != 0) out.push_back(window(t.leadMark, 100));
+  bool header = !f.sections.empty() && f.sections[0].header && t.headerMark != 0;
+  out.push_back(header ? window(t.headerMark, 100) : window(t.bitMark, 150));
+  return out;
+}
+
+// The families by the range a capture's first duration at a place falls
+// in: a place is tried only with the families that can open there, so that
+// what a place costs does not grow with the list of families.
+class OpeningIndex {
+ public:
+  OpeningIndex() {
+    std::span<const Family* const> all = aircon::families();
+    from_ = {0};
+    for (const Family* f : all) {
+      for (const Opening& o : openingsOf(*f)) {
+        from_.push_back(o.lo);
+        from_.push_back(o.hi + 1);
+      }
+    }
+    std::sort(from_.begin(), from_.end());
+    from_.erase(std::unique(from_.begin(), from_.end()), from_.end());
+    for (uint32_t lo : from_) {
+      begins_.push_back(families_.size());
+      for (size_t k = 0; k < all.size(); ++k) {
+        bool opens = false;
+        for (const Opening& o : openingsOf(*all[k])) opens = opens || (lo >= o.lo && lo <= o.hi);
+        if (opens) families_.push_back(k);
+      }
+    }
+    begins_.push_back(families_.size());
+  }
+  // The families (their places in aircon::families(), in its order) whose
+  // message can open with `d0`.
+  std::span<const size_t> at(uint32_t d0) const {
+    size_t k = static_cast<size_t>(std::upper_bound(from_.begin(), from_.end(), d0) -
+                                   from_.begin()) - 1;
+    return std::span<const size_t>(families_.data() + begins_[k], begins_[k + 1] - begins_[k]);
+  }
+
+ private:
+  std::vector<uint32_t> from_;  // the ranges' starts, ascending, from 0
+  std::vector<size_t> begins_;  // range k's families: begins_[k] up to begins_[k + 1]
+  std::vector<size_t> families_;
+};
+
+}  // namespace
+
 bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
   // Each family's first message in the capture; of those, the one that
   // reads the most (a message of three sections over the first two of it
   // alone); of equals, the one whose timing the capture's is nearest, and
-  // then the first in the list.
-  const Family* best = nullptr;
-  size_t bestLength = 0;
-  double bestMisfit = 0;
-  Bytes bytes, bestBytes;
-  // A family's message starts a capture, or follows a gap: those places,
-  // found once for every family.
-  std::vector<size_t> starts;
+  // then the first in the list. A family's message starts a capture, or
+  // follows a gap, and opens with its lead, its header or a bit mark: at
+  // each such place only the families that can open there are tried.
+  static const OpeningIndex index;
+  std::span<const Family* const> families = aircon::families();
+  const std::vector<Facts>& facts = allFacts();
+  struct Found {
+    bool done = false;
+    bool read = false;
+    size_t length = 0;
+    double fit = 0;
+    Bytes bytes;
+  };
+  std::vector<Found> found(families.size());
+  Scratch scratch;
+  Bytes bytes;
   for (size_t i = 0; i < n; i += 2) {
-    if (i == 0 || d[i - 1] >= 5000) starts.push_back(i);
-  }
-  for (const Family* family : aircon::families()) {
-    const Family& f = *family;
-    size_t least = leastDurations(f);
-    if (n < least) continue;
-    const Timing& t = f.timing;
-    bool header = !f.sections.empty() && f.sections[0].header && t.headerMark != 0;
-    // It opens with its lead, its header or a bit mark.
-    for (size_t i : starts) {
-      if (i + least > n + 2) break;
-      bool opens = (t.leadMark != 0 && near(d[i], t.leadMark, 35)) ||
-                   (header ? near(d[i], t.headerMark, 35) : nearMark(d[i], t.bitMark));
-      if (!opens) continue;
+    if (i != 0 && d[i - 1] < 5000) continue;
+    for (size_t k : index.at(d[i])) {
+      const Family& f = *families[k];
+      size_t least = facts[k].least;
+      if (found[k].done || n < least || i + least > n + 2) continue;
       size_t end = i;
-      if (readFamilyAt(f, d, n, i, &bytes, &end) && isFamilys(f, bytes)) {
-        double fit = f.timing.manchester ? 0 : misfit(f, d, i, end);
-        if (best == nullptr || end - i > bestLength || (end - i == bestLength && fit < bestMisfit)) {
-          best = &f;
-          bestLength = end - i;
-          bestMisfit = fit;
-          bestBytes = bytes;
-        }
-        break;
+      if (readFamilyAt(f, facts[k].opening, d, n, i, &bytes, &end, &scratch) &&
+          isFamilys(f, facts[k], bytes, &scratch)) {
+        found[k] = Found{true, true, end - i, f.timing.manchester ? 0 : misfit(f, d, i, end), bytes};
       }
     }
   }
+  const Found* best = nullptr;
+  const Family* bestFamily = nullptr;
+  for (size_t k = 0; k < families.size(); ++k) {
+    const Found& x = found[k];
+    if (!x.read) continue;
+    if (best == nullptr || x.length > best->length ||
+        (x.length == best->length && x.fit < best->fit)) {
+      best = &x;
+      bestFamily = families[k];
+    }
+  }
   if (best == nullptr) return false;
-  state->family = best->name;
-  state->bytes = bestBytes;
-  state->settings = readSettings(*best, bestBytes);
+  state->family = bestFamily->name;
+  state->bytes = best->bytes;
+  state->settings = readSettings(*bestFamily, best->bytes);
   return true;
 }
 
