@@ -584,6 +584,16 @@ bool startsLike(const FrameStart& start, const uint32_t* d, size_t n) {
   return n >= 2 && start.first.holds(d[0]) && start.second.holds(d[1]);
 }
 
+// Whether a part can begin with the coding's first frame: its start, and
+// every duration at a fixed place.
+bool mayStartFirst(const Coding& coding, const uint32_t* d, size_t n) {
+  if (!startsLike(coding.firstStart, d, n)) return false;
+  for (const FixedDuration& f : coding.firstFixed) {
+    if (f.at >= n || !f.window.holds(d[f.at])) return false;
+  }
+  return true;
+}
+
 // Whether `n` durations can be `lead` durations (a first frame, or none)
 // followed by repeat frames, the last one perhaps cut; always true where
 // the counts are not fixed.
@@ -692,7 +702,7 @@ bool decodeWith(const Coding& coding, const Parts& parts, WalkCache* walks, Deco
   const uint32_t* head = onceEmpty ? parts.repeat : parts.once;
   size_t headCount = onceEmpty ? parts.repeatCount : parts.onceCount;
   const FrameCounts& counts = coding.counts;
-  if ((gFastPaths && !startsLike(coding.firstStart, head, headCount)) ||
+  if ((gFastPaths && !mayStartFirst(coding, head, headCount)) ||
       !countFits(counts, headCount, counts.first) ||
       (!onceEmpty && !countFits(counts, parts.repeatCount, 0))) {
     return false;
@@ -983,6 +993,66 @@ FrameStart frameStartOf(const Coding& c, const Frame& frame) {
   return start;
 }
 
+// The durations a walk of `frame` must find at fixed places (FixedDuration),
+// the farthest first: those of its items up to the first whose count of
+// durations can vary. Only frames of timed symbols read in µs have any: an
+// item then takes one duration, a symbol two, but for a field's last symbol
+// whose space may run on into a space after it.
+std::vector<FixedDuration> fixedDurationsOf(const Coding& c, const Frame& frame) {
+  std::vector<FixedDuration> fixed;
+  if (c.unitsMode) return fixed;
+  const std::vector<Op>& ops = frame.ops;
+  auto window = [](uint32_t us, uint32_t percent) {
+    // As take() holds a duration read in µs.
+    uint64_t tolerance = std::max<uint64_t>(uint64_t{us} * percent / 100, 100);
+    Window w;
+    w.lo = us > tolerance ? static_cast<uint32_t>(us - tolerance) : 0;
+    w.hi = static_cast<uint32_t>(std::min<uint64_t>(us + tolerance, UINT32_MAX));
+    return w;
+  };
+  uint32_t at = 0;
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Op& op = ops[i];
+    if (op.kind == Op::kAssign) continue;
+    bool isMark = op.kind == Op::kMark || op.kind == Op::kField;
+    if ((at % 2 == 0) != isMark) break;  // the walk fails there: nothing is sure
+    if (op.kind == Op::kExtent || (op.kind == Op::kSpace && op.endsFrame)) {
+      fixed.push_back({at++, Window()});  // a gap: any space
+    } else if (op.kind != Op::kField) {
+      fixed.push_back(
+          {at++, window(op.us, op.tag == kLeadIn ? kWalkLeadInTolerancePercent
+                                                 : kWalkTolerancePercent)});
+    } else {
+      const BitForm& form = c.bits[op.bits];
+      if (!form.timed) break;
+      size_t next = i + 1;
+      while (next < ops.size() && ops[next].kind == Op::kAssign) ++next;
+      if (next < ops.size() && (ops[next].kind == Op::kSpace || ops[next].kind == Op::kExtent)) break;
+      Window mark = form.markWindow[0], space = form.spaceWindow[0];
+      for (int s = 1; s < form.symbolCount; ++s) {
+        mark.lo = std::min(mark.lo, form.markWindow[s].lo);
+        mark.hi = std::max(mark.hi, form.markWindow[s].hi);
+        space.lo = std::min(space.lo, form.spaceWindow[s].lo);
+        space.hi = std::max(space.hi, form.spaceWindow[s].hi);
+      }
+      // Its first symbol and its last.
+      uint32_t symbols = static_cast<uint32_t>(op.width / form.bitsPerSymbol);
+      if (symbols >= 2) {
+        fixed.push_back({at, mark});
+        fixed.push_back({at + 1, space});
+      }
+      at += 2 * symbols;
+      if (symbols != 0) {
+        fixed.push_back({at - 2, mark});
+        fixed.push_back({at - 1, space});
+      }
+    }
+  }
+  std::sort(fixed.begin(), fixed.end(),
+            [](const FixedDuration& a, const FixedDuration& b) { return a.at > b.at; });
+  return fixed;
+}
+
 uint32_t playedCount(const Coding& c, const Frame& frame) {
   CountingSink sink;
   Env env(c);
@@ -1154,7 +1224,7 @@ bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint
              Match* match, WalkCache* cache, size_t* reach) {
   if (reach != nullptr) *reach = std::max(*reach, pos + coding.firstSpan);
   if (!coding.usable || pos + 2 > n || !carrierFits(coding, carrierHz)) return false;
-  if (gFastPaths && !startsLike(coding.firstStart, d + pos, n - pos)) return false;
+  if (gFastPaths && !mayStartFirst(coding, d + pos, n - pos)) return false;
   Params p;
   Cursor c{d + pos, n - pos, 0, 0};
   if (!readFirstFrame(coding, cache, c, &p) || c.used != 0) return false;
@@ -1343,6 +1413,7 @@ void finish(Codings& all) {
     if (!c.usable) continue;
     all.order.push_back(c.protocol);
     c.firstStart = frameStartOf(c, c.first);
+    c.firstFixed = fixedDurationsOf(c, c.first);
     c.repeatStart = frameStartOf(c, c.repeat);
     c.timed = allTimed(c);
     c.counts = frameCountsOf(c);

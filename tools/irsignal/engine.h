@@ -124,6 +124,16 @@ struct FrameStart {
   Window second;
 };
 
+// A duration a frame's walk must find at a fixed place from the frame's
+// start: where every item before it takes a fixed count of durations (a
+// frame of timed symbols read in µs, up to a field that a space follows),
+// a part whose duration there lies outside `window` cannot start with the
+// frame, and is passed over unwalked.
+struct FixedDuration {
+  uint32_t at = 0;
+  Window window;
+};
+
 // How many durations a frame plays as, where that does not depend on the
 // message (every symbol a mark and a space): a part can be the first frame
 // and repeat frames (the last one perhaps cut) only when its count adds up.
@@ -165,6 +175,8 @@ struct Coding {
 
   // Worked out from the above once the table is read.
   FrameStart firstStart, repeatStart;
+  // The first frame's fixed durations, the farthest first.
+  std::vector<FixedDuration> firstFixed;
   FrameCounts counts;
   // How far past its start a walk of each frame may look, in durations (its
   // items, each symbol at its longest, and the end looked for after them):
