@@ -146,7 +146,8 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
     int64_t second = static_cast<int64_t>(s.d[pos + 1]) + skew;
     if (engine::gFastPaths &&
         (first < 1 || !c.firstStart.first.holds(static_cast<uint32_t>(first)) ||
-         !c.firstStart.second.holds(static_cast<uint32_t>(second)))) {
+         !c.firstStart.second.holds(static_cast<uint32_t>(second)) ||
+         !engine::fixedDurationsFit(c, s.d + pos, rest, skew))) {
       continue;
     }
     Match m;

@@ -584,14 +584,23 @@ bool startsLike(const FrameStart& start, const uint32_t* d, size_t n) {
   return n >= 2 && start.first.holds(d[0]) && start.second.holds(d[1]);
 }
 
-// Whether a part can begin with the coding's first frame: its start, and
-// every duration at a fixed place.
-bool mayStartFirst(const Coding& coding, const uint32_t* d, size_t n) {
-  if (!startsLike(coding.firstStart, d, n)) return false;
-  for (const FixedDuration& f : coding.firstFixed) {
+// Whether the `n` durations at `d` hold each fixed duration.
+bool holdsFixed(const std::vector<FixedDuration>& fixed, const uint32_t* d, size_t n) {
+  for (const FixedDuration& f : fixed) {
     if (f.at >= n || !f.window.holds(d[f.at])) return false;
   }
   return true;
+}
+
+// Whether a part can begin with the coding's first frame: its start, and
+// every duration at a fixed place.
+bool mayStartFirst(const Coding& coding, const uint32_t* d, size_t n) {
+  return startsLike(coding.firstStart, d, n) && holdsFixed(coding.firstFixed, d, n);
+}
+
+// Whether a part can begin with the coding's repeat frame.
+bool mayStartRepeat(const Coding& coding, const uint32_t* d, size_t n) {
+  return startsLike(coding.repeatStart, d, n) && holdsFixed(coding.repeatFixed, d, n);
 }
 
 // Whether `n` durations can be `lead` durations (a first frame, or none)
@@ -763,7 +772,7 @@ bool onlyRepeatFrames(const Coding& coding, const Parts& parts, Params* p, Decod
   const FrameStart& start = coding.repeatStart;
   const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
   size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
-  if ((gFastPaths && !startsLike(start, head, headCount)) ||
+  if ((gFastPaths && !mayStartRepeat(coding, head, headCount)) ||
       !countFits(coding.counts, headCount, 0) ||
       (parts.onceCount != 0 && !countFits(coding.counts, parts.repeatCount, 0))) {
     return false;
@@ -997,8 +1006,9 @@ FrameStart frameStartOf(const Coding& c, const Frame& frame) {
 // the farthest first: those of its items up to the first whose count of
 // durations can vary. Only frames of timed symbols read in µs have any: an
 // item then takes one duration, a symbol two, but for a field's last symbol
-// whose space may run on into a space after it.
-std::vector<FixedDuration> fixedDurationsOf(const Coding& c, const Frame& frame) {
+// whose space may run on into a space after it. `cut`: the frame may stop
+// at a frame end inside it (a repeat frame), which then ends the list.
+std::vector<FixedDuration> fixedDurationsOf(const Coding& c, const Frame& frame, bool cut) {
   std::vector<FixedDuration> fixed;
   if (c.unitsMode) return fixed;
   const std::vector<Op>& ops = frame.ops;
@@ -1018,6 +1028,7 @@ std::vector<FixedDuration> fixedDurationsOf(const Coding& c, const Frame& frame)
     if ((at % 2 == 0) != isMark) break;  // the walk fails there: nothing is sure
     if (op.kind == Op::kExtent || (op.kind == Op::kSpace && op.endsFrame)) {
       fixed.push_back({at++, Window()});  // a gap: any space
+      if (cut && op.kind == Op::kExtent) break;
     } else if (op.kind != Op::kField) {
       fixed.push_back(
           {at++, window(op.us, op.tag == kLeadIn ? kWalkLeadInTolerancePercent
@@ -1296,7 +1307,7 @@ bool repeatsAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, ui
       !carrierFits(coding, carrierHz)) {
     return false;
   }
-  if (gFastPaths && !startsLike(coding.repeatStart, d + pos, n - pos)) return false;
+  if (gFastPaths && !mayStartRepeat(coding, d + pos, n - pos)) return false;
   Cursor c{d + pos, n - pos, 0, 0};
   Params p;
   size_t cut = coding.repeat.ops.size();
@@ -1413,7 +1424,8 @@ void finish(Codings& all) {
     if (!c.usable) continue;
     all.order.push_back(c.protocol);
     c.firstStart = frameStartOf(c, c.first);
-    c.firstFixed = fixedDurationsOf(c, c.first);
+    c.firstFixed = fixedDurationsOf(c, c.first, false);
+    c.repeatFixed = fixedDurationsOf(c, c.repeat, true);
     c.repeatStart = frameStartOf(c, c.repeat);
     c.timed = allTimed(c);
     c.counts = frameCountsOf(c);
@@ -1506,6 +1518,15 @@ Decoded decodeAsParts(Protocol protocol, const Parts& parts, bool leave) {
   Decoded result;
   decodeWith(codingOf(protocol), parts, nullptr, &result, &result.nearMiss, leave);
   return result;
+}
+
+bool fixedDurationsFit(const Coding& coding, const uint32_t* d, size_t n, int64_t skew) {
+  for (const FixedDuration& f : coding.firstFixed) {
+    if (f.at >= n) return false;
+    int64_t v = static_cast<int64_t>(d[f.at]) + (f.at % 2 == 0 ? -skew : skew);
+    if (!f.window.holds(static_cast<uint32_t>(std::max<int64_t>(v, 1)))) return false;
+  }
+  return true;
 }
 
 bool quickReject(uint32_t d0, uint32_t d1) {

@@ -175,8 +175,9 @@ struct Coding {
 
   // Worked out from the above once the table is read.
   FrameStart firstStart, repeatStart;
-  // The first frame's fixed durations, the farthest first.
-  std::vector<FixedDuration> firstFixed;
+  // The first frame's fixed durations and the repeat frame's (up to a
+  // frame end inside it, where a capture may stop), the farthest first.
+  std::vector<FixedDuration> firstFixed, repeatFixed;
   FrameCounts counts;
   // How far past its start a walk of each frame may look, in durations (its
   // items, each symbol at its longest, and the end looked for after them):
@@ -277,6 +278,10 @@ Decoded decodeAsParts(Protocol protocol, const Parts& parts, bool leave = true);
 // True when no protocol's first frame, nor a repeat frame that can be sent
 // alone, can start with these two durations.
 bool quickReject(uint32_t d0, uint32_t d1);
+// Whether the `n` durations at `d`, each mark shortened and each space
+// lengthened by `skew` µs (to 1 µs at least), may begin with the coding's
+// first frame, as far as the durations it must hold at fixed places tell.
+bool fixedDurationsFit(const Coding& coding, const uint32_t* d, size_t n, int64_t skew);
 bool carrierFits(const Coding& coding, uint32_t hz);
 
 // A message of a coding found at a place in a stream of durations (a
