@@ -528,9 +528,6 @@ bool walkFrame(const Coding& coding, const Frame& frame, Cursor& c, Params* p, b
   if (cut != nullptr) *cut = ops.size();
   for (size_t i = 0; i < ops.size(); ++i) {
     const Op& op = ops[i];
-    bool leadIn = op.tag == kLeadIn;
-    uint32_t percent = leadIn ? kWalkLeadInTolerancePercent : kWalkTolerancePercent;
-    uint32_t units = coding.unitsMode && !leadIn ? coding.unit : 0;
     switch (op.kind) {
       case Op::kAssign:
         break;
@@ -541,35 +538,29 @@ bool walkFrame(const Coding& coding, const Frame& frame, Cursor& c, Params* p, b
           if (!takeGap(c)) return false;
           break;
         }
-        // Read in units, the next item may run on into this duration.
-        bool runsOn = false;
-        for (size_t k = i + 1; units != 0 && k < ops.size(); ++k) {
-          if (ops[k].kind == Op::kAssign) continue;
-          runsOn = ops[k].kind == Op::kField || ops[k].kind == op.kind;
+        if (op.inUnits) {
+          if (!take(c, isMark, op.us, kWalkTolerancePercent, op.runsOn, coding.unit)) return false;
           break;
         }
-        if (!take(c, isMark, op.us, percent, runsOn, units)) return false;
+        // Read in µs: one duration, what a field's last space left of it
+        // taken off.
+        if (c.pos >= c.n || (c.pos % 2 == 0) != isMark) return false;
+        uint64_t have = uint64_t{c.d[c.pos]} - c.used;
+        if (have < op.walkLo || have > op.walkHi) return false;
+        ++c.pos;
+        c.used = 0;
         break;
       }
-      case Op::kExtent: {
+      case Op::kExtent:
         if (!takeGap(c)) return false;
-        bool last = true;
-        for (size_t k = i + 1; k < ops.size() && last; ++k) last = ops[k].kind == Op::kAssign;
-        if (cut != nullptr && !last && c.pos == c.n) {
+        if (cut != nullptr && !op.lastItem && c.pos == c.n) {
           *cut = i + 1;
           return true;
         }
         break;
-      }
       case Op::kField: {
-        bool spaceFollows = false;
-        for (size_t k = i + 1; k < ops.size(); ++k) {
-          if (ops[k].kind == Op::kAssign) continue;
-          spaceFollows = ops[k].kind == Op::kSpace || ops[k].kind == Op::kExtent;
-          break;
-        }
         uint64_t symbols = 0;
-        if (!readField(coding, op, c, spaceFollows, &symbols)) return false;
+        if (!readField(coding, op, c, op.spaceFollows, &symbols)) return false;
         if (air != nullptr) air->put(symbols, op.width);
         if (store) storeField(coding, op, fieldValue(coding, op, symbols), p);
         break;
@@ -1002,6 +993,31 @@ FrameStart frameStartOf(const Coding& c, const Frame& frame) {
   return start;
 }
 
+// Works out what the walk needs of each item of `frame` (Op::inUnits...).
+void prepareWalk(const Coding& c, Frame* frame) {
+  std::vector<Op>& ops = frame->ops;
+  for (size_t i = 0; i < ops.size(); ++i) {
+    Op& op = ops[i];
+    size_t next = i + 1;
+    while (next < ops.size() && ops[next].kind == Op::kAssign) ++next;
+    op.lastItem = next == ops.size();
+    if (op.kind == Op::kField) {
+      op.spaceFollows = !op.lastItem && (ops[next].kind == Op::kSpace ||
+                                         ops[next].kind == Op::kExtent);
+    } else if (op.kind == Op::kMark || op.kind == Op::kSpace) {
+      bool leadIn = op.tag == kLeadIn;
+      op.inUnits = c.unitsMode && !leadIn;
+      op.runsOn = op.inUnits && !op.lastItem &&
+                  (ops[next].kind == Op::kField || ops[next].kind == op.kind);
+      // As take() holds a duration read in µs.
+      uint64_t percent = leadIn ? kWalkLeadInTolerancePercent : kWalkTolerancePercent;
+      uint64_t tolerance = std::max<uint64_t>(uint64_t{op.us} * percent / 100, 100);
+      op.walkLo = op.us > tolerance ? static_cast<uint32_t>(op.us - tolerance) : 0;
+      op.walkHi = static_cast<uint32_t>(std::min<uint64_t>(op.us + tolerance, UINT32_MAX));
+    }
+  }
+}
+
 // The durations a walk of `frame` must find at fixed places (FixedDuration),
 // the farthest first: those of its items up to the first whose count of
 // durations can vary. Only frames of timed symbols read in µs have any: an
@@ -1423,6 +1439,7 @@ void finish(Codings& all) {
     Coding& c = all.coding[i];
     if (!c.usable) continue;
     all.order.push_back(c.protocol);
+    for (Frame* frame : {&c.first, &c.repeat}) prepareWalk(c, frame);
     c.firstStart = frameStartOf(c, c.first);
     c.firstFixed = fixedDurationsOf(c, c.first, false);
     c.repeatFixed = fixedDurationsOf(c, c.repeat, true);

@@ -96,6 +96,16 @@ struct Op {
   // Coding::parts[firstPart...] say where each field's bits lie in it.
   uint8_t firstPart = 0;
   uint8_t partCount = 0;
+  // For the walk, worked out once the table is read (finish()): where a
+  // mark or space is read in µs, the durations it takes; where read in the
+  // coding's units, whether the next item may run on into it; whether a
+  // space or a frame end follows a field; whether nothing but assignments
+  // follows an item.
+  bool inUnits = false;
+  bool runsOn = false;
+  bool spaceFollows = false;
+  bool lastItem = false;
+  uint32_t walkLo = 0, walkHi = 0;
 };
 
 // One field of a run sent as one field: its bits at `offset` in the run's
