@@ -599,8 +599,37 @@ bool parseBits(const std::string& text, size_t length, std::vector<unsigned>* bi
   return !bits->empty();
 }
 
+// Sets `bits` of the state the other way from the family's own starting
+// state.
+void flipUnnamed(const Facts& facts, const std::vector<unsigned>& bits, Bytes* state) {
+  for (unsigned bit : bits) {
+    aircon::setBits(state->data(), bit, 1, aircon::bitsAt(facts.defaults.data(), bit, 1) ^ 1u);
+  }
+}
+
+// Writes the words into the state: the family's own writing first, then
+// each setting into its field. False with the reason.
+bool writeWords(const Family& f, std::vector<AirConSetting>* words, Bytes* state,
+                std::string* error) {
+  if (f.write != nullptr && !f.write(words, state, error)) return false;
+  for (const AirConSetting& g : *words) {
+    const Field* field = fieldNamed(f, g.name);
+    if (field == nullptr) {
+      *error = std::string(f.name) + (specialName(f, g.name) ? " takes " + g.name + " as: "
+                                                             : " has no setting " + g.name + ": ") +
+               helpOfName(f.name);
+      return false;
+    }
+    if (!writeSetting(f, *field, g.value, state, error)) return false;
+  }
+  return true;
+}
+
+// Writes the state for the words given (the family's encode), where
+// `unnamed` is not null with those bits set the other way from the
+// family's own starting state too, as a word "unnamed" sets them.
 bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const Bytes* base,
-                Bytes* state, std::string* error) {
+                Bytes* state, std::string* error, const std::vector<unsigned>* unnamed = nullptr) {
   const Facts& facts = factsOf(f);
   if (const aircon::Special* s = specialAskedFor(f, given)) {
     *state = facts.specialStates[static_cast<size_t>(s - f.specials.data())];
@@ -622,22 +651,10 @@ bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const 
                " is not a list of bits as decode gives them (byte.bit, as 3.5+18.0)";
       return false;
     }
-    const Bytes& defaults = facts.defaults;
-    for (unsigned bit : bits) {
-      aircon::setBits(state->data(), bit, 1, aircon::bitsAt(defaults.data(), bit, 1) ^ 1u);
-    }
+    flipUnnamed(facts, bits, state);
   }
-  if (f.write != nullptr && !f.write(&words, state, error)) return false;
-  for (const AirConSetting& g : words) {
-    const Field* field = fieldNamed(f, g.name);
-    if (field == nullptr) {
-      *error = std::string(f.name) + (specialName(f, g.name) ? " takes " + g.name + " as: "
-                                                             : " has no setting " + g.name + ": ") +
-               helpOfName(f.name);
-      return false;
-    }
-    if (!writeSetting(f, *field, g.value, state, error)) return false;
-  }
+  if (unnamed != nullptr) flipUnnamed(facts, *unnamed, state);
+  if (!writeWords(f, &words, state, error)) return false;
   if (f.sign != nullptr) f.sign(state->data(), state->size());
   return true;
 }
@@ -668,11 +685,40 @@ std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
     }
     return t;
   };
+  // Each try encodes the settings with some of those bits set the other way
+  // (as a word "unnamed" of them would). Without a family's own writing,
+  // the settings write the same bits whatever unnamed bits are set (no
+  // field holds one of them): the fields are written once, and each try
+  // sets its bits on a copy and writes the checksum.
+  auto names = [](const std::vector<AirConSetting>& words) {
+    bool any = false;
+    for (const AirConSetting& w : words) any = any || equalsNoCase(w.name, kUnnamed);
+    return any;
+  };
+  bool asWord = false;  // a special's words name them: a try is a word like any other
+  for (const std::vector<AirConSetting>& words : facts.specialWords) asWord = asWord || names(words);
+  bool once = f.write == nullptr && !names(settings) && !asWord;
+  bool written = false;
+  Bytes fields;
+  if (once && specialAskedFor(f, settings) == nullptr) {
+    std::vector<AirConSetting> words = settings;
+    std::string error;
+    fields = defaults;
+    written = writeWords(f, &words, &fields, &error);
+  }
+  Bytes again;
   auto encodesBack = [&](const std::vector<unsigned>& bits) {
+    if (once) {
+      if (!written) return false;  // a special asked for, or a setting that does not write
+      again = fields;
+      flipUnnamed(facts, bits, &again);
+      if (f.sign != nullptr) f.sign(again.data(), again.size());
+      return again == state;
+    }
+    std::string error;
+    if (!asWord) return encodeWith(f, settings, nullptr, &again, &error, &bits) && again == state;
     std::vector<AirConSetting> words = settings;
     if (!bits.empty()) words.push_back({kUnnamed, text(bits)});
-    Bytes again;
-    std::string error;
     return encodeWith(f, words, nullptr, &again, &error) && again == state;
   };
   if (flips.empty() || encodesBack({}) || !encodesBack(flips)) return settings;
