@@ -71,7 +71,8 @@ void emitFrame(const Coding& c, const Frame& frame, Env& env, Sink& sink) {
         env.values[op.var] = evaluate(c, op.expr, env);
         break;
       case Op::kField: {
-        uint64_t v = static_cast<uint64_t>(evaluate(c, op.expr, env));
+        uint64_t v = static_cast<uint64_t>(op.plainVar >= 0 ? env.values[op.plainVar]
+                                                            : evaluate(c, op.expr, env));
         if (op.complement) v = ~v;
         v = (v >> op.shift) & maskOf(op.width);
         elapsed += sink.putField(c.bits[op.bits], v, op.width, op.msbFirst);
@@ -133,18 +134,21 @@ class Comparer {
       // finds the same end.
       return putSymbols(*this, form, v, width, msbFirst);
     }
+    // Every symbol's mark and space, but the last one's space; without a
+    // branch on the outcome.
     uint64_t total = 0;
     bool ok = true;
     unsigned s = 0;
-    for (int i = 0; i < symbols; ++i) {
+    const unsigned mask = form.symbolCount - 1u;
+    const uint32_t* a = actual_ + next_;
+    for (int i = 0; i < symbols; ++i, a += 2) {
       int chunk = msbFirst ? symbols - 1 - i : i;
-      s = static_cast<unsigned>((v >> (chunk * k)) & (form.symbolCount - 1u));
-      const Symbol& symbol = form.symbols[s];
-      total += static_cast<uint64_t>(symbol.us[0]) + static_cast<uint64_t>(-symbol.us[1]);
-      ok = ok && form.compareMark[s].holds(actual_[next_]);
-      if (i + 1 < symbols) ok = ok && form.compareSpace[s].holds(actual_[next_ + 1]);
-      next_ += i + 1 < symbols ? 2 : 1;
+      s = static_cast<unsigned>((v >> (chunk * k)) & mask);
+      total += form.symbolUs[s];
+      ok &= form.compareMark[s].holds(a[0]);
+      if (i + 1 < symbols) ok &= form.compareSpace[s].holds(a[1]);
     }
+    if (symbols != 0) next_ += 2 * static_cast<size_t>(symbols) - 1;
     pending_ = true;
     pendingMark_ = false;
     pendingUs_ = static_cast<uint64_t>(-form.symbols[s].us[1]);
@@ -1001,6 +1005,13 @@ void prepareWalk(const Coding& c, Frame* frame) {
     size_t next = i + 1;
     while (next < ops.size() && ops[next].kind == Op::kAssign) ++next;
     op.lastItem = next == ops.size();
+    if (op.kind == Op::kField && op.expr >= 0) {
+      const Node& value = c.nodes[static_cast<size_t>(op.expr)];
+      if (value.kind == irp::Expression::kName &&
+          c.vars[static_cast<size_t>(value.value)].definition < 0) {
+        op.plainVar = static_cast<int8_t>(value.value);
+      }
+    }
     if (op.kind == Op::kField) {
       op.spaceFollows = !op.lastItem && (ops[next].kind == Op::kSpace ||
                                          ops[next].kind == Op::kExtent);
@@ -1449,6 +1460,9 @@ void finish(Codings& all) {
     c.firstSpan = spanOf(c, c.first);
     c.repeatSpan = spanOf(c, c.repeat);
     for (BitForm& form : c.bits) {
+      for (int k = 0; k < form.symbolCount && form.timed; ++k) {
+        form.symbolUs[k] = static_cast<uint32_t>(form.symbols[k].us[0] - form.symbols[k].us[1]);
+      }
       const Symbol* s = form.symbols;
       bool runs = !form.timed && form.unit != 0 && form.symbolCount == 2 && s[0].count == 1 &&
                   s[1].count == 1 && (s[0].us[0] > 0) != (s[1].us[0] > 0) &&

@@ -66,6 +66,7 @@ struct BitForm {
   bool timed = false;
   Window markWindow[16], spaceWindow[16];    // the walk's
   Window compareMark[16], compareSpace[16];  // the comparison's (±25 %)
+  uint32_t symbolUs[16];                     // each symbol's mark and space together
   // Otherwise (bi-phase and the like) read in whole units of this many µs,
   // as such receivers read: neighbours of one kind merge on the air.
   uint32_t unit = 0;
@@ -106,6 +107,9 @@ struct Op {
   bool spaceFollows = false;
   bool lastItem = false;
   uint32_t walkLo = 0, walkHi = 0;
+  // A field whose value is a variable as it stands (no definition): its
+  // index, so that rendering reads it without evaluating; -1 otherwise.
+  int8_t plainVar = -1;
 };
 
 // One field of a run sent as one field: its bits at `offset` in the run's
