@@ -937,25 +937,51 @@ namespace {
 
 // The first durations each family's message can open with: its lead, its
 // header or its first bit mark, as readAirCon() holds them.
+// The first two durations a family's message can open with, as
+// readFamilyAt() holds them: its lead, or its first section's header, or
+// where that has none a bit (any second duration for a Manchester family,
+// whose halves are read otherwise).
 struct Opening {
-  uint32_t lo, hi;
+  uint32_t lo, hi;              // the first duration
+  uint32_t secondLo, secondHi;  // the second
 };
 std::vector<Opening> openingsOf(const Family& f) {
   const Timing& t = f.timing;
   auto window = [](uint32_t nominal, uint32_t least) {
     uint32_t tolerance = std::max<uint32_t>(nominal * 35 / 100, least);
-    return Opening{nominal > tolerance ? nominal - tolerance : 0, nominal + tolerance};
+    return std::pair<uint32_t, uint32_t>{nominal > tolerance ? nominal - tolerance : 0,
+                                         nominal + tolerance};
   };
+  auto opening = [](std::pair<uint32_t, uint32_t> first, std::pair<uint32_t, uint32_t> second) {
+    return Opening{first.first, first.second, second.first, second.second};
+  };
+  const std::pair<uint32_t, uint32_t> any{0, UINT32_MAX};
   std::vector<Opening> out;
-  if (t.leadMark != 0) out.push_back(window(t.leadMark, 100));
+  if (t.leadMark != 0) {
+    out.push_back(opening(window(t.leadMark, 100), t.manchester ? any : window(t.leadSpace, 100)));
+  }
   bool header = !f.sections.empty() && f.sections[0].header && t.headerMark != 0;
-  out.push_back(header ? window(t.headerMark, 100) : window(t.bitMark, 150));
+  if (header) {
+    out.push_back(
+        opening(window(t.headerMark, 100), t.manchester ? any : window(t.headerSpace, 100)));
+  } else {
+    // A bit's space: from half the short one to half again the long one.
+    uint32_t longSpace = std::max(t.zeroSpace, t.oneSpace);
+    uint32_t shortSpace = std::min(t.zeroSpace, t.oneSpace);
+    bool bits = !f.sections.empty() && stateBits(f.sections[0]) + f.sections[0].tailBits != 0;
+    out.push_back(opening(window(t.bitMark, 150), t.manchester || !bits
+                                                      ? any
+                                                      : std::pair<uint32_t, uint32_t>{
+                                                            shortSpace / 2,
+                                                            longSpace + longSpace / 2}));
+  }
   return out;
 }
 
 // The families by the range a capture's first duration at a place falls
-// in: a place is tried only with the families that can open there, so that
-// what a place costs does not grow with the list of families.
+// in, each with the second durations it can open with: a place is tried
+// only with the families that can open there, so that what a place costs
+// does not grow with the list of families.
 class OpeningIndex {
  public:
   OpeningIndex() {
@@ -970,27 +996,44 @@ class OpeningIndex {
     std::sort(from_.begin(), from_.end());
     from_.erase(std::unique(from_.begin(), from_.end()), from_.end());
     for (uint32_t lo : from_) {
-      begins_.push_back(families_.size());
+      begins_.push_back(entries_.size());
       for (size_t k = 0; k < all.size(); ++k) {
-        bool opens = false;
-        for (const Opening& o : openingsOf(*all[k])) opens = opens || (lo >= o.lo && lo <= o.hi);
-        if (opens) families_.push_back(k);
+        Entry e{k, {}};
+        size_t count = 0;
+        for (const Opening& o : openingsOf(*all[k])) {
+          if (lo >= o.lo && lo <= o.hi) e.second[count++] = {o.secondLo, o.secondHi};
+        }
+        if (count != 0) entries_.push_back(e);
       }
     }
-    begins_.push_back(families_.size());
+    begins_.push_back(entries_.size());
   }
   // The families (their places in aircon::families(), in its order) whose
-  // message can open with `d0`.
-  std::span<const size_t> at(uint32_t d0) const {
-    size_t k = static_cast<size_t>(std::upper_bound(from_.begin(), from_.end(), d0) -
+  // message can open with `d0` and `d1`, into `out` (room for every
+  // family); returns how many.
+  size_t at(uint32_t d0, uint32_t d1, size_t* out) const {
+    size_t r = static_cast<size_t>(std::upper_bound(from_.begin(), from_.end(), d0) -
                                    from_.begin()) - 1;
-    return std::span<const size_t>(families_.data() + begins_[k], begins_[k + 1] - begins_[k]);
+    size_t count = 0;
+    for (size_t i = begins_[r]; i < begins_[r + 1]; ++i) {
+      const Entry& e = entries_[i];
+      bool opens = false;
+      for (const auto& w : e.second) opens = opens || (d1 >= w.first && d1 <= w.second);
+      if (opens) out[count++] = e.family;
+    }
+    return count;
   }
 
  private:
+  struct Entry {
+    size_t family;
+    // Its second durations: up to two ranges (a lead's, a header's); an
+    // empty one from 1 up to 0.
+    std::pair<uint32_t, uint32_t> second[2] = {{1, 0}, {1, 0}};
+  };
   std::vector<uint32_t> from_;  // the ranges' starts, ascending, from 0
-  std::vector<size_t> begins_;  // range k's families: begins_[k] up to begins_[k + 1]
-  std::vector<size_t> families_;
+  std::vector<size_t> begins_;  // range k's entries: begins_[k] up to begins_[k + 1]
+  std::vector<Entry> entries_;
 };
 
 }  // namespace
@@ -1015,9 +1058,11 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
   std::vector<Found> found(families.size());
   Scratch scratch;
   Bytes bytes;
-  for (size_t i = 0; i < n; i += 2) {
+  std::vector<size_t> opening(families.size());
+  for (size_t i = 0; i + 1 < n; i += 2) {
     if (i != 0 && d[i - 1] < 5000) continue;
-    for (size_t k : index.at(d[i])) {
+    size_t count = index.at(d[i], d[i + 1], opening.data());
+    for (size_t k : std::span<const size_t>(opening.data(), count)) {
       const Family& f = *families[k];
       size_t least = facts[k].least;
       if (found[k].done || n < least || i + least > n + 2) continue;
@@ -1078,15 +1123,20 @@ bool isAirConFamily(std::string_view name, const char** canonical) {
 }
 
 bool airConReadsMessagesOf(std::string_view protocol) {
-  for (const Family* f : aircon::families()) {
-    std::string_view rows = f->rowsAlike;
-    while (!rows.empty()) {
-      size_t end = rows.find(' ');
-      if (rows.substr(0, end) == protocol) return true;
-      rows = end == std::string_view::npos ? std::string_view() : rows.substr(end + 1);
+  // Every family's rows alike, read once.
+  static const std::vector<std::string_view> rows = [] {
+    std::vector<std::string_view> out;
+    for (const Family* f : aircon::families()) {
+      std::string_view names = f->rowsAlike;
+      while (!names.empty()) {
+        size_t end = names.find(' ');
+        out.push_back(names.substr(0, end));
+        names = end == std::string_view::npos ? std::string_view() : names.substr(end + 1);
+      }
     }
-  }
-  return false;
+    return out;
+  }();
+  return std::find(rows.begin(), rows.end(), protocol) != rows.end();
 }
 
 bool encodeAirCon(std::string_view family, const std::vector<AirConSetting>& settings,
