@@ -8,6 +8,7 @@
 #include "irsignal/aircon.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -79,6 +80,7 @@ std::string matchKey(std::string_view name) {
 struct Facts {
   Bytes opening;
   Bytes defaults;  // the family's length of them
+  Bytes unnamed;   // the bits no field holds, set
   std::vector<Bytes> specialStates;
   std::vector<std::vector<AirConSetting>> specialWords;
   size_t least = 0;
@@ -95,6 +97,13 @@ const std::vector<Facts>& allFacts() {
       x.opening = hexBytes(f->opening);
       x.defaults = hexBytes(f->defaults);
       x.defaults.resize(f->length, 0);
+      x.unnamed.assign(f->length, 0xFF);
+      for (const Field& field : f->fields) {
+        for (unsigned k = 0; k < field.width && field.at + k < f->length * 8u; ++k) {
+          unsigned bit = field.at + k;
+          x.unnamed[bit / 8] = static_cast<uint8_t>(x.unnamed[bit / 8] & ~(1u << (bit % 8)));
+        }
+      }
       for (const aircon::Special& special : f->specials) {
         x.specialStates.push_back(hexBytes(special.state));
         std::vector<AirConSetting> words;
@@ -293,6 +302,9 @@ bool readFamilyAt(const Family& f, const Bytes& opening, const uint32_t* d, size
     }
     bits.clear();
     size_t count = stateBits(s) + s.tailBits;
+    // The closing mark first, where the section's bits would end: a
+    // message of another length is left short of reading it.
+    if (i + 2 * count >= n || !nearMark(d[i + 2 * count], footerOf(t))) return false;
     // The opening bytes the section holds first, then the rest.
     size_t held = s.from < opening.size() ? std::min<size_t>(s.count, opening.size() - s.from) : 0;
     size_t heldBits = held == s.count ? stateBits(s) : held * 8;
@@ -666,18 +678,23 @@ bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const 
 std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
   std::vector<AirConSetting> settings = fieldSettings(f, state);
   const Facts& facts = factsOf(f);
-  if (specialOf(facts, state) >= 0) return settings;
+  if (specialOf(facts, state) >= 0 || state.size() != f.length) return settings;
   const Bytes& defaults = facts.defaults;
-  std::vector<bool> named(size_t{f.length} * 8, false);
-  for (const Field& field : f.fields) {
-    for (unsigned k = 0; k < field.width && field.at + k < named.size(); ++k) named[field.at + k] = true;
+  // The bits no setting names that are the other way from the starting
+  // state, as a mask of the state's bits.
+  Bytes flips(f.length);
+  size_t flipCount = 0;
+  for (size_t i = 0; i < f.length; ++i) {
+    flips[i] = static_cast<uint8_t>((state[i] ^ defaults[i]) & facts.unnamed[i]);
+    flipCount += static_cast<size_t>(std::popcount(flips[i]));
   }
-  std::vector<unsigned> flips;
-  for (unsigned bit = 0; bit < named.size(); ++bit) {
-    if (!named[bit] && aircon::bitsAt(state.data(), bit, 1) != aircon::bitsAt(defaults.data(), bit, 1)) {
-      flips.push_back(bit);
+  auto bitsOf = [](const Bytes& mask) {
+    std::vector<unsigned> bits;
+    for (unsigned b = 0; b < mask.size() * 8; ++b) {
+      if ((mask[b / 8] >> (b % 8)) & 1) bits.push_back(b);
     }
-  }
+    return bits;
+  };
   auto text = [](const std::vector<unsigned>& bits) {
     std::string t;
     for (unsigned b : bits) {
@@ -689,7 +706,7 @@ std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
   // (as a word "unnamed" of them would). Without a family's own writing,
   // the settings write the same bits whatever unnamed bits are set (no
   // field holds one of them): the fields are written once, and each try
-  // sets its bits on a copy and writes the checksum.
+  // turns its bits over on a copy and writes the checksum.
   auto names = [](const std::vector<AirConSetting>& words) {
     bool any = false;
     for (const AirConSetting& w : words) any = any || equalsNoCase(w.name, kUnnamed);
@@ -707,42 +724,41 @@ std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
     written = writeWords(f, &words, &fields, &error);
   }
   Bytes again;
-  auto encodesBack = [&](const std::vector<unsigned>& bits) {
+  auto encodesBack = [&](const Bytes& mask) {
     if (once) {
       if (!written) return false;  // a special asked for, or a setting that does not write
       again = fields;
-      flipUnnamed(facts, bits, &again);
+      for (size_t i = 0; i < again.size(); ++i) again[i] = static_cast<uint8_t>(again[i] ^ mask[i]);
       if (f.sign != nullptr) f.sign(again.data(), again.size());
       return again == state;
     }
+    std::vector<unsigned> bits = bitsOf(mask);
     std::string error;
     if (!asWord) return encodeWith(f, settings, nullptr, &again, &error, &bits) && again == state;
     std::vector<AirConSetting> words = settings;
     if (!bits.empty()) words.push_back({kUnnamed, text(bits)});
     return encodeWith(f, words, nullptr, &again, &error) && again == state;
   };
-  if (flips.empty() || encodesBack({}) || !encodesBack(flips)) return settings;
+  if (flipCount == 0 || encodesBack(Bytes(f.length, 0)) || !encodesBack(flips)) return settings;
   // The bits a checksum follows from go first a byte at a time (few
-  // encodes), then what is left a bit at a time.
-  for (unsigned byte = 0; byte < f.length; ++byte) {
-    std::vector<unsigned> fewer;
-    for (unsigned b : flips) {
-      if (b / 8 != byte) fewer.push_back(b);
-    }
-    if (fewer.size() != flips.size() && encodesBack(fewer)) flips = fewer;
+  // encodes), then what is left a bit at a time, from the lowest.
+  Bytes fewer;
+  for (size_t byte = 0; byte < f.length; ++byte) {
+    if (flips[byte] == 0) continue;
+    fewer = flips;
+    fewer[byte] = 0;
+    if (encodesBack(fewer)) flips = fewer;
   }
-  for (size_t k = 0; k < flips.size() && flips.size() <= 64;) {
-    std::vector<unsigned> fewer;
-    for (size_t j = 0; j < flips.size(); ++j) {
-      if (j != k) fewer.push_back(flips[j]);
-    }
-    if (encodesBack(fewer)) {
-      flips = fewer;
-    } else {
-      ++k;
-    }
+  flipCount = 0;
+  for (uint8_t b : flips) flipCount += static_cast<size_t>(std::popcount(b));
+  for (unsigned bit = 0; flipCount <= 64 && bit < f.length * 8u; ++bit) {
+    uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
+    if ((flips[bit / 8] & mask) == 0) continue;
+    fewer = flips;
+    fewer[bit / 8] = static_cast<uint8_t>(fewer[bit / 8] & ~mask);
+    if (encodesBack(fewer)) flips = fewer;
   }
-  settings.push_back({kUnnamed, text(flips)});
+  settings.push_back({kUnnamed, text(bitsOf(flips))});
   return settings;
 }
 
