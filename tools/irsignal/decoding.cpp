@@ -1086,6 +1086,10 @@ std::vector<FixedDuration> fixedDurationsOf(const Coding& c, const Frame& frame,
       }
     }
   }
+  // The first two are the frame's start's (FrameStart).
+  fixed.erase(std::remove_if(fixed.begin(), fixed.end(),
+                             [](const FixedDuration& f) { return f.at < 2; }),
+              fixed.end());
   std::sort(fixed.begin(), fixed.end(),
             [](const FixedDuration& a, const FixedDuration& b) { return a.at > b.at; });
   return fixed;
