@@ -167,20 +167,31 @@ struct Scratch {
 // and the checksum stand guard.
 bool readBits(const Timing& t, const uint32_t* d, size_t n, size_t* i, size_t count,
               std::vector<uint8_t>* bits) {
+  if (*i + 2 * count > n) return false;
   // The long and the short space (most families' 1 is the long one).
   bool oneLong = t.oneSpace > t.zeroSpace;
   uint32_t longSpace = oneLong ? t.oneSpace : t.zeroSpace;
   uint32_t shortSpace = oneLong ? t.zeroSpace : t.oneSpace;
   uint32_t middle = (t.zeroSpace + t.oneSpace) / 2;
-  for (size_t k = 0; k < count; ++k) {
-    if (*i + 1 >= n || !nearMark(d[*i], t.bitMark)) return false;
-    uint32_t space = d[*i + 1];
-    bool isLong = space >= middle;
-    if (isLong ? space > longSpace + longSpace / 2 : space < shortSpace / 2) return false;
-    bits->push_back(isLong == oneLong ? 1 : 0);
-    *i += 2;
+  // nearMark()'s window, and the spaces a bit may have.
+  uint32_t tolerance = std::max<uint32_t>(t.bitMark * 35 / 100, 150);
+  uint32_t markLo = t.bitMark > tolerance ? t.bitMark - tolerance : 0;
+  uint32_t markHi = t.bitMark + tolerance;
+  uint32_t spaceLo = shortSpace / 2, spaceHi = longSpace + longSpace / 2;
+  size_t from = bits->size();
+  bits->resize(from + count);
+  uint8_t* out = bits->data() + from;
+  const uint32_t* p = d + *i;
+  // A byte's bits at a time, without a branch on each.
+  bool ok = true;
+  for (size_t k = 0; k < count; ++k, p += 2) {
+    ok &= p[0] >= markLo && p[0] <= markHi;
+    ok &= p[1] >= spaceLo && p[1] <= spaceHi;
+    out[k] = (p[1] >= middle) == oneLong ? 1 : 0;
+    if (k % 8 == 7 && !ok) return false;
   }
-  return true;
+  *i += 2 * count;
+  return ok;
 }
 
 // `count` bits sent as a byte: in the family's bit order.
