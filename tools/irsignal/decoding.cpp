@@ -1414,11 +1414,21 @@ void StartIndex::build(const Coding* codings, const std::vector<Protocol>& list,
     }
   }
   begins_.push_back(static_cast<uint32_t>(entries_.size()));
+  buckets_.clear();
+  for (uint32_t at = 0; at < kBucketedUs; at += kBucketUs) {
+    buckets_.push_back(static_cast<uint16_t>(
+        std::upper_bound(from_.begin(), from_.end(), at) - from_.begin() - 1));
+  }
 }
 
 const StartIndex::Entry* StartIndex::range(uint32_t d0, const Entry** end) const {
-  size_t k = static_cast<size_t>(std::upper_bound(from_.begin(), from_.end(), d0) -
-                                 from_.begin()) - 1;
+  size_t k;
+  if (d0 < kBucketedUs) {
+    k = buckets_[d0 / kBucketUs];
+    while (k + 1 < from_.size() && from_[k + 1] <= d0) ++k;
+  } else {
+    k = static_cast<size_t>(std::upper_bound(from_.begin(), from_.end(), d0) - from_.begin()) - 1;
+  }
   *end = entries_.data() + begins_[k + 1];
   return entries_.data() + begins_[k];
 }

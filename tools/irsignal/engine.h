@@ -241,6 +241,10 @@ class StartIndex {
   std::vector<uint32_t> from_;    // the ranges' starts, ascending, from 0
   std::vector<uint32_t> begins_;  // range k's entries: begins_[k] up to begins_[k + 1]
   std::vector<Entry> entries_;
+  // The range of each kBucketUs µs below kBucketedUs, at the bucket's start:
+  // a short duration's range is found in a step or two.
+  static constexpr uint32_t kBucketUs = 16, kBucketedUs = 32768;
+  std::vector<uint16_t> buckets_;
 };
 
 struct Codings {
