@@ -40,8 +40,8 @@ uint64_t putSymbols(Sink& sink, const BitForm& form, uint64_t value, int width, 
       int32_t us = symbol.us[d];
       uint32_t magnitude = static_cast<uint32_t>(us > 0 ? us : -us);
       const Window* window = !form.timed ? nullptr
-                             : d == 0    ? &form.compareMark[s]
-                                         : &form.compareSpace[s];
+                             : d == 0    ? &form.windows[s].compareMark
+                                         : &form.windows[s].compareSpace;
       sink.put(us > 0, magnitude, kNormal, window);
       total += magnitude;
     }
@@ -144,16 +144,16 @@ class Comparer {
     for (int i = 0; i < symbols; ++i, a += 2) {
       int chunk = msbFirst ? symbols - 1 - i : i;
       s = static_cast<unsigned>((v >> (chunk * k)) & mask);
-      total += form.symbolUs[s];
-      ok &= form.compareMark[s].holds(a[0]);
-      if (i + 1 < symbols) ok &= form.compareSpace[s].holds(a[1]);
+      total += form.windows[s].us;
+      ok &= form.windows[s].compareMark.holds(a[0]);
+      if (i + 1 < symbols) ok &= form.windows[s].compareSpace.holds(a[1]);
     }
     if (symbols != 0) next_ += 2 * static_cast<size_t>(symbols) - 1;
     pending_ = true;
     pendingMark_ = false;
     pendingUs_ = static_cast<uint64_t>(-form.symbols[s].us[1]);
     pendingTag_ = kNormal;
-    pendingWindow_ = &form.compareSpace[s];
+    pendingWindow_ = &form.windows[s].compareSpace;
     ok_ = ok;
     return total;
   }
@@ -334,7 +334,7 @@ int readTimedSymbol(Cursor& c, const BitForm& form, bool mayMerge) {
   int best = -1;
   uint64_t bestError = UINT64_MAX;
   for (int s = 0; s < form.symbolCount; ++s) {
-    if (!form.markWindow[s].holds(mark) || !form.spaceWindow[s].holds(space)) continue;
+    if (!form.windows[s].mark.holds(mark) || !form.windows[s].space.holds(space)) continue;
     int64_t dm = static_cast<int64_t>(mark) - form.symbols[s].us[0];
     int64_t ds = static_cast<int64_t>(space) + form.symbols[s].us[1];
     uint64_t error = static_cast<uint64_t>((dm < 0 ? -dm : dm) + (ds < 0 ? -ds : ds));
@@ -347,7 +347,7 @@ int readTimedSymbol(Cursor& c, const BitForm& form, bool mayMerge) {
   }
   if (!mayMerge) return -1;
   for (int s = 0; s < form.symbolCount; ++s) {
-    if (form.markWindow[s].holds(mark) && space > form.spaceWindow[s].hi) {
+    if (form.windows[s].mark.holds(mark) && space > form.windows[s].space.hi) {
       c.pos += 1;
       c.used = static_cast<uint32_t>(-form.symbols[s].us[1]);
       return s;
@@ -369,10 +369,10 @@ bool readTimedBulk(Cursor& c, const BitForm& form, int symbols, uint64_t* air, b
   uint64_t bits = 0;
   for (int b = 0; b < symbols; ++b, d += 2) {
     // Without branches: bits are read by the thousand.
-    int zero = static_cast<int>(form.markWindow[0].holds(d[0])) &
-               static_cast<int>(form.spaceWindow[0].holds(d[1]));
-    int one = static_cast<int>(form.markWindow[1].holds(d[0])) &
-              static_cast<int>(form.spaceWindow[1].holds(d[1]));
+    int zero = static_cast<int>(form.windows[0].mark.holds(d[0])) &
+               static_cast<int>(form.windows[0].space.holds(d[1]));
+    int one = static_cast<int>(form.windows[1].mark.holds(d[0])) &
+              static_cast<int>(form.windows[1].space.holds(d[1]));
     if ((zero | one) == 0) {
       *fits = false;
       return true;
@@ -400,10 +400,10 @@ bool sameForm(const BitForm& a, const BitForm& b) {
     const Symbol& x = a.symbols[s];
     const Symbol& y = b.symbols[s];
     if (x.count != y.count || !std::equal(x.us, x.us + x.count, y.us)) return false;
-    if (a.timed && (a.markWindow[s].lo != b.markWindow[s].lo ||
-                    a.markWindow[s].hi != b.markWindow[s].hi ||
-                    a.spaceWindow[s].lo != b.spaceWindow[s].lo ||
-                    a.spaceWindow[s].hi != b.spaceWindow[s].hi)) {
+    if (a.timed && (a.windows[s].mark.lo != b.windows[s].mark.lo ||
+                    a.windows[s].mark.hi != b.windows[s].mark.hi ||
+                    a.windows[s].space.lo != b.windows[s].space.lo ||
+                    a.windows[s].space.hi != b.windows[s].space.hi)) {
       return false;
     }
   }
@@ -969,13 +969,13 @@ FrameStart frameStartOf(const Coding& c, const Frame& frame) {
     // The marks of its symbols, and their spaces where the first symbol's
     // space cannot run on into what follows.
     const BitForm& form = c.bits[first.bits];
-    start.first = form.markWindow[0];
-    start.second = form.spaceWindow[0];
+    start.first = form.windows[0].mark;
+    start.second = form.windows[0].space;
     for (int s = 1; s < form.symbolCount; ++s) {
-      start.first.lo = std::min(start.first.lo, form.markWindow[s].lo);
-      start.first.hi = std::max(start.first.hi, form.markWindow[s].hi);
-      start.second.lo = std::min(start.second.lo, form.spaceWindow[s].lo);
-      start.second.hi = std::max(start.second.hi, form.spaceWindow[s].hi);
+      start.first.lo = std::min(start.first.lo, form.windows[s].mark.lo);
+      start.first.hi = std::max(start.first.hi, form.windows[s].mark.hi);
+      start.second.lo = std::min(start.second.lo, form.windows[s].space.lo);
+      start.second.hi = std::max(start.second.hi, form.windows[s].space.hi);
     }
     // The space is bounded only where it cannot run on: a field of two
     // symbols or more, or one followed by a mark or a timed field.
@@ -1066,12 +1066,12 @@ std::vector<FixedDuration> fixedDurationsOf(const Coding& c, const Frame& frame,
       size_t next = i + 1;
       while (next < ops.size() && ops[next].kind == Op::kAssign) ++next;
       if (next < ops.size() && (ops[next].kind == Op::kSpace || ops[next].kind == Op::kExtent)) break;
-      Window mark = form.markWindow[0], space = form.spaceWindow[0];
+      Window mark = form.windows[0].mark, space = form.windows[0].space;
       for (int s = 1; s < form.symbolCount; ++s) {
-        mark.lo = std::min(mark.lo, form.markWindow[s].lo);
-        mark.hi = std::max(mark.hi, form.markWindow[s].hi);
-        space.lo = std::min(space.lo, form.spaceWindow[s].lo);
-        space.hi = std::max(space.hi, form.spaceWindow[s].hi);
+        mark.lo = std::min(mark.lo, form.windows[s].mark.lo);
+        mark.hi = std::max(mark.hi, form.windows[s].mark.hi);
+        space.lo = std::min(space.lo, form.windows[s].space.lo);
+        space.hi = std::max(space.hi, form.windows[s].space.hi);
       }
       // Its first symbol and its last.
       uint32_t symbols = static_cast<uint32_t>(op.width / form.bitsPerSymbol);
@@ -1475,7 +1475,7 @@ void finish(Codings& all) {
     c.repeatSpan = spanOf(c, c.repeat);
     for (BitForm& form : c.bits) {
       for (int k = 0; k < form.symbolCount && form.timed; ++k) {
-        form.symbolUs[k] = static_cast<uint32_t>(form.symbols[k].us[0] - form.symbols[k].us[1]);
+        form.windows[k].us = static_cast<uint32_t>(form.symbols[k].us[0] - form.symbols[k].us[1]);
       }
       const Symbol* s = form.symbols;
       bool runs = !form.timed && form.unit != 0 && form.symbolCount == 2 && s[0].count == 1 &&

@@ -62,11 +62,15 @@ struct BitForm {
   uint8_t symbolCount = 2;
   Symbol symbols[16];
   // Every symbol a mark and then a space (pulse distance and pulse width):
-  // read and compared duration by duration, with these windows.
+  // read and compared duration by duration, with these windows, a symbol's
+  // side by side.
   bool timed = false;
-  Window markWindow[16], spaceWindow[16];    // the walk's
-  Window compareMark[16], compareSpace[16];  // the comparison's (±25 %)
-  uint32_t symbolUs[16];                     // each symbol's mark and space together
+  struct Windows {
+    Window mark, space;                // the walk's
+    Window compareMark, compareSpace;  // the comparison's (±25 %)
+    uint32_t us = 0;                   // the mark and the space together
+  };
+  Windows windows[16];
   // Otherwise (bi-phase and the like) read in whole units of this many µs,
   // as such receivers read: neighbours of one kind merge on the air.
   uint32_t unit = 0;
