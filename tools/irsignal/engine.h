@@ -161,58 +161,60 @@ struct FrameCounts {
   uint32_t cut = 0;  // a repeat frame cut at its inner frame end; 0: none
 };
 
-// A protocol as the engine runs it.
+// A protocol as the engine runs it. What a decode reads of every protocol
+// it tries comes first, together; what names and renders a message after.
 struct Coding {
   Protocol protocol = Protocol::kUnknown;
   bool usable = false;
-  std::string problem;  // why the row does not read
-  std::string name;
-  std::vector<Node> nodes;
-  std::vector<Var> vars;
-  std::vector<BitForm> bits;
-  std::vector<FieldPart> parts;  // of runs of fields sent as one
-  Frame first, repeat;
-  bool repeatIsFirst = false;  // the repeat frame is the first frame
-  // What a press leaves for the next one: the assignments after the
-  // repeating part (RC5's T=1-T), each setting a parameter kept from one
-  // press to the next. Empty where nothing is kept.
-  std::vector<Op> afterPress;
-  bool unitsMode = false;      // the top bit form is read in units
-  uint32_t unit = 1;           // µs
-  uint32_t carrierHz = 0, dutyCycle = 0;
-  int preference = 0;
+  bool unitsMode = false;  // the top bit form is read in units
+  bool timed = false;      // every bit form timed: counts hold (worked out)
+  bool sharesWalk = false;  // another coding is of its walk group (worked out)
+  uint32_t unit = 1;        // µs
   uint32_t carrierFrom = 0, carrierBelow = 0;
-  std::vector<Protocol> leavesTo;  // the protocols it leaves messages both render alike
-  ProtocolInfo info{};
-  std::string paramNames[kParamSlots];
-  int defaults[kParamSlots] = {};  // expressions, -1 for none
   // Bits of a parameter that no field of the first frame sends plainly,
   // only through a check (G.I.4DTV's D:1:2): the decoder tries each value.
   int8_t hiddenSlot = -1;
   uint32_t hiddenMask = 0;
 
-  // Worked out from the above once the table is read.
+  // Worked out from the rest once the table is read.
   FrameStart firstStart, repeatStart;
-  // The first frame's fixed durations and the repeat frame's (up to a
-  // frame end inside it, where a capture may stop), the farthest first.
-  std::vector<FixedDuration> firstFixed, repeatFixed;
   FrameCounts counts;
   // How far past its start a walk of each frame may look, in durations (its
   // items, each symbol at its longest, and the end looked for after them):
   // a stream cut that far on or later reads the same.
   uint32_t firstSpan = 0, repeatSpan = 0;
-  bool timed = false;  // every bit form timed: counts hold
   // Codings whose first frames read alike (the same marks and spaces, the
   // same symbols in the same places, however the fields split them: NEC1,
   // NEC1-f16, Apple and Tivo) share one walk, and each reads its own fields
   // from the symbols it read.
   int walkGroup = 0;
-  bool sharesWalk = false;  // another coding is of its walk group
   // The one mark every bit of the first frame opens with (pulse distance,
   // XMP's nibbles): a receiver's skew on it can be told. 0 where bits differ
   // in their marks or are not timed.
   uint32_t bitMark = 0;
   uint8_t loneRepeat = 0;
+  // The first frame's fixed durations and the repeat frame's (up to a
+  // frame end inside it, where a capture may stop), the farthest first.
+  std::vector<FixedDuration> firstFixed, repeatFixed;
+
+  Frame first, repeat;
+  std::vector<BitForm> bits;
+  std::vector<FieldPart> parts;  // of runs of fields sent as one
+  std::vector<Node> nodes;
+  std::vector<Var> vars;
+  std::vector<Protocol> leavesTo;  // the protocols it leaves messages both render alike
+  bool repeatIsFirst = false;      // the repeat frame is the first frame
+  ProtocolInfo info{};
+  // What a press leaves for the next one: the assignments after the
+  // repeating part (RC5's T=1-T), each setting a parameter kept from one
+  // press to the next. Empty where nothing is kept.
+  std::vector<Op> afterPress;
+  uint32_t carrierHz = 0, dutyCycle = 0;
+  int preference = 0;
+  std::string problem;  // why the row does not read
+  std::string name;
+  std::string paramNames[kParamSlots];
+  int defaults[kParamSlots] = {};  // expressions, -1 for none
 };
 
 // The protocols of a list whose frame can start with a part's first two
