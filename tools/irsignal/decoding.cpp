@@ -5,6 +5,7 @@
 // frame, bits read and compared in bulk, counts checked first) can be turned
 // off for tests, which then get the same answers.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -366,23 +367,29 @@ bool readTimedBulk(Cursor& c, const BitForm& form, int symbols, uint64_t* air, b
     return false;
   }
   const uint32_t* d = c.d + c.pos;
-  uint64_t bits = 0;
+  const BitForm::Windows& w0 = form.windows[0];
+  const BitForm::Windows& w1 = form.windows[1];
+  // Without a branch on each symbol (bits are read by the thousand): a
+  // symbol that fits neither is looked for a byte's worth at a time.
+  uint64_t bits = 0, both = 0;
+  bool neither = false;
   for (int b = 0; b < symbols; ++b, d += 2) {
-    // Without branches: bits are read by the thousand.
-    int zero = static_cast<int>(form.windows[0].mark.holds(d[0])) &
-               static_cast<int>(form.windows[0].space.holds(d[1]));
-    int one = static_cast<int>(form.windows[1].mark.holds(d[0])) &
-              static_cast<int>(form.windows[1].space.holds(d[1]));
-    if ((zero | one) == 0) {
-      *fits = false;
-      return true;
-    }
-    if ((zero & one) != 0) {
-      // Both fit: the nearer, as readTimedSymbol() chooses.
-      Cursor single{d, 2, 0, 0};
-      one = readTimedSymbol(single, form, false) == 1 ? 1 : 0;
-    }
+    bool zero = w0.mark.holds(d[0]) & w0.space.holds(d[1]);
+    bool one = w1.mark.holds(d[0]) & w1.space.holds(d[1]);
+    neither |= !(zero | one);
     bits |= static_cast<uint64_t>(one) << b;
+    both |= static_cast<uint64_t>(zero & one) << b;
+    if (b % 8 == 7 && neither) break;
+  }
+  if (neither) {
+    *fits = false;
+    return true;
+  }
+  // Where both fit, the nearer, as readTimedSymbol() chooses.
+  for (uint64_t left = both; left != 0; left &= left - 1) {
+    int b = std::countr_zero(left);
+    Cursor single{c.d + c.pos + 2 * static_cast<size_t>(b), 2, 0, 0};
+    if (readTimedSymbol(single, form, false) != 1) bits &= ~(uint64_t{1} << b);
   }
   c.pos += 2 * static_cast<size_t>(symbols);
   *air = bits;
