@@ -142,14 +142,21 @@ class Comparer {
     unsigned s = 0;
     const unsigned mask = form.symbolCount - 1u;
     const uint32_t* a = actual_ + next_;
-    for (int i = 0; i < symbols; ++i, a += 2) {
+    auto symbolAt = [&](int i) {
       int chunk = msbFirst ? symbols - 1 - i : i;
-      s = static_cast<unsigned>((v >> (chunk * k)) & mask);
+      return static_cast<unsigned>((v >> (chunk * k)) & mask);
+    };
+    for (int i = 0; i + 1 < symbols; ++i, a += 2) {
+      const BitForm::Windows& w = form.windows[symbolAt(i)];
+      total += w.us;
+      ok &= w.compareMark.holds(a[0]) & w.compareSpace.holds(a[1]);
+    }
+    if (symbols != 0) {
+      s = symbolAt(symbols - 1);
       total += form.windows[s].us;
       ok &= form.windows[s].compareMark.holds(a[0]);
-      if (i + 1 < symbols) ok &= form.windows[s].compareSpace.holds(a[1]);
+      next_ += 2 * static_cast<size_t>(symbols) - 1;
     }
-    if (symbols != 0) next_ += 2 * static_cast<size_t>(symbols) - 1;
     pending_ = true;
     pendingMark_ = false;
     pendingUs_ = static_cast<uint64_t>(-form.symbols[s].us[1]);
