@@ -1075,14 +1075,15 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
   static const OpeningIndex index;
   std::span<const Family* const> families = aircon::families();
   const std::vector<Facts>& facts = allFacts();
+  // The families that read a message, in the order found; `read` by family.
   struct Found {
-    bool done = false;
-    bool read = false;
-    size_t length = 0;
-    double fit = 0;
+    size_t family;
+    size_t length;
+    double fit;
     Bytes bytes;
   };
-  std::vector<Found> found(families.size());
+  std::vector<Found> found;
+  std::vector<uint8_t> read(families.size(), 0);
   Scratch scratch;
   Bytes bytes;
   std::vector<size_t> opening(families.size());
@@ -1092,25 +1093,25 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
     for (size_t k : std::span<const size_t>(opening.data(), count)) {
       const Family& f = *families[k];
       size_t least = facts[k].least;
-      if (found[k].done || n < least || i + least > n + 2) continue;
+      if (read[k] != 0 || n < least || i + least > n + 2) continue;
       size_t end = i;
       if (readFamilyAt(f, facts[k].opening, d, n, i, &bytes, &end, &scratch) &&
           isFamilys(f, facts[k], bytes, &scratch)) {
-        found[k] = Found{true, true, end - i, f.timing.manchester ? 0 : misfit(f, d, i, end), bytes};
+        read[k] = 1;
+        found.push_back({k, end - i, f.timing.manchester ? 0 : misfit(f, d, i, end), bytes});
       }
     }
   }
+  std::sort(found.begin(), found.end(),
+            [](const Found& a, const Found& b) { return a.family < b.family; });
   const Found* best = nullptr;
-  const Family* bestFamily = nullptr;
-  for (size_t k = 0; k < families.size(); ++k) {
-    const Found& x = found[k];
-    if (!x.read) continue;
+  for (const Found& x : found) {
     if (best == nullptr || x.length > best->length ||
         (x.length == best->length && x.fit < best->fit)) {
       best = &x;
-      bestFamily = families[k];
     }
   }
+  const Family* bestFamily = best != nullptr ? families[best->family] : nullptr;
   if (best == nullptr) return false;
   state->family = bestFamily->name;
   state->bytes = best->bytes;
