@@ -1276,8 +1276,26 @@ void followRepeats(const Coding& coding, const uint32_t* d, size_t n, Env& env, 
 
 }  // namespace
 
+// matchAt() but for what the cache keeps of it.
+bool matchHere(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
+               Match* match, WalkCache* cache, size_t* reach);
+
 bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
              Match* match, WalkCache* cache, size_t* reach) {
+  // A protocol others leave their messages to is matched at a place once
+  // (where how far the stream was looked at is not asked for).
+  bool keep = coding.leftTo && cache != nullptr && reach == nullptr && gFastPaths;
+  bool matched = false;
+  if (keep && cache->recalled(coding.protocol, d + pos, n - pos, &matched, match)) return matched;
+  Match m;
+  matched = matchHere(coding, d, n, pos, carrierHz, &m, cache, reach);
+  if (keep) cache->remember(coding.protocol, d + pos, n - pos, matched, m);
+  if (matched) *match = m;
+  return matched;
+}
+
+bool matchHere(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
+               Match* match, WalkCache* cache, size_t* reach) {
   if (reach != nullptr) *reach = std::max(*reach, pos + coding.firstSpan);
   if (!coding.usable || pos + 2 > n || !carrierFits(coding, carrierHz)) return false;
   if (gFastPaths && !mayStartFirst(coding, d + pos, n - pos)) return false;
@@ -1308,6 +1326,28 @@ bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint
   }
   *match = m;
   return true;
+}
+
+bool WalkCache::recalled(Protocol p, const uint32_t* d, size_t n, bool* matched,
+                         Match* match) const {
+  if (d != keptAt_ || n != keptN_) return false;
+  for (size_t i = 0; i < keptCount_; ++i) {
+    if (kept_[i].protocol != p) continue;
+    *matched = kept_[i].matched;
+    if (*matched) *match = kept_[i].match;
+    return true;
+  }
+  return false;
+}
+
+void WalkCache::remember(Protocol p, const uint32_t* d, size_t n, bool matched,
+                         const Match& match) {
+  if (d != keptAt_ || n != keptN_) {
+    keptAt_ = d;
+    keptN_ = n;
+    keptCount_ = 0;
+  }
+  if (keptCount_ < kMatches) kept_[keptCount_++] = Kept{p, matched, match};
 }
 
 const WalkCache::Walk& WalkCache::walkOf(const Coding& coding, const uint32_t* d, size_t n) {
@@ -1511,6 +1551,7 @@ void finish(Codings& all) {
         break;
       }
     }
+    for (Protocol to : c.leavesTo) all.coding[static_cast<int>(to)].leftTo = true;
     c.walkGroup = i;
     for (int k = 1; k < i; ++k) {
       Coding& other = all.coding[k];

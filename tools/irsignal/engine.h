@@ -169,6 +169,7 @@ struct Coding {
   bool unitsMode = false;  // the top bit form is read in units
   bool timed = false;      // every bit form timed: counts hold (worked out)
   bool sharesWalk = false;  // another coding is of its walk group (worked out)
+  bool leftTo = false;      // another coding leaves messages to it (worked out)
   uint32_t unit = 1;        // µs
   uint32_t carrierFrom = 0, carrierBelow = 0;
   // Bits of a parameter that no field of the first frame sends plainly,
@@ -334,9 +335,11 @@ struct Air {
   uint64_t get(uint32_t at, int width) const;
 };
 
-// The walks of first frames at one place, kept while the protocols are
-// tried there in turn: a protocol whose walk group holds others reads its
-// fields from the group's walk (Coding::sharesWalk).
+// What is learnt at one place while the protocols are tried there in
+// turn: the walks of first frames (a protocol whose walk group holds others
+// reads its fields from the group's walk, Coding::sharesWalk), and what a
+// protocol others leave their messages to gave there (Coding::leftTo), so
+// that it is matched there once.
 class WalkCache {
  public:
   struct Walk {
@@ -351,8 +354,23 @@ class WalkCache {
   // reference holds until the next call.
   const Walk& walkOf(const Coding& coding, const uint32_t* d, size_t n);
 
+  // What matchAt() gave for `p` at the `n` durations at `d`, where kept:
+  // true, with `*matched` whether it matched and `*match` the match.
+  bool recalled(Protocol p, const uint32_t* d, size_t n, bool* matched, Match* match) const;
+  void remember(Protocol p, const uint32_t* d, size_t n, bool matched, const Match& match);
+
  private:
   static constexpr size_t kWalks = 8;
+  static constexpr size_t kMatches = 4;
+  struct Kept {
+    Protocol protocol;
+    bool matched;
+    Match match;
+  };
+  const uint32_t* keptAt_ = nullptr;
+  size_t keptN_ = 0;
+  Kept kept_[kMatches];
+  size_t keptCount_ = 0;
   const uint32_t* at_ = nullptr;
   size_t n_ = 0;
   Walk walks_[kWalks];
