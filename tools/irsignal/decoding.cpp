@@ -1305,8 +1305,7 @@ bool matchHere(const Coding& coding, const uint32_t* d, size_t n, size_t pos, ui
   Env env(coding);
   bool shortGap = false;
   bool fits = withHiddenBits(coding, &p, [&](const Params& tried) {
-    env = Env(coding);
-    env.setParams(coding, tried);
+    env.setParams(coding, tried);  // every variable, whatever a try before assigned
     return inRange(coding, tried) &&
            frameMatches(coding, coding.first, env, d + pos, c.pos, pos + c.pos == n, &shortGap);
   });
