@@ -583,17 +583,9 @@ bool readCode(std::string_view text, Reading* reading, std::string* error) {
   constexpr size_t kOnStack = 512;
   uint16_t onStack[kOnStack];
   std::vector<uint16_t> onHeap;
-  uint16_t* bursts = onStack;
+  const uint16_t* bursts = nullptr;
   ProntoCode code;
-  ProntoError result = readPronto(text.data(), text.size(), &code, onStack, kOnStack);
-  if (result == ProntoError::kBufferTooSmall) {
-    result = readPronto(text.data(), text.size(), &code, nullptr, 0);
-    if (result == ProntoError::kNone) {
-      onHeap.resize(2 * (size_t{code.onceCount} + code.repeatCount));
-      bursts = onHeap.data();
-      result = readPronto(text.data(), text.size(), &code, bursts, onHeap.size());
-    }
-  }
+  ProntoError result = readProntoBursts(text, &code, onStack, kOnStack, &onHeap, &bursts);
   if (result != ProntoError::kNone) {
     if (error != nullptr) *error = prontoErrorText(result);
     return false;

@@ -956,20 +956,11 @@ Decoded decodeBursts(const ProntoCode& code, const uint16_t* bursts) {
 bool decodePronto(std::string_view text, Decoded* decoded, std::string* error) {
   constexpr size_t kOnStack = 512;
   uint16_t onStack[kOnStack];
+  std::vector<uint16_t> onHeap;
+  const uint16_t* bursts = nullptr;
   ProntoCode code;
-  ProntoError result = readPronto(text.data(), text.size(), &code, onStack, kOnStack);
-  if (result == ProntoError::kBufferTooSmall) {
-    // A long code: its counts first, then its words.
-    result = readPronto(text.data(), text.size(), &code, nullptr, 0);
-    std::vector<uint16_t> onHeap;
-    if (result == ProntoError::kNone) {
-      onHeap.resize(2 * (size_t{code.onceCount} + code.repeatCount));
-      result = readPronto(text.data(), text.size(), &code, onHeap.data(), onHeap.size());
-    }
-    if (result == ProntoError::kNone) *decoded = decodeBursts(code, onHeap.data());
-  } else if (result == ProntoError::kNone) {
-    *decoded = decodeBursts(code, onStack);
-  }
+  ProntoError result = readProntoBursts(text, &code, onStack, kOnStack, &onHeap, &bursts);
+  if (result == ProntoError::kNone) *decoded = decodeBursts(code, bursts);
   if (result != ProntoError::kNone) {
     if (error != nullptr) *error = prontoErrorText(result);
     return false;
