@@ -142,17 +142,16 @@ class Comparer {
     unsigned s = 0;
     const unsigned mask = form.symbolCount - 1u;
     const uint32_t* a = actual_ + next_;
-    auto symbolAt = [&](int i) {
-      int chunk = msbFirst ? symbols - 1 - i : i;
-      return static_cast<unsigned>((v >> (chunk * k)) & mask);
-    };
-    for (int i = 0; i + 1 < symbols; ++i, a += 2) {
-      const BitForm::Windows& w = form.windows[symbolAt(i)];
+    // The symbols in the order sent: from the top chunk down, or up.
+    int shift = msbFirst ? (symbols - 1) * k : 0;
+    const int step = msbFirst ? -k : k;
+    for (int i = 0; i + 1 < symbols; ++i, a += 2, shift += step) {
+      const BitForm::Windows& w = form.windows[(v >> shift) & mask];
       total += w.us;
       ok &= w.compareMark.holds(a[0]) & w.compareSpace.holds(a[1]);
     }
     if (symbols != 0) {
-      s = symbolAt(symbols - 1);
+      s = static_cast<unsigned>((v >> shift) & mask);
       total += form.windows[s].us;
       ok &= form.windows[s].compareMark.holds(a[0]);
       next_ += 2 * static_cast<size_t>(symbols) - 1;
@@ -377,16 +376,29 @@ bool readTimedBulk(Cursor& c, const BitForm& form, int symbols, uint64_t* air, b
   const BitForm::Windows& w0 = form.windows[0];
   const BitForm::Windows& w1 = form.windows[1];
   // Without a branch on each symbol (bits are read by the thousand): a
-  // symbol that fits neither is looked for a byte's worth at a time.
+  // symbol that fits neither is looked for a byte's worth at a time. Where
+  // the two symbols' marks are one (pulse distance), the mark is held once.
   uint64_t bits = 0, both = 0;
   bool neither = false;
-  for (int b = 0; b < symbols; ++b, d += 2) {
-    bool zero = w0.mark.holds(d[0]) & w0.space.holds(d[1]);
-    bool one = w1.mark.holds(d[0]) & w1.space.holds(d[1]);
-    neither |= !(zero | one);
-    bits |= static_cast<uint64_t>(one) << b;
-    both |= static_cast<uint64_t>(zero & one) << b;
-    if (b % 8 == 7 && neither) break;
+  if (form.sameMark) {
+    for (int b = 0; b < symbols; ++b, d += 2) {
+      bool mark = w0.mark.holds(d[0]);
+      bool zero = w0.space.holds(d[1]);
+      bool one = w1.space.holds(d[1]);
+      neither |= !(mark & (zero | one));
+      bits |= static_cast<uint64_t>(mark & one) << b;
+      both |= static_cast<uint64_t>(mark & zero & one) << b;
+      if (b % 8 == 7 && neither) break;
+    }
+  } else {
+    for (int b = 0; b < symbols; ++b, d += 2) {
+      bool zero = w0.mark.holds(d[0]) & w0.space.holds(d[1]);
+      bool one = w1.mark.holds(d[0]) & w1.space.holds(d[1]);
+      neither |= !(zero | one);
+      bits |= static_cast<uint64_t>(one) << b;
+      both |= static_cast<uint64_t>(zero & one) << b;
+      if (b % 8 == 7 && neither) break;
+    }
   }
   if (neither) {
     *fits = false;
@@ -1527,6 +1539,9 @@ void finish(Codings& all) {
     c.firstSpan = spanOf(c, c.first);
     c.repeatSpan = spanOf(c, c.repeat);
     for (BitForm& form : c.bits) {
+      form.sameMark = form.timed && form.symbolCount == 2 &&
+                      form.windows[0].mark.lo == form.windows[1].mark.lo &&
+                      form.windows[0].mark.hi == form.windows[1].mark.hi;
       for (int k = 0; k < form.symbolCount && form.timed; ++k) {
         form.windows[k].us = static_cast<uint32_t>(form.symbols[k].us[0] - form.symbols[k].us[1]);
       }

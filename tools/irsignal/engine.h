@@ -71,6 +71,7 @@ struct BitForm {
     uint32_t us = 0;                   // the mark and the space together
   };
   Windows windows[16];
+  bool sameMark = false;  // two symbols whose walk windows of their marks are one
   // Otherwise (bi-phase and the like) read in whole units of this many µs,
   // as such receivers read: neighbours of one kind merge on the air.
   uint32_t unit = 0;
