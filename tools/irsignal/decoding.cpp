@@ -1232,10 +1232,11 @@ std::vector<WalkItem> walkItemsOf(const Coding& c) {
 }
 
 // Whether a walk of either coding's first frame reads any durations as a
-// walk of the other's does: the same symbols, at the same places.
-bool walksAlike(const Coding& a, const Coding& b) {
+// walk of the other's does: the same symbols, at the same places (`x` and
+// `y` their walkItemsOf()).
+bool walksAlike(const Coding& a, const std::vector<WalkItem>& x, const Coding& b,
+                const std::vector<WalkItem>& y) {
   if (a.unitsMode != b.unitsMode || a.unit != b.unit) return false;
-  std::vector<WalkItem> x = walkItemsOf(a), y = walkItemsOf(b);
   if (x.size() != y.size()) return false;
   for (size_t i = 0; i < x.size(); ++i) {
     const WalkItem& p = x[i];
@@ -1525,6 +1526,7 @@ bool StartIndex::any(uint32_t d0, uint32_t d1) const {
 }
 
 void finish(Codings& all) {
+  std::vector<std::vector<WalkItem>> items(kProtocolCount);  // each coding's, for walkGroup
   for (int i = 1; i < kProtocolCount; ++i) {
     Coding& c = all.coding[i];
     if (!c.usable) continue;
@@ -1567,9 +1569,11 @@ void finish(Codings& all) {
     }
     for (Protocol to : c.leavesTo) all.coding[static_cast<int>(to)].leftTo = true;
     c.walkGroup = i;
+    items[static_cast<size_t>(i)] = walkItemsOf(c);
     for (int k = 1; k < i; ++k) {
       Coding& other = all.coding[k];
-      if (other.usable && walksAlike(other, c)) {
+      if (other.usable && walksAlike(other, items[static_cast<size_t>(k)], c,
+                                     items[static_cast<size_t>(i)])) {
         c.walkGroup = other.walkGroup;
         c.sharesWalk = other.sharesWalk = true;
         break;
