@@ -103,10 +103,10 @@ TEST(ReadPronto, GivesTheHeaderTheSumAndTheBurstWords) {
 TEST(ReadProntoBursts, ReadsALongCodeAsReadProntoDoes) {
   const char* const texts[] = {
       "0000 006D 0003 0000 0156 00AB 0015 0040 0015 0E4A",  // longer than the stack's room
-      "0000 006D 0001 0000 0156 00AB",                       // within it
-      "0000 006D 0010 0000 0156 00AB 0015 0040",             // a header of more pairs
-      "0000 006D FFFF 0000 0156 00AB 0015 0040",             // more than the text can hold
-      "0000 006D 0003 0000 0156 00AB 0015 00G0 0015 0E4A",   // a bad group
+      "0000 006D 0001 0000 0156 00AB",                      // within it
+      "0000 006D 0010 0000 0156 00AB 0015 0040",            // a header of more pairs
+      "0000 006D FFFF 0000 0156 00AB 0015 0040",            // more than the text can hold
+      "0000 006D 0003 0000 0156 00AB 0015 00G0 0015 0E4A",  // a bad group
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);

@@ -638,8 +638,9 @@ bool writeWords(const Family& f, std::vector<AirConSetting>* words, Bytes* state
   for (const AirConSetting& g : *words) {
     const Field* field = fieldNamed(f, g.name);
     if (field == nullptr) {
-      *error = std::string(f.name) + (specialName(f, g.name) ? " takes " + g.name + " as: "
-                                                             : " has no setting " + g.name + ": ") +
+      *error = std::string(f.name) +
+               (specialName(f, g.name) ? " takes " + g.name + " as: "
+                                       : " has no setting " + g.name + ": ") +
                helpOfName(f.name);
       return false;
     }
@@ -724,7 +725,8 @@ std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
     return any;
   };
   bool asWord = false;  // a special's words name them: a try is a word like any other
-  for (const std::vector<AirConSetting>& words : facts.specialWords) asWord = asWord || names(words);
+  for (const std::vector<AirConSetting>& words : facts.specialWords)
+    asWord = asWord || names(words);
   bool once = f.write == nullptr && !names(settings) && !asWord;
   bool written = false;
   Bytes fields;
@@ -996,11 +998,10 @@ std::vector<Opening> openingsOf(const Family& f) {
     uint32_t longSpace = std::max(t.zeroSpace, t.oneSpace);
     uint32_t shortSpace = std::min(t.zeroSpace, t.oneSpace);
     bool bits = !f.sections.empty() && stateBits(f.sections[0]) + f.sections[0].tailBits != 0;
-    out.push_back(opening(window(t.bitMark, 150), t.manchester || !bits
-                                                      ? any
-                                                      : std::pair<uint32_t, uint32_t>{
-                                                            shortSpace / 2,
-                                                            longSpace + longSpace / 2}));
+    out.push_back(opening(window(t.bitMark, 150),
+                          t.manchester || !bits ? any
+                                                : std::pair<uint32_t, uint32_t>{
+                                                      shortSpace / 2, longSpace + longSpace / 2}));
   }
   return out;
 }
@@ -1039,8 +1040,8 @@ class OpeningIndex {
   // message can open with `d0` and `d1`, into `out` (room for every
   // family); returns how many.
   size_t at(uint32_t d0, uint32_t d1, size_t* out) const {
-    size_t r = static_cast<size_t>(std::upper_bound(from_.begin(), from_.end(), d0) -
-                                   from_.begin()) - 1;
+    size_t r =
+        static_cast<size_t>(std::upper_bound(from_.begin(), from_.end(), d0) - from_.begin()) - 1;
     size_t count = 0;
     for (size_t i = begins_[r]; i < begins_[r + 1]; ++i) {
       const Entry& e = entries_[i];

@@ -166,10 +166,9 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
     const Coding& c = *k.coding;
     int64_t first = static_cast<int64_t>(s.d[pos]) - skew;
     int64_t second = static_cast<int64_t>(s.d[pos + 1]) + skew;
-    if (engine::gFastPaths &&
-        (first < 1 || !k.first.holds(static_cast<uint32_t>(first)) ||
-         !k.second.holds(static_cast<uint32_t>(second)) ||
-         !engine::fixedDurationsFit(c, s.d + pos, rest, skew))) {
+    if (engine::gFastPaths && (first < 1 || !k.first.holds(static_cast<uint32_t>(first)) ||
+                               !k.second.holds(static_cast<uint32_t>(second)) ||
+                               !engine::fixedDurationsFit(c, s.d + pos, rest, skew))) {
       continue;
     }
     Match m;

@@ -418,8 +418,8 @@ bool readTimedBulk(Cursor& c, const BitForm& form, int symbols, uint64_t* air, b
 
 // Whether two bit forms read alike.
 bool sameForm(const BitForm& a, const BitForm& b) {
-  if (a.bitsPerSymbol != b.bitsPerSymbol || a.symbolCount != b.symbolCount ||
-      a.timed != b.timed || a.unit != b.unit || a.unitMarkSymbol != b.unitMarkSymbol) {
+  if (a.bitsPerSymbol != b.bitsPerSymbol || a.symbolCount != b.symbolCount || a.timed != b.timed ||
+      a.unit != b.unit || a.unitMarkSymbol != b.unitMarkSymbol) {
     return false;
   }
   for (int s = 0; s < a.symbolCount; ++s) {
@@ -1039,13 +1039,13 @@ void prepareWalk(const Coding& c, Frame* frame) {
       }
     }
     if (op.kind == Op::kField) {
-      op.spaceFollows = !op.lastItem && (ops[next].kind == Op::kSpace ||
-                                         ops[next].kind == Op::kExtent);
+      op.spaceFollows =
+          !op.lastItem && (ops[next].kind == Op::kSpace || ops[next].kind == Op::kExtent);
     } else if (op.kind == Op::kMark || op.kind == Op::kSpace) {
       bool leadIn = op.tag == kLeadIn;
       op.inUnits = c.unitsMode && !leadIn;
-      op.runsOn = op.inUnits && !op.lastItem &&
-                  (ops[next].kind == Op::kField || ops[next].kind == op.kind);
+      op.runsOn =
+          op.inUnits && !op.lastItem && (ops[next].kind == Op::kField || ops[next].kind == op.kind);
       // As take() holds a duration read in µs.
       uint64_t percent = leadIn ? kWalkLeadInTolerancePercent : kWalkTolerancePercent;
       uint64_t tolerance = std::max<uint64_t>(uint64_t{op.us} * percent / 100, 100);
@@ -1083,15 +1083,15 @@ std::vector<FixedDuration> fixedDurationsOf(const Coding& c, const Frame& frame,
       fixed.push_back({at++, Window()});  // a gap: any space
       if (cut && op.kind == Op::kExtent) break;
     } else if (op.kind != Op::kField) {
-      fixed.push_back(
-          {at++, window(op.us, op.tag == kLeadIn ? kWalkLeadInTolerancePercent
-                                                 : kWalkTolerancePercent)});
+      fixed.push_back({at++, window(op.us, op.tag == kLeadIn ? kWalkLeadInTolerancePercent
+                                                             : kWalkTolerancePercent)});
     } else {
       const BitForm& form = c.bits[op.bits];
       if (!form.timed) break;
       size_t next = i + 1;
       while (next < ops.size() && ops[next].kind == Op::kAssign) ++next;
-      if (next < ops.size() && (ops[next].kind == Op::kSpace || ops[next].kind == Op::kExtent)) break;
+      if (next < ops.size() && (ops[next].kind == Op::kSpace || ops[next].kind == Op::kExtent))
+        break;
       Window mark = form.windows[0].mark, space = form.windows[0].space;
       for (int s = 1; s < form.symbolCount; ++s) {
         mark.lo = std::min(mark.lo, form.windows[s].mark.lo);
@@ -1113,9 +1113,9 @@ std::vector<FixedDuration> fixedDurationsOf(const Coding& c, const Frame& frame,
     }
   }
   // The first two are the frame's start's (FrameStart).
-  fixed.erase(std::remove_if(fixed.begin(), fixed.end(),
-                             [](const FixedDuration& f) { return f.at < 2; }),
-              fixed.end());
+  fixed.erase(
+      std::remove_if(fixed.begin(), fixed.end(), [](const FixedDuration& f) { return f.at < 2; }),
+      fixed.end());
   std::sort(fixed.begin(), fixed.end(),
             [](const FixedDuration& a, const FixedDuration& b) { return a.at > b.at; });
   return fixed;
@@ -1175,7 +1175,7 @@ struct WalkItem {
   enum Kind : uint8_t { kMark, kSpace, kGap, kSymbols } kind;
   uint32_t us = 0;
   bool leadIn = false;
-  bool runsOn = false;       // read in units: the next item may run on into it
+  bool runsOn = false;  // read in units: the next item may run on into it
   const BitForm* form = nullptr;
   uint32_t symbols = 0;
   bool spaceFollows = false;
@@ -1215,8 +1215,8 @@ std::vector<WalkItem> walkItemsOf(const Coding& c) {
         item.kind = WalkItem::kSymbols;
         item.form = &form;
         item.symbols = op.width / form.bitsPerSymbol;
-        item.spaceFollows = after < ops.size() && (ops[after].kind == Op::kSpace ||
-                                                   ops[after].kind == Op::kExtent);
+        item.spaceFollows =
+            after < ops.size() && (ops[after].kind == Op::kSpace || ops[after].kind == Op::kExtent);
         break;
       }
     }
@@ -1331,8 +1331,7 @@ bool matchHere(const Coding& coding, const uint32_t* d, size_t n, size_t pos, ui
   if (reach != nullptr) *reach = std::max(*reach, m.end + coding.repeatSpan);
   for (Protocol to : coding.leavesTo) {
     Match theirs;
-    if (matchAt(codingOf(to), d, n, pos, carrierHz, &theirs, cache, reach) &&
-        theirs.end >= m.end) {
+    if (matchAt(codingOf(to), d, n, pos, carrierHz, &theirs, cache, reach) && theirs.end >= m.end) {
       return false;
     }
   }
@@ -1482,8 +1481,8 @@ void StartIndex::build(const Coding* codings, const std::vector<Protocol>& list,
   begins_.push_back(static_cast<uint32_t>(entries_.size()));
   buckets_.clear();
   for (uint32_t at = 0; at < kBucketedUs; at += kBucketUs) {
-    buckets_.push_back(static_cast<uint16_t>(
-        std::upper_bound(from_.begin(), from_.end(), at) - from_.begin() - 1));
+    buckets_.push_back(static_cast<uint16_t>(std::upper_bound(from_.begin(), from_.end(), at) -
+                                             from_.begin() - 1));
   }
 }
 
@@ -1572,8 +1571,8 @@ void finish(Codings& all) {
     items[static_cast<size_t>(i)] = walkItemsOf(c);
     for (int k = 1; k < i; ++k) {
       Coding& other = all.coding[k];
-      if (other.usable && walksAlike(other, items[static_cast<size_t>(k)], c,
-                                     items[static_cast<size_t>(i)])) {
+      if (other.usable &&
+          walksAlike(other, items[static_cast<size_t>(k)], c, items[static_cast<size_t>(i)])) {
         c.walkGroup = other.walkGroup;
         c.sharesWalk = other.sharesWalk = true;
         break;

@@ -167,8 +167,8 @@ struct FrameCounts {
 struct Coding {
   Protocol protocol = Protocol::kUnknown;
   bool usable = false;
-  bool unitsMode = false;  // the top bit form is read in units
-  bool timed = false;      // every bit form timed: counts hold (worked out)
+  bool unitsMode = false;   // the top bit form is read in units
+  bool timed = false;       // every bit form timed: counts hold (worked out)
   bool sharesWalk = false;  // another coding is of its walk group (worked out)
   bool leftTo = false;      // another coding leaves messages to it (worked out)
   uint32_t unit = 1;        // µs

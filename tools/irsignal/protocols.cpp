@@ -233,9 +233,12 @@ class Compiler {
         const Symbol& symbol = b.symbols[s];
         if (b.timed) {
           b.windows[s].mark = windowOf(static_cast<uint32_t>(symbol.us[0]), kWalkTolerancePercent);
-          b.windows[s].space = windowOf(static_cast<uint32_t>(-symbol.us[1]), kWalkTolerancePercent);
-          b.windows[s].compareMark = nearest(b, s, 0, windowOf(static_cast<uint32_t>(symbol.us[0]), 25));
-          b.windows[s].compareSpace = nearest(b, s, 1, windowOf(static_cast<uint32_t>(-symbol.us[1]), 25));
+          b.windows[s].space =
+              windowOf(static_cast<uint32_t>(-symbol.us[1]), kWalkTolerancePercent);
+          b.windows[s].compareMark =
+              nearest(b, s, 0, windowOf(static_cast<uint32_t>(symbol.us[0]), 25));
+          b.windows[s].compareSpace =
+              nearest(b, s, 1, windowOf(static_cast<uint32_t>(-symbol.us[1]), 25));
         }
       }
       c.bits.push_back(b);
