@@ -9,8 +9,10 @@
 // shared corpus's codes written as one lircd.conf are imported beside LIRC's
 // own read_config of the same file (target: 100 000 codes/s), and a large
 // lircd.conf is imported by a whole irhost process, whose peak memory is set
-// against twice the source plus the remote file. Built by the native preset:
-// build/native/bin/import_bench.
+// against twice the source plus the remote file; and 10 000 and 100 000
+// one-command remotes are imported by a whole process each, whose times
+// are set against each other (10 times the remotes in at most 12 times
+// the time). Built by the native preset: build/native/bin/import_bench.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -370,6 +372,54 @@ void BM_IrhostImportLargeLircdConf(benchmark::State& state) {
 }
 BENCHMARK(BM_IrhostImportLargeLircdConf)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// `count` remotes of one command each, as another remote file: the import
+// that shows whether its time grows with the remotes alone.
+std::string oneCommandRemotes(size_t count) {
+  std::string text;
+  char block[96];
+  for (size_t i = 0; i < count; ++i) {
+    std::snprintf(block, sizeof block, "R%zu 0 0\r\nPower 0000 006D 0000 0001 0010 %04zX\r\n\r\n",
+                  i, 16 + i % 200);
+    text += block;
+  }
+  return text;
+}
+
+// `irhost import` of 10 000 and of 100 000 one-command remotes into a fresh
+// copy of the example file, the whole process; the run ends with the ratio
+// of the two times (target: 10 times the remotes in at most 12 times the
+// time).
+void BM_IrhostImportOneCommandRemotes(benchmark::State& state) {
+  size_t count = static_cast<size_t>(state.range(0));
+  BenchFile source("remotes-" + std::to_string(count) + ".remotes", oneCommandRemotes(count));
+  fs::path irhost = ownFolder() / "irhost";
+  fs::path target = fs::temp_directory_path() / ("import-many-" + std::to_string(getpid()));
+  std::vector<std::string> argv = {irhost.string(), "import", source.path().string(), "--into",
+                                   target.string()};
+  setenv("TARVEX_SIM_DEVICES", "Tarvex,Tarvex-2", 1);
+  for (auto _ : state) {
+    {
+      std::ofstream copy(target, std::ios::binary);
+      copy << exampleFile();
+    }
+    double cpu = 0;
+    double seconds = timeProcess(argv, &cpu);
+    if (seconds < 0) {
+      state.SkipWithError(("irhost import failed: " + irhost.string()).c_str());
+      break;
+    }
+    state.SetIterationTime(seconds);
+  }
+  std::error_code ignored;
+  fs::remove(target, ignored);
+  state.counters["remotes"] = static_cast<double>(count);
+}
+BENCHMARK(BM_IrhostImportOneCommandRemotes)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Prints the usual table, then the whole-process import against its
 // target of one second, beside the same import short of the plug-in.
 class TargetReporter : public benchmark::ConsoleReporter {
@@ -380,7 +430,9 @@ class TargetReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      std::string name = run.run_name.function_name;
+      // By the function, and its argument where it has one ("/10000").
+      std::string name = run.run_name.function_name +
+                         (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
       // A repetition's median wins over single runs.
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       bool median = run.run_type == Run::RT_Aggregate;
@@ -394,6 +446,7 @@ class TargetReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     corpusFigures();
     largeFigures();
+    manyRemotesFigures();
     auto whole = ms_.find("BM_IrhostImportAllLircCompatRemotes");
     if (whole == ms_.end()) return;
     std::printf(
@@ -450,6 +503,20 @@ class TargetReporter : public benchmark::ConsoleReporter {
     double fair = 2 * source + written;
     std::printf("  against 2 x source + the file written (%.1f MB) = %.1f MB (%.2f of it)\n",
                 written, fair, peak / fair);
+  }
+
+  // The import of 10 000 and 100 000 one-command remotes: the ratio of
+  // their times against 12.
+  void manyRemotesFigures() const {
+    auto small = ms_.find("BM_IrhostImportOneCommandRemotes/10000");
+    auto large = ms_.find("BM_IrhostImportOneCommandRemotes/100000");
+    if (small == ms_.end() || large == ms_.end() || small->second <= 0) return;
+    double ratio = large->second / small->second;
+    std::printf(
+        "\nirhost import of one-command remotes into the example file, one process:\n"
+        "  10 000 remotes %.0f ms, 100 000 remotes %.0f ms: 10 times the remotes in %.1f times "
+        "the time, against the target of at most 12 (%.2f of it)\n",
+        small->second, large->second, ratio, ratio / 12.0);
   }
 
   std::map<std::string, double> counters_;  // "benchmark counter" of the figures kept

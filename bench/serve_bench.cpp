@@ -29,7 +29,8 @@ constexpr uint16_t kPort = 8123;
 
 class NoPlugin : public ServePlugin {
  public:
-  PlayReport play(const std::string&, const std::string&, const std::string&, int32_t) override {
+  PlayReport play(const std::string&, const std::string&, const std::string&, int32_t,
+                  int32_t) override {
     return {};
   }
   PluginOutcome startLearn(const std::string&, std::string*) override {
@@ -37,8 +38,12 @@ class NoPlugin : public ServePlugin {
   }
   LearnState learnState() override { return {}; }
   void clearLearn() override {}
-  PluginOutcome save(const std::string&, const ChangeBase&, const StoredRemotes&,
+  PluginOutcome save(const std::string&, const ChangeBase&, const NewFile&,
                      std::string*) override {
+    return PluginOutcome::kFailed;
+  }
+  PluginOutcome saveLearned(const std::string&, const LearnedPlace&, const std::string&, bool,
+                            const FileKind*, bool*, std::string*) override {
     return PluginOutcome::kFailed;
   }
 };

@@ -25,17 +25,49 @@ namespace {
   std::abort();
 }
 
-// A named signal's message, rendered again, must decode to itself exactly.
+// Whether two parts go on the air alike but perhaps for their last
+// duration: each within a carrier period of `carrierHz` (what no receiver
+// tells apart, and what Pronto text rounds to; 30 µs without a carrier).
+// Nokia's units of carrier periods and RC-MM's of microseconds differ by a
+// microsecond or so.
+bool allButLast(const irsignal::Durations& a, const irsignal::Durations& b, uint32_t carrierHz) {
+  if (a.size() != b.size()) return false;
+  uint32_t slack = carrierHz != 0 ? 1000000 / carrierHz + 1 : 30;
+  for (size_t i = 0; i + 1 < a.size(); ++i) {
+    if ((a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]) > slack) return false;
+  }
+  return true;
+}
+
+// Whether `decoded`, the answer for `message`'s rendering `signal`, gives
+// the message back: itself, exactly, or the message of a row it leaves its
+// messages to, whose frames go on the air alike but for the gap after them
+// (Nokia's frames are RC-MM's unless a part shows two of them 100 ms apart;
+// a rendering has one in each part). A row sent once (NECx-f16) may leave
+// its frame to one that sends it again while the key is held (NECx2): that
+// one's repeat frames were never sent, so its repeat part is not held to
+// them.
+bool givesBack(const irsignal::Message& message, const irsignal::Signal& signal,
+               const irsignal::Decoded& decoded) {
+  irsignal::Signal again;
+  bool other = decoded.message.protocol != message.protocol;
+  bool repeatsUnsent = other && signal.repeat.empty();
+  return irsignal::encode(decoded.message, &again) && decoded.onceIsFrame &&
+         (decoded.repeatIsRepeatFrame || repeatsUnsent) &&
+         allButLast(again.once, signal.once, signal.carrierHz) &&
+         (repeatsUnsent || allButLast(again.repeat, signal.repeat, signal.carrierHz)) &&
+         (other || (again.once == signal.once && again.repeat == signal.repeat));
+}
+
+// A named signal's message, rendered again, must decode to itself, as
+// givesBack() allows.
 void checkNamed(const irsignal::Decoded& decoded) {
   if (decoded.message.protocol == irsignal::Protocol::kUnknown) return;
   irsignal::Signal rendered;
   if (!irsignal::encode(decoded.message, &rendered))
     fail("a decoded message does not encode", decoded.message);
-  irsignal::Decoded again = irsignal::decode(rendered);
-  if (again.message != decoded.message)
+  if (!givesBack(decoded.message, rendered, irsignal::decode(rendered)))
     fail("a decoded message decodes otherwise", decoded.message);
-  if (!again.onceIsFrame || !again.repeatIsRepeatFrame)
-    fail("a rendered message is not exact", decoded.message);
 }
 
 // Whether two answers agree in everything they say.
@@ -45,15 +77,6 @@ bool sameAnswer(const irsignal::Decoded& a, const irsignal::Decoded& b) {
          a.repeatFrames == b.repeatFrames && a.repeatCut == b.repeatCut &&
          a.nearMiss == b.nearMiss && a.repeatFramesOf == b.repeatFramesOf &&
          a.repeatParamsWhole == b.repeatParamsWhole && a.repeatParams == b.repeatParams;
-}
-
-// Whether two parts are the same but perhaps for their last duration.
-bool allButLast(const irsignal::Durations& a, const irsignal::Durations& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i + 1 < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
 }
 
 uint32_t take(const uint8_t*& p, const uint8_t* end, int bytes) {
@@ -136,15 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       irsignal::Signal signal;
       if (!irsignal::encode(message, &signal)) fail("a message in range does not encode", message);
       irsignal::Decoded decoded = irsignal::decode(signal);
-      irsignal::Signal again;
-      // A message a row leaves to another protocol comes back as that one's,
-      // whose frames go on the air alike but for the gap after them.
-      bool sameFrames = irsignal::encode(decoded.message, &again) &&
-                        allButLast(again.once, signal.once) &&
-                        allButLast(again.repeat, signal.repeat) &&
-                        (decoded.message.protocol != message.protocol ||
-                         (again.once == signal.once && again.repeat == signal.repeat));
-      if (!sameFrames || !decoded.onceIsFrame || !decoded.repeatIsRepeatFrame) {
+      if (!givesBack(message, signal, decoded)) {
         fail("an encoded message does not decode to itself", message);
       }
       // Through Pronto text too, in carrier periods (which a signal without

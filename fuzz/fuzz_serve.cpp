@@ -16,6 +16,7 @@
 
 #include "serve/serve_api.h"
 #include "serve/serve_plugin.h"
+#include "transfer/name_rules.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ constexpr uint16_t kPort = 8123;
 
 class KeepingPlugin : public ServePlugin {
  public:
-  PlayReport play(const std::string&, const std::string&, const std::string&, int32_t) override {
+  PlayReport play(const std::string&, const std::string&, const std::string&, int32_t,
+                  int32_t) override {
     return {PluginOutcome::kDone, "", "Sent"};
   }
   PluginOutcome startLearn(const std::string& command, std::string*) override {
@@ -36,15 +38,23 @@ class KeepingPlugin : public ServePlugin {
   }
   LearnState learnState() override { return state_; }
   void clearLearn() override { state_.phase = LearnState::kIdle; }
-  PluginOutcome save(const std::string&, const ChangeBase&, const StoredRemotes& changed,
+  PluginOutcome save(const std::string&, const ChangeBase&, const NewFile& made,
                      std::string*) override {
     // What a save would write must read back as the same remotes.
-    std::string text = writeStoredRemotes(changed);
-    if (writeStoredRemotes(readStoredRemotes(text)) != text) std::abort();
+    if (writeStoredRemotes(readStoredRemotes(made.text)) != made.text) std::abort();
     ++saves;
     return PluginOutcome::kDone;
   }
+  PluginOutcome saveLearned(const std::string&, const LearnedPlace& place, const std::string& code,
+                            bool, const FileKind*, bool* newRemote, std::string*) override {
+    // A key of a session is a name a command can have, with the code caught.
+    if (!commandNameProblem(place.command).empty() || code.empty()) std::abort();
+    *newRemote = false;
+    ++learnedSaves;
+    return PluginOutcome::kDone;
+  }
   size_t saves = 0;
+  size_t learnedSaves = 0;  // a session's keys, saved at any request
 
  private:
   LearnState state_;
@@ -55,8 +65,15 @@ const char* const kRoutes[] = {
     "/api/learn",  "/api/import", "/api/learn/keep", "/api/learn/discard", "/api/learn/cancel",
     // Reading routes take the input as their query.
     "/api/commands?", "/api/code?", "/api/search?", "/api/export?", "/api/all?", "/?",
+    // A whole remote learned, and identify: their keys are saved whenever
+    // their learns end, not as the answer to one change.
+    "/api/learn-remote/start", "/api/learn-remote/answer", "/api/learn-remote/skip",
+    "/api/learn-remote/back", "/api/learn-remote/stop", "/api/learn-remote/play",
+    "/api/learn-remote/learn", "/api/identify", "/api/learn-remote?", "/api/identify?",
+    // The air conditioner's form, posted too.
+    "/api/aircon/encode", "/api/aircon/play", "/api/aircon/save",
 };
-constexpr size_t kChanges = 10;
+constexpr size_t kChanges = 10;  // the changes each answer tells the save of
 
 struct Served {
   std::string path;
@@ -111,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
        at = rest.find(placeholder, at + s.version.size() + 2)) {
     rest.replace(at + 1, 1, s.version);
   }
-  if (route < kChanges) {
+  std::string target = kRoutes[route];
+  if (target.back() != '?') {
     request.method = "POST";
     request.target = kRoutes[route];
     request.body = rest;
@@ -126,16 +144,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (response.stream(&piece)) piece.clear();
     return 0;
   }
-  if (response.contentType == "application/json" &&
-      nlohmann::json::parse(response.body, nullptr, false).is_discarded()) {
+  nlohmann::json body = nlohmann::json::parse(response.body, nullptr, false);
+  if (response.contentType == "application/json" && body.is_discarded()) {
     std::fprintf(stderr, "not JSON: %s\n", response.body.c_str());
     std::abort();
   }
-  // A change answered 200 was saved; one refused was not.
-  if (route < kChanges && route != 4 && route != 5 && route != 8 && route != 9 &&
-      request.target != "/api/import") {
+  // A change answered 200 was saved, unless it said it changes nothing;
+  // one refused was not.
+  bool saving = (route < kChanges && route != 4 && route != 5 && route != 8 && route != 9 &&
+                 request.target != "/api/import") ||
+                request.target == "/api/aircon/save";
+  if (saving) {
     bool saved = s.plugin.saves != saves;
-    if (saved != (response.status == 200)) {
+    bool changes = response.status == 200 && body.is_object() && body.value("changed", true);
+    if (saved != changes) {
       std::fprintf(stderr, "answered %d, %s\n", response.status, saved ? "saved" : "not saved");
       std::abort();
     }

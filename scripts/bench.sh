@@ -3,24 +3,29 @@
 # and save against a plain read and write of the same file and against the
 # atomic-replace floor, growth, heap against file size), then the peer
 # benchmark (irhost and the plug-in against LIRC on the same real codes),
-# then irhost's import (codes per second, and all of lirc-compat-remotes in
-# one irhost process against its target of a second), then irhost serve on
+# then irhost's import (codes per second, all of lirc-compat-remotes in one
+# irhost process against its target of a second, and 10 000 against 100 000
+# one-command remotes imported by whole processes: 10 times the remotes in
+# at most 12 times the time), then irhost serve on
 # files of 10 000 and 100 000 commands (the page usable against its target
 # of a second, the whole file streamed) and the page in Chromium on 109 000
 # commands (its first rows against 2 s), then the decoder (one long capture
 # of each shape at 8 000 to 64 000 pairs: the time of each doubling; and
 # irhost decode on the corpus's real captures, its cost per code against
-# the build --baseline names). Each ends with the ratios or the figures of
-# its run. Installs Debian's lirc and
+# the build --baseline names), then irhost's reading of the plug-in's trace
+# on Windows under the 64-bit Wine (a load of 1 000 to 45 000 codes as irhost
+# makes it against a debug-output reader in the process, as it read the
+# trace before). Each ends with the ratios or the figures of its run.
+# Installs Debian's lirc and
 # liblirc-dev for the peer and the import when they are missing; without
 # them LIRC's side is skipped, and the run says so.
 #
 # Usage: scripts/bench.sh [--sizes=1000,10000,100000] [--runs=N]
-#                         [--only=file|peer|import|serve|decode] [--baseline=IRHOST]
+#                         [--only=file|peer|import|serve|decode|trace] [--baseline=IRHOST]
 #                         [remote-file benchmark arguments...]
 #   --sizes     the numbers of commands of the files (file and peer benchmarks)
 #   --runs      interleaved runs per measurement (default 5)
-#   --only      run one of the five benchmarks
+#   --only      run one of the six benchmarks
 #   --baseline  another build of irhost to set the decoder's cost per code against
 # Other arguments go to the remote file's benchmark (for example
 # --benchmark_filter=Load).
@@ -36,8 +41,9 @@ for arg in "$@"; do
   case "$arg" in
     --sizes=*) sizes=$arg ;;
     --runs=*) runs=${arg#--runs=} ;;
-    --only=file | --only=peer | --only=import | --only=serve | --only=decode) only=${arg#--only=} ;;
-    --only=*) echo "bench: --only takes file, peer, import, serve or decode" >&2; exit 2 ;;
+    --only=file | --only=peer | --only=import | --only=serve | --only=decode | --only=trace)
+      only=${arg#--only=} ;;
+    --only=*) echo "bench: --only takes file, peer, import, serve, decode or trace" >&2; exit 2 ;;
     --baseline=*) baseline=$arg ;;
     *) extra+=("$arg") ;;
   esac
@@ -75,7 +81,9 @@ runs_bench peer && targets+=(peer_bench)
 runs_bench import && targets+=(import_bench)
 runs_bench serve && targets+=(serve_bench irhost)
 runs_bench decode && targets+=(capture_length_bench capture_bench)
-cmake --build --preset native -j "$(nproc)" --target "${targets[@]}"
+if [ "${#targets[@]}" -gt 0 ]; then
+  cmake --build --preset native -j "$(nproc)" --target "${targets[@]}"
+fi
 
 if runs_bench file; then
   # Repeated and interleaved, so that the ratios are of medians.
@@ -112,4 +120,29 @@ if runs_bench decode; then
   build/native/bin/capture_length_bench --runs="$runs"
   echo
   build/native/bin/capture_bench --runs="$runs" ${baseline:+"$baseline"}
+fi
+if runs_bench trace; then
+  # The Windows build under the 64-bit Wine, in a prefix of its own whose
+  # server is kept for the run (a cold Wine costs seconds a process).
+  echo
+  wine64=""
+  for w in /usr/lib/wine/wine64 "$(command -v wine64 2>/dev/null)"; do
+    [ -n "$w" ] && [ -x "$w" ] && wine64=$w && break
+  done
+  if [ -z "$wine64" ]; then
+    echo "trace_bench: skipped (no 64-bit Wine; scripts/setup.sh installs it)"
+  else
+    cmake --preset windows64 >/dev/null
+    cmake --build --preset windows64 -j "$(nproc)" --target trace_bench
+    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+    export WINEPREFIX_BASE="${WINEPREFIX_BASE:-/tmp/tarvex-bench-wine-$(id -u)}"
+    server=/usr/lib/wine/wineserver
+    [ -x /usr/lib/wine/wineserver64 ] && server=/usr/lib/wine/wineserver64
+    if [ ! -d "$WINEPREFIX_BASE-win64" ]; then
+      cmake/wine-run.sh win64 wineboot -i </dev/null >/dev/null 2>&1 || true
+    fi
+    WINEPREFIX="$WINEPREFIX_BASE-win64" "$server" -p </dev/null >/dev/null 2>&1 || true
+    trap 'WINEPREFIX="$WINEPREFIX_BASE-win64" "$server" -k </dev/null >/dev/null 2>&1 || true' EXIT
+    cmake/wine-run.sh win64 build/windows64/bin/trace_bench.exe --runs="$runs" ${sizes:+"$sizes"}
+  fi
 fi

@@ -13,8 +13,11 @@
 #
 #   scripts/fuzz.sh replay        runs each target's starter corpus and every past
 #                                 crasher in fuzz/crashers through it once
-#   scripts/fuzz.sh run SECONDS   fuzzes each target in turn for SECONDS with its
-#                                 dictionary; prints executions and exec/s
+#   scripts/fuzz.sh run SECONDS   fuzzes each target for SECONDS with its
+#                                 dictionary, as many side by side as there are
+#                                 cores (TARVEX_FUZZ_JOBS for another number),
+#                                 each on a core of its own; prints executions
+#                                 and exec/s
 #
 # The remote file's targets start from the hand-written remote files
 # (tests/data/**/*.txt, copied to build/fuzz/starter) with
@@ -103,36 +106,74 @@ case "$mode" in
   run)
     [ $# -eq 2 ] && [[ $2 =~ ^[0-9]+$ ]] || usage
     seconds=$2
+    jobs=${TARVEX_FUZZ_JOBS:-$(nproc)}
+    [[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "fuzz: TARVEX_FUZZ_JOBS must be a number" >&2; exit 2; }
     mkdir -p "$work/findings"
-    for target in "${targets[@]}"; do
+    # fuzz_one TARGET: one target's run; its summary goes to the log's
+    # .result beside it, and a finding makes it fail.
+    fuzz_one() {
+      local target=$1
       # Inputs up to 16 KiB hold the longest real codes several times over and
       # keep the targets fast; the lines past the reader's first 64 KiB buffer
       # are covered by the corpus, which replay runs whole. A wrong verdict of
       # the check shows only in a file with no other problem: the
       # comparisons' value profile leads the fuzzer there. Its faults are a
       # line's, so shorter inputs do, and run faster.
-      options=(-max_len=16384)
+      local options=(-max_len=16384)
       [ "$target" = fuzz_check ] && options=(-use_value_profile=1 -max_len=4096)
       mkdir -p "$work/corpus/$target"
-      log="$work/$target-run.log"
-      echo "fuzz run: $target for ${seconds}s (log: $log)"
-      status=0
+      local log="$work/$target-run.log"
+      local status=0
+      local -a seeds
       read -r -a seeds <<<"$(corpus_of "$target")"
       "$bin/$target" "${options[@]}" -dict="$(dict_of "$target")" -max_total_time="$seconds" \
         -timeout=10 \
         -print_final_stats=1 -artifact_prefix="$work/findings/$target-" \
         "$work/corpus/$target" "${seeds[@]}" fuzz/crashers >"$log" 2>&1 || status=$?
+      local runs speed kept
       runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
       speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
       kept=$(find "$work/corpus/$target" -type f | wc -l)
       if [ "$status" != 0 ]; then
-        tail -n 60 "$log" >&2
-        echo "fuzz run: $target FOUND A FAULT after ${runs:-?} executions: see $work/findings/" >&2
-        exit 1
+        echo "fuzz run: $target FOUND A FAULT after ${runs:-?} executions: see $work/findings/" \
+          >"$log.result"
+        return 1
       fi
       echo "fuzz run: $target: $runs executions in ${seconds}s, $speed exec/s," \
-           "0 findings, $kept inputs kept"
+           "0 findings, $kept inputs kept" >"$log.result"
+    }
+    # The targets go side by side, a new one as soon as one is over; each
+    # says how it went when it is over, in the order they end.
+    report() {
+      local target=$1 log="$work/$1-run.log"
+      if grep -q "FOUND A FAULT" "$log.result" 2>/dev/null || [ ! -s "$log.result" ]; then
+        tail -n 60 "$log" >&2
+        cat "$log.result" >&2 2>/dev/null || echo "fuzz run: $target did not finish" >&2
+        return 1
+      fi
+      cat "$log.result"
+    }
+    declare -A running=()
+    failed=0
+    wait_one() {
+      local over=""
+      wait -n -p over "${!running[@]}" || true
+      if [ -z "$over" ]; then
+        echo "fuzz run: lost sight of ${running[*]}" >&2
+        exit 1
+      fi
+      report "${running[$over]}" || failed=1
+      unset "running[$over]"
+    }
+    for target in "${targets[@]}"; do
+      while [ "${#running[@]}" -ge "$jobs" ]; do wait_one; done
+      rm -f "$work/$target-run.log.result"
+      echo "fuzz run: $target for ${seconds}s (log: $work/$target-run.log)"
+      fuzz_one "$target" &
+      running[$!]=$target
     done
+    while [ "${#running[@]}" -gt 0 ]; do wait_one; done
+    [ "$failed" = 0 ] || exit 1
     ;;
   *) usage ;;
 esac

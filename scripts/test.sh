@@ -34,11 +34,14 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 export WINEPREFIX_BASE="${WINEPREFIX_BASE:-/tmp/tarvex-wine-$(id -u)}"
 jobs=$(nproc)
+# The native suites run one test more than there are cores: the learns on
+# the real clock and the race pairs spend most of their time waiting.
+test_jobs=$((jobs + 1))
 
 stage "native build and tests"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
-ctest --preset "$([ "$mode" = quick ] && echo quick || echo native)" -j "$jobs"
+ctest --preset "$([ "$mode" = quick ] && echo quick || echo native)" -j "$test_jobs"
 scripts/check-alloc.sh build/native/lib/libtarvex_core.a
 scripts/check-alloc.sh build/native/lib/libtarvex_format.a
 if [ "$mode" = quick ]; then
@@ -47,18 +50,19 @@ if [ "$mode" = quick ]; then
 fi
 
 # The native suite again under the sanitizers: leaks, memory errors and
-# undefined behaviour, then data races.
+# undefined behaviour, then data races in the test programs that start
+# threads (tests/CMakeLists.txt marks the others ONE_THREAD).
 for preset in asan tsan; do
   stage "native tests under $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$test_jobs"
 done
 
 # Fuzzing the remote file and the IR-signal readers: the starter corpora
 # (for the remote file, the hand-written files of tests/data) and every past
-# crasher replayed through every libFuzzer target, then each target for a
-# minute.
+# crasher replayed through every libFuzzer target, then each target for
+# half a minute, as many side by side as there are cores.
 # The longer campaign is `scripts/fuzz.sh run 1800` (docs/fuzzing.md).
 stage "fuzzing the remote file and the IR-signal readers"
 scripts/fuzz.sh replay
@@ -70,16 +74,20 @@ cmake --build --preset windows -j "$jobs"
 scripts/check-dll.sh build/windows/bin/tarvex_irorvel.dll
 
 # Start one Wine server per prefix and keep it for the whole run, so that
-# Wine's start-up is paid once. Everything started in the background here
-# is stopped again when this script ends, and none of it holds our output.
+# Wine's start-up is paid once. The tests that read the prefix's one debug
+# channel take turns (CTest's lock debug-channel); the others run beside
+# them. Everything started in the background here is stopped again when
+# this script ends, and none of it holds our output.
 wine_servers=()
 xvfb_pid=""
+win64_build=""
 stop_background() {
   local entry
   for entry in "${wine_servers[@]}"; do
     WINEPREFIX="${entry%%:*}" "${entry#*:}" -k </dev/null >/dev/null 2>&1 || true
   done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$win64_build" ] && kill -- "-$win64_build" 2>/dev/null || true
 }
 trap stop_background EXIT
 
@@ -118,10 +126,19 @@ start_wine() {
 
 start_display
 
+# The 64-bit build goes on meanwhile, at the lowest priority, in a process
+# group of its own: the 32-bit tests spend most of their time waiting on
+# Wine's server, and the build takes the cores they leave. Its output is
+# shown when it is over.
+cmake --preset windows64 >/dev/null
+win64_log=build/windows64-build.log
+setsid nice -n 19 cmake --build --preset windows64 -j "$jobs" >"$win64_log" 2>&1 </dev/null &
+win64_build=$!
+
 if /lib/ld-linux.so.2 --version >/dev/null 2>&1 && [ -x /usr/lib/wine/wine ]; then
   stage "windows 32-bit tests under Wine"
   start_wine win32
-  ctest --preset windows
+  ctest --preset windows -j "$jobs"
 else
   stage "windows 32-bit tests under Wine"
   echo "This kernel cannot run 32-bit programs, so the 32-bit Wine cannot start here."
@@ -130,10 +147,16 @@ else
 fi
 
 stage "windows 64-bit tests under Wine"
-cmake --preset windows64 >/dev/null
-cmake --build --preset windows64 -j "$jobs"
+build_status=0
+wait "$win64_build" || build_status=$?
+win64_build=""
+cat "$win64_log"
+if [ "$build_status" != 0 ]; then
+  echo "The 64-bit Windows build failed (its output is above)." >&2
+  exit 1
+fi
 start_wine win64
-ctest --preset windows64
+ctest --preset windows64 -j "$jobs"
 
 # The native and the Windows build run the same remote files and random
 # lists through the module: their canonical dumps must agree byte for byte.

@@ -161,7 +161,7 @@ test("a save of this page is not announced as a change on disk, however late its
   await page.$eval("dialog input", (input) => (input.value = "Quiet"));
   await clickText(page, "dialog button", "Rename");
   await until("the rename in the file", () => fileText().includes("\nQuiet "));
-  await until("the rename told", () => page.evaluate(() => window.notices.some((n) => n.startsWith("Renamed Mute to Quiet"))), 8);
+  await until("the rename told", () => page.evaluate(() => window.notices.some((n) => n.startsWith("Renamed the command Mute of Receiver to Quiet"))), 8);
   await sleep(2500); // a poll after the answer
   const notices = await page.evaluate(() => window.notices);
   assert.ok(!notices.some((n) => n.includes("changed on disk")), notices.join(" | "));

@@ -189,11 +189,11 @@ TEST(CodeProtocol, SaysWhatEachPartHoldsAndListsOnlyWhatTheProtocolDoesNotSend) 
 
 TEST(CodeProtocol, ReadsTimingAndMessageInOneRead) {
   CodeTiming timing;
-  irsignal::Decoded d;
-  ASSERT_TRUE(readCode(pronto(encoded(Protocol::kSony12, 1, 0, 21)), &timing, &d));
+  irsignal::Reading r;
+  ASSERT_TRUE(readCode(pronto(encoded(Protocol::kSony12, 1, 0, 21)), &timing, &r));
   EXPECT_EQ(timingText(timing), "39857 Hz, 45.1 ms + 45.1 ms repeating");
-  EXPECT_EQ(irsignal::describe(d.message), "Sony12 D=1 F=21");
-  EXPECT_FALSE(readCode("0000 006D 0001", &timing, &d));
+  EXPECT_EQ(irsignal::describe(r.decoded.message), "Sony12 D=1 F=21");
+  EXPECT_FALSE(readCode("0000 006D 0001", &timing, &r));
 }
 
 StoredCommand command(const char* name, int line, std::vector<std::string> codes) {

@@ -1,8 +1,8 @@
-// The import's plan and its joining of lists, run the way irhost runs them
-// but with the plug-in's core in this process: the file and the staging
-// file loaded by LoadRemotes, the lists joined, one SaveRemotes. The saved
-// file must be the one the plan expects, with every remote of the file
-// kept, device numbers where they belong and the file's repeat count.
+// The import's plan, saved the way irhost saves every change but with the
+// plug-in's core in this process: the new file staged and loaded by
+// LoadRemotes (StagedRemotes), one SaveRemotes. The saved file must be the
+// one the plan expects, with every remote of the file kept, device numbers
+// where they belong and the file's repeat count.
 #include "transfer/import_plan.h"
 
 #include <gmock/gmock.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/import_join.h"
+#include "files/file_change.h"
 #include "remotefile/remote_file.h"
 #include "support/fake_driver.h"
 #include "support/os_fake.h"
@@ -97,28 +97,28 @@ class ImportPlanTest : public ::testing::Test {
     curRepeatCount = 0;
   }
 
-  // Does what irhost's import does once it has the plan, with the core's
+  // Saves the plan's file as irhost saves a change, with the core's
   // exports, and gives back the file as saved. `file` unset: no such file.
   std::string runImport(const std::optional<std::string>& file, const ImportPlan& plan) {
     std::string path = folder.file("remotes.txt");
-    std::string stagingPath = folder.file("staging.txt");
     if (file) writeFile(path, *file);
-    RemoteRecord* list = nullptr;
-    if (plan.existingRemotes > 0) {
-      list = LoadRemotes(path.c_str());
-      EXPECT_NE(list, nullptr);
+    {
+      StagedRemotes staged(&core);
+      std::string error;
+      EXPECT_TRUE(staged.load({plan.expectedText, plan.remotesAfter, plan.repeatCount}, &error))
+          << error;
+      EXPECT_EQ(SaveRemotes(staged.head(), path.c_str()), 0);
     }
-    writeFile(stagingPath, plan.stagingText);
-    RemoteRecord* staged = LoadRemotes(stagingPath.c_str());
-    EXPECT_NE(staged, nullptr);
-    std::string error;
-    EXPECT_TRUE(joinImport(plan, {&AddRemote}, &list, &staged, &error)) << error;
-    EXPECT_EQ(SaveRemotes(list, path.c_str()), 0);
-    FreeRemotes(&list);
-    FreeRemotes(&staged);
     return readFile(path);
   }
 
+  PluginApi core = [] {
+    PluginApi api;
+    api.LoadRemotes = &LoadRemotes;
+    api.SaveRemotes = &SaveRemotes;
+    api.FreeRemotes = &FreeRemotes;
+    return api;
+  }();
   OsFake os;
   FakeDriver driver;
   TempFolder folder;
@@ -139,12 +139,6 @@ TEST_F(ImportPlanTest, NewRemotesGoBeforeTheLastBlockWithTheRepeatCountAndTheGiv
     ImportPlan plan = planImport("remotes.txt", kFile, sources, options);
     ASSERT_EQ(plan.refusal, PlanRefusal::kNone);
     EXPECT_THAT(actionsOf(plan), ElementsAre(RemoteAction::kAdd));
-    // The staging file's last block names no transceiver and keeps the
-    // file's repeat count.
-    EXPECT_EQ(plan.stagingText, std::string("Fan 0 0\r\n") +
-                                    (device == 3 ? "DeviceNumber 3\r\n" : "") +
-                                    "RepeatCount 5\r\nPower " + kCodeD + "\r\nSpeed " + kCodeC +
-                                    "\r\n\r\nirhost-import-end 0 0\r\nRepeatCount 5\r\n\r\n");
     std::string expected = kFileHead + "Fan 0 0\r\n" + (device == 3 ? "DeviceNumber 3\r\n" : "") +
                            "RepeatCount 5\r\nPower " + kCodeD + "\r\nSpeed " + kCodeC + "\r\n\r\n" +
                            kFileLast;
@@ -261,11 +255,25 @@ TEST_F(ImportPlanTest, AMissingOrEmptyFileGetsTheImportedRemotesAlone) {
   EXPECT_EQ(runImport(std::string(), plan), expected);
 }
 
+// The staging file's extra last block takes a name that no remote (nor
+// command) has, and keeps the file's repeat count: the plug-in's table of
+// device numbers and its repeat count come out as the file has them.
 TEST_F(ImportPlanTest, TheExtraBlockTakesANameNoRemoteHas) {
-  std::string file = std::string("irhost-import-end 0 0\r\nPower ") + kCodeA + "\r\n\r\n";
+  std::string file = std::string("irhost-change-end 0 0\r\nDeviceNumber 2\r\nRepeatCount 5\r\n") +
+                     "irhost-change-end_2 " + kCodeA + "\r\n\r\n";
   ImportPlan plan = planImport("remotes.txt", file, importedOf({{"Fan", {{"Power", kCodeD}}}}), {});
-  EXPECT_EQ(plan.endBlockName, "irhost-import-end_2");
   EXPECT_EQ(runImport(file, plan), plan.expectedText);
+  EXPECT_NE(plan.expectedText.find("irhost-change-end 0 0\r\nDeviceNumber 2\r\nRepeatCount 5"),
+            std::string::npos);
+}
+
+// A staged text whose blocks are not what it says is refused, not saved.
+TEST_F(ImportPlanTest, StagingRefusesATextThatDoesNotLoadAsItSays) {
+  StagedRemotes staged(&core);
+  std::string error;
+  EXPECT_FALSE(staged.load({kFile, 3, 5}, &error));
+  EXPECT_EQ(error, "the plug-in did not load the changed remotes as written");
+  EXPECT_EQ(staged.head(), nullptr);
 }
 
 TEST_F(ImportPlanTest, RefusesBadOptionsUnreadSourcesAndAFileThatWouldNotComeBack) {
@@ -317,25 +325,6 @@ TEST_F(ImportPlanTest, TheExamplesImportCleanlyIntoTheExampleFile) {
   EXPECT_EQ(plan.expectedText.substr(0, last), file.substr(0, last));
   EXPECT_EQ(plan.expectedText.substr(plan.expectedText.size() - (file.size() - last)),
             file.substr(last));
-}
-
-TEST_F(ImportPlanTest, JoiningRefusesListsThatAreNotThePlannedOnesAndChangesNothing) {
-  ImportPlan plan = planImport("r.txt", kFile, importedOf({{"TV", {{"Guide", kCodeD}}}}),
-                               {"TV", 0, false, false});
-  RemoteRecord* list = newRemote("Receiver", {newCommand("Power", {kCodeA})});
-  RemoteRecord* staged = newRemote("TV", {newCommand("Guide", {kCodeD})});
-  AddRemote(newRemote(plan.endBlockName), &staged);
-  std::string error;
-  EXPECT_FALSE(joinImport(plan, {&AddRemote}, &list, &staged, &error));
-  EXPECT_EQ(error, "the file holds 1 remotes, not the 2 planned for: it changed");
-  EXPECT_THAT(remoteNames(list), ElementsAre("Receiver"));
-  EXPECT_THAT(remoteNames(staged), ElementsAre("TV", "irhost-import-end"));
-
-  AddRemote(newRemote("Radio"), &list);
-  EXPECT_FALSE(joinImport(plan, {&AddRemote}, &list, &staged, &error));
-  EXPECT_EQ(error, "the file's remote 2 is not TV: it changed");
-  FreeRemotes(&list);
-  FreeRemotes(&staged);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -258,8 +259,52 @@ TEST(SourceReader, RefusesASourceOfNoKnownFormatOrAnotherFlipperKind) {
   EXPECT_THAT(sources.remotes, IsEmpty());
   ASSERT_EQ(sources.errors.size(), 2u);
   EXPECT_EQ(describeImportNote(sources.errors[0]),
-            "notes.txt: not a lircd.conf, a Flipper .ir file or a Pronto list that can be read");
+            "notes.txt: not a remote file, a lircd.conf, a Flipper .ir file or a Pronto list that "
+            "can be read");
   EXPECT_EQ(progressLine(sources.sources[0]), "notes.txt: not read");
+}
+
+// Another remote file is read as the plug-in reads it, but for its codes
+// that cannot be sent, which are skipped with a note as a Pronto list's are;
+// its kind is found by the one decision, so that a command named like a
+// Pronto word, or lines that end with CR alone, read as they are meant.
+TEST(SourceReader, ReadsARemoteFileSkippingTheCodesThatCannotBeSent) {
+  const std::string text =
+      "Den 0 0\r\nDeviceNumber 2\r\nBEEF 0000 006D 0000 0001 0010 0020\r\n"
+      "NoCarrier 0000 0000 0000 0001 0010 0020\r\nNoPairs 0000 006D 0000 0000\r\n"
+      "Two 0000 006D 0000 0001 0011 0021\r\n 0 0 zz\r\n\r\n";
+  for (bool crOnly : {false, true}) {
+    SCOPED_TRACE(crOnly ? "CR alone" : "CR LF");
+    std::string bytes = text;
+    if (crOnly) bytes.erase(std::remove(bytes.begin(), bytes.end(), '\n'), bytes.end());
+    SourceReader reader;
+    SourceCount count = reader.add("den.remotes", bytes);
+    EXPECT_TRUE(count.remoteFile);
+    EXPECT_EQ(count.codes, 1u);
+    EXPECT_EQ(count.skipped, 3u);
+    ImportedSources sources = reader.finish();
+    ASSERT_EQ(sources.remotes.size(), 1u);
+    EXPECT_EQ(sources.remotes[0].device, 2u);
+    EXPECT_THAT(commandsOf(sources.remotes[0]), ElementsAre("BEEF"));
+    EXPECT_THAT(notesOf(sources),
+                ElementsAre("den.remotes:4: \"NoCarrier\" is skipped: the carrier word is 0000",
+                            "den.remotes:5: \"NoPairs\" is skipped: the code has no burst pair",
+                            "den.remotes:7: \"Two\" is skipped: code 2: a group is not four hex "
+                            "digits"));
+  }
+}
+
+TEST(SourceReader, RefusesASourceThatTwoKindsFitUnlessTheKindIsGiven) {
+  const std::string text = "Codes\nPower\n0000 006D 0000 0001 0010 0020\n";
+  SourceReader unsure;
+  EXPECT_TRUE(unsure.add("codes.txt", text).failed);
+  EXPECT_THAT(unsure.finish().errors.front().text,
+              ::testing::HasSubstr("give --as remotes or --as pronto"));
+  FileKind pronto = FileKind::kPronto;
+  SourceReader told("", &pronto);
+  SourceCount count = told.add("codes.txt", text);
+  EXPECT_EQ(count.format, irsignal::SourceFormat::kProntoList);
+  EXPECT_EQ(count.codes, 1u);
 }
 
 TEST(SourceReader, PutsEveryCommandOfEverySourceIntoTheRemoteNamedByTheOption) {

@@ -200,7 +200,7 @@ test_learn_saves_the_queued_code_and_list_shows_it() {
   TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Receiver Night
   expect_rc 0
   expect_out "Point the remote at the transceiver and press the button"
-  expect_out "Learned Receiver Night (38029 Hz, 107.5 ms + 108.0 ms repeating) and saved it to living-room.remotes"
+  expect_out "Learned Receiver Night (38029 Hz, 107.5 ms + 108.0 ms repeating) and saved it in living-room.remotes"
   [ "$(wc -l <queue.txt)" = 1 ] || fail "the queued code was not taken"
   grep -qF "Night $first" living-room.remotes || fail "the file lacks the learned code"
   irhost list living-room.remotes
@@ -238,7 +238,7 @@ test_learn_makes_a_new_remote() {
   cp learn-queue.txt queue.txt
   TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Fan Speed
   expect_rc 0
-  expect_out "and saved it to living-room.remotes as a new remote"
+  expect_out "as a new remote and saved it in living-room.remotes"
   # Before the last block, whose transceiver a load opens.
   irhost list living-room.remotes
   expect_out "3. Fan  numbers 0 0, device number none (the first transceiver, Tarvex)"
@@ -669,11 +669,10 @@ test_a_refused_import_leaves_the_file_byte_for_byte_as_it_was() {
     expect_err "$says"
     cmp -s before.remotes living-room.remotes || fail "refused ($args): the file changed"
   done <<'EOF'
-2|notes.txt: not a lircd.conf, a Flipper .ir file or a Pronto list||Soundbar.ir notes.txt
+2|notes.txt: not a remote file, a lircd.conf, a Flipper .ir file or a Pronto list||Soundbar.ir notes.txt
 2|irhost: missing.ir: no such file; nothing imported||Soundbar.ir missing.ir
 2|a remote name is one word without blanks||Soundbar.ir --remote 'Two Words'
 2|--device: Value 9 not in range||Soundbar.ir --device 9
-5|nothing imported; living-room.remotes is left as it was|TARVEX_SIM_DEVICES=Tarvex|Soundbar.ir
 EOF
   irhost import Soundbar.ir missing.ir --into new.remotes
   expect_rc 2
@@ -731,14 +730,16 @@ test_encode_writes_a_predefined_pronto_format_that_import_reads() {
 }
 
 test_a_large_source_says_how_far_its_reading_has_come() {
-  # About 9 MB: a line on standard error for each tenth read, and the end.
-  awk 'BEGIN { for (i = 0; i < 45000; i++) { printf "K%d 0000 006D 0014 0000", i;
-               for (k = 0; k < 19; k++) printf " 0016 0041"; print " 0016 0BB8" } }' >large.txt
+  # About 10 MB: a line on standard error for each tenth read, and the end.
+  # The codes are long, 200 pairs as an air conditioner's, so that they are
+  # few.
+  awk 'BEGIN { for (i = 0; i < 5000; i++) { printf "K%d 0000 006D 00C8 0000", i;
+               for (k = 0; k < 199; k++) printf " 0016 0041"; print " 0016 0BB8" } }' >large.txt
   irhost import large.txt --into large.remotes
   expect_rc 0
   expect_err "large.txt: 10 % read"
   expect_err "large.txt: 100 % read"
-  expect_out "large.txt: Pronto list, 1 remote, 45000 codes"
+  expect_out "large.txt: Pronto list, 1 remote, 5000 codes"
 }
 
 test_export_says_what_it_cannot_do() {
@@ -859,18 +860,119 @@ test_import_with_source_and_target_swapped_says_what_the_target_is() {
   cmp -s Soundbar-before.ir Soundbar.ir || fail "the Flipper file was rewritten"
 }
 
+# Another system's file given where a remote file is wanted: each command
+# says what it is and which command reads it, and changes nothing.
+test_every_command_says_what_another_systems_file_is() {
+  cp Soundbar.ir Soundbar-before.ir
+  local file kind args
+  while read -r file kind; do
+    for args in "list $file" "check $file" "export $file --format pronto" "play $file A B" \
+                "rename $file A --to B" "learn $file A B" "learn-remote $file A --keys B" \
+                "identify $file"; do
+      irhost $args
+      expect_rc 2
+      expect_err "irhost: $file is $kind, not a remote file: irhost import $file --into FILE.remotes brings its codes into one"
+    done
+  done <<'FILES'
+Soundbar.ir a Flipper .ir file
+fan-and-lamp.lircd.conf a lircd.conf file
+Projector.txt a Pronto list
+FILES
+  cmp -s Soundbar-before.ir Soundbar.ir || fail "the Flipper file changed"
+}
+
+# Files that the kinds' lines let pass for another kind are read as what
+# they are: a remote file with a command named like a Pronto word, a
+# remote file whose lines end with CR alone, a Flipper file whose file
+# type stands on the next line. An import of each keeps every remote,
+# command and device number; what two kinds fit is refused until --as
+# says which.
+test_files_that_look_like_another_kind_are_read_as_what_they_are() {
+  sed 's/^Mute /Fade /; s/^Power /BEEF /' living-room.remotes >backup.remotes
+  tr -d '\n' <living-room.remotes >old-mac.remotes
+  printf 'Filetype: \nIR signals file\nVersion: 1\n#\nname: Power\ntype: parsed\nprotocol: NEC\naddress: 07 00 00 00\ncommand: 02 00 00 00\n' >broken.ir
+  local source says
+  while read -r source says; do
+    rm -f new.remotes
+    irhost import "$source" --into new.remotes
+    expect_rc 0
+    expect_out "$source: $says"
+    irhost list new.remotes
+    expect_rc 0
+    case $source in
+      broken.ir) expect_out "1. broken  numbers 0 0" ;;
+      *)
+        expect_out "3. TV  numbers 0 0, device number 2 (Tarvex-2)"
+        expect_out "5. WatchTV     2 codes"
+        expect_no_out "0_0"
+        ;;
+    esac
+  done <<'SOURCES'
+backup.remotes remote file, 3 remotes, 13 codes
+old-mac.remotes remote file, 3 remotes, 13 codes
+broken.ir Flipper .ir, 1 remote, 1 code
+SOURCES
+  irhost list broken.ir
+  expect_rc 2
+  expect_err "broken.ir is a Flipper .ir file, not a remote file"
+  irhost list old-mac.remotes
+  expect_rc 2
+  expect_err "old-mac.remotes is a remote file whose lines end with CR alone"
+  printf 'Codes\nPower\n0000 006D 0000 0001 0010 0020\n' >codes.txt
+  irhost import codes.txt --into new.remotes
+  expect_rc 2
+  expect_err "codes.txt: it could be read as a remote file or as a Pronto list: give --as remotes or --as pronto to say which"
+  irhost import codes.txt --into new.remotes --as pronto
+  expect_rc 0
+  expect_out "codes.txt: Pronto list, 1 remote, 1 code"
+}
+
+# A remote file's codes that cannot be sent are not imported, as a Pronto
+# list's are not: each is a note, and the rest comes in.
+test_a_remote_files_codes_that_cannot_be_sent_are_skipped_with_a_note() {
+  printf 'Den 0 0\r\nOn 0000 006D 0000 0001 0010 0020\r\nDead 0000 0000 0000 0001 0010 0020\r\nEmpty 0000 006D 0000 0000\r\n\r\n' >den.remotes
+  irhost import den.remotes --into new.remotes
+  expect_rc 0
+  expect_out "den.remotes: remote file, 1 remote, 1 code, 2 skipped"
+  expect_err 'den.remotes:3: "Dead" is skipped: the carrier word is 0000'
+  expect_err 'den.remotes:4: "Empty" is skipped: the code has no burst pair'
+  irhost play new.remotes Den On
+  expect_rc 0
+}
+
+# decode keeps to what a file is held to: standard input with a line longer
+# than 1 MiB (as /dev/zero gives one) stops with the reason, and a file's
+# names are shown escaped, so that an ESC in them never reaches the
+# terminal.
+test_decode_bounds_its_input_and_escapes_a_files_names() {
+  # Four times the bound of NUL bytes, a line without an end: the read
+  # stops at the bound, as it does on /dev/zero.
+  head -c 4194304 /dev/zero >zeros.bin
+  irhost_from zeros.bin decode
+  expect_rc 2
+  expect_err "standard input: line 1 is longer than 1 MiB"
+  printf 'Den\033[2J 0 0\r\nOn\033]0;owned\007 0000 006D 0000 0001 0010 0020\r\n\r\n' >esc.remotes
+  irhost decode esc.remotes
+  expect_rc 0
+  expect_out 'Den\x1B[2J On\x1B]0;owned\x07, esc.remotes line 2'
+  ! grep -q $'\033' out.txt || fail "an ESC reached standard output"
+  printf 'Filetype: IR signals file\nVersion: 1\n#\nname: Bad\033[2J\ntype: raw\nfrequency: 38000\nduty_cycle: 0.33\ndata: 9000 4500 560 560\n' >esc.ir
+  irhost decode esc.ir
+  ! grep -q $'\033' out.txt err.txt || fail "an ESC of a Flipper file reached the terminal"
+}
+
 test_learn_and_serve_refuse_another_systems_file() {
   cp Soundbar.ir Soundbar-before.ir
   irhost learn Soundbar.ir TV Power
   expect_rc 2
-  expect_err "irhost: Soundbar.ir is a Flipper .ir file, not a remote file: saving would rewrite it as one; nothing learned"
+  expect_err "irhost: Soundbar.ir is a Flipper .ir file, not a remote file: irhost import Soundbar.ir --into FILE.remotes brings its codes into one, and irhost decode Soundbar.ir says what they send; nothing learned"
   # A serve that took it would serve it until stopped.
   local plain=("${tool[@]}")
   tool=(timeout 60 "${tool[@]}")
   irhost serve Soundbar.ir --port 0
   tool=("${plain[@]}")
   expect_rc 2
-  expect_err "irhost: Soundbar.ir is a Flipper .ir file, not a remote file: the page would rewrite it as one. To bring its codes into a remote file, import it (irhost import Soundbar.ir --into FILE.remotes"
+  expect_err "irhost: Soundbar.ir is a Flipper .ir file, not a remote file: irhost import Soundbar.ir --into FILE.remotes brings its codes into one"
   cmp -s Soundbar-before.ir Soundbar.ir || fail "the Flipper file was rewritten"
 }
 
@@ -1059,8 +1161,117 @@ EOF
   grep -q "the disk is full" export.err || fail "the export does not say the disk is full: $(cat export.err)"
   grep -q "^import 5$" results || fail "import on a full disk: $(cat results)"
   grep -q "^remotes same$" results || fail "the full disk cut the remote file: $(cat import.err)"
-  grep -q "this save is not crash-safe" import.err || fail "no word that the save was in place: $(cat import.err)"
+  grep -q "the disk is full: the file grows by" import.err || fail "no word that the disk is full: $(cat import.err)"
   grep -q "the file is left as it was" import.err || fail "no word that the file is as it was: $(cat import.err)"
+}
+
+# A save that cannot be made says why, found without a write to the file:
+# a disk with room for no more files (no inodes), a disk too full for the
+# new file beside the old one. Each case: a command, the cause it names,
+# and the file byte for byte as it was.
+test_a_save_that_cannot_be_made_names_its_cause_and_leaves_the_file_whole() {
+  with_small_disk || return
+  local script=$PWD/no-room.sh run
+  run=$(printf '%q ' "${tool[@]}")
+  cat >"$script" <<EOF
+set -u
+cases() {  # NAME: the case's name; the small disk holds lr.remotes
+  cp small/lr.remotes before-\$1.remotes
+  $run import Projector.txt Soundbar.ir --into small/lr.remotes >/dev/null 2>\$1-import.err
+  echo "\$1 import \$? \$(cmp -s small/lr.remotes before-\$1.remotes && echo same)" >>results
+  $run rename small/lr.remotes TV --to Telly >/dev/null 2>\$1-rename.err
+  echo "\$1 rename \$? \$(cmp -s small/lr.remotes before-\$1.remotes && echo same)" >>results
+}
+mount -t tmpfs -o size=256k,nr_inodes=3 tmpfs small || exit 77
+cp living-room.remotes small/lr.remotes && touch small/a
+cases inodes
+umount small
+mount -t tmpfs -o size=8k tmpfs small || exit 77
+cp living-room.remotes small/lr.remotes
+cases full
+exit 0
+EOF
+  : >results
+  unshare -m bash "$script"
+  case $? in
+    0) ;;
+    77) skip "tmpfs cannot be mounted here"; return ;;
+    *) fail "the small-disk script failed" ;;
+  esac
+  local name command cause
+  while read -r name cause; do
+    for command in import rename; do
+      grep -q "^$name $command 5 same$" results ||
+        fail "$name $command: $(grep "^$name $command" results) $(cat "$name-$command.err")"
+      grep -qF "$cause" "$name-$command.err" ||
+        fail "$name $command does not say [$cause]: $(cat "$name-$command.err")"
+      grep -qF "the file is left as it was" "$name-$command.err" ||
+        fail "$name $command does not say the file is as it was"
+      ! grep -qF "another program" "$name-$command.err" || fail "$name $command blames another program"
+    done
+  done <<'CASES'
+inodes the folder small takes no new file: its disk has room for no more files (no free inodes)
+full the disk is full: a save needs room for
+CASES
+}
+
+# Runs the tool as an ordinary user (nobody), as irhost() runs it.
+irhost_as_user() {
+  setpriv --reuid=65534 --regid=65534 --clear-groups "${tool[@]}" "$@" >out.txt 2>err.txt </dev/null
+  rc=$?
+  out=$(tr -d '\r' <out.txt)
+  err=$(tr -d '\r' <err.txt)
+}
+
+# As an ordinary user: a read-only file in a folder that may be written,
+# and a new file in a folder that may not, are refused for what they are;
+# learn finds that out before it asks for the button.
+test_a_read_only_file_or_folder_is_refused_for_what_it_is() {
+  if on_windows || [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null; then
+    skip "needs root and setpriv, to run as an ordinary user"
+    return
+  fi
+  cp living-room.remotes before.remotes
+  chown 65534:65534 . living-room.remotes && chmod 0444 living-room.remotes
+  irhost_as_user rename living-room.remotes TV --to Telly
+  expect_rc 5
+  expect_err "saving living-room.remotes failed: permission denied: living-room.remotes is read-only"
+  TARVEX_SIM_LEARN_QUEUE=learn-queue.txt irhost_as_user learn living-room.remotes TV Night
+  expect_rc 5
+  expect_err "living-room.remotes cannot be saved: permission denied: living-room.remotes is read-only"
+  expect_no_out "press the button"
+  cmp -s living-room.remotes before.remotes || fail "the read-only file changed"
+  chmod 0555 .
+  irhost_as_user import Projector.txt --into new.remotes
+  chmod 0755 .
+  expect_rc 5
+  expect_err "permission denied: the folder . takes no new file from you, and new.remotes would be one"
+  expect_no_out "no such file or folder"
+  [ ! -e new.remotes ] || fail "the import made new.remotes"
+}
+
+# The lock beside a file is never opened through a symbolic link planted
+# in its place: the change is refused, and nothing appears at the link's
+# target.
+test_a_symbolic_link_in_the_locks_place_is_refused() {
+  if on_windows; then
+    skip "POSIX symbolic links"
+    return
+  fi
+  cp living-room.remotes before.remotes
+  ln -s "$PWD/planted" living-room.remotes.irhost-lock
+  irhost rename living-room.remotes TV --to Telly
+  expect_rc 5
+  expect_err "living-room.remotes.irhost-lock is not irhost's lock: it is a symbolic link"
+  irhost import Projector.txt --into living-room.remotes
+  expect_rc 5
+  expect_err "living-room.remotes.irhost-lock is not irhost's lock: it is a symbolic link"
+  TARVEX_SIM_LEARN_QUEUE=learn-queue.txt irhost learn living-room.remotes TV Night
+  expect_rc 5
+  expect_err "living-room.remotes.irhost-lock is not irhost's lock: it is a symbolic link"
+  expect_no_out "press the button"
+  [ ! -e planted ] || fail "a file appeared at the link's target"
+  cmp -s living-room.remotes before.remotes || fail "the file changed"
 }
 
 # --- arguments ---------------------------------------------------------------
@@ -1117,6 +1328,27 @@ test_edits_change_the_file_through_the_plugin() {
   expect_rc 0
 }
 
+# An edit that leaves the file as it was says so, saves nothing and exits
+# 9: a command "moved" to the remote it is in, a name given its own name, a
+# device number the remote has, a remote moved to its own place.
+test_an_edit_that_changes_nothing_says_so_and_saves_nothing() {
+  cp living-room.remotes before.remotes
+  touch -d "2001-01-01" living-room.remotes
+  local args says
+  while IFS='|' read -r args says; do
+    irhost $args
+    expect_rc 9
+    expect_out "$says: nothing changed in living-room.remotes"
+  done <<'CASES'
+move living-room.remotes Player Power --to Player|The command Power is in Player already
+rename living-room.remotes TV --to TV|The remote TV has that name already
+device living-room.remotes TV 2|TV has device number 2 already
+move living-room.remotes TV --position 3|The remote TV is at place 3 already
+CASES
+  cmp -s living-room.remotes before.remotes || fail "the file changed"
+  [ "$(date -r living-room.remotes +%Y)" = 2001 ] || fail "the file was written"
+}
+
 test_learn_again_replaces_the_commands_code() {
   echo "0000 006D 0000 0001 0010 0020" >queue.txt
   TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Receiver Mute
@@ -1124,7 +1356,7 @@ test_learn_again_replaces_the_commands_code() {
   expect_err "learn it again with --replace"
   TARVEX_SIM_LEARN_QUEUE=queue.txt irhost learn living-room.remotes Receiver Mute --replace
   expect_rc 0
-  expect_out "Learned Receiver Mute (38029 Hz, 1.3 ms repeating) and saved it to living-room.remotes"
+  expect_out "Learned Receiver Mute again (38029 Hz, 1.3 ms repeating) and saved it in living-room.remotes"
   grep -q "^Mute 0000 006D 0000 0001 0010 0020"$'\r'"$" living-room.remotes ||
     fail "Mute does not hold the code learned again"
   [ "$(grep -c "^Mute " living-room.remotes)" = 1 ] || fail "Mute is in the file more than once"

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,9 +81,11 @@ class LearnRemoteTest : public ::testing::Test {
     return rendered(encoded(Protocol::kRc5, device, f, toggle_ ^ 1));
   }
 
-  // Runs a session with these presses queued and these answers typed.
+  // Runs a session with these presses queued and these answers typed;
+  // `before` (where given) runs before each answer is read, with its index.
   SessionOutcome session(const std::vector<std::string>& presses,
-                         const std::vector<std::string>& typed) {
+                         const std::vector<std::string>& typed,
+                         const std::function<void(size_t)>& before = nullptr) {
     std::string queue;
     for (const std::string& p : presses) queue += p + "\n";
     writeFile(queue_, queue);
@@ -93,7 +96,9 @@ class LearnRemoteTest : public ::testing::Test {
     options.file = file_;
     options.remote = "Television";
     options.keys = "tv";
+    size_t asked = 0;
     SessionOutcome outcome = learnRemote(&plugin, options, [&](std::string* line) {
+      if (before) before(asked++);
       if (answers.empty()) return false;
       *line = answers.front();
       answers.pop_front();
@@ -245,6 +250,39 @@ TEST_F(LearnRemoteTest, QuestionsAnsweredKeepSkipAgainOrStop) {
   EXPECT_EQ(outcome.keys[4].kind, KeyOutcome::kNotReached);
   StoredRemotes model = readStoredRemotes(readFile(file_));
   EXPECT_EQ(namesIn(television(model)), (std::vector<std::string>{"Power", "1", "3"}));
+}
+
+// A host application saves the file between two keys (it takes no lock):
+// each key goes into the file as it is then, next to what the host saved;
+// and where the file has become another system's file by the next key,
+// that key is not saved, and the file is left as that program left it.
+TEST_F(LearnRemoteTest, KeysGoIntoTheFileAsAHostLeftItBetweenThem) {
+  std::string flipper = "Filetype: IR signals file\nVersion: 1\n";
+  std::vector<std::string> presses = {press(0), press(0), press(1), press(2)};
+  StoredRemotes keptDen;
+  SessionOutcome outcome = session(presses, {"", "", ""}, [&](size_t answer) {
+    if (answer == 1) {
+      StoredRemotes model = readStoredRemotes(readFile(file_));
+      StoredRemote& den = model.remotes.emplace_back();
+      den.name = "Den";
+      StoredCommand& on = den.commands.emplace_back();
+      on.name = "On";
+      on.codes.push_back("0000 006D 0000 0001 0010 0020");
+      writeFile(file_, writeStoredRemotes(model));
+    }
+    if (answer == 2) {
+      keptDen = readStoredRemotes(readFile(file_));
+      writeFile(file_, flipper);
+    }
+  });
+  // Key 2 went into the file with the host's remote, which stays the last.
+  EXPECT_EQ(namesIn(television(keptDen)), (std::vector<std::string>{"Power", "1"}));
+  ASSERT_FALSE(keptDen.remotes.empty());
+  EXPECT_EQ(keptDen.remotes.back().name, "Den");
+  EXPECT_EQ(outcome.code, kExitFile);
+  EXPECT_EQ(outcome.keys[1].kind, KeyOutcome::kLearned);
+  EXPECT_EQ(outcome.keys[2].kind, KeyOutcome::kNotReached);
+  EXPECT_EQ(readFile(file_), flipper);
 }
 
 // Each press after the first sends the toggle flipped, as the remote

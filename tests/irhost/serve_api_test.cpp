@@ -11,6 +11,7 @@
 
 #include <boost/asio.hpp>
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -21,7 +22,9 @@
 #include "files/file_change.h"
 #include "files/file_edits.h"
 #include "os/host_os.h"
+#include "plugin/session.h"
 #include "transfer/name_rules.h"
+#include "irsignal/pronto.h"
 #include "serve/code_view.h"
 #include "serve/http_server.h"
 #include "serve/serve_os.h"
@@ -233,6 +236,31 @@ TEST_F(ServeApiTest, ReadingRoutesShowTheFileAsThePluginReadsIt) {
   EXPECT_THAT(check["summary"].get<std::string>(), HasSubstr("every line comes back as written"));
 }
 
+// The page reads a code as list, learn and decode read it: a capture with
+// a stray pulse before its frame, which decoding the whole would call
+// unknown, is named, with its fields over its bits after the pulse.
+TEST_F(ServeApiTest, ThePageNamesACaptureAsLearnNamesIt) {
+  irsignal::Signal nec;
+  ASSERT_TRUE(irsignal::encode({irsignal::Protocol::kNec1, {4, 251, 8}}, &nec));
+  irsignal::Signal capture;
+  capture.carrierHz = 38000;
+  capture.once = {400, 30000};
+  capture.once.insert(capture.once.end(), nec.once.begin(), nec.once.end());
+  std::string code;
+  ASSERT_TRUE(irsignal::signalToPronto(capture, &code));
+  writeFile(file_, "Den 0 0\r\nOn " + code + "\r\n\r\n");
+  json row = bodyOf(ask(get("/api/commands?remote=0")));
+  EXPECT_THAT(row["commands"][0]["codes"][0]["protocol"].get<std::string>(),
+              HasSubstr("NEC1 D=4 S=251 F=8"));
+  json view = bodyOf(ask(get("/api/code?remote=0&command=0")));
+  EXPECT_TRUE(view["known"].get<bool>());
+  EXPECT_EQ(view["message"], "NEC1 D=4 S=251 F=8");
+  EXPECT_THAT(view["decode"].get<std::string>(), HasSubstr("a stray pulse set aside"));
+  ASSERT_EQ(view["fields"].size(), 3u);
+  EXPECT_EQ(view["fields"][0]["label"], "D=4");
+  EXPECT_EQ(view["fields"][0]["first"], 4);  // after the pulse and the lead-in
+}
+
 TEST_F(ServeApiTest, TheWholeFileIsStreamedALineAnObject) {
   HttpResponse response = ask(get("/api/all"));
   ASSERT_TRUE(response.stream);
@@ -256,31 +284,47 @@ TEST_F(ServeApiTest, TheWholeFileIsStreamedALineAnObject) {
   EXPECT_EQ(lines.back()["remote"], 2);
 }
 
+// Each edit is saved as the model says, and says what the command of the
+// same name says.
 TEST_F(ServeApiTest, EachEditIsSavedThroughThePluginAsTheModelSays) {
   struct Case {
     const char* what;
     const char* route;
     json body;
     std::function<void(StoredRemotes*)> edit;
+    const char* said;
   };
   const std::vector<Case> cases = {
       {"rename a command", "/api/rename", {{"remote", 1}, {"command", 2}, {"name", "Hold"}},
-       [](StoredRemotes* m) { m->remotes[1].commands[2].name = "Hold"; }},
+       [](StoredRemotes* m) { m->remotes[1].commands[2].name = "Hold"; },
+       "Renamed the command Pause of Player to Hold"},
       {"rename a remote", "/api/rename", {{"remote", 2}, {"name", "Telly"}},
-       [](StoredRemotes* m) { m->remotes[2].name = "Telly"; }},
+       [](StoredRemotes* m) { m->remotes[2].name = "Telly"; }, "Renamed the remote TV to Telly"},
       {"delete a command", "/api/delete", {{"remote", 0}, {"command", 4}},
-       [](StoredRemotes* m) { m->remotes[0].commands.erase(m->remotes[0].commands.begin() + 4); }},
+       [](StoredRemotes* m) { m->remotes[0].commands.erase(m->remotes[0].commands.begin() + 4); },
+       "Deleted the command WatchTV of Receiver"},
       {"delete a remote", "/api/delete", {{"remote", 1}},
-       [](StoredRemotes* m) { m->remotes.erase(m->remotes.begin() + 1); }},
+       [](StoredRemotes* m) { m->remotes.erase(m->remotes.begin() + 1); },
+       "Deleted the remote Player and its 4 commands"},
       {"move a command", "/api/move", {{"remote", 0}, {"command", 3}, {"to", 1}},
        [](StoredRemotes* m) {
          m->remotes[1].commands.push_back(m->remotes[0].commands[3]);
          m->remotes[0].commands.erase(m->remotes[0].commands.begin() + 3);
-       }},
+       },
+       "Moved the command Mute of Receiver to Player"},
+      {"move a command within its remote", "/api/move",
+       {{"remote", 0}, {"command", 3}, {"to", 0}, {"position", 0}},
+       [](StoredRemotes* m) {
+         std::rotate(m->remotes[0].commands.begin(), m->remotes[0].commands.begin() + 3,
+                     m->remotes[0].commands.begin() + 4);
+       },
+       "Moved the command Mute of Receiver to place 1"},
       {"move a remote", "/api/move", {{"remote", 0}, {"position", 1}},
-       [](StoredRemotes* m) { std::swap(m->remotes[0], m->remotes[1]); }},
+       [](StoredRemotes* m) { std::swap(m->remotes[0], m->remotes[1]); },
+       "Moved the remote Receiver to place 2"},
       {"set a device number", "/api/device", {{"remote", 1}, {"device", 2}},
-       [](StoredRemotes* m) { m->remotes[1].device = 2; }},
+       [](StoredRemotes* m) { m->remotes[1].device = 2; },
+       "Player sends through Tarvex-2 (device number 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -291,7 +335,43 @@ TEST_F(ServeApiTest, EachEditIsSavedThroughThePluginAsTheModelSays) {
     HttpResponse response = ask(post(c.route, body));
     EXPECT_EQ(response.status, 200) << response.body;
     EXPECT_EQ(readFile(file_), expected);
+    EXPECT_EQ(bodyOf(response)["said"], std::string(c.said) + " in living-room.remotes");
   }
+}
+
+// An edit that leaves the file as it was says so, and nothing is saved: a
+// command "moved" to the remote it is in, a name given its own name, a
+// device number the remote has.
+TEST_F(ServeApiTest, AnEditThatChangesNothingSaysSoAndSavesNothing) {
+  struct Case {
+    const char* route;
+    json body;
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"/api/move", {{"remote", 1}, {"command", 0}, {"to", 1}},
+       "The command Power is in Player already"},
+      {"/api/rename", {{"remote", 2}, {"name", "TV"}}, "The remote TV has that name already"},
+      {"/api/device", {{"remote", 2}, {"device", 2}}, "TV has device number 2 already"},
+  };
+  std::string before = readFile(file_);
+  host::PathState state;
+  std::string reason;
+  ASSERT_TRUE(host::pathState(file_, &state, &reason));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.route);
+    json body = c.body;
+    body["version"] = version();
+    HttpResponse response = ask(post(c.route, body));
+    EXPECT_EQ(response.status, 200) << response.body;
+    EXPECT_FALSE(bodyOf(response)["changed"].get<bool>());
+    EXPECT_EQ(bodyOf(response)["said"],
+              std::string(c.said) + ": nothing changed in living-room.remotes");
+  }
+  host::PathState after;
+  ASSERT_TRUE(host::pathState(file_, &after, &reason));
+  EXPECT_EQ(readFile(file_), before);
+  EXPECT_EQ(after.modified, state.modified);
 }
 
 TEST_F(ServeApiTest, ChangesAreRefusedWhenTheFileIsNotWhatThePageShowed) {
@@ -391,18 +471,23 @@ class RacingPlugin : public ServePlugin {
  public:
   explicit RacingPlugin(std::function<void()> edit) : edit_(std::move(edit)) {}
   PlayReport play(const std::string& file, const std::string& remote, const std::string& command,
-                  int32_t repeats) override {
-    return plugin().play(file, remote, command, repeats);
+                  int32_t repeats, int32_t press) override {
+    return plugin().play(file, remote, command, repeats, press);
   }
   PluginOutcome startLearn(const std::string& command, std::string* error) override {
     return plugin().startLearn(command, error);
   }
   LearnState learnState() override { return plugin().learnState(); }
   void clearLearn() override { plugin().clearLearn(); }
-  PluginOutcome save(const std::string& file, const ChangeBase& base, const StoredRemotes& changed,
+  PluginOutcome save(const std::string& file, const ChangeBase& base, const NewFile& made,
                      std::string* error) override {
     edit_();
-    return plugin().save(file, base, changed, error);
+    return plugin().save(file, base, made, error);
+  }
+  PluginOutcome saveLearned(const std::string& file, const LearnedPlace& place,
+                            const std::string& code, bool force, const FileKind* as,
+                            bool* newRemote, std::string* error) override {
+    return plugin().saveLearned(file, place, code, force, as, newRemote, error);
   }
 
  private:
@@ -544,6 +629,93 @@ TEST_F(ServeApiTest, ALearnKeepsThePluginBusyAndIsSavedOnlyWhenKept) {
   EXPECT_EQ(kept.status, 200) << kept.body;
   EXPECT_EQ(readFile(file_), expected);
   EXPECT_EQ(ask(post("/api/learn/keep", json::object())).status, 409);  // kept once
+}
+
+// The air conditioner's form: a setting made into its code (from the
+// family's starting state, or from a press's bytes, whose other settings it
+// keeps), sent in the place of a command, and saved as one whose view and
+// list row tell its settings.
+TEST_F(ServeApiTest, AnAirConditionersSettingIsMadeSentAndSavedAsItsCode) {
+  json families = bodyOf(ask(get("/api/aircon/families")))["families"];
+  auto gree = std::find_if(families.begin(), families.end(),
+                           [](const json& f) { return f["name"] == "Gree"; });
+  ASSERT_NE(gree, families.end());
+  json temp = (*gree)["settings"][2];
+  EXPECT_EQ(temp["name"], "temp");
+  EXPECT_EQ(temp["lo"], 16);
+  EXPECT_EQ(temp["hi"], 30);
+  EXPECT_EQ((*gree)["settings"][0]["words"], json({"off", "on"}));
+
+  auto settingOf = [](const json& made, const std::string& name) {
+    for (const json& pair : made["settings"]) {
+      if (pair[0] == name) return pair[1].get<std::string>();
+    }
+    return std::string("(none)");
+  };
+  json made = bodyOf(ask(post("/api/aircon/encode", {{"family", "gree"},
+                                                     {"settings", "power=on mode=heat temp=23"}})));
+  ASSERT_EQ(made["family"], "Gree") << made.dump();
+  EXPECT_EQ(settingOf(made, "temp"), "23");
+  EXPECT_EQ(made["code"]["airCon"]["bytes"], made["bytes"]) << "its code reads back as itself";
+  EXPECT_EQ(made["code"]["known"], true);
+  EXPECT_THAT(made["code"]["message"].get<std::string>(), HasSubstr("Gree power=on mode=heat"));
+  // From the press's bytes: what is not asked for stays as the press had it.
+  json warmer = bodyOf(ask(post("/api/aircon/encode", {{"family", "Gree"},
+                                                       {"settings", "temp=25"},
+                                                       {"base", made["bytes"]}})));
+  EXPECT_EQ(settingOf(warmer, "mode"), "heat");
+  EXPECT_EQ(settingOf(warmer, "temp"), "25");
+
+  struct Refused {
+    json body;
+    const char* says;
+  };
+  for (const Refused& r : std::vector<Refused>{
+           {{{"family", "Nosuch"}, {"settings", ""}}, "no air conditioner family"},
+           {{{"family", "Gree"}, {"settings", "temp=99"}}, "16..30"},
+           {{{"family", "Gree"}, {"settings", "warm"}}, "Gree takes power"},
+           {{{"family", "Gree"}, {"settings", ""}, {"base", "6C 0Z"}}, "\"base\""},
+           {{{"settings", ""}}, "\"family\""},
+       }) {
+    SCOPED_TRACE(r.body.dump());
+    HttpResponse response = ask(post("/api/aircon/encode", r.body));
+    EXPECT_EQ(response.status, 400);
+    EXPECT_THAT(bodyOf(response)["error"].get<std::string>(), HasSubstr(r.says));
+  }
+
+  std::string before = readFile(file_);
+  json asked = {{"family", "Gree"}, {"settings", "power=on mode=heat temp=23"}};
+  json play = asked;
+  play["version"] = version();
+  play["remote"] = 2;
+  HttpResponse sent = ask(post("/api/aircon/play", play));
+  EXPECT_EQ(sent.status, 200) << sent.body;
+  EXPECT_THAT(bodyOf(sent)["said"].get<std::string>(),
+              HasSubstr("Sent the setting Gree power=on mode=heat temp=23"));
+  EXPECT_THAT(bodyOf(sent)["said"].get<std::string>(), HasSubstr("through Tarvex-2"));
+  EXPECT_EQ(readFile(file_), before) << "a send changes nothing";
+
+  json save = asked;
+  save["version"] = version();
+  save["remote"] = "Bedroom";
+  save["name"] = "Heat23";
+  std::string code = made["code"]["text"];
+  std::string expected = savedAfter([&](StoredRemotes* m) {
+    std::string error;
+    EditResult result;
+    ASSERT_TRUE(putLearnedCode(m, "Bedroom", "Heat23", code, false, &result, &error)) << error;
+  });
+  HttpResponse saved = ask(post("/api/aircon/save", save));
+  ASSERT_EQ(saved.status, 200) << saved.body;
+  EXPECT_EQ(readFile(file_), expected);
+  save["version"] = version();
+  EXPECT_EQ(ask(post("/api/aircon/save", save)).status, 400) << "it is there now";
+  // The new remote comes before the file's last block.
+  json shown = bodyOf(ask(get("/api/code?remote=2&command=0")));
+  EXPECT_EQ(shown["commandName"], "Heat23");
+  EXPECT_EQ(settingOf(shown["airCon"], "temp"), "23");
+  json row = bodyOf(ask(get("/api/commands?remote=2")))["commands"][0]["codes"][0];
+  EXPECT_THAT(row["protocol"].get<std::string>(), HasSubstr("Gree power=on mode=heat temp=23"));
 }
 
 // Sends `request` to the server at `port` and reads the answer to the end
@@ -858,14 +1030,15 @@ TEST(NameRule, HoldsForEveryByteAgainstASaveAndALoad) {
     writeFile(path, writeStoredRemotes(model));
     std::string name = std::string("A") + static_cast<char>(byte) + "B";
     std::string error;
-    bool commandTaken = renameCommand(&model, 0, 0, name, &error);
-    bool remoteTaken = renameRemote(&model, 0, name, &error);
+    EditResult result;
+    bool commandTaken = renameCommand(&model, 0, 0, name, &result, &error);
+    bool remoteTaken = renameRemote(&model, 0, name, &result, &error);
     EXPECT_EQ(commandTaken, remoteTaken);
     if (!commandTaken) continue;
     std::string bytes;
     ChangeBase base;
     ASSERT_TRUE(readChangeBase(path, &bytes, &base, &error));
-    ASSERT_TRUE(saveChangedRemotes(&session, path, base, model, &error)) << error;
+    ASSERT_TRUE(saveChangedRemotes(&session, path, base, newFileOf(model), &error)) << error;
     StoredRemotes back = readStoredRemotes(readFile(path));
     ASSERT_EQ(back.remotes.size(), 1u);
     EXPECT_EQ(back.remotes[0].name, name);
@@ -876,6 +1049,53 @@ TEST(NameRule, HoldsForEveryByteAgainstASaveAndALoad) {
   // command, in any letter case, as the file would read it as a setting.
   for (const char* keyword : {"DeviceNumber", "repeatcount", "REPEATCOUNTER"}) {
     EXPECT_NE(commandNameProblem(keyword), "") << keyword;
+  }
+}
+
+// The one change of a remote file, when a host application (which takes no
+// lock) saves the file between irhost's read and its save: the change is
+// made again from what the file holds then, and the other program's save
+// is kept; a file that keeps changing is left to the other program.
+TEST(ChangeRemoteFile, MakesTheChangeAgainFromWhatAnotherProgramSavedMeanwhile) {
+  TempFolder folder;
+  std::string path = folder.file("den.remotes");
+  const std::string code = "0000 006D 0000 0001 0010 0020";
+  writeFile(path, "Den 0 0\r\nOn " + code + "\r\n\r\n");
+  simulatorSettings();
+  PluginSession session(GlobalOptions{});
+  ASSERT_TRUE(session.open());
+  for (int writes : {1, kChangeAttempts}) {
+    SCOPED_TRACE(std::to_string(writes) + " saves by another program");
+    writeFile(path, "Den 0 0\r\nOn " + code + "\r\n\r\n");
+    std::string theirs;
+    ChangeReport report;
+    ChangeOutcome outcome = changeRemoteFile(
+        &session, path,
+        [&](const FileNow& now, NewFile* made) {
+          StoredRemotes model = readStoredRemotes(now.bytes);
+          if (now.attempt < writes) {
+            // Another program's save, after irhost read the file.
+            theirs = std::string(now.bytes) + "Shed" + std::to_string(now.attempt) + " 0 0\r\n\r\n";
+            writeFile(path, theirs);
+          }
+          EditResult result;
+          std::string error;
+          EXPECT_TRUE(renameRemote(&model, 0, "Study", &result, &error)) << error;
+          *made = newFileOf(model);
+          return true;
+        },
+        &report);
+    if (writes < kChangeAttempts) {
+      ASSERT_EQ(outcome, ChangeOutcome::kSaved) << report.error;
+      StoredRemotes expected = readStoredRemotes(theirs);
+      expected.remotes[0].name = "Study";
+      EXPECT_EQ(readFile(path), writeStoredRemotes(expected));
+      EXPECT_THAT(report.notes, ElementsAre(HasSubstr("changed while the change was made")));
+    } else {
+      EXPECT_EQ(outcome, ChangeOutcome::kFailed);
+      EXPECT_THAT(report.error, HasSubstr("keeps changing while the change is made"));
+      EXPECT_EQ(readFile(path), theirs);
+    }
   }
 }
 

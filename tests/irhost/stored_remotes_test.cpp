@@ -129,6 +129,28 @@ TEST(StoredRemotes, GiveEveryRemoteOfANameTheLastSuchBlocksDeviceNumber) {
   EXPECT_EQ(model.openedDevice(), 3u);
 }
 
+// The index of names that keeps large files linear: more names than it
+// was made for, each found with its number, a second of a name kept out.
+TEST(NameIndex, FindsEveryNameItWasGivenWhenItGrowsPastItsSize) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 1000; ++i) names.push_back("R" + std::to_string(i));
+  NameIndex index(10);
+  bool added = false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(index.enter(names[i], static_cast<uint32_t>(i), &added), i);
+    EXPECT_TRUE(added) << names[i];
+  }
+  EXPECT_EQ(index.enter(names[7], 99, &added), 7u);
+  EXPECT_FALSE(added);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const uint32_t* found = index.find(names[i]);
+    ASSERT_NE(found, nullptr) << names[i];
+    EXPECT_EQ(*found, i);
+  }
+  EXPECT_EQ(index.find("R1000"), nullptr);
+  EXPECT_EQ(index.find(""), nullptr);
+}
+
 TEST(StoredRemotes, ReadAMissingFileAsAnError) {
   StoredRemotes model;
   std::string error;

@@ -1,6 +1,7 @@
 // Reading users' files: the read-back of a save compared a piece at a
 // time, which must agree with a whole read compared at once; a file that
-// another program's save has moved aside for a moment.
+// another program's save has moved aside for a moment; the look at how a
+// save would go, which must never touch the file it looks at.
 #include "files/user_files.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "os/host_os.h"
 #include "support/test_files.h"
 
 namespace {
@@ -83,6 +85,45 @@ TEST(ReadUserFile, WaitsForAKnownFileThatASaveMovedAsideForAMoment) {
   std::string missing = folder.file("missing.remotes");
   EXPECT_FALSE(readUserFile(missing, &bytes, &error));
   EXPECT_EQ(error, missing + ": no such file");
+}
+
+// The look before a save changes nothing: the file keeps its bytes and
+// its time, and the scratch file made beside it is gone again.
+TEST(FindSaveRoute, LooksWithoutTouchingTheFileAndLeavesNothingBehind) {
+  TempFolder folder;
+  std::string path = folder.file("lr.remotes");
+  writeFile(path, "Fan 0 0\r\n");
+  host::PathState before;
+  std::string reason;
+  ASSERT_TRUE(host::pathState(path, &before, &reason)) << reason;
+  std::string why;
+  EXPECT_EQ(findSaveRoute(path, 1 << 20, &why), SaveRoute::kReplace) << why;
+  EXPECT_EQ(findSaveRoute(folder.file("new.remotes"), 100, &why), SaveRoute::kReplace) << why;
+  host::PathState after;
+  ASSERT_TRUE(host::pathState(path, &after, &reason)) << reason;
+  EXPECT_EQ(readFile(path), "Fan 0 0\r\n");
+  EXPECT_EQ(after.modified, before.modified);
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"lr.remotes"});
+}
+
+// On Windows a program that has the file open without letting it be
+// replaced is named as the cause, rather than a guess.
+TEST(FindSaveRoute, NamesAFileThatAnotherProgramHoldsOpen) {
+#ifndef _WIN32
+  GTEST_SKIP() << "an open file keeps no one else from replacing it on POSIX";
+#else
+  TempFolder folder;
+  std::string path = folder.file("lr.remotes");
+  writeFile(path, "Fan 0 0\r\n");
+  host::OutputFile holder;  // open for writing, sharing reads alone
+  std::string reason;
+  ASSERT_TRUE(holder.openExisting(path, &reason)) << reason;
+  std::string why;
+  EXPECT_EQ(findSaveRoute(path, 100, &why), SaveRoute::kFails);
+  EXPECT_EQ(why.rfind("another program holds " + path + " open", 0), 0u) << why;
+  holder.close(&reason);
+  EXPECT_EQ(readFile(path), "Fan 0 0\r\n");
+#endif
 }
 
 }  // namespace

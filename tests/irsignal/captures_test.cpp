@@ -47,10 +47,12 @@ const Message kNec{Protocol::kNec1, params(4, 251, 8)};
 const Message kNecOther{Protocol::kNec1, params(4, 251, 9)};
 const Message kNecx{Protocol::kNecx2, params(129, 129, 18)};
 const Message kDish{Protocol::kDish, params(12, 5, 23)};
+const Message kMilesTag{Protocol::kMilesTag2Shot, params(12, 0, 4)};
 
 TEST(CaptureReading, NamesWhatDecodeAloneRefuses) {
   Signal nec = encoded(kNec);
   Signal necx = encoded(kNecx);
+  Signal milesTag = encoded(kMilesTag);
   Durations ditto = nec.repeat;
   struct Case {
     const char* what;
@@ -68,6 +70,10 @@ TEST(CaptureReading, NamesWhatDecodeAloneRefuses) {
        kNec, 2, false, 0},
       // A capture that stops 4.4 ms after the last mark.
       {"a cut lead-out", capture(38000, {lastSpace(nec.once, 4400)}), kNec, 0, true, 0},
+      // A frame whose last bit's space runs on into the gap, cut after that
+      // space: its symbols are also Epson's, which ends on a mark of its own.
+      {"a lead-out cut with the last bit's space", capture(38000, {lastSpace(milesTag.once, 600)}),
+       kMilesTag, 0, true, 0},
       {"a 25 us glitch after the frame", capture(38000, {nec.once, {25, 60000}}), kNec, 0, false,
        1},
       {"a stray pulse before the frame", capture(38000, {{400, 30000}, nec.once}), kNec, 0, false,

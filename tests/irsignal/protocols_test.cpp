@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -33,6 +34,7 @@ using irsignal::Protocol;
 using irsignal::Signal;
 using irsignal_test::HandCase;
 using irsignal_test::params;
+using irsignal_test::withMore;
 
 // The rows whose messages another row claims when both render them alike,
 // by its preference or because the first leaves them to it: the -f16 forms
@@ -46,7 +48,9 @@ using irsignal_test::params;
 // Pioneer-2Part Pioneer those of two equal parts; Audiovox Proton the
 // frames whose gaps Proton's period allows (one frame, but for the gap),
 // as the Nokia forms RC-MM theirs; Lutron Multibrackets the few messages
-// whose marks and spaces of whole units of 2.3 ms are also of 5 ms.
+// whose marks and spaces of whole units of 2.3 ms are also of 5 ms, Epson
+// MilesTag2-Shot those of MilesTag2's symbols alone, Anthem NEC2 those
+// whose three frames NEC2's period and complement allow.
 bool leaves(Protocol from, Protocol to) {
   using P = Protocol;
   static const std::map<P, std::set<P>> kLeaves = {
@@ -62,6 +66,8 @@ bool leaves(Protocol from, Protocol to) {
       {P::kNokia12, {P::kRcMm12}},
       {P::kNokia32, {P::kRcMm32}},
       {P::kLutron, {P::kMultibrackets}},
+      {P::kEpson, {P::kMilesTag2Shot}},
+      {P::kAnthem, {P::kNec2}},
       {P::kKaseikyo,
        {P::kPanasonic, P::kFujitsu, P::kTeacK, P::kMitsubishiK, P::kDenonK, P::kJvc48,
         P::kSharpDvd}},
@@ -234,6 +240,28 @@ TEST(ProtocolTable, ReadsIrpAsWritten) {
     EXPECT_FALSE(irsignal::irp::parse(text, &parsed, &error));
     EXPECT_NE(error, "");
   }
+  // Nesting, the top stream counted: 32 levels of parentheses, unary
+  // operators, streams or variations read, 33 do not, and thousands do not
+  // run the reader off its stack.
+  auto times = [](const char* text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  const std::function<std::string(int)> kinds[] = {
+      [&](int n) { return "(" + times("(", n - 1) + "F" + times(")", n - 1) + ":8)"; },
+      [&](int n) { return "((" + times("-", n - 2) + "F):8)"; },
+      [&](int n) { return times("(", n) + times(")", n); },
+      [&](int n) { return "(" + times("[", n - 1) + "1" + times("]", n - 1) + ")"; },
+  };
+  for (const auto& kind : kinds) {
+    const std::string head = "{38k,564}<1,-1|1,-3>", tail = "[F:0..255]";
+    SCOPED_TRACE(kind(3));
+    EXPECT_TRUE(irsignal::irp::parse(head + kind(32) + tail, &parsed, &error)) << error;
+    EXPECT_FALSE(irsignal::irp::parse(head + kind(33) + tail, &parsed, &error));
+    EXPECT_NE(error.find("more than 32 levels"), std::string::npos) << error;
+    EXPECT_FALSE(irsignal::irp::parse(head + kind(5000) + tail, &parsed, &error));
+  }
 }
 
 // Every message of `protocol` when there are at most 2^14 and `all`, else
@@ -291,6 +319,51 @@ TEST(ProtocolDecode, GivesBackEveryEncodedMessage) {
         ASSERT_TRUE(decoded.onceIsFrame && decoded.repeatIsRepeatFrame);
       }
     }
+  }
+}
+
+// Where a row leaves a message to another that reads its frames alike, a
+// signal that is exactly the first row's rendering is still its message
+// when the rows' units differ (what another tool's encoder or irhost's own
+// made), and a capture of it off by a few per cent is the other's; a lone
+// frame of a row sent once is the frame of the row it is left to, whose
+// repeat frames it lacks.
+TEST(ProtocolDecode, NamesARowsOwnRenderingWhereAnotherRowReadsItsFramesAlike) {
+  struct Case {
+    Message sent;
+    uint32_t stretchPercent;  // every duration made this much longer
+    Message named;
+    bool repeatIsRepeatFrame;
+  };
+  const Message epson{Protocol::kEpson, withMore(params(170, 138, 0), 40, 0, 2)};
+  const Message milesTag{Protocol::kMilesTag2Shot, params(12, 0, 4)};
+  const Message anthem{Protocol::kAnthem, withMore(params(255, 255, 62), 3)};
+  const Message nec2{Protocol::kNec2, params(255, 255, 251)};
+  const Message lutron{Protocol::kLutron, withMore(params(0, 0, 0), 0)};
+  const Case cases[] = {
+      {epson, 0, epson, true},
+      {milesTag, 0, milesTag, true},
+      {epson, 3, milesTag, true},
+      {anthem, 0, anthem, true},
+      {nec2, 0, nec2, true},
+      {lutron, 0, lutron, true},
+      {{Protocol::kNecxF16, params(10, 4, 255, 0, 0)},
+       0,
+       {Protocol::kNecx2, params(10, 4, 255)},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(irsignal::describe(c.sent) + " stretched by " + std::to_string(c.stretchPercent) +
+                 " %");
+    Signal signal;
+    ASSERT_TRUE(irsignal::encode(c.sent, &signal));
+    for (Durations* part : {&signal.once, &signal.repeat}) {
+      for (uint32_t& d : *part) d += d * c.stretchPercent / 100;
+    }
+    Decoded decoded = irsignal::decode(signal);
+    EXPECT_EQ(decoded.message, c.named);
+    EXPECT_TRUE(decoded.onceIsFrame);
+    EXPECT_EQ(decoded.repeatIsRepeatFrame, c.repeatIsRepeatFrame);
   }
 }
 
@@ -606,7 +679,8 @@ bool sameAnswer(const Decoded& a, const Decoded& b) {
 // the same signal, or a pair taken out; the once part and the repeat part,
 // and the two run together as one capture that ends in a space of 100 ms.
 // And captures of whole multiples of a message's shortest duration (its
-// unit, or near it), which a walk in units reads far into.
+// unit, or near it), which a walk in units reads far into, and of long
+// runs of it, in which such a walk meets whole frames within one duration.
 std::vector<Signal> nearMisses() {
   std::mt19937 random(11);
   std::vector<Signal> out;
@@ -659,8 +733,43 @@ std::vector<Signal> nearMisses() {
       units.once.back() = 100000;
       out.push_back(units);
     }
+    for (int k = 0; k < 4; ++k) {
+      Signal runs = message;
+      uint32_t run = static_cast<uint32_t>(unit * (100 + random() % 400));
+      runs.once.insert(runs.once.begin(), {run, unit});
+      runs.repeat.assign(2 * (1 + random() % 3), 0);
+      for (uint32_t& d : runs.repeat) d = static_cast<uint32_t>(unit * (50 + random() % 500));
+      out.push_back(runs);
+    }
   }
   return out;
+}
+
+// A frame of a protocol read in units can lie within one duration (Lutron's,
+// of one-unit bits and no gap): durations as long as a lircd.conf can give
+// are read as quickly as short ones, and come to the answer a walk of each
+// such frame comes to.
+TEST(ProtocolDecode, ReadsTheLongestDurationsAsShortOnes) {
+  Signal longest;
+  longest.carrierHz = 40000;
+  longest.once.assign(2000, 0x7FFFFFFF);
+  longest.repeat.assign(2000, 0x7FFFFFFF);
+  Decoded decoded = irsignal::decode(longest);
+  EXPECT_EQ(decoded.message.protocol, Protocol::kUnknown);
+  EXPECT_FALSE(irsignal::readSignal(longest).named());
+  // A mark of seconds after a frame of one-unit bits is read alike with and
+  // without the shortcuts.
+  Signal lutron;
+  Message all{Protocol::kLutron, irsignal_test::withMore(params(0, 0, 0), 0xFFFFFF)};
+  ASSERT_TRUE(irsignal::encode(all, &lutron));
+  lutron.once.push_back(2300 * 5000);
+  lutron.once.push_back(2300 * 4);
+  Decoded fast = irsignal::decodeAs(Protocol::kLutron, lutron);
+  irsignal::setFastPathsForTesting(false);
+  Decoded slow = irsignal::decodeAs(Protocol::kLutron, lutron);
+  irsignal::setFastPathsForTesting(true);
+  EXPECT_TRUE(sameAnswer(fast, slow)) << irsignal::describe(fast.message) << " and "
+                                      << irsignal::describe(slow.message);
 }
 
 // The shortcuts only save time: without them the damaged codes, codes a

@@ -92,7 +92,7 @@ TEST(LineReader, BufferThatCannotGrowReportsNoMemoryAndHoldsNothing) {
   OsFake os;
   TempFolder folder;
   std::string path = folder.file("lines.txt");
-  writeFile(path, std::string(200000, 'x') + "\n");
+  writeFile(path, std::string(200000, 'x').append("\n"));
   OsOpenError error;
   void* file = osFileOpenRead(path.c_str(), &error);
   {

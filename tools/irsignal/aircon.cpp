@@ -87,6 +87,7 @@ struct Facts {
 };
 
 size_t leastDurations(const Family& f);
+size_t bitDurations(const Timing& t, size_t bits);
 
 // The families' facts, in the order of aircon::families().
 const std::vector<Facts>& allFacts() {
@@ -145,6 +146,11 @@ bool near(uint32_t actual, uint32_t nominal, uint32_t percent) {
 
 uint32_t footerOf(const Timing& t) { return t.footerMark != 0 ? t.footerMark : t.bitMark; }
 
+// The mark that closes a section: its own, or the timing's.
+uint32_t footerOf(const Timing& t, const Section& s) {
+  return s.footerMark != 0 ? s.footerMark : footerOf(t);
+}
+
 // A bit's mark: within ±35 % of the family's, or ±150 µs.
 bool nearMark(uint32_t actual, uint32_t nominal) {
   uint32_t tolerance = std::max<uint32_t>(nominal * 35 / 100, 150);
@@ -158,6 +164,12 @@ struct Scratch {
   bool sent[256];
 };
 
+// Whether a mark is one a bit of the family may open with.
+bool isBitMark(const Timing& t, uint32_t mark) {
+  return t.oneMark != 0 ? nearMark(mark, t.oneMark) || nearMark(mark, t.zeroMark)
+                        : nearMark(mark, t.bitMark);
+}
+
 // Reads `count` pulse-distance bits from `*i` into `bits`; false at the
 // first pair that is no bit. A space is the long one from halfway between
 // the two to half as long again as the long one, the short one from half
@@ -167,6 +179,49 @@ struct Scratch {
 // and the checksum stand guard.
 bool readBits(const Timing& t, const uint32_t* d, size_t n, size_t* i, size_t count,
               std::vector<uint8_t>* bits) {
+  if (t.pairSpaces[0] != 0) {
+    // Two bits a space: the nearest of the four, within ±25 % of it or
+    // ±150 µs.
+    if (count % 2 != 0) return false;
+    for (size_t k = 0; k < count; k += 2) {
+      if (*i + 1 >= n || !nearMark(d[*i], t.bitMark)) return false;
+      uint32_t space = d[*i + 1];
+      auto off = [space](uint32_t nominal) {
+        return space > nominal ? space - nominal : nominal - space;
+      };
+      unsigned pair = 0;
+      for (unsigned v = 1; v < 4; ++v) {
+        if (off(t.pairSpaces[v]) < off(t.pairSpaces[pair])) pair = v;
+      }
+      uint32_t nominal = t.pairSpaces[pair];
+      uint32_t tolerance = std::max<uint32_t>(nominal / 4, 150);
+      if (space + tolerance < nominal || space > nominal + tolerance) return false;
+      bits->push_back(static_cast<uint8_t>(pair >> 1));
+      bits->push_back(static_cast<uint8_t>(pair & 1));
+      *i += 2;
+    }
+    return true;
+  }
+  if (t.oneMark != 0) {
+    // The bit is told by its mark: the long or the short one, each from half
+    // of it to half as long again, and a space no longer than the longest
+    // one by half.
+    bool oneLong = t.oneMark > t.zeroMark;
+    uint32_t longMark = oneLong ? t.oneMark : t.zeroMark;
+    uint32_t shortMark = oneLong ? t.zeroMark : t.oneMark;
+    uint32_t middle = (t.oneMark + t.zeroMark) / 2;
+    uint32_t longestSpace = std::max(t.oneSpace, t.zeroSpace);
+    for (size_t k = 0; k < count; ++k) {
+      if (*i + 1 >= n) return false;
+      uint32_t mark = d[*i];
+      bool isLong = mark >= middle;
+      if (isLong ? mark > longMark + longMark / 2 : mark < shortMark / 2) return false;
+      if (d[*i + 1] > longestSpace + longestSpace / 2 + 100) return false;
+      bits->push_back(isLong == oneLong ? 1 : 0);
+      *i += 2;
+    }
+    return true;
+  }
   if (*i + 2 * count > n) return false;
   // The long and the short space (most families' 1 is the long one).
   bool oneLong = t.oneSpace > t.zeroSpace;
@@ -295,8 +350,11 @@ bool readFamilyAt(const Family& f, const Bytes& opening, const uint32_t* d, size
   state->assign(f.length, 0);
   bool* sent = scratch->sent;
   std::fill(sent, sent + f.length, false);
-  if (t.leadMark != 0 && i + 1 < n && near(d[i], t.leadMark, 35) &&
-      near(d[i + 1], t.leadSpace, 35)) {
+  for (unsigned k = 0; k < std::max<unsigned>(t.leads, 1); ++k) {
+    if (t.leadMark == 0 || i + 1 >= n || !near(d[i], t.leadMark, 35) ||
+        !near(d[i + 1], t.leadSpace, 35)) {
+      break;
+    }
     i += 2;
   }
   std::vector<uint8_t>& bits = scratch->bits;
@@ -304,7 +362,7 @@ bool readFamilyAt(const Family& f, const Bytes& opening, const uint32_t* d, size
     bool copy = s.count != 0;
     for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) copy = copy && sent[b];
     bool header = s.header && t.headerMark != 0;
-    bool starts = i + 1 < n && (header ? near(d[i], t.headerMark, 35) : nearMark(d[i], t.bitMark));
+    bool starts = i + 1 < n && (header ? near(d[i], t.headerMark, 35) : isBitMark(t, d[i]));
     *end = i;
     if (copy && !starts) return true;  // the capture stops before a copy
     if (header) {
@@ -315,10 +373,13 @@ bool readFamilyAt(const Family& f, const Bytes& opening, const uint32_t* d, size
     size_t count = stateBits(s) + s.tailBits;
     // The closing mark first, where the section's bits would end: a
     // message of another length is left short of reading it.
-    if (i + 2 * count >= n || !nearMark(d[i + 2 * count], footerOf(t))) return false;
-    // The opening bytes the section holds first, then the rest.
+    size_t closing = i + bitDurations(t, count);
+    if (closing >= n || !nearMark(d[closing], footerOf(t, s))) return false;
+    // The opening bytes the section holds first, then the rest (all at
+    // once where a space tells two bits and the opening ends between them).
     size_t held = s.from < opening.size() ? std::min<size_t>(s.count, opening.size() - s.from) : 0;
     size_t heldBits = held == s.count ? stateBits(s) : held * 8;
+    if (t.pairSpaces[0] != 0 && heldBits % 2 != 0) heldBits = count;
     if (!readBits(t, d, n, &i, heldBits, &bits)) return false;
     for (size_t b = 0; b < held; ++b) {
       if (byteOf(t, &bits[b * 8], b + 1 == s.count ? s.lastBits : 8) != opening[s.from + b]) {
@@ -328,7 +389,7 @@ bool readFamilyAt(const Family& f, const Bytes& opening, const uint32_t* d, size
     if (!readBits(t, d, n, &i, count - heldBits, &bits)) return false;
     // The closing mark, then a gap or the capture's end; a second mark
     // where the family sends one.
-    if (i >= n || !nearMark(d[i], footerOf(t))) return false;
+    if (i >= n || !nearMark(d[i], footerOf(t, s))) return false;
     if (t.endMark != 0 && !s.endless) {
       if (i + 2 >= n || !near(d[i + 1], t.endSpace, 25) || !nearMark(d[i + 2], t.endMark)) {
         return false;
@@ -370,12 +431,26 @@ bool isFamilys(const Family& f, const Facts& facts, const Bytes& state, Scratch*
   return f.valid == nullptr || f.valid(state.data(), state.size());
 }
 
-// The least durations a family's sections take.
+// The least durations `bits` bits take: two a bit, or one where a space
+// tells two, or where a Manchester bit may be one duration (two halves of
+// two).
+size_t bitDurations(const Timing& t, size_t bits) {
+  return t.manchester || t.pairSpaces[0] != 0 ? bits : 2 * bits;
+}
+
+// The least durations a family's sections take: copies aside, as a capture
+// may stop before them.
 size_t leastDurations(const Family& f) {
   size_t least = 0;
+  std::vector<bool> sent(f.length, false);
   for (const Section& s : f.sections) {
-    // A Manchester bit may be one duration, or two halves of two.
-    least += (stateBits(s) + s.tailBits) * (f.timing.manchester ? 1 : 2) + 2;
+    bool copy = s.count != 0;
+    for (size_t b = s.from; b < size_t{s.from} + s.count && b < sent.size(); ++b) {
+      copy = copy && sent[b];
+      sent[b] = true;
+    }
+    if (copy) continue;
+    least += bitDurations(f.timing, stateBits(s) + s.tailBits) + 2;
   }
   return least;
 }
@@ -422,14 +497,22 @@ bool numericWords(const Field& field) {
   return !field.choices.empty();
 }
 
-// "auto|cool|dry", "16..30", "17..30" for a table of degrees ("off|16..30"
-// where a word stands beside the degrees), "on" for a setting of no bits.
-std::string takes(const Field& field) {
-  auto range = [](int32_t lo, int32_t hi) {
-    return lo == hi ? tenthsText(lo) : tenthsText(lo) + ".." + tenthsText(hi);
+// What a field takes: its words (each once, though several codes may say
+// it), and where its words are numbers or it is a number, the range.
+AirConSettingInfo infoOf(const Field& field) {
+  AirConSettingInfo info;
+  info.name = field.name;
+  auto addWord = [&](const char* word) {
+    if (std::find(info.words.begin(), info.words.end(), word) == info.words.end()) {
+      info.words.push_back(word);
+    }
   };
-  if (field.choices.empty()) return range(field.lo10, field.hi10);
-  std::string words;
+  if (field.choices.empty()) {
+    info.lo10 = field.lo10;
+    info.hi10 = field.hi10;
+    info.step10 = std::abs(field.step10);
+    return info;
+  }
   int32_t lo = INT32_MAX, hi = INT32_MIN;
   size_t numbers = 0;
   for (const aircon::Choice& c : field.choices) {
@@ -438,51 +521,90 @@ std::string takes(const Field& field) {
       lo = std::min(lo, v10);
       hi = std::max(hi, v10);
       ++numbers;
-    } else {
-      words += (words.empty() ? "" : "|") + std::string(c.word);
     }
   }
-  if (numbers < 2) {
-    std::string all;
-    for (const aircon::Choice& c : field.choices) all += (all.empty() ? "" : "|") + std::string(c.word);
-    return all;
+  // A table of degrees (Coolix's) is a range; a lone number a word.
+  for (const aircon::Choice& c : field.choices) {
+    int32_t v10;
+    if (numbers < 2 || !parseTenths(c.word, &v10)) addWord(c.word);
   }
-  return words.empty() ? range(lo, hi) : words + "|" + range(lo, hi);
+  if (numbers >= 2) {
+    info.lo10 = lo;
+    info.hi10 = hi;
+    info.step10 = 10;
+  }
+  return info;
 }
 
+// "auto|cool|dry", "16..30", "off|16..30", "on" for a setting of no bits.
+std::string takes(const AirConSettingInfo& info) {
+  std::string text;
+  for (const std::string& word : info.words) text += (text.empty() ? "" : "|") + word;
+  if (info.hi10 >= info.lo10) {
+    std::string range = info.lo10 == info.hi10 ? tenthsText(info.lo10)
+                                                : tenthsText(info.lo10) + ".." + tenthsText(info.hi10);
+    text += (text.empty() ? "" : "|") + range;
+  }
+  return text;
+}
+
+std::string takes(const Field& field) { return takes(infoOf(field)); }
+
 // What every description of the family called `name` takes, each setting
-// once (the first description's words for it).
-std::string helpOfName(const char* name) {
-  std::vector<std::string> names, parts;
-  auto add = [&](const std::string& key, const std::string& part) {
-    if (std::find(names.begin(), names.end(), key) != names.end()) return;
-    names.push_back(key);
-    parts.push_back(part);
+// once (the first description's range for it, the words of all), then the
+// buttons that are messages of their own (a word of a setting that is one
+// is added to it).
+std::vector<AirConSettingInfo> infosOfName(const char* name) {
+  std::vector<AirConSettingInfo> infos;
+  auto find = [&](const std::string& key) {
+    return std::find_if(infos.begin(), infos.end(),
+                        [&](const AirConSettingInfo& i) { return i.name == key; });
   };
   for (const Family* f : aircon::families()) {
     if (std::string_view(f->name) != name) continue;
-    for (const Field& field : f->fields) add(field.name, std::string(field.name) + " " + takes(field));
+    for (const Field& field : f->fields) {
+      auto at = find(field.name);
+      if (at == infos.end()) {
+        infos.push_back(infoOf(field));
+        continue;
+      }
+      // A setting that picks which message is sent (its words one to a
+      // description) takes the words of them all.
+      for (const std::string& word : infoOf(field).words) {
+        if (std::find(at->words.begin(), at->words.end(), word) == at->words.end()) {
+          at->words.push_back(word);
+        }
+      }
+    }
   }
   for (const Family* f : aircon::families()) {
     if (std::string_view(f->name) != name) continue;
     for (const aircon::Special& s : f->specials) {
       std::string words = s.words;
       std::string key = words.substr(0, words.find('='));
-      auto at = std::find(names.begin(), names.end(), key);
-      if (at == names.end() || key == "button") {
-        add(words, words);
+      std::string value = words.substr(words.find('=') + 1);
+      auto at = find(key);
+      if (at == infos.end() || key == "button" || words.find(' ') != std::string::npos) {
+        if (find(words) != infos.end()) continue;
+        AirConSettingInfo message;
+        message.name = words;
+        message.message = true;
+        infos.push_back(message);
         continue;
       }
-      // A setting's word that is a message of its own: "power on|off".
-      std::string& part = parts[static_cast<size_t>(at - names.begin())];
-      std::string value = words.substr(words.find('=') + 1);
-      if (("|" + part.substr(part.find(' ') + 1) + "|").find("|" + value + "|") == std::string::npos) {
-        part += "|" + value;
+      if (std::find(at->words.begin(), at->words.end(), value) == at->words.end()) {
+        at->words.push_back(value);
       }
     }
   }
+  return infos;
+}
+
+std::string helpOfName(const char* name) {
   std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  for (const AirConSettingInfo& info : infosOfName(name)) {
+    text += (text.empty() ? "" : ", ") + (info.message ? info.name : info.name + " " + takes(info));
+  }
   return text;
 }
 
@@ -797,7 +919,11 @@ void addBit(const Timing& t, bool one, Durations* out) {
     add(!markFirst, t.bitMark, out);
     return;
   }
-  add(true, t.bitMark, out);
+  if (t.oneMark != 0) {
+    add(true, one ? t.oneMark : t.zeroMark, out);
+  } else {
+    add(true, t.bitMark, out);
+  }
   add(false, one ? t.oneSpace : t.zeroSpace, out);
 }
 
@@ -812,7 +938,7 @@ void render(const Family& f, const Bytes& state, Signal* signal) {
   signal->repeat.clear();
   Durations& out = signal->once;
   out.clear();
-  if (t.leadMark != 0) {
+  for (unsigned k = 0; t.leadMark != 0 && k < std::max<unsigned>(t.leads, 1); ++k) {
     add(true, t.leadMark, &out);
     add(false, t.leadSpace, &out);
   }
@@ -823,19 +949,29 @@ void render(const Family& f, const Bytes& state, Signal* signal) {
       add(true, t.headerMark, &out);
       add(false, t.headerSpace, &out);
     }
+    std::vector<bool> bits;
     for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) {
-      int bits = b + 1 == size_t{s.from} + s.count ? s.lastBits : 8;
-      for (int bit = 0; bit < bits; ++bit) {
-        addBit(t, (state[b] >> (t.msbFirst ? 7 - bit : bit)) & 1, &out);
+      int count = b + 1 == size_t{s.from} + s.count ? s.lastBits : 8;
+      for (int bit = 0; bit < count; ++bit) {
+        bits.push_back((state[b] >> (t.msbFirst ? 7 - bit : bit)) & 1);
       }
     }
-    for (size_t bit = 0; bit < s.tailBits; ++bit) addBit(t, (s.tailValue >> bit) & 1, &out);
+    for (size_t bit = 0; bit < s.tailBits; ++bit) bits.push_back((s.tailValue >> bit) & 1);
+    for (size_t k = 0; k < bits.size(); ++k) {
+      if (t.pairSpaces[0] != 0 && k + 1 < bits.size()) {
+        add(true, t.bitMark, &out);
+        add(false, t.pairSpaces[(bits[k] ? 2 : 0) + (bits[k + 1] ? 1 : 0)], &out);
+        ++k;
+      } else {
+        addBit(t, bits[k], &out);
+      }
+    }
     // Manchester sections follow each other at once; the message closes
     // with its mark.
     if (t.manchester && !last) continue;
     uint32_t gap = s.gap != 0 ? s.gap : t.gap;
     if (last) gap = std::max(gap, kLeadOutUs);
-    add(true, footerOf(t), &out);
+    add(true, footerOf(t, s), &out);
     if (t.endMark != 0 && !s.endless) {
       add(false, t.endSpace, &out);
       add(true, t.endMark, &out);
@@ -923,6 +1059,36 @@ void setBits(uint8_t* state, unsigned at, unsigned width, uint32_t value) {
   }
 }
 
+void readCode(const Bytes& state, std::span<const uint8_t> at,
+              std::vector<AirConSetting>* settings) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (uint8_t i : at) {
+    hex += kDigits[state[i] >> 4];
+    hex += kDigits[state[i] & 0xF];
+  }
+  settings->clear();
+  settings->push_back({"code", hex});
+}
+
+bool writeCode(std::vector<AirConSetting>* settings, Bytes* state, std::span<const uint8_t> at,
+               const char* family, std::string* error) {
+  std::string code;
+  if (!given(*settings, "code", &code)) return true;
+  bool ok = code.size() == at.size() * 2;
+  for (char c : code) ok = ok && hexDigit(c) >= 0;
+  if (!ok) {
+    *error = "code=" + code + " is not " + std::to_string(at.size() * 2) + " hex digits (" +
+             family + "'s code, as decode gives it)";
+    return false;
+  }
+  for (size_t k = 0; k < at.size(); ++k) {
+    (*state)[at[k]] = static_cast<uint8_t>(hexDigit(code[2 * k]) << 4 | hexDigit(code[2 * k + 1]));
+  }
+  drop(settings, "code");
+  return true;
+}
+
 }  // namespace aircon
 
 // ---------------------------------------------------------------------------
@@ -948,6 +1114,8 @@ double misfit(const Family& f, const uint32_t* d, size_t i, size_t end) {
       headerSeen = true;
       continue;
     }
+    // The header tells families told by marks or by four spaces apart.
+    if (t.oneMark != 0 || t.pairSpaces[0] != 0) continue;
     if (!nearMark(d[k], t.bitMark)) continue;
     marks += d[k];
     ++markCount;
@@ -962,10 +1130,12 @@ double misfit(const Family& f, const uint32_t* d, size_t i, size_t end) {
   return error;
 }
 
+// The space that ends a stretch of a capture: a family's message starts a
+// capture or follows one.
+constexpr uint32_t kStretchGapUs = 5000;
+
 namespace {
 
-// The first durations each family's message can open with: its lead, its
-// header or its first bit mark, as readAirCon() holds them.
 // The first two durations a family's message can open with, as
 // readFamilyAt() holds them: its lead, or its first section's header, or
 // where that has none a bit (any second duration for a Manchester family,
@@ -976,32 +1146,49 @@ struct Opening {
 };
 std::vector<Opening> openingsOf(const Family& f) {
   const Timing& t = f.timing;
-  auto window = [](uint32_t nominal, uint32_t least) {
-    uint32_t tolerance = std::max<uint32_t>(nominal * 35 / 100, least);
-    return std::pair<uint32_t, uint32_t>{nominal > tolerance ? nominal - tolerance : 0,
-                                         nominal + tolerance};
+  using Range = std::pair<uint32_t, uint32_t>;
+  auto window = [](uint32_t nominal, uint32_t percent, uint32_t least) {
+    uint32_t tolerance = std::max<uint32_t>(nominal * percent / 100, least);
+    return Range{nominal > tolerance ? nominal - tolerance : 0, nominal + tolerance};
   };
-  auto opening = [](std::pair<uint32_t, uint32_t> first, std::pair<uint32_t, uint32_t> second) {
+  auto opening = [](Range first, Range second) {
     return Opening{first.first, first.second, second.first, second.second};
   };
-  const std::pair<uint32_t, uint32_t> any{0, UINT32_MAX};
+  const Range any{0, UINT32_MAX};
   std::vector<Opening> out;
   if (t.leadMark != 0) {
-    out.push_back(opening(window(t.leadMark, 100), t.manchester ? any : window(t.leadSpace, 100)));
+    out.push_back(
+        opening(window(t.leadMark, 35, 100), t.manchester ? any : window(t.leadSpace, 35, 100)));
   }
   bool header = !f.sections.empty() && f.sections[0].header && t.headerMark != 0;
   if (header) {
-    out.push_back(
-        opening(window(t.headerMark, 100), t.manchester ? any : window(t.headerSpace, 100)));
+    out.push_back(opening(window(t.headerMark, 35, 100),
+                          t.manchester ? any : window(t.headerSpace, 35, 100)));
+    return out;
+  }
+  // A bit's space, as readBits() takes it.
+  bool bits = !f.sections.empty() && stateBits(f.sections[0]) + f.sections[0].tailBits != 0;
+  Range space = any;
+  uint32_t longSpace = std::max(t.zeroSpace, t.oneSpace);
+  uint32_t shortSpace = std::min(t.zeroSpace, t.oneSpace);
+  if (t.manchester || !bits) {
+    space = any;
+  } else if (t.pairSpaces[0] != 0) {
+    space = {UINT32_MAX, 0};
+    for (uint32_t nominal : t.pairSpaces) {
+      Range w = window(nominal, 25, 150);
+      space = {std::min(space.first, w.first), std::max(space.second, w.second)};
+    }
+  } else if (t.oneMark != 0) {
+    space = {0, longSpace + longSpace / 2 + 100};
   } else {
-    // A bit's space: from half the short one to half again the long one.
-    uint32_t longSpace = std::max(t.zeroSpace, t.oneSpace);
-    uint32_t shortSpace = std::min(t.zeroSpace, t.oneSpace);
-    bool bits = !f.sections.empty() && stateBits(f.sections[0]) + f.sections[0].tailBits != 0;
-    out.push_back(opening(window(t.bitMark, 150),
-                          t.manchester || !bits ? any
-                                                : std::pair<uint32_t, uint32_t>{
-                                                      shortSpace / 2, longSpace + longSpace / 2}));
+    space = {shortSpace / 2, longSpace + longSpace / 2};
+  }
+  if (t.oneMark != 0) {
+    out.push_back(opening(window(t.oneMark, 35, 150), space));
+    out.push_back(opening(window(t.zeroMark, 35, 150), space));
+  } else {
+    out.push_back(opening(window(t.bitMark, 35, 150), space));
   }
   return out;
 }
@@ -1055,9 +1242,9 @@ class OpeningIndex {
  private:
   struct Entry {
     size_t family;
-    // Its second durations: up to two ranges (a lead's, a header's); an
-    // empty one from 1 up to 0.
-    std::pair<uint32_t, uint32_t> second[2] = {{1, 0}, {1, 0}};
+    // Its second durations: up to three ranges (a lead's, a header's or a
+    // bit's, the short and the long mark's); an empty one from 1 up to 0.
+    std::pair<uint32_t, uint32_t> second[3] = {{1, 0}, {1, 0}, {1, 0}};
   };
   std::vector<uint32_t> from_;  // the ranges' starts, ascending, from 0
   std::vector<size_t> begins_;  // range k's entries: begins_[k] up to begins_[k + 1]
@@ -1073,6 +1260,34 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
   // then the first in the list. A family's message starts a capture, or
   // follows a gap, and opens with its lead, its header or a bit mark: at
   // each such place only the families that can open there are tried.
+  // What each family needs of a capture besides, worked out once (`first`:
+  // the durations of its first section to its last mark, where that
+  // section opens with a header and holds no long space; `exact`: whether
+  // a long space follows it, so that the stretch ends there).
+  struct Need {
+    bool header;
+    size_t first;
+    bool exact;
+  };
+  static const std::vector<Need> kNeeds = [] {
+    std::vector<Need> needs;
+    for (const Family* f : aircon::families()) {
+      const Timing& t = f->timing;
+      bool header = !f->sections.empty() && f->sections[0].header && t.headerMark != 0;
+      size_t first = 0;
+      bool exact = false;
+      if (header && !t.manchester && t.headerSpace < kStretchGapUs) {
+        const Section& s = f->sections[0];
+        bool endMark = t.endMark != 0 && !s.endless;
+        first = 2 + bitDurations(t, stateBits(s) + s.tailBits) + 1 + (endMark ? 2 : 0);
+        uint32_t gap = s.gap != 0 ? s.gap : t.gap;
+        exact = (f->sections.size() == 1 || gap >= 2 * kStretchGapUs) &&
+                (!endMark || t.endSpace < kStretchGapUs);
+      }
+      needs.push_back({header, first, exact});
+    }
+    return needs;
+  }();
   static const OpeningIndex index;
   std::span<const Family* const> families = aircon::families();
   const std::vector<Facts>& facts = allFacts();
@@ -1088,13 +1303,30 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
   Scratch scratch;
   Bytes bytes;
   std::vector<size_t> opening(families.size());
-  for (size_t i = 0; i + 1 < n; i += 2) {
-    if (i != 0 && d[i - 1] < 5000) continue;
-    size_t count = index.at(d[i], d[i + 1], opening.data());
+  for (size_t i = 0; i < n;) {
+    // The stretch up to the next gap must hold the family's first section.
+    size_t j = i + 1;
+    while (j < n && d[j] < kStretchGapUs) j += 2;
+    size_t stretch = std::min(j, n) - i;
+    size_t count = families.size();
+    if (i + 1 < n) {
+      count = index.at(d[i], d[i + 1], opening.data());
+    } else {
+      for (size_t k = 0; k < count; ++k) opening[k] = k;  // a last mark alone: every family
+    }
     for (size_t k : std::span<const size_t>(opening.data(), count)) {
       const Family& f = *families[k];
+      const Need& need = kNeeds[k];
       size_t least = facts[k].least;
       if (read[k] != 0 || n < least || i + least > n + 2) continue;
+      const Timing& t = f.timing;
+      bool led = t.leadMark != 0 && near(d[i], t.leadMark, 35);
+      bool opens = led || (need.header ? near(d[i], t.headerMark, 35) : isBitMark(t, d[i]));
+      // The capture may end at the last mark, or go on with a gap.
+      if (!opens ||
+          (!led && (stretch < need.first || (need.exact && stretch > need.first + 1)))) {
+        continue;
+      }
       size_t end = i;
       if (readFamilyAt(f, facts[k].opening, d, n, i, &bytes, &end, &scratch) &&
           isFamilys(f, facts[k], bytes, &scratch)) {
@@ -1102,6 +1334,7 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
         found.push_back({k, end - i, f.timing.manchester ? 0 : misfit(f, d, i, end), bytes});
       }
     }
+    i = j + 1;
   }
   std::sort(found.begin(), found.end(),
             [](const Found& a, const Found& b) { return a.family < b.family; });
@@ -1222,6 +1455,11 @@ bool renderAirCon(std::string_view family, const std::vector<uint8_t>& bytes, Si
     }
   }
   return false;
+}
+
+std::vector<AirConSettingInfo> airConSettingsOf(std::string_view family) {
+  const Family* f = familyNamed(family);
+  return f == nullptr ? std::vector<AirConSettingInfo>() : infosOfName(f->name);
 }
 
 std::string airConSettingsHelp(std::string_view family) {

@@ -72,6 +72,21 @@ bool encodeAirCon(std::string_view family, const std::vector<AirConSetting>& set
 // for an unknown family or a state of another length.
 bool renderAirCon(std::string_view family, const std::vector<uint8_t>& bytes, Signal* signal);
 
+// One setting a family takes: its words and, where it takes numbers, from
+// lo10 to hi10 in steps of step10 (in tenths; hi10 < lo10 for none). A
+// `message` is a button sent as a message of its own, its name the words
+// that ask for it ("button=swing"): it takes nothing.
+struct AirConSettingInfo {
+  std::string name;
+  std::vector<std::string> words;
+  int32_t lo10 = 0, hi10 = -1, step10 = 10;
+  bool message = false;
+};
+
+// The settings `family` takes, in its order, each once; empty for an
+// unknown family. What the page's form offers.
+std::vector<AirConSettingInfo> airConSettingsOf(std::string_view family);
+
 // What a family takes, for help and errors: "power on|off, mode
 // auto|cool|dry|fan|heat, temp 16..30, fan auto|low|medium|high". Empty for
 // an unknown family.

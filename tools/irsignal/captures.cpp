@@ -546,7 +546,8 @@ void readByFrames(const engine::Parts& parts, Reading* r) {
   if (r->decoded.message.protocol == Protocol::kUnknown) r->decoded.nearMiss = nearMiss;
 }
 
-Reading readParts(const engine::Parts& parts, const Decoded& whole) {
+Reading readParts(const engine::Parts& parts, const Decoded& whole,
+                  ReadDepth depth = ReadDepth::kWhole) {
   Reading r;
   r.decoded = whole;
   const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
@@ -562,7 +563,7 @@ Reading readParts(const engine::Parts& parts, const Decoded& whole) {
     return r;
   }
   if (parts.onceCount + parts.repeatCount < 2) return r;
-  if (readAirCon(head, headCount, &r.airCon)) return r;
+  if (readAirCon(head, headCount, &r.airCon) || depth == ReadDepth::kFamilies) return r;
   readByFrames(parts, &r);
   if (!r.named() && r.decoded.repeatFramesOf == Protocol::kUnknown) {
     r.structure = structureOf(head, headCount);
@@ -593,7 +594,7 @@ bool readCode(std::string_view text, Reading* reading, std::string* error) {
   return true;
 }
 
-Reading readBursts(const ProntoCode& code, const uint16_t* bursts) {
+Reading readBursts(const ProntoCode& code, const uint16_t* bursts, ReadDepth depth) {
   // The durations, converted once for decode() and the reading after it.
   constexpr size_t kOnStack = 512;
   uint32_t onStack[kOnStack];
@@ -608,7 +609,7 @@ Reading readBursts(const ProntoCode& code, const uint16_t* bursts) {
   size_t onceCount = 2 * size_t{code.onceCount};
   engine::Parts parts{prontoCarrierHz(code.carrierWord), micros, onceCount, micros + onceCount,
                       count - onceCount};
-  return readParts(parts, engine::decodeParts(parts));
+  return readParts(parts, engine::decodeParts(parts), depth);
 }
 
 }  // namespace irsignal

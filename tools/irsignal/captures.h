@@ -113,10 +113,16 @@ Reading readSignal(const Signal& signal);
 // `error` when that is not null).
 bool readCode(std::string_view text, Reading* reading, std::string* error = nullptr);
 
+// How far a reading goes where decode() names nothing: the whole way, or
+// no further than the air conditioners' families (for a list of many
+// codes, which tells what a family reads and the rest as decode says it).
+enum class ReadDepth { kWhole, kFamilies };
+
 // Reads a learned code that the Pronto reader has read: its header and its
 // 2 × (once + repeat) burst words. A code that decodes whole, or of up to
 // 256 pairs, allocates nothing.
-Reading readBursts(const ProntoCode& code, const uint16_t* bursts);
+Reading readBursts(const ProntoCode& code, const uint16_t* bursts,
+                   ReadDepth depth = ReadDepth::kWhole);
 
 }  // namespace irsignal
 

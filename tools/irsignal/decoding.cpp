@@ -331,13 +331,44 @@ bool takeGap(Cursor& c) {
   return true;
 }
 
+// The symbol of a timed bit form that `mark` alone tells: the one of the
+// nearest mark among those whose window holds it; -1 where none holds it,
+// or two symbols of that mark do (pulse distance).
+int symbolOfMark(const BitForm& form, uint32_t mark) {
+  int best = -1;
+  uint32_t bestError = UINT32_MAX;
+  bool tied = false;
+  for (int s = 0; s < form.symbolCount; ++s) {
+    if (!form.windows[s].mark.holds(mark)) continue;
+    uint32_t nominal = static_cast<uint32_t>(form.symbols[s].us[0]);
+    uint32_t error = mark > nominal ? mark - nominal : nominal - mark;
+    if (error < bestError) {
+      best = s, bestError = error, tied = false;
+    } else if (error == bestError) {
+      tied = true;
+    }
+  }
+  return tied ? -1 : best;
+}
+
 // Reads one symbol of a timed bit form: the one whose mark and space both
 // fit (the nearest, where several do); where none does and `mayMerge`, the
 // first whose mark fits and whose space runs on into the space after it.
+// Where `mayMerge` and the symbol's space is the last duration of the
+// durations walked, the gap after it may have been cut with it (a capture's
+// lead-out): the symbol its mark tells is read, its space left to the gap.
 int readTimedSymbol(Cursor& c, const BitForm& form, bool mayMerge) {
   if (c.pos % 2 != 0 || c.pos + 1 >= c.n) return -1;
   uint32_t mark = c.d[c.pos] - c.used;
   uint32_t space = c.d[c.pos + 1];
+  if (mayMerge && c.pos + 2 == c.n) {
+    int s = symbolOfMark(form, mark);
+    if (s >= 0) {
+      c.pos += 1;
+      c.used = static_cast<uint32_t>(-form.symbols[s].us[1]);
+      return s;
+    }
+  }
   int best = -1;
   uint64_t bestError = UINT64_MAX;
   for (int s = 0; s < form.symbolCount; ++s) {
@@ -661,13 +692,19 @@ bool partMatches(const Coding& coding, Env& env, const uint32_t* part, size_t n,
 }
 
 // Walks repeat frames until the end of the part; false if one does not fit.
+// Every frame sends a mark and a space, so one walked within a single
+// duration (a mark of seconds read as a run of one-unit bits) is none: the
+// walk stops there rather than take a frame per few units of it.
 bool walkRepeats(const Coding& coding, Cursor& c, uint32_t* count, size_t* lastCut) {
   *count = 0;
   *lastCut = coding.repeat.ops.size();
   if (coding.repeat.ops.empty()) return c.pos >= c.n;
   while (c.pos < c.n) {
     if (*lastCut != coding.repeat.ops.size()) return false;  // a cut frame ends the part
-    if (!walkFrame(coding, coding.repeat, c, nullptr, false, lastCut)) return false;
+    size_t from = c.pos;
+    if (!walkFrame(coding, coding.repeat, c, nullptr, false, lastCut) || c.pos == from) {
+      return false;
+    }
     ++*count;
   }
   return true;
@@ -1600,6 +1637,39 @@ void finish(Codings& all) {
   }
 }
 
+// Whether the parts' first durations are `message`'s rendering, each to
+// within a carrier period (what Pronto text rounds to; 30 µs without a
+// carrier), the gap after the last aside.
+bool rendersAs(const Message& message, const Parts& parts) {
+  Signal signal;
+  if (!encode(message, &signal)) return false;
+  const Durations& mine = parts.onceCount != 0 ? signal.once : signal.repeat;
+  const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
+  size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
+  if (mine.size() > headCount || mine.size() < 2) return false;
+  uint32_t slack = parts.carrierHz != 0 ? 1000000 / parts.carrierHz + 1 : 30;
+  for (size_t i = 0; i + 1 < mine.size(); ++i) {
+    uint32_t off = mine[i] > head[i] ? mine[i] - head[i] : head[i] - mine[i];
+    if (off > slack) return false;
+  }
+  return true;
+}
+
+// A row of another unit leaves its messages to the one that claimed the
+// parts, since both read what real remotes send alike; but where the parts
+// are that row's own rendering and not the claimer's, they are its message.
+void preferExactRival(const Coding& claimed, const Parts& parts, Decoded* result) {
+  for (Protocol rival : claimed.rivals) {
+    Decoded other;
+    Protocol miss = Protocol::kUnknown;
+    if (!decodeWith(codingOf(rival), parts, nullptr, &other, &miss, false)) continue;
+    if (rendersAs(other.message, parts) && !rendersAs(result->message, parts)) {
+      *result = other;
+      return;
+    }
+  }
+}
+
 Decoded decodeParts(const Parts& parts) {
   Decoded nearest;
   const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
@@ -1613,7 +1683,10 @@ Decoded decodeParts(const Parts& parts) {
   for (size_t i = 0; i < count; ++i) {
     const Coding& coding = codingOf(tried[i]);
     Protocol miss = Protocol::kUnknown;
-    if (decodeWith(coding, parts, &walks, &nearest, &miss)) return nearest;
+    if (decodeWith(coding, parts, &walks, &nearest, &miss)) {
+      if (!coding.rivals.empty()) preferExactRival(coding, parts, &nearest);
+      return nearest;
+    }
     if (nearMiss == Protocol::kUnknown) nearMiss = miss;
   }
   nearest.nearMiss = nearMiss;

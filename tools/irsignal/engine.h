@@ -205,6 +205,10 @@ struct Coding {
   std::vector<Node> nodes;
   std::vector<Var> vars;
   std::vector<Protocol> leavesTo;  // the protocols it leaves messages both render alike
+  // The rows of another unit that leave their messages to this one
+  // (Lutron's to Multibrackets'): their messages render otherwise, so a
+  // signal that is exactly one's rendering is that one's message.
+  std::vector<Protocol> rivals;
   bool repeatIsFirst = false;      // the repeat frame is the first frame
   ProtocolInfo info{};
   // What a press leaves for the next one: the assignments after the

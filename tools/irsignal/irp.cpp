@@ -15,6 +15,11 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool isNameChar(char c) { return isNameStart(c) || isDigit(c); }
 
+// The most levels of parentheses, variations and unary operators one inside
+// another: the reader and the writer go a call deeper for each, and no
+// protocol nests more than a few.
+constexpr int kMostLevels = 32;
+
 class Reader {
  public:
   Reader(std::string_view text, Protocol* out) : text_(text), out_(out) {}
@@ -34,6 +39,22 @@ class Reader {
   std::string error() const { return error_; }
 
  private:
+  // One level deeper while it lives.
+  class Level {
+   public:
+    explicit Level(int* depth) : depth_(depth) { ++*depth_; }
+    ~Level() { --*depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    int* depth_;
+  };
+  bool tooDeep() {
+    return depth_ > kMostLevels &&
+           !fail("more than " + std::to_string(kMostLevels) + " levels one inside another");
+  }
+
   // The next character that is not a blank; 0 at the end.
   char peek() {
     while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) ++at_;
@@ -174,7 +195,8 @@ class Reader {
   }
 
   bool stream(int* index, int ownBitForm = -1) {
-    if (!expect('(')) return false;
+    Level level(&depth_);
+    if (tooDeep() || !expect('(')) return false;
     Stream s;
     s.bitForm = ownBitForm;
     if (peek() != ')') {
@@ -220,6 +242,8 @@ class Reader {
       return stream(&item->stream, form);
     }
     if (c == '[') {
+      Level level(&depth_);
+      if (tooDeep()) return false;
       item->kind = Item::kVariation;
       while (accept('[')) {
         std::vector<Item> variant;
@@ -285,6 +309,8 @@ class Reader {
   bool primary(int* index) {
     char c = peek();
     if (c == '(') {
+      Level level(&depth_);
+      if (tooDeep()) return false;
       ++at_;
       int inner = -1;
       if (!expression(&inner) || !expect(')')) return false;
@@ -350,6 +376,8 @@ class Reader {
       default:
         return field(index);
     }
+    Level level(&depth_);
+    if (tooDeep()) return false;
     ++at_;
     int inner = -1;
     if (!unary(&inner)) return false;
@@ -429,6 +457,7 @@ class Reader {
   size_t at_ = 0;
   Protocol* out_;
   std::string error_;
+  int depth_ = 0;
 };
 
 // --- Writing ----------------------------------------------------------------

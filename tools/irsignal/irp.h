@@ -135,7 +135,8 @@ struct Protocol {
 };
 
 // Reads `text`. False, with the reason and where in `error`, when it is not
-// IRP as described above.
+// IRP as described above, or nests parentheses, variations and unary
+// operators more than 32 levels deep.
 bool parse(std::string_view text, Protocol* protocol, std::string* error);
 
 // The text of a protocol as parse() reads it, without blanks.

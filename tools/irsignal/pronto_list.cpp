@@ -105,6 +105,7 @@ class Reader {
       havePending_ = false;
     } else {
       entry.name = std::to_string(list_->entries.size() + 1);
+      entry.named = false;
     }
     entry.line = lineNumber_;
     list_->entries.push_back(std::move(entry));

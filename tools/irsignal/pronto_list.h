@@ -17,6 +17,7 @@ struct ProntoListEntry {
   std::string name;
   std::string code;  // the code's words as written, one space between them
   int line = 0;      // 1-based line of the code's first word
+  bool named = true;  // false: the list gives no name, and `name` is its place
 };
 
 struct ProntoListNote {

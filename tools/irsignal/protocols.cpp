@@ -779,6 +779,16 @@ Codings::Codings() {
       at = end + 1;
     }
   }
+  // Rows of another unit than the one they leave messages to render those
+  // messages otherwise: each is the other's rival.
+  for (int i = 1; i < kProtocolCount; ++i) {
+    for (Protocol to : coding[i].leavesTo) {
+      Coding& other = coding[static_cast<int>(to)];
+      if (other.unit != coding[i].unit || other.unitsMode != coding[i].unitsMode) {
+        other.rivals.push_back(static_cast<Protocol>(i));
+      }
+    }
+  }
   coding[0].info.name = "unknown";
   coding[0].info.irp = "";
   coding[0].info.order[0] = kParamSlots;

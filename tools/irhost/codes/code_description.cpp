@@ -53,12 +53,6 @@ bool withBursts(const std::string& text, CodeTiming* timing, Use use) {
   return true;
 }
 
-bool readCode(const std::string& text, CodeTiming* timing, irsignal::Decoded* decoded) {
-  return withBursts(text, timing, [decoded](const irsignal::ProntoCode& code, const uint16_t* b) {
-    *decoded = irsignal::decodeBursts(code, b);
-  });
-}
-
 bool readCode(const std::string& text, CodeTiming* timing, irsignal::Reading* reading) {
   return withBursts(text, timing, [reading](const irsignal::ProntoCode& code, const uint16_t* b) {
     *reading = irsignal::readBursts(code, b);

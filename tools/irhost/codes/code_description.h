@@ -27,12 +27,10 @@ constexpr double kProntoClockUs = 0.241246;
 // refuses (a code without burst pairs among them).
 bool measureCode(const std::string& text, CodeTiming* timing);
 
-// Reads `text` once for both its timing and what it decodes to. Returns
-// false, leaving both unchanged, for any text the reader refuses. A code of
-// up to 256 burst pairs costs no allocation.
-bool readCode(const std::string& text, CodeTiming* timing, irsignal::Decoded* decoded);
-// The same, with the code read as a capture where decode() names nothing
-// (captures.h).
+// Reads `text` once for both its timing and what it sends, read as a
+// capture (captures.h): the one reading of a code that every place that
+// shows one gives. Returns false, leaving both unchanged, for any text the
+// reader refuses. A code of up to 256 burst pairs costs no allocation.
 bool readCode(const std::string& text, CodeTiming* timing, irsignal::Reading* reading);
 
 // The timing for people: "38029 Hz, 67.6 ms" with the repeating part added

@@ -110,3 +110,7 @@ std::vector<std::string> identifiedText(const std::string& fileName, const Store
                              " too, but for another device: another remote of the same make?"));
   return lines;
 }
+
+std::string nothingToIdentifyText(const std::string& fileName) {
+  return fileName + " holds no remote: there is nothing to tell a key by";
+}

@@ -64,4 +64,10 @@ SecondPress checkSecondPress(const KeyCheck& check, const std::string& name,
 std::vector<std::string> identifiedText(const std::string& fileName, const StoredRemotes& remotes,
                                         const KeyPrint& press, bool* found);
 
+// What identify asks of the user while it waits for the press.
+constexpr char kIdentifyPrompt[] = "Point the remote at the transceiver and press the key...";
+
+// Why identify has nothing to go by in `fileName`, a file of no remote.
+std::string nothingToIdentifyText(const std::string& fileName);
+
 #endif  // TARVEX_TOOLS_IRHOST_CODES_KEY_CHECKS_H_

@@ -10,6 +10,7 @@
 
 #include "codes/code_bounds.h"
 #include "commands.h"
+#include "commands/kind_option.h"
 #include "console.h"
 #include "os/host_os.h"
 #include "files/remote_file_check.h"
@@ -19,12 +20,17 @@
 
 namespace {
 
-int runCheck(const std::string& file) {
+int runCheck(const std::string& file, const KindChoice& as) {
   std::string content;
   std::string error;
   if (!readUserFile(file, &content, &error)) {
     message("irhost: %s\n", error.c_str());
     return kExitFile;
+  }
+  std::string other = notARemoteFile(file, findFileKind(content, as.get()));
+  if (!other.empty()) {
+    message("irhost: %s\n", escapedText(other).c_str());
+    return kExitUsage;
   }
   FileScan scan = scanRemoteFile(content);
   // What the codes send is no matter of the round trip: notes only.
@@ -90,10 +96,13 @@ extern const CommandRow kCheckCommand = {
     "  irhost check living-room.remotes",
     {{kExitOk, "every line comes back as written (notes may follow)"},
      {kExitProblems, "lines that do not come back as written (each one is shown)"},
+     {kExitUsage, "another system's file: it says which command reads it"},
      {kExitFile, "the file is missing or cannot be read"}},
     [](CLI::App& command, const GlobalOptions&) -> std::function<int()> {
       auto file = std::make_shared<std::string>();
+      auto as = std::make_shared<KindChoice>();
       command.add_option("FILE", *file, "The remote file")->required();
-      return [file] { return runCheck(*file); };
+      declareKindChoice(command, as.get(), true);
+      return [file, as] { return runCheck(*file, *as); };
     },
 };

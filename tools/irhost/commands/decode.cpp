@@ -6,6 +6,7 @@
 // files) and remote files, answered per code with its name and line. No
 // plug-in is needed, so the command runs wherever the tool does.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -15,11 +16,11 @@
 
 #include "codes/code_protocol.h"
 #include "commands.h"
+#include "commands/kind_option.h"
 #include "console.h"
 #include "os/host_os.h"
 #include "transfer/import_sources.h"
 #include "irsignal/captures.h"
-#include "irsignal/detect.h"
 #include "irsignal/pronto.h"
 #include "irsignal/pronto_predefined.h"
 #include "irsignal/text.h"
@@ -121,63 +122,54 @@ std::vector<std::string_view> firstWords(std::string_view text, size_t most) {
   return words;
 }
 
-// Whether `text` is a remote file: its first line that is not blank is a
-// block's header, a name and two numbers.
-bool isRemoteFile(std::string_view text) {
-  std::vector<std::string_view> words = firstWords(text, 4);
-  auto number = [](std::string_view w) {
-    return !w.empty() && w.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  return words.size() == 3 && number(words[1]) && number(words[2]);
-}
-
-// Whether `text` is a list of named codes: a line holds a learned code
-// ("0000 " and more words) after something that is no code word ("Power:
-// 0000 ...", "\"Vol +\",0000 ..."). Lines of bare codes and of text that
-// is no code at all are answered a line each, as always.
-bool hasNamedCode(std::string_view text) {
-  bool named = false;
-  irsignal::forEachLine(text, [&](std::string_view line, int) {
-    size_t i = 0;
-    while (i < line.size() && isBlank(line[i])) ++i;
-    size_t end = i;
-    while (end < line.size() && !isBlank(line[end])) ++end;
-    if (i == line.size() || hexWord(line.substr(i, end - i)) >= 0) return;
-    for (size_t at = line.find("0000 ", i + 1); at != std::string_view::npos;
-         at = line.find("0000 ", at + 1)) {
-      char before = line[at - 1];
-      if (isBlank(before) || before == ':' || before == ',' || before == '=') named = true;
-    }
-  });
-  return named;
-}
-
-// Answers the codes of a source: a remote file by its remotes and commands,
-// anything else as import reads it.
-void answerSource(const std::string& name, std::string_view text, Output& out, Tally& tally) {
-  if (isRemoteFile(text)) {
+// Answers the codes of a source as its kind reads them (findFileKind, `as`
+// as it takes it): a remote file by its remotes and commands, another
+// kind as import reads it. Names and notes are shown escaped, as every
+// command shows a file's text.
+void answerSource(const std::string& name, std::string_view text, const FileKind* as, Output& out,
+                  Tally& tally) {
+  KindFinding kind = findFileKind(text, as);
+  if (kind.verdict == KindFinding::kEmpty) return;
+  if (kind.verdict != KindFinding::kKnown) {
+    out.flush();
+    message("irhost: %s: %s\n", escapedText(name).c_str(), kindUnclear(kind).c_str());
+    tally.unreadable = true;
+    return;
+  }
+  std::string crLf;
+  if (kind.crOnly) {
+    crLf = asCrLf(text);
+    text = crLf;
+  }
+  std::string shownFile = escapedText(name);
+  if (kind.kind == FileKind::kRemotes) {
     StoredRemotes remotes = readStoredRemotes(text);
     for (const StoredRemote& remote : remotes.remotes) {
       for (const StoredCommand& command : remote.commands) {
         for (size_t k = 0; k < command.codes.size(); ++k) {
-          std::string where = " - " + remote.name + " " + command.name;
+          std::string where = " - " + escapedText(remote.name) + " " + escapedText(command.name);
           if (command.codes.size() > 1) {
             where += " (code " + std::to_string(k + 1) + " of " +
                      std::to_string(command.codes.size()) + ")";
           }
-          answer(command.codes[k], where + ", " + name + " line " + std::to_string(command.line),
-                 out, tally);
+          answer(command.codes[k],
+                 where + ", " + shownFile + " line " + std::to_string(command.codeLines[k]), out,
+                 tally);
         }
       }
     }
     return;
   }
-  SourceReader reader;
+  SourceReader reader("", &kind.kind);
   SourceCount count = reader.add(name, text);
   ImportedSources read = reader.finish();
   out.flush();
-  for (const ImportNote& note : read.errors) message("%s\n", describeImportNote(note).c_str());
-  for (const ImportNote& note : read.notes) message("%s\n", describeImportNote(note).c_str());
+  for (const ImportNote& note : read.errors) {
+    message("%s\n", escapedText(describeImportNote(note)).c_str());
+  }
+  for (const ImportNote& note : read.notes) {
+    message("%s\n", escapedText(describeImportNote(note)).c_str());
+  }
   if (count.failed) {
     tally.unreadable = true;
     return;
@@ -185,30 +177,116 @@ void answerSource(const std::string& name, std::string_view text, Output& out, T
   for (const ImportedRemote& remote : read.remotes) {
     for (const ImportedCommand& command : remote.commands) {
       answer(command.code,
-             " - " + remote.name + " " + command.name + ", " + command.file + " line " +
-                 std::to_string(command.line),
+             " - " + escapedText(remote.name) + " " + escapedText(command.name) + ", " +
+                 escapedText(command.file) + " line " + std::to_string(command.line),
              out, tally);
     }
   }
 }
 
-// Appends the next large piece of standard input to `text`; false at its
-// end.
-bool readMoreInput(std::string* text) {
-  char chunk[1 << 16];
-  size_t got = std::fread(chunk, 1, sizeof chunk, stdin);
-  text->append(chunk, got);
-  return got > 0;
+// Standard input a line at a time, in large pieces, holding no more than
+// the piece and the line in hand: a line longer than kLongestLine (as in a
+// file) ends the read, and so does the end of the input.
+class InputLines {
+ public:
+  // The next line, without its line end; false at the end or at a line
+  // too long (then tooLong()).
+  bool next(std::string* line) {
+    for (;;) {
+      size_t feed = buffer_.find('\n', at_);
+      if (feed != std::string::npos) {
+        line->assign(buffer_, at_, feed - at_);
+        at_ = feed + 1;
+        ++number_;
+        return true;
+      }
+      if (buffer_.size() - at_ > kLongestLine) {
+        tooLong_ = true;
+        return false;
+      }
+      buffer_.erase(0, at_);
+      at_ = 0;
+      char chunk[1 << 16];
+      size_t got = ended_ ? 0 : std::fread(chunk, 1, sizeof chunk, stdin);
+      if (got == 0) {
+        ended_ = true;
+        if (buffer_.empty()) return false;
+        line->swap(buffer_);
+        buffer_.clear();
+        ++number_;
+        return true;
+      }
+      buffer_.append(chunk, got);
+    }
+  }
+  bool tooLong() const { return tooLong_; }
+  size_t number() const { return number_; }
+
+ private:
+  std::string buffer_;
+  size_t at_ = 0;
+  size_t number_ = 0;
+  bool ended_ = false;
+  bool tooLong_ = false;
+};
+
+// Says that a line of standard input was too long, and counts it as a
+// source that cannot be read.
+void tooLongInput(const InputLines& input, Output& out, Tally& tally) {
+  out.flush();
+  message("irhost: standard input: %s\n", longLineError(input.number() + 1).c_str());
+  tally.unreadable = true;
 }
 
-// Where the last line of `text` that has its line end ends, looked for from
-// `from` on (before it there is none); 0 for none.
-size_t wholeLinesEnd(std::string_view text, size_t from) {
-  size_t last = text.substr(from).find_last_of("\r\n");
-  return last == std::string_view::npos ? 0 : from + last + 1;
+// Answers standard input. Lines of bare codes (the first line that is not
+// blank opens with a code word) are answered as they come, a line each;
+// anything else is read whole and asked what it is (findFileKind): a file
+// of a known kind is answered as a source, text of no kind a line each.
+void answerInput(const FileKind* as, Output& out, Tally& tally) {
+  InputLines input;
+  std::string text;
+  std::string line;
+  bool bare = false;
+  bool decided = false;
+  while (input.next(&line)) {
+    if (!decided) {
+      std::vector<std::string_view> first = firstWords(line, 1);
+      if (first.empty()) {
+        text += line + '\n';
+        continue;
+      }
+      decided = true;
+      bare = as == nullptr && hexWord(first.front()) >= 0;
+    }
+    if (!bare) {
+      text += line;
+      text += '\n';
+      continue;
+    }
+    // A line of lines that end with CR alone is each of them.
+    for (size_t at = 0; at <= line.size();) {
+      size_t cr = std::min(line.find('\r', at), line.size());
+      std::string_view piece = std::string_view(line).substr(at, cr - at);
+      if (piece.find_first_not_of(" \t") != std::string_view::npos) answer(piece, "", out, tally);
+      at = cr + 1;
+    }
+  }
+  if (input.tooLong()) {
+    tooLongInput(input, out, tally);
+    return;
+  }
+  if (bare) return;
+  KindFinding kind = findFileKind(text, as);
+  if (kind.verdict == KindFinding::kKnown || kind.verdict == KindFinding::kTwoFit) {
+    answerSource("standard input", text, as, out, tally);
+    return;
+  }
+  irsignal::forEachLine(text, [&](std::string_view each, int) {
+    if (each.find_first_not_of(" \t\r") != std::string_view::npos) answer(each, "", out, tally);
+  });
 }
 
-int runDecode(const std::vector<std::string>& arguments) {
+int runDecode(const std::vector<std::string>& arguments, const FileKind* as) {
   bool fromInput = arguments.empty() || (arguments.size() == 1 && arguments[0] == "-");
   if (arguments.empty() && host::stdinIsTerminal()) {
     message(
@@ -219,50 +297,7 @@ int runDecode(const std::vector<std::string>& arguments) {
   Output out;
   Tally tally;
   if (fromInput) {
-    // Lines of bare codes (the first line that is not blank opens with a
-    // code word) are answered as they come, a piece of the input at a time;
-    // anything else is read whole and first asked what it is.
-    std::string text;
-    bool more = true;
-    // Up to the end of the first line that holds a word, each byte looked at once.
-    bool word = false, lineEnd = false;
-    for (size_t at = 0; more && !lineEnd;) {
-      more = readMoreInput(&text);
-      for (; at < text.size() && !lineEnd; ++at) {
-        if (text[at] == '\r' || text[at] == '\n') {
-          lineEnd = word;
-        } else if (!isBlank(text[at])) {
-          word = true;
-        }
-      }
-    }
-    std::vector<std::string_view> first = firstWords(text, 1);
-    bool bare = first.empty() || hexWord(first.front()) >= 0;
-    auto answerLines = [&](std::string_view lines) {
-      irsignal::forEachLine(lines, [&](std::string_view line, int) {
-        if (line.find_first_not_of(" \t\r") != std::string_view::npos) answer(line, "", out, tally);
-      });
-    };
-    if (bare) {
-      for (size_t fresh = 0;;) {
-        size_t end = more ? wholeLinesEnd(text, fresh) : text.size();
-        answerLines(std::string_view(text).substr(0, end));
-        text.erase(0, end);
-        if (!more) break;
-        fresh = text.size();
-        more = readMoreInput(&text);
-      }
-    } else {
-      while (more) more = readMoreInput(&text);
-      irsignal::SourceFormat format = irsignal::detectFormat(text);
-      if (isRemoteFile(text) || format == irsignal::SourceFormat::kLircConf ||
-          format == irsignal::SourceFormat::kFlipperIr ||
-          (format == irsignal::SourceFormat::kProntoList && hasNamedCode(text))) {
-        answerSource("standard input", text, out, tally);
-      } else {
-        answerLines(text);
-      }
-    }
+    answerInput(as, out, tally);
   } else {
     // An argument that names a file is a source; a run of arguments
     // without blanks is a run of words; one with a blank is one code.
@@ -287,11 +322,11 @@ int runDecode(const std::vector<std::string>& arguments) {
       std::string error;
       if (!readUserFile(argument, &bytes, &error)) {
         out.flush();
-        message("irhost: %s\n", error.c_str());
+        message("irhost: %s\n", escapedText(error).c_str());
         tally.unreadable = true;
         continue;
       }
-      answerSource(argument, bytes, out, tally);
+      answerSource(argument, bytes, as, out, tally);
     }
     answerWords(words, out, tally);
   }
@@ -326,6 +361,7 @@ extern const CommandRow kDecodeCommand = {
      {kExitUsage, "a text that is not a Pronto learned code, or a file that cannot be read"}},
     [](CLI::App& command, const GlobalOptions&) -> std::function<int()> {
       auto codes = std::make_shared<std::vector<std::string>>();
+      auto as = std::make_shared<KindChoice>();
       command
           .add_option("CODE", *codes,
                       "Codes in Pronto hex: one quoted argument per code, or the words of the "
@@ -333,6 +369,7 @@ extern const CommandRow kDecodeCommand = {
                       "that import reads (Pronto lists, .ir, lircd.conf) and remote files; - or "
                       "nothing: one code per line of standard input, or such a file")
           ->allow_extra_args();
-      return [codes] { return runDecode(*codes); };
+      declareKindChoice(command, as.get(), false);
+      return [codes, as] { return runDecode(*codes, as->get()); };
     },
 };

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "commands.h"
-#include "console.h"
 #include "commands/file_edit_run.h"
 #include "files/file_edits.h"
 
@@ -12,14 +11,9 @@ namespace {
 
 int runDelete(const GlobalOptions& options, const EditOptions& e) {
   return runFileEdit(options, e, [&](StoredRemotes* remotes, const EditTarget& target,
-                                     std::string* said, std::string* note, std::string* error) {
-    if (target.hasCommand) {
-      *said = "Deleted the command " + shownName(e.command) + " of " + shownName(e.remote);
-      return deleteCommand(remotes, target.remote, target.command, error);
-    }
-    *said = "Deleted the remote " + shownName(e.remote) + " and its " +
-            counted(remotes->remotes[target.remote].commands.size(), "command", "commands");
-    return deleteRemote(remotes, target.remote, note, error);
+                                     EditResult* result, std::string* error) {
+    return target.hasCommand ? deleteCommand(remotes, target.remote, target.command, result, error)
+                             : deleteRemote(remotes, target.remote, result, error);
   });
 }
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "commands.h"
-#include "console.h"
 #include "commands/file_edit_run.h"
+#include "commands/kind_option.h"
 #include "files/file_edits.h"
 #include "files/stored_remotes.h"
 
@@ -18,16 +18,9 @@ struct DeviceOptions {
 };
 
 int runDevice(const GlobalOptions& options, const DeviceOptions& device) {
-  const EditOptions& e = device.edit;
-  return runFileEdit(options, e, [&](StoredRemotes* remotes, const EditTarget& target,
-                                     std::string* said, std::string* note, std::string* error) {
-    std::string name = shownName(e.remote);
-    *said = device.device == 0
-                ? name + " has no device number now (it sends through the first transceiver, "
-                         "Tarvex)"
-                : name + " sends through " + transceiverName(device.device) + " (device number " +
-                      std::to_string(device.device) + ")";
-    return setDeviceNumber(remotes, target.remote, static_cast<uint32_t>(device.device), note,
+  return runFileEdit(options, device.edit, [&](StoredRemotes* remotes, const EditTarget& target,
+                                               EditResult* result, std::string* error) {
+    return setDeviceNumber(remotes, target.remote, static_cast<uint32_t>(device.device), result,
                            error);
   });
 }
@@ -49,6 +42,7 @@ extern const CommandRow kDeviceCommand = {
           ->check(CLI::Range(0, 8));
       command.add_flag("--force", device->edit.force,
                        "Save even when the file holds lines that do not come back as written");
+      declareKindChoice(command, &device->edit.as, true);
       return [&global, device] { return runDevice(global, *device); };
     },
 };

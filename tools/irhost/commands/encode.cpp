@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "codes/aircon_code.h"
 #include "commands.h"
 #include "console.h"
 #include "irsignal/aircon.h"
@@ -65,26 +66,11 @@ int runAirConEncode(const std::string& family, const std::vector<std::string>& a
             irsignal::airConSettingsHelp(family).c_str());
     return kExitUsage;
   }
-  const char* canonical = nullptr;
-  irsignal::isAirConFamily(family, &canonical);
-  std::vector<irsignal::AirConSetting> settings;
-  std::string error;
-  for (const std::string& argument : arguments) {
-    if (!irsignal::parseAirConSettings(argument, &settings, &error)) {
-      message("irhost: %s (%s takes %s)\n", error.c_str(), canonical,
-              irsignal::airConSettingsHelp(family).c_str());
-      return kExitUsage;
-    }
-  }
   irsignal::AirConState state;
-  irsignal::Signal signal;
   std::string text;
-  if (!irsignal::encodeAirCon(family, settings, &state, &signal, &error)) {
+  std::string error;
+  if (!makeAirConCode(family, arguments, nullptr, &state, &text, &error)) {
     message("irhost: %s\n", error.c_str());
-    return kExitUsage;
-  }
-  if (!irsignal::signalToPronto(signal, &text, &error)) {
-    message("irhost: %s cannot be written as a Pronto code: %s\n", state.family, error.c_str());
     return kExitUsage;
   }
   std::printf("%s\n", text.c_str());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands.h"
+#include "commands/kind_option.h"
 #include "console.h"
 #include "transfer/export_codes.h"
 #include "os/host_os.h"
@@ -37,6 +38,7 @@ struct ExportOptions {
   std::string output;  // "" or "-": standard output
   bool remoteGiven = false;
   bool raw = false;  // lirc: raw codes alone
+  KindChoice as;
 };
 
 int runExport(const ExportOptions& options) {
@@ -76,6 +78,8 @@ int runExport(const ExportOptions& options) {
       return kExitFile;
     }
   }
+  int refused = checkRemoteFileKind(file, options.as, "; nothing exported");
+  if (refused != kExitOk) return refused;
   StoredRemotes model;
   std::string error;
   if (!readStoredRemotesFile(file, StoredDetail::kCommands, &model, &error)) {
@@ -134,7 +138,7 @@ extern const CommandRow kExportCommand = {
     {{kExitOk, "exported"},
      {kExitUsage,
       "bad arguments (--remote is needed for a format of one remote; OUT is the "
-      "remote file itself)"},
+      "remote file itself), or another system's file"},
      {kExitFile, "the file is missing or cannot be read, or OUT was not written"},
      {kExitNotFound, "no such remote"},
      {kExitNothingToDo, "nothing to export: no command with a code; OUT is not written"}},
@@ -158,6 +162,7 @@ extern const CommandRow kExportCommand = {
                       "The file to write, replaced whole only once all of it is written "
                       "(default, or -: standard output)")
           ->type_name("OUT");
+      declareKindChoice(command, &options->as, true);
       return [options, remote] {
         options->remoteGiven = remote->count() > 0;
         return runExport(*options);

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "console.h"
+#include "files/file_kind.h"
 #include "files/file_change.h"
+#include "files/user_files.h"
 #include "os/host_os.h"
 #include "files/remote_file_check.h"
 #include "plugin/session.h"
@@ -38,6 +40,7 @@ void declareEditTarget(CLI::App& command, EditOptions* options, const char* what
                      std::string("The command's name; without it, ") + what + " the remote");
   command.add_flag("--force", options->force,
                    "Save even when the file holds lines that do not come back as written");
+  declareKindChoice(command, &options->as, true);
 }
 
 std::vector<ExitUse> editExits() {
@@ -46,83 +49,113 @@ std::vector<ExitUse> editExits() {
           {kExitUsage, "bad arguments: a name the file cannot hold, a clash, another kind of file"},
           {kExitPlugin, "the plug-in module cannot be loaded"},
           {kExitFile, "the file is missing, cannot be read, or was not saved"},
-          {kExitNotFound, "no such remote or command"}};
+          {kExitNotFound, "no such remote or command"},
+          {kExitNothingToDo, "the edit changes nothing (a name it has, a place it is at)"}};
 }
 
 int runFileEdit(const GlobalOptions& options, const EditOptions& what, const FileEdit& edit) {
   const std::string& file = what.file;
   const std::string& remote = what.remote;
   const std::string& command = what.command;
-  bool force = what.force;
-  if (!host::fileExists(file)) {
-    message("irhost: no such file: %s\n", file.c_str());
-    return kExitFile;
-  }
+  // The edit, made from the file as it is; it says why it refuses, and
+  // leaves the exit code in `refused`.
+  int refused = kExitOk;
+  EditResult result;
+  auto make = [&](const FileNow& now, NewFile* made) {
+    auto refuse = [&refused](int code) {
+      refused = code;
+      return false;
+    };
+    if (!now.exists) {
+      message("irhost: no such file: %s\n", file.c_str());
+      return refuse(kExitFile);
+    }
+    std::string other = notARemoteFile(file, findFileKind(now.bytes, what.as.get()));
+    if (!other.empty()) {
+      message("irhost: %s; nothing changed\n", escapedText(other).c_str());
+      return refuse(kExitUsage);
+    }
+    // A change is saved by rewriting the whole file; lines that do not
+    // come back as written would be lost on the way.
+    FileScan scan = scanRemoteFile(now.bytes);
+    if (!scan.problems.empty() && !what.force) {
+      for (const FileProblem& p : scan.problems) {
+        message("%s:%d: %s\n", file.c_str(), p.line, escapedText(p.text).c_str());
+      }
+      message(
+          "irhost: saving the change rewrites %s, and the lines above would not come back as "
+          "written; nothing changed (fix them, or pass --force)\n",
+          file.c_str());
+      return refuse(kExitProblems);
+    }
+    StoredRemotes model = readStoredRemotes(now.bytes);
+    EditTarget target;
+    long found = model.find(remote);
+    if (found < 0) {
+      message("irhost: %s has no remote named %s (its remotes: %s)\n", file.c_str(),
+              shownName(remote).c_str(), namesOf(model).c_str());
+      return refuse(kExitNotFound);
+    }
+    target.remote = static_cast<size_t>(found);
+    if (!command.empty()) {
+      const StoredRemote& block = model.remotes[target.remote];
+      target.hasCommand = true;
+      while (target.command < block.commands.size() &&
+             block.commands[target.command].name != command) {
+        ++target.command;
+      }
+      if (target.command == block.commands.size()) {
+        message("irhost: the remote %s has no command named %s (its commands: %s)\n",
+                shownName(remote).c_str(), shownName(command).c_str(),
+                commandNamesOf(block).c_str());
+        return refuse(kExitNotFound);
+      }
+    }
+    std::string error;
+    if (!edit(&model, target, &result, &error)) {
+      message("irhost: %s; nothing changed\n", error.c_str());
+      return refuse(kExitUsage);
+    }
+    if (!result.changes) return refuse(kExitNothingToDo);
+    *made = newFileOf(model);
+    return true;
+  };
+
+  // First without the plug-in or the lock, so that a refusal costs nothing.
+  FileNow now;
   std::string bytes;
-  ChangeBase base;
   std::string error;
-  if (!readChangeBase(file, &bytes, &base, &error)) {
+  now.exists = host::fileExists(file);
+  if (now.exists && !readUserFile(file, &bytes, &error, true)) {
     message("irhost: %s\n", error.c_str());
     return kExitFile;
   }
-  std::string kind = otherSystemsFile(bytes);
-  if (!kind.empty()) {
-    message("irhost: %s is %s, not a remote file: saving would rewrite it as one; nothing changed\n",
-            file.c_str(), kind.c_str());
-    return kExitUsage;
+  now.bytes = bytes;
+  NewFile made;
+  if (!make(now, &made)) {
+    if (refused == kExitNothingToDo) std::printf("%s\n", resultLine(result, file).c_str());
+    return refused;
   }
-  // A change is saved by rewriting the whole file; lines that do not come
-  // back as written would be lost on the way.
-  FileScan scan = scanRemoteFile(bytes);
-  if (!scan.problems.empty() && !force) {
-    for (const FileProblem& p : scan.problems) {
-      message("%s:%d: %s\n", file.c_str(), p.line, p.text.c_str());
-    }
-    message(
-        "irhost: saving the change rewrites %s, and the lines above would not come back as "
-        "written; nothing changed (fix them, or pass --force)\n",
-        file.c_str());
-    return kExitProblems;
-  }
-  StoredRemotes model = readStoredRemotes(bytes);
-  bytes.clear();
-  EditTarget target;
-  long found = model.find(remote);
-  if (found < 0) {
-    message("irhost: %s has no remote named %s (its remotes: %s)\n", file.c_str(),
-            shownName(remote).c_str(), namesOf(model).c_str());
-    return kExitNotFound;
-  }
-  target.remote = static_cast<size_t>(found);
-  if (!command.empty()) {
-    const StoredRemote& block = model.remotes[target.remote];
-    target.hasCommand = true;
-    while (target.command < block.commands.size() &&
-           block.commands[target.command].name != command) {
-      ++target.command;
-    }
-    if (target.command == block.commands.size()) {
-      message("irhost: the remote %s has no command named %s (its commands: %s)\n",
-              shownName(remote).c_str(), shownName(command).c_str(),
-              commandNamesOf(block).c_str());
-      return kExitNotFound;
-    }
-  }
-  std::string said;
-  std::string note;
-  if (!edit(&model, target, &said, &note, &error)) {
-    message("irhost: %s; nothing changed\n", error.c_str());
-    return kExitUsage;
-  }
+  made = NewFile();
+  std::string().swap(bytes);
 
   PluginSession session(options);
   if (!session.open()) return kExitPlugin;
-  if (!saveChangedRemotes(&session, file, base, model, &error)) {
-    message("irhost: %s\n", error.c_str());
-    return kExitFile;
+  ChangeReport report;
+  ChangeOutcome outcome = changeRemoteFile(&session, file, make, &report);
+  for (const std::string& note : report.notes) message("irhost: note: %s\n", note.c_str());
+  switch (outcome) {
+    case ChangeOutcome::kRefused:
+      if (refused == kExitNothingToDo) std::printf("%s\n", resultLine(result, file).c_str());
+      return refused;
+    case ChangeOutcome::kFailed:
+      message("irhost: %s\n", report.error.c_str());
+      return kExitFile;
+    case ChangeOutcome::kSaved:
+      break;
   }
-  if (!note.empty()) message("irhost: note: %s\n", note.c_str());
-  std::printf("%s in %s\n", said.c_str(), file.c_str());
+  if (!result.note.empty()) message("irhost: note: %s\n", result.note.c_str());
+  std::printf("%s\n", resultLine(result, file).c_str());
   std::fflush(stdout);
   return kExitOk;
 }

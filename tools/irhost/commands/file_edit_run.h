@@ -1,8 +1,8 @@
 // What the edit commands (rename, delete, move, device) share: their
 // common options, the file read and checked, the remote and command found
 // by name as play and learn find them, the edit made on the file's model
-// (file_edits.h, the page's rules too), and the change saved through the
-// plug-in (file_change.h).
+// (file_edits.h, the page's rules and words too), and the change saved
+// through the plug-in (file_change.h).
 #ifndef TARVEX_TOOLS_IRHOST_COMMANDS_FILE_EDIT_RUN_H_
 #define TARVEX_TOOLS_IRHOST_COMMANDS_FILE_EDIT_RUN_H_
 
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "commands.h"
+#include "commands/kind_option.h"
+#include "files/file_edits.h"
 #include "files/stored_remotes.h"
 
 namespace CLI {
@@ -24,9 +26,10 @@ struct EditOptions {
   std::string remote;
   std::string command;
   bool force = false;
+  KindChoice as;  // --as remotes
 };
 
-// Declares FILE REMOTE [COMMAND] and --force; `what` ("renames") words the
+// Declares FILE REMOTE [COMMAND], --force and --as; `what` ("renames") words the
 // help of a COMMAND left out.
 void declareEditTarget(CLI::App& command, EditOptions* options, const char* what);
 
@@ -41,16 +44,18 @@ struct EditTarget {
   size_t command = 0;
 };
 
-// An edit: changes `remotes` for `target` and returns true with what was
-// done in *said (and what to know in *note, or ""), or returns false with
-// the reason in *error.
+// An edit: changes `remotes` for `target` and returns true with what came
+// of it in *result (file_edits.h), or returns false with the reason in
+// *error.
 using FileEdit = std::function<bool(StoredRemotes* remotes, const EditTarget& target,
-                                    std::string* said, std::string* note, std::string* error)>;
+                                    EditResult* result, std::string* error)>;
 
 // Runs one edit: refuses another system's file, and a file whose lines
 // would not come back as written (unless --force), finds the remote and the
-// command, makes the edit and saves it. Returns the exit code after saying
-// what came of it.
+// command, makes the edit and saves it with changeRemoteFile, which makes it
+// again from the file as it is when another program saved it meanwhile. The
+// edit is first made before the plug-in is loaded, so that a refusal costs
+// nothing. Returns the exit code after saying what came of it.
 int runFileEdit(const GlobalOptions& options, const EditOptions& edit, const FileEdit& change);
 
 #endif  // TARVEX_TOOLS_IRHOST_COMMANDS_FILE_EDIT_RUN_H_

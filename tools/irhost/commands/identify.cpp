@@ -7,23 +7,25 @@
 #include <memory>
 #include <string>
 
-#include "codes/code_protocol.h"
 #include "codes/key_checks.h"
 #include "codes/key_match.h"
 #include "commands.h"
+#include "commands/kind_option.h"
 #include "commands/learn.h"
 #include "console.h"
 #include "files/stored_remotes.h"
-#include "irsignal/captures.h"
 
 namespace {
 
 struct IdentifyOptions {
   std::string file;
+  KindChoice as;
 };
 
 int runIdentify(const GlobalOptions& global, const IdentifyOptions& options) {
   const std::string& file = options.file;
+  int unfit = checkRemoteFileKind(file, options.as, "; nothing caught");
+  if (unfit != kExitOk) return unfit;
   StoredRemotes model;
   std::string error;
   if (!readStoredRemotesFile(file, StoredDetail::kCommands, &model, &error)) {
@@ -31,17 +33,17 @@ int runIdentify(const GlobalOptions& global, const IdentifyOptions& options) {
     return kExitFile;
   }
   if (model.remotes.empty()) {
-    message("irhost: %s holds no remote: there is nothing to tell a key by\n", file.c_str());
+    message("irhost: %s\n", nothingToIdentifyText(file).c_str());
     return kExitFile;
   }
   PluginSession session(global);
   if (!session.open()) return kExitPlugin;
+  LearnDevices devices(&session.api);
   int refused = openLearnTransceiver(&session, "; nothing caught");
   if (refused != kExitOk) return refused;
   double seconds = 0;
   CommandRecord* caught = recordWithCountdown(
-      session.api, "identify", "Point the remote at the transceiver and press the key...",
-      &seconds);
+      session.api, "identify", kIdentifyPrompt, &seconds);
   if (caught == nullptr) {
     message("irhost: nothing caught: %s\n", seconds >= kLearnLimitSeconds
                                                 ? "no code came within the time limit"
@@ -50,10 +52,8 @@ int runIdentify(const GlobalOptions& global, const IdentifyOptions& options) {
   }
   std::string code = caught->codes != nullptr ? caught->codes->text : "";
   releaseCommand(caught);
-  irsignal::Reading reading;
-  if (irsignal::readCode(code, &reading)) {
-    std::printf("Caught: %s\n", readingLine(reading).c_str());
-  }
+  CaughtWords words = caughtWords(code);
+  if (words.read) std::printf("%s\n", words.line.c_str());
   std::fflush(stdout);
   bool found = false;
   for (const std::string& line : identifiedText(file, model, keyPrint(code), &found)) {
@@ -71,6 +71,7 @@ extern const CommandRow kIdentifyCommand = {
     "or the remote nearest to it; the file is not changed",
     "  irhost identify living-room.remotes",
     {{kExitOk, "the key is a stored command (named)"},
+     {kExitUsage, "another system's file, or a file two kinds fit (give --as)"},
      {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
      {kExitTransceiver, "the transceiver does not open"},
      {kExitFile, "the file is missing, cannot be read, or holds no remote"},
@@ -79,6 +80,7 @@ extern const CommandRow kIdentifyCommand = {
     [](CLI::App& command, const GlobalOptions& global) -> std::function<int()> {
       auto options = std::make_shared<IdentifyOptions>();
       command.add_option("FILE", options->file, "The remote file")->required();
+      declareKindChoice(command, &options->as, true);
       return [&global, options] { return runIdentify(global, *options); };
     },
 };

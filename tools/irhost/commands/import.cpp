@@ -1,8 +1,7 @@
 // irhost import: brings the codes of LIRC remote definitions, Flipper Zero
-// .ir files and Pronto lists into a remote file, written through the
-// plug-in as a host writes: the file and a staging file of the imported
-// remotes loaded with LoadRemotes, the records joined, one SaveRemotes.
-// What it does is planned, and refused or reported, before the plug-in loads.
+// .ir files, Pronto lists and other remote files into a remote file. The
+// import's plan makes the whole new file from the file as it is, and the
+// one change of a remote file (file_change.h) saves it through the plug-in.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
@@ -10,12 +9,13 @@
 #include <vector>
 
 #include "commands.h"
+#include "commands/kind_option.h"
 #include "console.h"
 #include "os/host_os.h"
-#include "transfer/import_join.h"
 #include "transfer/import_plan.h"
 #include "transfer/import_sources.h"
 #include "transfer/name_rules.h"
+#include "files/file_change.h"
 #include "files/remote_file_edit.h"
 #include "plugin/session.h"
 #include "files/stored_remotes.h"
@@ -72,11 +72,11 @@ class SourceProgress {
 // a source in no known format is not such a failure: the plan refuses it
 // with the reader's own error.
 bool readSources(const std::vector<std::string>& sources, const std::string& target,
-                 const std::string& remote, ImportedSources* imported) {
+                 const std::string& remote, const FileKind* as, ImportedSources* imported) {
   host::PathState targetState;
   std::string reason;
   host::pathState(target, &targetState, &reason);
-  SourceReader reader(remote);
+  SourceReader reader(remote, as);
   std::string bytes;
   std::string error;
   for (const std::string& source : sources) {
@@ -105,45 +105,14 @@ bool readSources(const std::vector<std::string>& sources, const std::string& tar
   return true;
 }
 
-// Loads the imported remotes as the plug-in loads a file: written to a
-// staging file of their own, loaded, and the file removed again. False
-// after saying why. Takes the staging text out of `plan`.
-bool loadStaged(PluginApi& api, ImportPlan* plan, LoadedRemotes* staged) {
-  std::string path = host::newTempFile("irhost-import");
-  std::string reason = "no temporary file can be made";
-  host::OutputFile out;
-  bool written = !path.empty() && out.openExisting(path, &reason) &&
-                 out.write(plan->stagingText.data(), plan->stagingText.size(), &reason) &&
-                 out.close(&reason);
-  // The plug-in is to hold the imported codes: the staging text goes
-  // first, so that a large import holds them no more often than it must.
-  std::string().swap(plan->stagingText);
-  if (!written) {
-    if (!path.empty()) host::removeFile(path);
-    message("irhost: cannot write a staging file in the temporary folder (%s); nothing imported\n",
-            reason.c_str());
-    return false;
-  }
-  staged->head = api.LoadRemotes(path.c_str());
-  host::removeFile(path);
-  if (staged->head == nullptr) {
-    message("irhost: the plug-in did not load the imported remotes; nothing imported\n");
-    return false;
-  }
-  return true;
-}
-
 // What the command line gives import.
 struct ImportArguments {
   std::vector<std::string> sources;
   std::string file;  // --into
   ImportOptions options;
   bool remoteGiven = false;  // --remote was given, even as ""
+  KindChoice as;             // --as: the kind of every source (and with remotes, of FILE)
 };
-
-// How many times an import plans again when another program changed the
-// file between the plan and the save.
-constexpr int kPlanAttempts = 3;
 
 int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
   const std::vector<std::string>& sources = arguments.sources;
@@ -159,26 +128,27 @@ int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
   }
   host::PathState state;
   std::string bytes;
-  TargetWords words{"--into " + file, "; nothing imported",
-                    "an import would rewrite it as a remote file",
-                    " (to import its codes: irhost import " + file + " --into FILE.remotes)"};
-  int refused = readTargetFile(file, words, &state, &bytes);
-  if (refused != kExitOk) return refused;
-  if (state.kind == host::PathKind::kMissing && onlyALeftoverRemains(file)) return kExitFile;
+  const FileKind* intoAs =
+      arguments.as.given && arguments.as.kind == FileKind::kRemotes ? arguments.as.get() : nullptr;
+  int unfit = readTargetFile(file, {"--into " + file, "; nothing imported"}, intoAs, &state, &bytes);
+  if (unfit != kExitOk) return unfit;
+  std::string().swap(bytes);
   ImportedSources imported;
-  if (!readSources(sources, file, importOptions.remote, &imported)) return kExitUsage;
+  if (!readSources(sources, file, importOptions.remote, arguments.as.get(), &imported)) {
+    return kExitUsage;
+  }
   printLine(totalLine(imported));
 
-  // The plug-in before the file's lock, as every command takes them: a
-  // command holds the plug-in's trace channel from the load on (on Windows
-  // irhost processes take it in turns), and one that waited for it while
-  // holding the lock would keep another that holds it waiting for the lock.
+  // The plug-in before the file's lock, as every command takes them, so
+  // that the lock is held no longer than the change needs.
   PluginSession session(options);
   if (!session.open()) return kExitPlugin;
-  RemoteFileEdit edit(file);
-  if (!edit.begin()) return kExitFile;
-  for (int attempt = 1;; ++attempt) {
-    ImportPlan plan = planImport(file, edit.bytes(), imported, importOptions);
+  // The plan, made from the file as it is under its lock (and again where
+  // another program saves it meanwhile); a refusal leaves its exit code.
+  int refused = kExitOk;
+  ImportPlan plan;
+  auto make = [&](const FileNow& now, NewFile* made) {
+    plan = planImport(file, now.bytes, imported, importOptions);
     if (plan.refusal != PlanRefusal::kNone) {
       // The lines of the file or the sources first, then the sentence that
       // sums them up.
@@ -186,7 +156,8 @@ int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
         message("%s%s\n", i + 1 == plan.errors.size() ? "irhost: " : "",
                 escapedText(plan.errors[i]).c_str());
       }
-      return plan.refusal == PlanRefusal::kFileProblems ? kExitProblems : kExitUsage;
+      refused = plan.refusal == PlanRefusal::kFileProblems ? kExitProblems : kExitUsage;
+      return false;
     }
     for (const ImportNote& note : plan.notes)
       message("%s\n", escapedText(describeImportNote(note)).c_str());
@@ -198,50 +169,22 @@ int runImport(const GlobalOptions& options, const ImportArguments& arguments) {
       printLine("Nothing imported; " + file + " is left as it was" +
                 (clashed ? " (what it has already is kept: see the notes)"
                          : " (the sources hold no code to import)"));
-      return clashed ? kExitNotFound : kExitNothingToDo;
+      refused = clashed ? kExitNotFound : kExitNothingToDo;
+      return false;
     }
-
-    PluginApi& api = session.api;
-    // Both lists are released after the save: the plug-in keeps device
-    // numbers by remote name, and releasing a remote takes its name's out
-    // of that table, which the save writes from.
-    LoadedRemotes list(&api);
-    LoadedRemotes staged(&api);
-    if (plan.existingRemotes > 0) {
-      StoredRemotes model = readStoredRemotes(edit.bytes(), StoredDetail::kRemotes);
-      if (!loadRemoteFile(&session, file, model, &list)) {
-        message("irhost: nothing imported; %s is left as it was\n", file.c_str());
-        return kExitFile;
-      }
-    }
-    if (!loadStaged(api, &plan, &staged)) return kExitFile;
-    std::string error;
-    if (!joinImport(plan, {api.AddRemote}, &list.head, &staged.head, &error)) {
-      message("irhost: %s: %s; nothing imported\n", file.c_str(), error.c_str());
-      return kExitFile;
-    }
-    // Another irhost waits for the lock; a host application does not: the
-    // file must still be the one the plan was made from.
-    if (edit.changedSinceRead()) {
-      if (attempt == kPlanAttempts) {
-        message(
-            "irhost: %s keeps changing while the import is made (another program is saving "
-            "it); nothing imported\n",
-            file.c_str());
-        return kExitFile;
-      }
-      message("irhost: note: %s changed while the import was made; planning it again\n",
-              file.c_str());
-      if (!edit.reread()) return kExitFile;
-      continue;
-    }
-    // Past the last chance to plan again, the plug-in holds the imported
-    // codes: the sources' copy goes before the save reads the file back.
-    imported = ImportedSources();
-    if (!edit.save(api, list.head, plan.expectedText, "nothing is imported")) return kExitFile;
-    printLine(planSummary(plan, file));
-    return kExitOk;
+    *made = {std::move(plan.expectedText), plan.remotesAfter, plan.repeatCount};
+    return true;
+  };
+  ChangeReport report;
+  ChangeOutcome outcome = changeRemoteFile(&session, file, make, &report);
+  for (const std::string& note : report.notes) message("irhost: note: %s\n", note.c_str());
+  if (outcome == ChangeOutcome::kRefused) return refused;
+  if (outcome == ChangeOutcome::kFailed) {
+    message("irhost: %s\n", report.error.c_str());
+    return kExitFile;
   }
+  printLine(planSummary(plan, file));
+  return kExitOk;
 }
 
 }  // namespace
@@ -283,6 +226,7 @@ extern const CommandRow kImportCommand = {
                        "name (with --remote: an imported command replaces the code of its name)");
       command.add_flag("--force", a->options.force,
                        "Save even when the file holds lines that do not come back as written");
+      declareKindChoice(command, &a->as, false);
       return [&global, a, remote] {
         a->remoteGiven = remote->count() > 0;
         return runImport(global, *a);

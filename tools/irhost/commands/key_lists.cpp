@@ -139,16 +139,7 @@ bool keyNames(const std::string& what, bool lircNames, std::vector<std::string>*
   host::PathState state;
   std::string reason;
   if (list != nullptr) {
-    std::string kept;
-    for (const auto& key : list->keys) {
-      bool lirc = lircNames && key.second != nullptr;
-      names->push_back(lirc ? key.second : key.first);
-      if (lircNames && key.second == nullptr) kept += (kept.empty() ? "" : ", ") + std::string(key.first);
-    }
-    if (!kept.empty()) {
-      *notes = "LIRC's key names have no name for " + kept + ", which keep" +
-               (kept.find(',') == std::string::npos ? "s" : "") + " irhost's";
-    }
+    *names = listedKeyNames(*list, lircNames, notes);
   } else if (what.find(',') == std::string::npos &&
              (isPlainFile(what, false, &state, &reason) ||
               what.find_first_of("./\\") != std::string::npos)) {
@@ -168,8 +159,32 @@ bool keyNames(const std::string& what, bool lircNames, std::vector<std::string>*
       return false;
     }
   }
+  return checkKeyNames(*names, error);
+}
+
+std::vector<std::string> listedKeyNames(const KeyList& list, bool lircNames, std::string* notes) {
+  std::vector<std::string> names;
+  std::string kept;
+  for (const auto& key : list.keys) {
+    bool lirc = lircNames && key.second != nullptr;
+    names.push_back(lirc ? key.second : key.first);
+    if (lircNames && key.second == nullptr) kept += (kept.empty() ? "" : ", ") + std::string(key.first);
+  }
+  notes->clear();
+  if (!kept.empty()) {
+    *notes = "LIRC's key names have no name for " + kept + ", which keep" +
+             (kept.find(',') == std::string::npos ? "s" : "") + " irhost's";
+  }
+  return names;
+}
+
+bool checkKeyNames(const std::vector<std::string>& names, std::string* error) {
+  if (names.empty()) {
+    *error = "no key is named";
+    return false;
+  }
   std::unordered_set<std::string> seen;
-  for (const std::string& name : *names) {
+  for (const std::string& name : names) {
     std::string problem = commandNameProblem(name);
     if (!problem.empty()) {
       *error = problem + ": " + quotedText(name);

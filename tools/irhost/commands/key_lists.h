@@ -24,6 +24,15 @@ struct KeyList {
 // Every named list, in the order the help shows them.
 const std::vector<KeyList>& keyLists();
 
+// The names of a named list's keys, LIRC's where `lircNames` and it has
+// one; *notes says which keys keep irhost's name for want of LIRC's ("" for
+// none).
+std::vector<std::string> listedKeyNames(const KeyList& list, bool lircNames, std::string* notes);
+
+// Whether `names` can be learned as the keys of a remote: each a name a
+// command can have, none twice. False with the reason in *error.
+bool checkKeyNames(const std::vector<std::string>& names, std::string* error);
+
 // The names for `--keys WHAT`: a named list ("tv"), a file of names one a
 // line (blank lines and blanks around a name left out; a WHAT with a dot or
 // a folder in it, and no comma, is always taken for a file), or names

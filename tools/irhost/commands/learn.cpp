@@ -1,9 +1,9 @@
 // irhost learn: learns a button as a new command of a remote and saves the
-// file, as a host does (open, load, RecordCommand on a thread of its own
-// while the user sees a countdown, AddCommand or a new remote, SaveRemotes),
-// then reads the file back to be sure the command is there. A save rewrites
-// the whole file, so a file whose lines would not come back as written is
-// refused unless forced.
+// file: RecordCommand on a thread of its own while the user sees a
+// countdown, then the one change of the file (changeRemoteFile), which
+// loads and saves it through the plug-in as a host does and reads it back.
+// A save rewrites the whole file, so a file whose lines would not come back
+// as written is refused unless forced.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
@@ -17,12 +17,14 @@
 #include "codes/code_description.h"
 #include "codes/code_protocol.h"
 #include "commands.h"
+#include "commands/kind_option.h"
 #include "commands/learn.h"
 #include "console.h"
 #include "os/host_os.h"
 #include "irsignal/captures.h"
 #include "irsignal/pronto.h"
 #include "transfer/name_rules.h"
+#include "files/file_change.h"
 #include "files/file_edits.h"
 #include "files/remote_file_check.h"
 #include "files/remote_file_edit.h"
@@ -68,64 +70,13 @@ CommandRecord* recordWithCountdown(PluginApi& api, const std::string& command, c
 
 namespace {
 
-// Links `learned` into the remote `target` before its command `before`, or
-// at its end when it has none of that name.
-void linkBefore(PluginApi& api, RemoteRecord* target, CommandRecord* learned,
-                const std::string& before) {
-  CommandRecord** link = &target->commands;
-  while (!before.empty() && *link != nullptr && before != (*link)->name) link = &(*link)->next;
-  if (before.empty() || *link == nullptr) {
-    api.AddCommand(learned, &target->commands);
-    return;
-  }
-  learned->next = *link;
-  *link = learned;
-}
+// What a learned code may add to the file, at most: its line of a long
+// capture and a new remote's header.
+constexpr uint64_t kLearnedCodeRoom = 16 * 1024;
 
-// Adds `learned` to the remote `target` (before its command `before`, where
-// it has one), or to a new remote named `remote` before the list's last
-// remote when `target` is null; with `replace`, a command of its name that
-// `target` has takes its codes instead (and `learned`, with the old ones,
-// is released). False after saying why; `learned` is then still the
-// caller's.
-bool attachLearned(PluginApi& api, LoadedRemotes* list, RemoteRecord* target,
-                   const std::string& remote, CommandRecord* learned, bool replace,
-                   const std::string& before) {
-  if (target != nullptr) {
-    CommandRecord* existing = replace ? findCommandIn(target, learned->name) : nullptr;
-    if (existing != nullptr) {
-      std::swap(existing->codes, learned->codes);
-      releaseCommand(learned);
-      return true;
-    }
-    linkBefore(api, target, learned, before);
-    return true;
-  }
-  // A new remote: its name must be a block of the heap that FreeRemotes
-  // releases, as the plug-in adopts it.
-  char* name = static_cast<char*>(host::sharedHeapAlloc(remote.size() + 1));
-  RemoteRecord* created = nullptr;
-  if (name != nullptr) {
-    std::memcpy(name, remote.c_str(), remote.size() + 1);
-    created = api.CreateRemote(name, 0, 0, learned);
-  }
-  if (created == nullptr) {
-    if (name != nullptr) host::sharedHeapFree(name);
-    message("irhost: out of memory making the remote %s; nothing saved\n", remote.c_str());
-    return false;
-  }
-  // Before the last remote: a load opens the transceiver of the file's
-  // last block, which must stay the one it was.
-  RemoteRecord** link = &list->head;
-  while (*link != nullptr && (*link)->next != nullptr) link = &(*link)->next;
-  if (*link == nullptr) {
-    api.AddRemote(created, &list->head);
-    return true;
-  }
-  created->next = *link;
-  *link = created;
-  return true;
-}
+// A code that stands in for the one to be caught, in the checks before a
+// press.
+constexpr char kStandInCode[] = "0000 006D 0000 0001 0010 0020";
 
 struct LearnOptions {
   bool replace = false;  // learn again: the command's codes give way to the learned one
@@ -134,11 +85,12 @@ struct LearnOptions {
   std::string command;
   bool force = false;
   bool clean = false;  // store the protocol's own rendering of what was caught
+  KindChoice as;
 };
 
 // Whether the file's lines all come back from a save, or --force is given;
 // says which lines would not, and why nothing is learned, when they do not.
-bool savable(const std::string& file, const std::string& bytes, bool force, const char* what) {
+bool savable(const std::string& file, std::string_view bytes, bool force, const char* what) {
   FileScan scan = scanRemoteFile(bytes);
   if (scan.problems.empty() || force) return true;
   for (const FileProblem& p : scan.problems) {
@@ -168,6 +120,40 @@ bool hasCommand(const StoredRemotes& model, const std::string& file, const std::
   return false;
 }
 
+// The learned command put into the file as `now` holds it, with every check
+// that would keep it out: the file is a remote file (or new) whose lines
+// come back as written (or forced), the remote has no command of the name
+// unless it is replaced, and the names can be kept. kExitOk with the new
+// file in *made, what came of it in *result and whether the remote is new
+// in *newRemote; else the exit code, after saying why, ending with `what`
+// ("nothing learned").
+int putLearned(const LearnedFile& target, const LearnedPlace& place, const FileNow& now,
+               const std::string& code, const char* what, NewFile* made, EditResult* result,
+               bool* newRemote) {
+  const std::string& file = target.file;
+  if (now.exists) {
+    std::string other = notARemoteFile(file, findFileKind(now.bytes, target.as));
+    if (!other.empty()) {
+      message("irhost: %s; %s\n", escapedText(other).c_str(), what);
+      return kExitUsage;
+    }
+    if (!savable(file, now.bytes, target.force, what)) return kExitProblems;
+  }
+  StoredRemotes model = readStoredRemotes(now.bytes);
+  if (!place.replace && hasCommand(model, file, place.remote, place.command, what)) {
+    return kExitNotFound;
+  }
+  *newRemote = model.find(place.remote) < 0;
+  std::string error;
+  if (!putLearnedCode(&model, place.remote, place.command, code, place.replace, result, &error,
+                      place.before)) {
+    message("irhost: %s; %s\n", error.c_str(), what);
+    return kExitUsage;
+  }
+  *made = newFileOf(model);
+  return kExitOk;
+}
+
 }  // namespace
 
 // Garbled: a near miss of a protocol, a frame cut short, stray pulses,
@@ -188,29 +174,40 @@ bool setLearnedCode(CommandRecord* learned, const std::string& text) {
   return true;
 }
 
-bool tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
-  irsignal::Reading reading;
-  if (!irsignal::readCode(*code, &reading)) {
-    std::printf("Caught: a code the tools cannot read (%s)\n", describeCode(*code).c_str());
-    return false;
+CaughtWords caughtWords(const std::string& code) {
+  CaughtWords words;
+  irsignal::Reading& reading = words.reading;
+  words.read = irsignal::readCode(code, &reading);
+  if (!words.read) {
+    words.line = "Caught: a code the tools cannot read (" + describeCode(code) + ")";
+    return words;
   }
-  std::printf("Caught: %s\n", readingLine(reading).c_str());
-  std::fflush(stdout);
+  words.line = "Caught: " + readingLine(reading);
   // A capture nothing reads has no frames set aside beside what was read.
   irsignal::Reading noted = reading;
   if (!reading.named()) noted.unreadFrames = 0;
-  std::string garbled = readingNotes(noted);
+  words.garbled = readingNotes(noted);
   if (!reading.named() && reading.decoded.nearMiss != irsignal::Protocol::kUnknown) {
-    garbled = std::string("a near miss of ") +
-              irsignal::protocolInfo(reading.decoded.nearMiss).name +
-              (garbled.empty() ? "" : "; " + garbled);
+    words.garbled = std::string("a near miss of ") +
+                    irsignal::protocolInfo(reading.decoded.nearMiss).name +
+                    (words.garbled.empty() ? "" : "; " + words.garbled);
   }
-  if (!garbled.empty() && !clean) {
-    message(
-        "irhost: the capture looks garbled (%s): learn the button again if it does not work, "
-        "or learn it with --clean to store the protocol's own rendering\n",
-        garbled.c_str());
-  }
+  return words;
+}
+
+std::string garbledWarning(const std::string& why, bool offerClean) {
+  return "the capture looks garbled (" + why + "): learn the button again if it does not work" +
+         (offerClean ? ", or learn it with --clean to store the protocol's own rendering" : "");
+}
+
+bool tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
+  CaughtWords words = caughtWords(*code);
+  std::printf("%s\n", words.line.c_str());
+  if (!words.read) return false;
+  std::fflush(stdout);
+  const irsignal::Reading& reading = words.reading;
+  const std::string& garbled = words.garbled;
+  if (!garbled.empty() && !clean) message("irhost: %s\n", garbledWarning(garbled, true).c_str());
   if (!clean) return !garbled.empty();
   irsignal::Signal ideal;
   std::string text, why;
@@ -241,24 +238,41 @@ bool tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code) {
   return false;
 }
 
-int readLearnTarget(LearnedFile* target) {
+int readLearnTarget(LearnedFile* target, const LearnedPlace* trial) {
   const std::string& file = target->file;
   host::PathState state;
-  std::string reason;
-  int refused = readTargetFile(
-      file, {file, "; nothing learned", "saving would rewrite it as one", ""}, &state,
-      &target->bytes);
+  std::string bytes;
+  int refused = readTargetFile(file, {file, "; nothing learned"}, target->as, &state, &bytes);
   if (refused != kExitOk) return refused;
-  if (state.kind == host::PathKind::kMissing) {
-    if (onlyALeftoverRemains(file)) return kExitFile;
-    if (!canWriteBeside(file, &reason)) {
-      message("irhost: %s cannot be made: %s; nothing learned\n", file.c_str(), reason.c_str());
-      return kExitFile;
-    }
-  } else if (!savable(file, target->bytes, target->force, "nothing learned")) {
+  bool exists = state.kind != host::PathKind::kMissing;
+  if (trial != nullptr) {
+    NewFile made;
+    EditResult result;
+    bool newRemote = false;
+    refused = putLearned(*target, *trial, {exists, bytes, 0}, kStandInCode, "nothing learned",
+                         &made, &result, &newRemote);
+    if (refused != kExitOk) return refused;
+  } else if (exists && !savable(file, bytes, target->force, "nothing learned")) {
     return kExitProblems;
   }
-  target->model = readStoredRemotes(target->bytes);
+  // The save's own look at the file and its folder, with room for a long
+  // learned code.
+  std::string reason;
+  if (findSaveRoute(file, bytes.size() + kLearnedCodeRoom, &reason) == SaveRoute::kFails) {
+    message("irhost: %s cannot be saved: %s; nothing learned\n", file.c_str(), reason.c_str());
+    return kExitFile;
+  }
+  // And its lock can be had (nothing planted in its place), for a moment.
+  {
+    UserFileLock lock;
+    std::string note;
+    if (!lock.take(file, RemoteFileEdit::kLockWaitSeconds, &reason, &note)) {
+      message("irhost: %s; nothing learned\n", reason.c_str());
+      return kExitFile;
+    }
+  }
+  target->model = readStoredRemotes(bytes);
+  target->bytes = std::move(bytes);
   return kExitOk;
 }
 
@@ -274,83 +288,38 @@ int openLearnTransceiver(PluginSession* session, const char* tail) {
   return kExitOk;
 }
 
-bool loadLearnTarget(PluginSession* session, LearnedFile* target) {
-  // The file must load, or the learned code could not be saved into it. A
-  // missing file, or one without remotes, is not loaded: the plug-in would
-  // create it, and a learn that times out leaves the file as it was.
-  // It is loaded under its lock, so that a save by another irhost is never
-  // caught half-way; the lock is let go while the button is awaited.
-  UserFileLock readLock;
-  std::string reason;
-  if (!readLock.take(target->file, RemoteFileEdit::kLockWaitSeconds, &reason, false)) {
-    message("irhost: %s; nothing learned\n", reason.c_str());
-    return false;
-  }
-  target->list = std::make_unique<LoadedRemotes>(&session->api);
-  return target->model.remotes.empty() ||
-         loadRemoteFile(session, target->file, target->model, target->list.get());
-}
-
-bool saveLearnedCommand(PluginSession* session, LearnedFile* target, const LearnedPlace& place,
-                        CommandRecord* learned, const std::string& code, bool* newRemote,
-                        std::string* why) {
-  PluginApi& api = session->api;
+int saveLearnedCommand(PluginSession* session, LearnedFile* target, const LearnedPlace& place,
+                       const std::string& code, EditResult* result, bool* newRemote,
+                       std::string* why) {
   const std::string& file = target->file;
-  const std::string& remote = place.remote;
-  const std::string& command = place.command;
-  std::string& bytes = target->bytes;
-  StoredRemotes& model = target->model;
-  auto& list = target->list;
-  auto lost = [&](const char* reason) {
-    releaseCommand(learned);
-    *why = reason;
-    return false;
-  };
   // The change itself, under the file's lock: another irhost may have
   // saved the file during the learn, and a host application may save it
-  // at any time. Then it is read and loaded again, and checked again.
-  RemoteFileEdit edit(file);
-  if (!edit.begin()) return lost("it is not saved");
-  for (int attempt = 0;; ++attempt) {
-    if (edit.changedSinceRead() && !edit.reread()) return lost("it is not saved");
-    if (edit.bytes() == bytes && list != nullptr) break;
-    if (attempt == 3) return lost("the file keeps changing; it is not saved");
-    bytes = edit.bytes();
-    std::string kind = otherSystemsFile(bytes);
-    if (!kind.empty())
-      return lost("the file was replaced by another kind of file; it is not saved");
-    if (!savable(file, bytes, target->force, "it is not saved")) return lost("it is not saved");
-    model = readStoredRemotes(bytes);
-    if (!place.replace && hasCommand(model, file, remote, command, "it is not saved")) {
-      return lost("it is not saved");
-    }
-    list = std::make_unique<LoadedRemotes>(&api);
-    if (!model.remotes.empty() && !loadRemoteFile(session, file, model, list.get())) {
-      return lost("it is not saved");
-    }
+  // at any time; the file as it is then is checked again.
+  int refused = kExitOk;
+  NewFile saved;
+  ChangeReport report;
+  ChangeOutcome outcome = changeRemoteFile(
+      session, file,
+      [&](const FileNow& now, NewFile* made) {
+        refused = putLearned(*target, place, now, code, "it is not saved", made, result,
+                             newRemote);
+        if (refused != kExitOk) return false;
+        saved = *made;
+        return true;
+      },
+      &report);
+  for (const std::string& note : report.notes) message("irhost: note: %s\n", note.c_str());
+  if (outcome == ChangeOutcome::kRefused) {
+    *why = "the file changed during the learn";
+    return refused;
   }
-  RemoteRecord* found = findRemote(list->head, remote);
-  *newRemote = found == nullptr;
-  if (!attachLearned(api, list.get(), found, remote, learned, place.replace, place.before)) {
-    return lost("it is not saved");
+  if (outcome == ChangeOutcome::kFailed) {
+    *why = report.error;
+    return kExitFile;
   }
-  // The file as the save will write it: the model with the learned command
-  // put in as the page puts it (file_edits.h).
-  StoredRemotes after = model;
-  std::string error;
-  putLearnedCode(&after, remote, command, code, place.replace, &error, place.before);
-  std::string expected = writeStoredRemotes(after);
-  if (!edit.save(api, list->head, expected, "the learned command is not in it")) {
-    // The list holds the learned command now, and what the file holds is
-    // read afresh before the next save.
-    bytes.clear();
-    list.reset();
-    *why = "it is not saved";
-    return false;
-  }
-  bytes = std::move(expected);
-  model = readStoredRemotes(bytes);
-  return true;
+  target->model = readStoredRemotes(saved.text);
+  target->bytes = std::move(saved.text);
+  return kExitOk;
 }
 
 namespace {
@@ -371,21 +340,21 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
   }
   // Everything that would keep the learned code from being saved is found
   // out before the user presses a button: the file, its folder, its lines,
-  // the name.
-  PluginSession session(options);  // outlives the list the target holds
+  // the name, its place.
   LearnedFile target;
   target.file = file;
   target.force = learn.force;
-  int refused = readLearnTarget(&target);
+  target.as = learn.as.get();
+  LearnedPlace place{remote, command, learn.replace, ""};
+  int refused = readLearnTarget(&target, &place);
   if (refused != kExitOk) return refused;
-  if (!learn.replace && hasCommand(target.model, file, remote, command, "nothing learned")) {
-    return kExitNotFound;
-  }
+  std::string().swap(target.bytes);
 
+  PluginSession session(options);
   if (!session.open()) return kExitPlugin;
+  LearnDevices devices(&session.api);
   refused = openLearnTransceiver(&session);
   if (refused != kExitOk) return refused;
-  if (!loadLearnTarget(&session, &target)) return kExitFile;
 
   double seconds = 0;
   CommandRecord* learned = recordWithCountdown(
@@ -400,18 +369,18 @@ int runLearn(const GlobalOptions& options, const LearnOptions& learn) {
   }
   std::string code = learned->codes != nullptr ? learned->codes->text : "";
   tellWhatWasCaught(learned, learn.clean, &code);
+  releaseCommand(learned);
   // From here on the code is the user's: whatever keeps it from the file,
   // it is shown.
+  EditResult result;
   bool made = false;
   std::string why;
-  if (!saveLearnedCommand(&session, &target, {remote, command, learn.replace, ""}, learned, code,
-                          &made, &why)) {
+  int saved = saveLearnedCommand(&session, &target, place, code, &result, &made, &why);
+  if (saved != kExitOk) {
     message("irhost: %s; the learned code was:\n%s\n", why.c_str(), code.c_str());
-    return kExitFile;
+    return saved;
   }
-  std::printf("Learned %s %s (%s) and saved it to %s%s\n", shownName(remote).c_str(),
-              shownName(command).c_str(), describeCode(code).c_str(), file.c_str(),
-              made ? " as a new remote" : "");
+  std::printf("%s\n", resultLine(result, file).c_str());
   std::fflush(stdout);
   return kExitOk;
 }
@@ -444,6 +413,7 @@ extern const CommandRow kLearnCommand = {
       command.add_flag("--clean", learn->clean,
                        "Store the protocol's own rendering of the message caught, rather than "
                        "the capture (where one protocol message is caught)");
+      declareKindChoice(command, &learn->as, true);
       return [&global, learn] { return runLearn(global, *learn); };
     },
 };

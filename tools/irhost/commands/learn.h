@@ -6,10 +6,12 @@
 #ifndef TARVEX_TOOLS_IRHOST_COMMANDS_LEARN_H_
 #define TARVEX_TOOLS_IRHOST_COMMANDS_LEARN_H_
 
-#include <memory>
 #include <string>
 
 #include "commands.h"
+#include "irsignal/captures.h"
+#include "files/file_edits.h"
+#include "files/file_kind.h"
 #include "files/stored_remotes.h"
 #include "plugin/session.h"
 
@@ -24,6 +26,24 @@ constexpr int kLearnLimitSeconds = 10;
 CommandRecord* recordWithCountdown(PluginApi& api, const std::string& command, const char* prompt,
                                    double* seconds);
 
+// What a capture is, in the words learn tells it.
+struct CaughtWords {
+  bool read = false;  // a Pronto learned code the tools read
+  irsignal::Reading reading;
+  // "Caught: NEC1 D=4 S=251 F=8 (once: the frame; repeat: the repeat
+  // frame)", or "Caught: a code the tools cannot read (...)".
+  std::string line;
+  // Why it looks garbled ("a near miss of NEC1; a stray pulse set aside"),
+  // "" where it does not.
+  std::string garbled;
+};
+CaughtWords caughtWords(const std::string& code);
+
+// The warning of a capture that looks garbled for `why`, without "irhost: ":
+// learn it again, or (`offerClean`, where --clean is there to give) store
+// the protocol's own rendering.
+std::string garbledWarning(const std::string& why, bool offerClean);
+
 // Says what the learned code sends ("Caught: NEC1 D=4 S=251 F=8 (...)", or
 // how it is built), and warns where the capture looks garbled. With `clean`,
 // replaces the code's text with the protocol's rendering of its one message
@@ -36,30 +56,15 @@ bool tellWhatWasCaught(CommandRecord* learned, bool clean, std::string* code);
 // was, when the heap has no room.
 bool setLearnedCode(CommandRecord* learned, const std::string& text);
 
-// A remote file as a learn last read and loaded it: the state each learned
-// command is saved from, and that the save leaves for the next.
+// A remote file as a learn last read or saved it: the state each learned
+// command is checked against, which a save leaves for the next.
 struct LearnedFile {
   std::string file;
-  bool force = false;  // save even where lines would not come back as written
-  std::string bytes;   // "" for a file that is not there yet
+  bool force = false;               // save even where lines would not come back as written
+  const FileKind* as = nullptr;     // --as, as findFileKind takes it
+  std::string bytes;                // "" for a file that is not there yet
   StoredRemotes model;
-  std::unique_ptr<LoadedRemotes> list;  // null until loaded
 };
-
-// The checks before the user presses a button: the file is one a save can
-// write (a remote file or a new one in a folder that is there, whose lines
-// all come back as written unless forced). Fills `target`'s bytes and model
-// and returns kExitOk, or says why not ("; nothing learned") and returns
-// the exit code.
-int readLearnTarget(LearnedFile* target);
-
-// Opens the first transceiver for a learn; kExitOk, or says why not (ending
-// with `tail`) and returns the exit code.
-int openLearnTransceiver(PluginSession* session, const char* tail = "; nothing learned");
-
-// Loads `target` into the plug-in under the file's lock (unless it holds no
-// remote: the plug-in would make it). False after saying why (kExitFile).
-bool loadLearnTarget(PluginSession* session, LearnedFile* target);
 
 // Where one learned command goes: a new command `command` of the first
 // remote named `remote` (a new remote before the file's last block when
@@ -73,14 +78,48 @@ struct LearnedPlace {
   std::string before;
 };
 
-// Saves `learned` (whose code text is `code`) into `target` under the
-// file's lock, as the one change of a learn: the file is read and loaded
-// again where another program changed it meanwhile, and checked again. On
-// success `target` is the file as saved and the list holds `learned`; else
-// *why says why it is not saved (for "irhost: WHY; the learned code was:"),
-// and `learned` is released. `*newRemote` tells whether the remote was made.
-bool saveLearnedCommand(PluginSession* session, LearnedFile* target, const LearnedPlace& place,
-                        CommandRecord* learned, const std::string& code, bool* newRemote,
-                        std::string* why);
+// The checks before the user presses a button: the file is one a save can
+// write (a remote file, as findFileKind and `as` take it, or a new one in a
+// folder that is there, whose lines all come back as written unless
+// forced), the save's look at the file and its folder finds that it can be
+// saved (with room for a long learned code), and its lock can be had. With
+// `trial`, the learned command is put in at that place with a stand-in code
+// too, with every check a save makes (a command of its name there already).
+// Fills `target`'s bytes and model and returns kExitOk, or says why not
+// ("; nothing learned") and returns the exit code. Writes nothing.
+int readLearnTarget(LearnedFile* target, const LearnedPlace* trial = nullptr);
+
+// Opens the first transceiver for a learn; kExitOk, or says why not (ending
+// with `tail`) and returns the exit code. A LearnDevices closes it again.
+int openLearnTransceiver(PluginSession* session, const char* tail = "; nothing learned");
+
+// Closes the plug-in's transceivers (CloseDevice) when it goes, as a host
+// closes them when its learning is done, so that the driver module is let
+// go with the plug-in. Made before openLearnTransceiver, and gone before
+// the PluginSession.
+class LearnDevices {
+ public:
+  explicit LearnDevices(PluginApi* api) : api_(api) {}
+  ~LearnDevices() {
+    if (api_->CloseDevice != nullptr) api_->CloseDevice();
+  }
+  LearnDevices(const LearnDevices&) = delete;
+  LearnDevices& operator=(const LearnDevices&) = delete;
+
+ private:
+  PluginApi* api_;
+};
+
+// Saves `code` into `target` at `place` as the one change of a learn
+// (changeRemoteFile): the new file is made from what the file holds under
+// its lock, with readLearnTarget's checks made again on it, and made again
+// where another program writes the file meanwhile. Returns kExitOk with
+// `target` as saved, *result what came of it (its sentence without the
+// file) and *newRemote whether the remote was made; else the exit code,
+// with *why saying why it is not saved (for "irhost: WHY; the learned code
+// was:"), after the messages stream was told what stands in its way.
+int saveLearnedCommand(PluginSession* session, LearnedFile* target, const LearnedPlace& place,
+                       const std::string& code, EditResult* result, bool* newRemote,
+                       std::string* why);
 
 #endif  // TARVEX_TOOLS_IRHOST_COMMANDS_LEARN_H_

@@ -14,6 +14,7 @@
 #include "codes/code_description.h"
 #include "codes/key_checks.h"
 #include "commands/key_lists.h"
+#include "commands/kind_option.h"
 #include "commands/learn.h"
 #include "console.h"
 #include "files/stored_remotes.h"
@@ -68,9 +69,6 @@ class Session {
 
   bool inRemote(const std::string& name) const;
   const StoredRemote* remote() const;
-  // The command a new key goes before: the first later key of the list
-  // that the remote has, so that the remote keeps the list's order.
-  std::string placeBefore(size_t key) const;
   // Catches one press of the key: its code, or null when no press came.
   CommandRecord* capture(const std::string& name, const char* prompt, std::string* code);
   Step learnKey(size_t key);
@@ -89,29 +87,13 @@ const StoredRemote* Session::remote() const {
   return at < 0 ? nullptr : &target_.model.remotes[static_cast<size_t>(at)];
 }
 
-bool Session::inRemote(const std::string& name) const {
-  const StoredRemote* r = remote();
-  if (r == nullptr) return false;
-  for (const StoredCommand& c : r->commands) {
-    if (c.name == name) return true;
-  }
-  return false;
-}
-
-std::string Session::placeBefore(size_t key) const {
-  for (size_t k = key + 1; k < names_.size(); ++k) {
-    if (inRemote(names_[k])) return names_[k];
-  }
-  return "";
-}
+bool Session::inRemote(const std::string& name) const { return remoteHasKey(remote(), name); }
 
 CommandRecord* Session::capture(const std::string& name, const char* prompt, std::string* code) {
   double seconds = 0;
   CommandRecord* learned = recordWithCountdown(plugin_->api, name, prompt, &seconds);
   if (learned == nullptr) {
-    std::printf("  %s\n", seconds >= kLearnLimitSeconds
-                              ? "No press came within the time limit."
-                              : "The transceiver reported a failed learn.");
+    std::printf("  %s\n", noPressText(seconds));
     return nullptr;
   }
   *code = learned->codes != nullptr ? learned->codes->text : "";
@@ -122,8 +104,7 @@ Session::Step Session::learnKey(size_t key) {
   KeyOutcome& outcome = outcome_.keys[key];
   const std::string& name = names_[key];
   std::string code;
-  CommandRecord* learned =
-      capture(name, ("Press " + shownName(name) + " on the remote...").c_str(), &code);
+  CommandRecord* learned = capture(name, pressPrompt(name).c_str(), &code);
   if (learned == nullptr) return Step::kSame;
   outcome.garbled = tellWhatWasCaught(learned, options_.clean, &code);
   auto drop = [&](Choice choice) {
@@ -140,7 +121,7 @@ Session::Step Session::learnKey(size_t key) {
   outcome.sameAs.clear();
   if (!check.sameAs.empty()) {
     std::printf("  %s\n", check.sameText.c_str());
-    Choice choice = askAgainKeepSkip(answers_, "keep it all the same");
+    Choice choice = askAgainKeepSkip(answers_, kKeepSameText);
     if (choice != Choice::kKeep) return drop(choice);
     outcome.sameAs = check.sameAs;
   }
@@ -150,8 +131,7 @@ Session::Step Session::learnKey(size_t key) {
   if (check.second != KeyCheck::Second::kNone) {
     std::printf("  %s\n", check.secondText.c_str());
     std::string again;
-    CommandRecord* second =
-        capture(name, "Let go of the key, then press it once more...", &again);
+    CommandRecord* second = capture(name, kSecondPressPrompt, &again);
     if (second == nullptr) {
       std::printf("  The first press is stored as it came.\n");
     } else {
@@ -167,16 +147,18 @@ Session::Step Session::learnKey(size_t key) {
                                  : "The two presses agree; the first is stored (no memory for "
                                    "the average).");
       if (press.ask()) {
-        Choice choice = askAgainKeepSkip(answers_, "keep the first press");
+        Choice choice = askAgainKeepSkip(answers_, kKeepFirstText);
         if (choice != Choice::kKeep) return drop(choice);
       }
     }
   }
 
+  releaseCommand(learned);
   bool made = false;
   std::string why;
-  LearnedPlace place{options_.remote, name, inRemote(name), placeBefore(key)};
-  if (!saveLearnedCommand(plugin_, &target_, place, learned, code, &made, &why)) {
+  EditResult result;
+  LearnedPlace place{options_.remote, name, inRemote(name), keyPlaceBefore(names_, key, remote())};
+  if (saveLearnedCommand(plugin_, &target_, place, code, &result, &made, &why) != kExitOk) {
     message("irhost: %s; the learned code was:\n%s\n", why.c_str(), code.c_str());
     outcome_.code = kExitFile;
     return Step::kFailed;
@@ -212,34 +194,30 @@ SessionOutcome Session::run() {
 
   target_.file = file;
   target_.force = options_.force;
+  target_.as = options_.as.get();
   int refused = readLearnTarget(&target_);
+  LearnDevices devices(&plugin_->api);
   if (refused == kExitOk) refused = openLearnTransceiver(plugin_);
-  if (refused == kExitOk && !loadLearnTarget(plugin_, &target_)) refused = kExitFile;
   if (refused != kExitOk) {
     outcome_.code = static_cast<ExitCode>(refused);
     return outcome_;
   }
 
-  size_t had = 0, first = count;
-  for (size_t k = 0; k < count; ++k) {
-    bool in = inRemote(names_[k]);
-    had += in ? 1 : 0;
-    if (first == count && (!in || options_.replace)) first = k;
-  }
+  size_t had = 0;
+  for (const std::string& name : names_) had += inRemote(name) ? 1 : 0;
+  const size_t first = firstKeyToLearn(names_, remote(), options_.replace);
   const std::string remoteName = shownName(options_.remote);
   if (first == count) {
-    std::printf("%s in %s has all %zu keys already: nothing to learn (--replace learns them "
-                "all again).\n",
-                remoteName.c_str(), file.c_str(), count);
+    std::printf("%s (--replace learns them all again).\n",
+                allKeysText(options_.remote, file, count).c_str());
     for (KeyOutcome& k : outcome_.keys) k.kind = KeyOutcome::kInRemote;
     return outcome_;
   }
   std::printf("Learning %s of %s into %s.\n", counted(count, "key", "keys").c_str(),
               remoteName.c_str(), file.c_str());
   if (had > 0 && !options_.replace) {
-    std::printf("%s has %zu of them already: going on from key %zu, %s (--replace learns them "
-                "all again).\n",
-                remoteName.c_str(), had, first + 1, shownName(names_[first]).c_str());
+    std::printf("%s (--replace learns them all again).\n",
+                goingOnText(options_.remote, had, first, names_[first]).c_str());
   }
   std::printf(
       "At each key: Enter learns it (then press the key on the remote within %d s), s skips "
@@ -302,19 +280,10 @@ SessionOutcome Session::run() {
     }
   }
 
-  size_t learned = 0;
-  std::string skipped;
-  for (const KeyOutcome& k : outcome_.keys) {
-    if (k.kind == KeyOutcome::kLearned) ++learned;
-    if (k.kind == KeyOutcome::kSkipped) skipped += (skipped.empty() ? "" : ", ") + shownName(k.name);
-  }
-  std::printf("\n%s of %zu keys of %s learned and saved to %s%s.\n",
-              std::to_string(learned).c_str(), count, remoteName.c_str(), file.c_str(),
-              skipped.empty() ? "" : ("; skipped: " + skipped).c_str());
+  std::printf("\n%s\n", sessionSummary(outcome_.keys, options_.remote, file).c_str());
   if (outcome_.stopped) {
-    std::printf("Stopped at key %zu of %zu (%s): every key caught so far is saved; run the "
-                "same command again to go on from the first key not learned.\n",
-                key + 1, count, shownName(names_[key]).c_str());
+    std::printf("%s; run the same command again to go on from the first key not learned.\n",
+                stoppedText(key, count, names_[key]).c_str());
   }
   std::fflush(stdout);
   return outcome_;
@@ -338,6 +307,68 @@ bool readStandardInput(std::string* line) {
 }
 
 }  // namespace
+
+size_t firstKeyToLearn(const std::vector<std::string>& names, const StoredRemote* remote,
+                       bool replace) {
+  for (size_t k = 0; k < names.size(); ++k) {
+    if (replace || !remoteHasKey(remote, names[k])) return k;
+  }
+  return names.size();
+}
+
+bool remoteHasKey(const StoredRemote* remote, const std::string& name) {
+  if (remote == nullptr) return false;
+  for (const StoredCommand& c : remote->commands) {
+    if (c.name == name) return true;
+  }
+  return false;
+}
+
+std::string keyPlaceBefore(const std::vector<std::string>& names, size_t key,
+                           const StoredRemote* remote) {
+  for (size_t k = key + 1; k < names.size(); ++k) {
+    if (remoteHasKey(remote, names[k])) return names[k];
+  }
+  return "";
+}
+
+std::string pressPrompt(const std::string& name) {
+  return "Press " + shownName(name) + " on the remote...";
+}
+
+const char* noPressText(double seconds) {
+  return seconds >= kLearnLimitSeconds ? "No press came within the time limit."
+                                       : "The transceiver reported a failed learn.";
+}
+
+std::string sessionSummary(const std::vector<KeyOutcome>& keys, const std::string& remote,
+                           const std::string& file) {
+  size_t learned = 0;
+  std::string skipped;
+  for (const KeyOutcome& k : keys) {
+    if (k.kind == KeyOutcome::kLearned) ++learned;
+    if (k.kind == KeyOutcome::kSkipped) skipped += (skipped.empty() ? "" : ", ") + shownName(k.name);
+  }
+  return std::to_string(learned) + " of " + std::to_string(keys.size()) + " keys of " +
+         shownName(remote) + " learned and saved to " + file +
+         (skipped.empty() ? "" : "; skipped: " + skipped) + ".";
+}
+
+std::string allKeysText(const std::string& remote, const std::string& file, size_t count) {
+  return shownName(remote) + " in " + file + " has all " + std::to_string(count) +
+         " keys already: nothing to learn";
+}
+
+std::string goingOnText(const std::string& remote, size_t had, size_t first,
+                        const std::string& name) {
+  return shownName(remote) + " has " + std::to_string(had) + " of them already: going on from key " +
+         std::to_string(first + 1) + ", " + shownName(name);
+}
+
+std::string stoppedText(size_t key, size_t count, const std::string& name) {
+  return "Stopped at key " + std::to_string(key + 1) + " of " + std::to_string(count) + " (" +
+         shownName(name) + "): every key caught so far is saved";
+}
 
 SessionOutcome learnRemote(PluginSession* session, const LearnRemoteOptions& options,
                            const AnswerSource& answers) {
@@ -398,6 +429,7 @@ extern const CommandRow kLearnRemoteCommand = {
       command.add_flag("--clean", options->clean,
                        "Store the protocol's own rendering of each message caught, rather than "
                        "the capture (where one protocol message is caught)");
+      declareKindChoice(command, &options->as, true);
       return [&global, options] { return runLearnRemote(global, *options); };
     },
 };

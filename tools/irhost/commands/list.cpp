@@ -13,20 +13,13 @@
 #include "codes/code_description.h"
 #include "codes/code_protocol.h"
 #include "commands.h"
+#include "commands/kind_option.h"
 #include "console.h"
 #include "os/host_os.h"
 #include "plugin/session.h"
 #include "files/stored_remotes.h"
 
 namespace {
-
-std::string repeatCountText(uint32_t repeatCount) {
-  if (repeatCount == 0) return "the host's, at least 4 (no RepeatCount in the file's last block)";
-  if (repeatCount <= 63) {
-    return std::to_string(repeatCount) + " (the file's RepeatCount, for every remote)";
-  }
-  return "the host's (the file's RepeatCount is 64 or more)";
-}
 
 std::string deviceText(int32_t device) {
   if (device == 0) return "none (the first transceiver, Tarvex)";
@@ -139,7 +132,15 @@ class Listing {
   std::vector<size_t> widths_;  // the longest command name of each block
 };
 
-int runList(const GlobalOptions& options, const std::string& file) {
+struct ListOptions {
+  std::string file;
+  KindChoice as;
+};
+
+int runList(const GlobalOptions& options, const ListOptions& listOptions) {
+  const std::string& file = listOptions.file;
+  int refused = checkRemoteFileKind(file, listOptions.as, "");
+  if (refused != kExitOk) return refused;
   // One read: the remotes, and each command's lines as it comes.
   StoredRemotes model;
   Listing listing;
@@ -176,11 +177,13 @@ extern const CommandRow kListCommand = {
     "repeat count, commands and their codes; then load it as a host does",
     "  irhost list living-room.remotes",
     {{kExitOk, "done"},
+     {kExitUsage, "another system's file: it says which command reads it"},
      {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
      {kExitFile, "the file is missing, cannot be read, holds no remote, or does not load"}},
     [](CLI::App& command, const GlobalOptions& global) -> std::function<int()> {
-      auto file = std::make_shared<std::string>();
-      command.add_option("FILE", *file, "The remote file")->required();
-      return [&global, file] { return runList(global, *file); };
+      auto list = std::make_shared<ListOptions>();
+      command.add_option("FILE", list->file, "The remote file")->required();
+      declareKindChoice(command, &list->as, true);
+      return [&global, list] { return runList(global, *list); };
     },
 };

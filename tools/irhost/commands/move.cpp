@@ -17,9 +17,8 @@ struct MoveOptions {
 };
 
 int runMove(const GlobalOptions& options, const MoveOptions& move) {
-  const EditOptions& e = move.edit;
-  return runFileEdit(options, e, [&](StoredRemotes* remotes, const EditTarget& target,
-                                     std::string* said, std::string* note, std::string* error) {
+  return runFileEdit(options, move.edit, [&](StoredRemotes* remotes, const EditTarget& target,
+                                             EditResult* result, std::string* error) {
     if (target.hasCommand) {
       long other = remotes->find(move.to);
       if (move.to.empty() || other < 0) {
@@ -27,18 +26,15 @@ int runMove(const GlobalOptions& options, const MoveOptions& move) {
                                  : "the file has no remote named " + shownName(move.to);
         return false;
       }
-      *said = "Moved the command " + shownName(e.command) + " of " + shownName(e.remote) +
-              " to " + shownName(move.to);
-      return moveCommand(remotes, target.remote, target.command, static_cast<size_t>(other), 0,
-                         error);
+      // To the end of another remote; to its own, nowhere.
+      return moveCommand(remotes, target.remote, target.command, static_cast<size_t>(other),
+                         static_cast<size_t>(-1), result, error);
     }
     if (move.position < 1) {
       *error = "give the remote's new place with --position (1 for the first)";
       return false;
     }
-    *said = "Moved the remote " + shownName(e.remote) + " to place " +
-            std::to_string(move.position);
-    return moveRemote(remotes, target.remote, static_cast<size_t>(move.position - 1), note,
+    return moveRemote(remotes, target.remote, static_cast<size_t>(move.position - 1), result,
                       error);
   });
 }

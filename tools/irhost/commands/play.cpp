@@ -13,6 +13,7 @@
 
 #include "codes/code_bounds.h"
 #include "commands.h"
+#include "commands/kind_option.h"
 #include "console.h"
 #include "os/host_os.h"
 #include "commands/play.h"
@@ -55,6 +56,7 @@ struct PlayOptions {
   std::string command;
   int32_t repeats = 1;
   int32_t presses = 1;
+  KindChoice as;
 };
 
 // The codes of one press after the first, where a code's protocol toggles:
@@ -113,7 +115,7 @@ class LentCode {
 
 PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const std::string& file,
                         const std::string& remote, const std::string& command, int32_t repeats,
-                        int32_t presses) {
+                        int32_t presses, int32_t firstPress, const SentInstead* instead) {
   PlayOutcome outcome;
   auto fail = [&outcome](ExitCode code, std::string said) {
     outcome.code = code;
@@ -158,8 +160,14 @@ PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const st
     return fail(kExitNothingToDo, "the command " + shownName(command) + " of " +
                                       shownName(remote) + " has no code: nothing sent");
   }
+  if (instead != nullptr) {
+    std::string why = codeOutOfBounds(instead->code);
+    if (!why.empty()) return fail(kExitSendFailed, instead->shown + " cannot be sent: " + why);
+    codes = 1;
+  }
   size_t k = 0;
-  for (const CodeRecord* code = chosen->codes; code != nullptr; code = code->next) {
+  for (const CodeRecord* code = chosen->codes; code != nullptr && instead == nullptr;
+       code = code->next) {
     ++k;
     std::string why = codeOutOfBounds(code->text);
     if (why.empty()) continue;
@@ -171,8 +179,8 @@ PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const st
   size_t before = log.added().size();
   if (!session.beginTrace()) return fail(kExitPlugin, "the plug-in's trace cannot be read");
   bool toggles = false;
-  std::string pressesShown;
-  for (int32_t press = 0; press < presses; ++press) {
+  std::string pressesShown, lastShown;
+  for (int32_t press = firstPress; press < firstPress + presses; ++press) {
     std::vector<std::string> texts;
     std::vector<std::unique_ptr<LentCode>> lent;
     std::string shown;
@@ -186,7 +194,17 @@ PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const st
       lent.push_back(std::make_unique<LentCode>(code, texts[k++]));
     }
     if (presses > 1) pressesShown += (pressesShown.empty() ? "" : ", ") + shown;
+    lastShown = shown;
+    // A code of the caller's goes out alone, in the first code's record.
+    CodeRecord* rest = nullptr;
+    std::unique_ptr<LentCode> own;
+    if (instead != nullptr) {
+      own = std::make_unique<LentCode>(chosen->codes, instead->code);
+      rest = chosen->codes->next;
+      chosen->codes->next = nullptr;
+    }
     api.PlayCommand(target, command.c_str(), repeats);
+    if (instead != nullptr) chosen->codes->next = rest;
   }
   TraceFindings found = session.endTrace();
   outcome.sent = log.added().substr(before);
@@ -199,20 +217,28 @@ PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const st
   size_t failed = static_cast<size_t>(found.sendFailures);
   if (failed > 0) {
     return fail(kExitSendFailed,
-                std::to_string(failed) + " of " + counted(codes, "code", "codes") + " of " +
-                    shownName(remote) + " " + shownName(command) + " " +
+                (instead != nullptr ? instead->shown + " "
+                                    : std::to_string(failed) + " of " +
+                                          counted(codes, "code", "codes") + " of " +
+                                          shownName(remote) + " " + shownName(command) + " ") +
                     plural(failed, "was", "were") + " not sent: the driver refused " +
                     plural(failed, "it", "them") + " (" + through + ", " + number + ")" +
                     (found.closedSlot ? "; that transceiver is not open" : ""));
   }
-  outcome.said = "Sent " + shownName(remote) + " " + shownName(command) + ": " +
-                 counted(codes, "code", "codes") + " through " + through + " (" + number +
+  outcome.said = "Sent " +
+                 (instead != nullptr ? instead->shown
+                                     : shownName(remote) + " " + shownName(command) + ": " +
+                                           counted(codes, "code", "codes")) +
+                 " through " + through + " (" + number +
                  "), repeat count " + std::to_string(repeatsSent(model.repeatCount, repeats));
   if (presses > 1) {
     outcome.said += ", " + std::to_string(presses) + " presses" +
                     (toggles ? ", the toggle flipped on each as the remote flips it (" +
                                    pressesShown + ")"
                              : " (its codes have no toggle: each sent as stored)");
+  } else if (firstPress > 0 && toggles) {
+    outcome.said += ", as a new press of the key: " + lastShown +
+                    ", the toggle flipped from the press before as the remote flips it";
   }
   return outcome;
 }
@@ -220,6 +246,8 @@ PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const st
 namespace {
 
 int runPlay(const GlobalOptions& options, const PlayOptions& play) {
+  int refused = checkRemoteFileKind(play.file, play.as, "; nothing sent");
+  if (refused != kExitOk) return refused;
   TransmitLog log;  // before the driver is loaded, which reads where to log
   PluginSession session(options);
   if (!session.open()) return kExitPlugin;
@@ -245,7 +273,7 @@ extern const CommandRow kPlayCommand = {
     "  irhost play living-room.remotes Receiver VolumeUp --repeats 8\n"
     "  irhost play living-room.remotes TV ChannelUp --presses 3",
     {{kExitOk, "sent"},
-     {kExitUsage, "bad arguments"},
+     {kExitUsage, "bad arguments, or another system's file"},
      {kExitPlugin, "the plug-in module cannot be loaded, or its trace cannot be read"},
      {kExitFile, "the file is missing, cannot be read, or does not load"},
      {kExitNotFound, "no such remote or command"},
@@ -272,6 +300,7 @@ extern const CommandRow kPlayCommand = {
           ->type_name("N")
           ->check(CLI::Range(1, 100))
           ->capture_default_str();
+      declareKindChoice(command, &play->as, true);
       return [&global, play] { return runPlay(global, *play); };
     },
 };

@@ -30,9 +30,22 @@ struct PlayOutcome {
 // it with the toggle stepped as the protocol steps it (the protocol's own
 // rendering of that message), so that the device takes it for a new press
 // rather than a key held down. The file's codes are not changed: the loaded
-// list lends the stepped code for the send.
+// list lends the stepped code for the send. `firstPress` numbers the first
+// press sent (0: the press the file holds), for a caller that sends the
+// presses of a key one at a time, as the page's Play does.
+//
+// `instead`, where given, is a code of the caller's sent in the command's
+// place (the page's air-conditioner form sends a setting not saved yet):
+// the command lends it its first code's record, its other codes left out
+// for the send, and the remote's transceiver and repeat count. The send is
+// said to be `instead->shown`.
+struct SentInstead {
+  std::string code;
+  std::string shown;  // "the setting Gree power=on mode=cool ..."
+};
 PlayOutcome playCommand(PluginSession& session, const TransmitLog& log, const std::string& file,
                         const std::string& remote, const std::string& command, int32_t repeats,
-                        int32_t presses = 1);
+                        int32_t presses = 1, int32_t firstPress = 0,
+                        const SentInstead* instead = nullptr);
 
 #endif  // TARVEX_TOOLS_IRHOST_COMMANDS_PLAY_H_

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "commands.h"
-#include "console.h"
 #include "commands/file_edit_run.h"
 #include "files/file_edits.h"
 
@@ -16,17 +15,11 @@ struct RenameOptions {
 };
 
 int runRename(const GlobalOptions& options, const RenameOptions& rename) {
-  const EditOptions& e = rename.edit;
-  return runFileEdit(options, e, [&](StoredRemotes* remotes, const EditTarget& target,
-                                     std::string* said, std::string*, std::string* error) {
-    *said = "Renamed " +
-            (target.hasCommand ? "the command " + shownName(e.command) + " of " +
-                                     shownName(e.remote)
-                               : "the remote " + shownName(e.remote)) +
-            " to " + shownName(rename.name);
+  return runFileEdit(options, rename.edit, [&](StoredRemotes* remotes, const EditTarget& target,
+                                               EditResult* result, std::string* error) {
     return target.hasCommand
-               ? renameCommand(remotes, target.remote, target.command, rename.name, error)
-               : renameRemote(remotes, target.remote, rename.name, error);
+               ? renameCommand(remotes, target.remote, target.command, rename.name, result, error)
+               : renameRemote(remotes, target.remote, rename.name, result, error);
   });
 }
 

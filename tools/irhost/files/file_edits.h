@@ -2,7 +2,8 @@
 // plain model of the file: rename, delete and move a command or a remote,
 // set a remote's device number, put a learned code in. The commands of the
 // same names and the page both make them here, so that both keep one set of
-// rules; saveChangedRemotes (file_change.h) then writes the result.
+// rules and say one sentence of what came of it; changeRemoteFile
+// (file_change.h) then writes the result.
 #ifndef TARVEX_TOOLS_IRHOST_FILES_FILE_EDITS_H_
 #define TARVEX_TOOLS_IRHOST_FILES_FILE_EDITS_H_
 
@@ -12,37 +13,55 @@
 
 #include "files/stored_remotes.h"
 
+// What came of an edit, for the command line and the page alike.
+struct EditResult {
+  // What was done: "Renamed the command Mute of Receiver to Silence"
+  // (names shown as shownName shows them; the file is not named).
+  std::string said;
+  // What the user should know of it, or "".
+  std::string note;
+  // False where the edit leaves the file as it was (a name given its own
+  // name, a command moved to where it is): nothing is to be saved, and
+  // `said` says so.
+  bool changes = true;
+};
+
+// The line a command prints for `result` made in `file`: its sentence, and
+// where ("... in living-room.remotes").
+std::string resultLine(const EditResult& result, const std::string& file);
+
 // Names are held to the one rule of name_rules.h (remoteNameProblem,
 // commandNameProblem) that learn and import follow too.
 //
-// Each edit changes `remotes` and returns true, or returns false with the
-// reason in *error (a sentence without a full stop) and changes nothing.
-// Remotes and commands are given by their place: `remote` is the index of
-// a block in file order, `command` of a command in its block. *note, where
-// given, receives what the user should know of an edit that succeeded ("").
+// Each edit changes `remotes` and returns true with *result set, or
+// returns false with the reason in *error (a sentence without a full stop)
+// and changes nothing. Remotes and commands are given by their place:
+// `remote` is the index of a block in file order, `command` of a command in
+// its block.
 
 // A remote's new name: refused when another remote has that name already
 // (the plug-in keeps device numbers by name, so two remotes of one name
 // would share one).
 bool renameRemote(StoredRemotes* remotes, size_t remote, const std::string& name,
-                  std::string* error);
+                  EditResult* result, std::string* error);
 bool renameCommand(StoredRemotes* remotes, size_t remote, size_t command, const std::string& name,
+                   EditResult* result, std::string* error);
+bool deleteRemote(StoredRemotes* remotes, size_t remote, EditResult* result, std::string* error);
+bool deleteCommand(StoredRemotes* remotes, size_t remote, size_t command, EditResult* result,
                    std::string* error);
-bool deleteRemote(StoredRemotes* remotes, size_t remote, std::string* note, std::string* error);
-bool deleteCommand(StoredRemotes* remotes, size_t remote, size_t command, std::string* error);
 // Moves a command to the end of another remote (or within its own to place
 // `position`, counted from 0 after it is taken out). Refused when the other
 // remote has a command of its name.
 bool moveCommand(StoredRemotes* remotes, size_t remote, size_t command, size_t toRemote,
-                 size_t position, std::string* error);
+                 size_t position, EditResult* result, std::string* error);
 // Moves a remote to place `position` among the remotes (counted from 0
 // after it is taken out). A load opens the transceiver of the last block
-// and keeps its repeat count: *note says so when the last block changes.
-bool moveRemote(StoredRemotes* remotes, size_t remote, size_t position, std::string* note,
+// and keeps its repeat count: the note says so when the last block changes.
+bool moveRemote(StoredRemotes* remotes, size_t remote, size_t position, EditResult* result,
                 std::string* error);
 // Sets the device number (1 to 8, or 0 for none: the first transceiver) of
 // a remote, and of every block of its name, which shares it in the plug-in.
-bool setDeviceNumber(StoredRemotes* remotes, size_t remote, uint32_t device, std::string* note,
+bool setDeviceNumber(StoredRemotes* remotes, size_t remote, uint32_t device, EditResult* result,
                      std::string* error);
 // Puts a learned code in: a new command `name` at the end of the remote, or
 // before its command `before` where it has one (the remote made before the
@@ -51,7 +70,7 @@ bool setDeviceNumber(StoredRemotes* remotes, size_t remote, uint32_t device, std
 // remote's command of that name replaced by this one code. Refused for a
 // command that exists without `replace`.
 bool putLearnedCode(StoredRemotes* remotes, const std::string& remoteName, const std::string& name,
-                    const std::string& code, bool replace, std::string* error,
+                    const std::string& code, bool replace, EditResult* result, std::string* error,
                     const std::string& before = "");
 
 #endif  // TARVEX_TOOLS_IRHOST_FILES_FILE_EDITS_H_

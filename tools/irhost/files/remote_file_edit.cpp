@@ -1,4 +1,4 @@
-// A read-change-save of a remote file; see remote_file_edit.h.
+// The mechanics of a change of a remote file; see remote_file_edit.h.
 #include "files/remote_file_edit.h"
 
 #include <cstdio>
@@ -7,94 +7,74 @@
 #include "console.h"
 #include "files/stored_remotes.h"
 
-namespace {
-
-// Why a save of `size` bytes beside `target` fails, found out by making a
-// file of that size there and taking it away again; "" when it would not.
-std::string whySaveFails(const std::string& target, uint64_t size) {
-  std::string reason;
-  if (!canWriteBeside(target, &reason)) {
-    // The plug-in wrote in place: the file itself must take the bytes.
-    host::OutputFile out;
-    if (!out.openExisting(host::resolvedPath(target), &reason)) return reason;
-    return out.reserve(size, &reason) ? "" : reason;
-  }
-  std::string probe = host::resolvedPath(target) + ".irhost-space";
-  host::OutputFile out;
-  bool taken = false;
-  if (!out.createNew(probe, "", &taken, &reason)) return reason;
-  bool fits = out.reserve(size, &reason);
-  out.close(&reason);
-  host::removeFile(probe);
-  return fits ? "" : reason;
+std::string onlyALeftoverRemains(const std::string& file) {
+  if (host::fileExists(file)) return "";
+  std::vector<std::string> left = leftoverSaves(file);
+  if (left.empty()) return "";
+  return file + " is missing, but " + left.front() +
+         " beside it was left by a save that was stopped before its end and may be the only "
+         "copy of it: rename it to " + file + " (or remove it) first; nothing changed";
 }
 
-}  // namespace
-
-int readTargetFile(const std::string& file, const TargetWords& words, host::PathState* state,
-                   std::string* bytes) {
+int readTargetFile(const std::string& file, const TargetWords& words, const FileKind* as,
+                   host::PathState* state, std::string* bytes) {
   bytes->clear();
   std::string reason;
   if (!isPlainFile(file, true, state, &reason)) {
     message("irhost: %s: %s%s\n", words.name.c_str(), reason.c_str(), words.tail.c_str());
     return kExitFile;
   }
-  if (state->kind == host::PathKind::kMissing) return kExitOk;
+  if (state->kind == host::PathKind::kMissing) {
+    std::string leftover = onlyALeftoverRemains(file);
+    if (leftover.empty()) return kExitOk;
+    message("irhost: %s\n", leftover.c_str());
+    return kExitFile;
+  }
   if (!readUserFile(file, bytes, &reason, true)) {
     message("irhost: %s%s\n", reason.c_str(), words.tail.c_str());
     return kExitFile;
   }
-  std::string kind = otherSystemsFile(*bytes);
-  if (kind.empty()) return kExitOk;
-  message("irhost: %s is %s, not a remote file: %s%s%s\n", file.c_str(), kind.c_str(),
-          words.rewrite.c_str(), words.tail.c_str(), words.hint.c_str());
+  std::string why = notARemoteFile(file, findFileKind(*bytes, as));
+  if (why.empty()) return kExitOk;
+  message("irhost: %s%s\n", escapedText(why).c_str(), words.tail.c_str());
   return kExitUsage;
 }
 
-bool onlyALeftoverRemains(const std::string& file) {
-  if (host::fileExists(file)) return false;
-  std::vector<std::string> left = leftoverSaves(file);
-  if (left.empty()) return false;
-  message(
-      "irhost: %s is missing, but %s beside it was left by a save that was stopped before its "
-      "end and may be the only copy of it: rename it to %s (or remove it) first; nothing "
-      "changed\n",
-      file.c_str(), left.front().c_str(), file.c_str());
-  return true;
-}
-
-bool RemoteFileEdit::begin() {
+bool RemoteFileEdit::begin(std::string* error, std::vector<std::string>* notes) {
   std::string reason;
   host::PathState state;
   if (!isPlainFile(file_, true, &state, &reason)) {
-    message("irhost: %s: %s\n", file_.c_str(), reason.c_str());
+    *error = file_ + ": " + reason + "; nothing changed";
     return false;
   }
-  std::string error;
-  if (!lock_.take(file_, kLockWaitSeconds, &error)) {
-    message("irhost: %s\n", error.c_str());
+  std::string note;
+  if (!lock_.take(file_, kLockWaitSeconds, error, &note)) {
+    *error += "; nothing changed";
     return false;
   }
-  if (state.kind == host::PathKind::kMissing && onlyALeftoverRemains(file_)) return false;
+  if (!note.empty()) notes->push_back(note);
+  if (state.kind == host::PathKind::kMissing) {
+    *error = onlyALeftoverRemains(file_);
+    if (!error->empty()) return false;
+  }
   for (const std::string& name : removeLeftoverSaves(file_)) {
-    message("irhost: note: removed %s, left beside %s by a save that was stopped before its end\n",
-            name.c_str(), file_.c_str());
+    notes->push_back("removed " + name + ", left beside " + file_ +
+                     " by a save that was stopped before its end");
   }
-  return read();
+  return read(error);
 }
 
-bool RemoteFileEdit::read() {
+bool RemoteFileEdit::read(std::string* error) {
   std::string reason;
   if (!host::pathState(file_, &state_, &reason)) {
-    message("irhost: %s: %s\n", file_.c_str(), reason.c_str());
+    *error = file_ + ": " + reason + "; nothing changed";
     return false;
   }
   exists_ = state_.kind != host::PathKind::kMissing;
   bytes_.clear();
   if (!exists_) return true;
-  std::string error;
-  if (!readUserFile(file_, &bytes_, &error, true)) {
-    message("irhost: %s\n", error.c_str());
+  if (!readUserFile(file_, &bytes_, error, true)) {
+    *error += "; nothing changed";
     return false;
   }
   // What was read must be what the state describes: read it again when the
@@ -103,7 +83,7 @@ bool RemoteFileEdit::read() {
   if (host::pathState(file_, &after, &reason) &&
       (after.size != state_.size || after.modified != state_.modified ||
        !(after.id == state_.id))) {
-    return read();
+    return read(error);
   }
   return true;
 }
@@ -114,22 +94,41 @@ bool RemoteFileEdit::changedSinceRead() const {
   if (!host::pathState(file_, &now, &reason)) return true;
   if (now.kind != state_.kind) return true;
   if (!exists_) return false;
-  if (now.size != state_.size || now.modified != state_.modified || !(now.id == state_.id)) {
-    return true;
-  }
-  return false;
+  return now.size != state_.size || now.modified != state_.modified || !(now.id == state_.id);
 }
 
-bool RemoteFileEdit::reread() { return read(); }
-
-bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, const std::string& expected,
-                          const char* nothingDone) {
+bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, std::string_view expected,
+                          const char* nothingDone, std::string* error,
+                          std::vector<std::string>* notes) {
+  auto asItWas = [this](bool readBack) {
+    bool same = false;
+    std::string ignored;
+    if (!exists_) return !host::fileExists(file_) || (fileHolds(file_, "", &same, &ignored) && same);
+    return readBack && fileHolds(file_, bytes_, &same, &ignored) && same;
+  };
+  auto failed = [&](const std::string& cause, bool readBack) {
+    *error = "saving " + file_ + " failed: " + cause + "; " +
+             (!asItWas(readBack) ? "the file is no longer as it was (irhost check shows what it "
+                                   "holds)"
+              : exists_          ? "the file is left as it was"
+                                 : "no file is made") +
+             ", and " + nothingDone;
+    return false;
+  };
+  // What keeps the save from the disk is found before the plug-in tries,
+  // without a write to the file; and where the plug-in writes in place,
+  // that is said first.
   std::string why;
-  if (exists_ && !canWriteBeside(file_, &why)) {
-    message(
-        "irhost: note: %s; so the plug-in writes %s in place, and this save is not "
-        "crash-safe (a crash or a power cut while it writes can leave the file cut short)\n",
-        why.c_str(), file_.c_str());
+  switch (findSaveRoute(file_, expected.size(), &why)) {
+    case SaveRoute::kFails:
+      return failed(why, true);
+    case SaveRoute::kInPlace:
+      notes->push_back(why + "; so the plug-in writes " + file_ +
+                       " in place, and this save is not crash-safe (a crash or a power cut "
+                       "while it writes can leave the file cut short)");
+      break;
+    case SaveRoute::kReplace:
+      break;
   }
   // On Windows a save fails while another program has the file open
   // without letting it be replaced (a virus scanner, an editor, a host
@@ -139,39 +138,24 @@ bool RemoteFileEdit::save(PluginApi& api, RemoteRecord* head, const std::string&
   // large import the plug-in's list and the expected text are in memory
   // already.
   int32_t result = -1;
-  std::string error;
+  std::string reason;
   bool readBack = false;
-  auto holds = [this](std::string_view text) {
-    bool same = false;
-    std::string ignored;
-    return fileHolds(file_, text, &same, &ignored) && same;
-  };
   for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
     if (attempt > 0) host::sleepFor(kSaveRetryMs);
     result = api.SaveRemotes(head, file_.c_str());
     bool saved = false;
-    readBack = fileHolds(file_, expected, &saved, &error);
+    readBack = fileHolds(file_, expected, &saved, &reason);
     if (result == 0 && saved) return true;
-    bool untouched = exists_ ? readBack && holds(bytes_) : !host::fileExists(file_);
-    if (result == 0 || !untouched) break;
+    if (result == 0 || !asItWas(readBack)) break;
   }
-
-  bool asItWas = exists_ ? readBack && holds(bytes_)
-                         : !host::fileExists(file_) || !readBack || holds("");
-  std::string cause;
   if (result != 0) {
-    std::string reason = whySaveFails(file_, expected.size());
-    cause = reason.empty() ? "the plug-in's save reported a failure (another program may hold "
-                             "the file open)"
-                           : reason;
-  } else if (!readBack) {
-    cause = "it cannot be read back: " + error;
-  } else {
-    cause = "read back, it does not hold what was saved";
+    bool found = findSaveRoute(file_, expected.size(), &why) == SaveRoute::kFails;
+    return failed(found ? why
+                        : "the plug-in's save reported a failure, and irhost finds no cause (the "
+                          "file may be changed, and the disk has room for it)",
+                  readBack);
   }
-  message("irhost: saving %s failed: %s; %s, and %s\n", file_.c_str(), cause.c_str(),
-          asItWas ? "the file is left as it was"
-                  : "the file is no longer as it was (irhost check shows what it holds)",
-          nothingDone);
-  return false;
+  return failed(readBack ? "read back, it does not hold what was saved"
+                         : "it cannot be read back: " + reason,
+                readBack);
 }

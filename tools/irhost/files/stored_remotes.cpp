@@ -7,10 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
-#include "irsignal/detect.h"
-#include "irsignal/pronto.h"
 #include "remotefile/format.h"
 #include "files/user_files.h"
 
@@ -181,12 +178,67 @@ long StoredRemotes::find(const std::string& name) const {
   return -1;
 }
 
+NameIndex::NameIndex(size_t names) {
+  size_t size = 16;
+  while (size < 2 * names) size *= 2;  // at most half full
+  slots_.resize(size);
+  names_.reserve(names);
+  values_.reserve(names);
+}
+
+namespace {
+uint32_t nameHash(std::string_view name) {
+  uint64_t hash = std::hash<std::string_view>()(name);
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+}  // namespace
+
+size_t NameIndex::slotOf(std::string_view name, uint32_t hash) const {
+  size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    uint64_t slot = slots_[i];
+    if (slot == 0) return i;
+    if (static_cast<uint32_t>(slot >> 32) == hash &&
+        names_[static_cast<uint32_t>(slot) - 1] == name) {
+      return i;
+    }
+  }
+}
+
+const uint32_t* NameIndex::find(std::string_view name) const {
+  uint64_t slot = slots_[slotOf(name, nameHash(name))];
+  return slot == 0 ? nullptr : &values_[static_cast<uint32_t>(slot) - 1];
+}
+
+uint32_t& NameIndex::enter(std::string_view name, uint32_t value, bool* added) {
+  uint32_t hash = nameHash(name);
+  size_t at = slotOf(name, hash);
+  *added = slots_[at] == 0;
+  if (*added) {
+    if (2 * (names_.size() + 1) > slots_.size()) {
+      // More names than it was made for: twice the slots, every name again.
+      std::vector<uint64_t> old(slots_.size() * 2);
+      old.swap(slots_);
+      for (uint64_t slot : old) {
+        if (slot != 0) slots_[slotOf(names_[static_cast<uint32_t>(slot) - 1],
+                                     static_cast<uint32_t>(slot >> 32))] = slot;
+      }
+      at = slotOf(name, hash);
+    }
+    names_.push_back(name);
+    values_.push_back(value);
+    slots_[at] = static_cast<uint64_t>(hash) << 32 | names_.size();
+  }
+  return values_[static_cast<uint32_t>(slots_[at]) - 1];
+}
+
 std::vector<uint32_t> StoredRemotes::deviceNumbers() const {
-  std::unordered_map<std::string, uint32_t> table;
-  for (const StoredRemote& remote : remotes) table[remote.name] = remote.device;
+  NameIndex table(remotes.size());
+  bool added = false;
+  for (const StoredRemote& remote : remotes) table.enter(remote.name, 0, &added) = remote.device;
   std::vector<uint32_t> numbers;
   numbers.reserve(remotes.size());
-  for (const StoredRemote& remote : remotes) numbers.push_back(table[remote.name]);
+  for (const StoredRemote& remote : remotes) numbers.push_back(*table.find(remote.name));
   return numbers;
 }
 
@@ -248,102 +300,6 @@ bool visitStoredRemotesFile(const std::string& path,
   return closeRemoteFile(file, lines, path, error);
 }
 
-bool looksLikeRemoteFile(std::string_view bytes) {
-  // The first line with something on it: a header of at most three words.
-  size_t start = 0;
-  std::string_view first;
-  while (start < bytes.size()) {
-    size_t feed = bytes.find('\n', start);
-    std::string_view line =
-        bytes.substr(start, feed == std::string_view::npos ? std::string_view::npos : feed - start);
-    if (!isBlankLine(line.data(), line.data() + line.size())) {
-      first = line;
-      break;
-    }
-    if (feed == std::string_view::npos) break;
-    start = feed + 1;
-  }
-  // Other systems' files begin with comments; a remote file has none.
-  if (first.empty() || first.find_first_not_of(" \t") == first.find('#')) return false;
-  const char* cursor = first.data();
-  const char* end = cursor + first.size();
-  const char* token;
-  size_t length;
-  size_t words = 0;
-  while (nextToken(&cursor, end, &token, &length)) {
-    ++words;
-    if (words > 3) return false;
-    if (words >= 2) {
-      uint32_t value;
-      const char* stop = nullptr;
-      if (!readNumber(token, token + length, &value, &stop)) return false;
-      // A CR at the end of the line ends the number as well.
-      if (stop != token + length && !(stop + 1 == token + length && *stop == '\r')) return false;
-    }
-  }
-  // Commands with codes of their own, and none named like a code's first
-  // word (a list that puts each name on the line before its code reads
-  // so).
-  StoredRemotes model = readStoredRemotes(bytes);
-  bool anyCode = false;
-  for (const StoredRemote& remote : model.remotes) {
-    for (const StoredCommand& command : remote.commands) {
-      if (command.name.size() == 4 &&
-          command.name.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
-        return false;
-      }
-      anyCode = anyCode || !command.codes.empty();
-    }
-  }
-  return anyCode;
-}
-
-namespace {
-
-// Whether the first line with something on it holds a whole Pronto code,
-// as a list's lines do and a remote file's header never does, or is a
-// comment, which a list may begin with and a remote file cannot.
-bool firstLineHoldsCode(std::string_view bytes) {
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t feed = bytes.find('\n', start);
-    std::string_view line =
-        bytes.substr(start, feed == std::string_view::npos ? feed : feed - start);
-    size_t first = line.find_first_not_of(" \t\r");
-    if (first != std::string_view::npos) {
-      if (line[first] == '#') return true;  // a comment: no remote file has one
-      for (size_t at = line.find("0000"); at != std::string_view::npos;
-           at = line.find("0000", at + 1)) {
-        irsignal::ProntoCode code;
-        std::string_view rest = line.substr(at);
-        if (irsignal::readPronto(rest.data(), rest.size(), &code, nullptr, 0) ==
-            irsignal::ProntoError::kNone) {
-          return true;
-        }
-      }
-      return false;
-    }
-    if (feed == std::string_view::npos) break;
-    start = feed + 1;
-  }
-  return false;
-}
-
-}  // namespace
-
-std::string otherSystemsFile(std::string_view bytes) {
-  if (looksLikeRemoteFile(bytes)) return "";
-  irsignal::SourceFormat format = irsignal::detectFormat(bytes);
-  if (format == irsignal::SourceFormat::kUnknown) return "";
-  if (format == irsignal::SourceFormat::kProntoList && !firstLineHoldsCode(bytes)) {
-    // A remote file that a Pronto list's reader also reads: its first line
-    // is a header, with no code on it.
-    return "";
-  }
-  return std::string("a ") + irsignal::formatName(format) +
-         (format == irsignal::SourceFormat::kProntoList ? "" : " file");
-}
-
 std::string writeStoredRemotes(const StoredRemotes& remotes) {
   // The plug-in's table, keyed by name: the last block of a name sets it.
   return writeBlocksText(remotes.remotes, remotes.deviceNumbers(), remotes.repeatCount);
@@ -353,6 +309,15 @@ int32_t repeatsSent(uint32_t fileRepeatCount, int32_t requested) {
   if (fileRepeatCount == 0) return requested < 4 ? 4 : requested;
   if (fileRepeatCount <= 63) return static_cast<int32_t>(fileRepeatCount);
   return requested;
+}
+
+std::string repeatCountText(uint32_t repeatCount) {
+  if (repeatCount == 0) return "the host's, at least 4 (no RepeatCount in the file's last block)";
+  if (isWrittenRepeatCount(repeatCount)) {
+    return std::to_string(repeatCount) + " (the file's RepeatCount, for every remote)";
+  }
+  return "the host's (the file's RepeatCount is " + std::to_string(kLastRepeatCount + 1) +
+         " or more)";
 }
 
 std::string transceiverName(int64_t deviceNumber) {

@@ -51,6 +51,30 @@ void forEachCode(const StoredCommand& command, F f) {
   }
 }
 
+// Names (of the remotes of a model, say) to a number each, in one compact
+// table of hashes beside the names in the order they came: a lookup
+// touches the table and, on a hash that matches, the one name, so that a
+// file of many remotes costs time linear in them. The names are viewed,
+// not copied: they must outlive the index.
+class NameIndex {
+ public:
+  explicit NameIndex(size_t names);
+
+  // The number of `name`, or null when it has none.
+  const uint32_t* find(std::string_view name) const;
+  // The number of `name`, entered as `value` when it has none (*added
+  // then true).
+  uint32_t& enter(std::string_view name, uint32_t value, bool* added);
+
+ private:
+  // The slot of `name` (of hash `hash`): its entry's, or the empty one
+  // where it would go.
+  size_t slotOf(std::string_view name, uint32_t hash) const;
+  std::vector<uint64_t> slots_;  // the name's hash << 32 | its entry + 1; 0: empty
+  std::vector<std::string_view> names_;
+  std::vector<uint32_t> values_;
+};
+
 struct StoredRemotes {
   std::vector<StoredRemote> remotes;  // every block, in file order
   // The last block's repeat count, 0 when it sets none: the one count that
@@ -157,18 +181,6 @@ bool visitStoredRemotesFile(const std::string& path,
                             const std::function<void(size_t, const StoredCommand&)>& visit,
                             StoredRemotes* remotes, std::string* error);
 
-// Whether `bytes` are a remote file rather than another system's file or
-// list of codes: its first line with something on it is a header of at
-// most three words whose second and third are numbers, and it holds a
-// command with a code, none named like the first word of a code.
-bool looksLikeRemoteFile(std::string_view bytes);
-
-// What another system's file is, where a remote file is wanted ("a Flipper
-// .ir file", "a lircd.conf file", "a Pronto list"), so that a command that
-// would rewrite it as a remote file refuses in words; "" for a remote file,
-// an empty one, or text of no known kind.
-std::string otherSystemsFile(std::string_view bytes);
-
 // The bytes SaveRemotes writes for `remotes` once they are loaded: every
 // block with the device number deviceOf() gives for its name (written when
 // 1 to 8) and the repeat count (written into every block when 1 to 63),
@@ -212,6 +224,11 @@ std::string writeBlocksText(const std::vector<Block>& blocks,
 // `requested`: the file's RepeatCount of 1 to 63 wins; without one, the
 // host's, but at least 4; one of 64 or more leaves the host's as it is.
 int32_t repeatsSent(uint32_t fileRepeatCount, int32_t requested);
+
+// The repeat count a file's `repeatCount` (its last block's) gives, in
+// words, for list and the page: "the host's, at least 4 (no RepeatCount in
+// the file's last block)", "5 (the file's RepeatCount, for every remote)".
+std::string repeatCountText(uint32_t repeatCount);
 
 // The transceiver a device number sends through: "Tarvex" for 0 (none set)
 // and 1, "Tarvex-2" to "Tarvex-8" for 2 to 8; empty for any other number.

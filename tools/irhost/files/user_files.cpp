@@ -188,6 +188,28 @@ bool readUserFile(const std::string& path, std::string* content, std::string* er
   return !failed;
 }
 
+bool readUserFileStart(const std::string& path, size_t limit, std::string* start,
+                       std::string* error) {
+  host::PathState state;
+  start->clear();
+  FILE* in = openPlainFile(path, false, &state, error);
+  if (in == nullptr) return false;
+  start->resize(limit + 1);
+  size_t n = std::fread(&(*start)[0], 1, limit + 1, in);
+  bool failed = std::ferror(in) != 0;
+  if (failed) *error = path + ": " + host::lastErrorReason();
+  std::fclose(in);
+  if (failed) return false;
+  start->resize(n);
+  if (n > limit) {
+    // After an LF (a CR LF kept whole), or a CR where the lines end so.
+    size_t end = start->rfind('\n', limit - 1);
+    if (end == std::string::npos) end = start->rfind('\r', limit - 1);
+    start->resize(end == std::string::npos ? limit : end + 1);
+  }
+  return true;
+}
+
 bool fileHolds(const std::string& path, std::string_view text, bool* holds, std::string* error) {
   *holds = false;
   host::PathState state;
@@ -213,31 +235,81 @@ std::string longLineError(size_t line) {
          " is longer than 1 MiB (irhost reads lines of up to 1 MiB): is this a file of codes?";
 }
 
-bool canWriteBeside(const std::string& path, std::string* reason) {
-  host::PathState state;
-  if (!isPlainFile(path, true, &state, reason)) {
-    // A file that is there but no plain file has said why already; a
-    // missing folder too.
-    return false;
-  }
+SaveRoute findSaveRoute(const std::string& path, uint64_t size, std::string* why) {
+  why->clear();
   std::string target = host::resolvedPath(path);
-  for (uint32_t n = 0; n < 64; ++n) {
-    std::string probe = tempNameFor(target, 1000000 + n);
-    host::OutputFile out;
-    bool taken = false;
-    if (out.createNew(probe, "", &taken, reason)) {
-      out.close(reason);
-      host::removeFile(probe);
-      return true;
-    }
-    if (!taken) {
-      std::string folder = folderOf(target);
-      *reason = "the folder " + (folder.empty() ? std::string(".") : folder) +
-                " takes no new file: " + *reason;
-      return false;
+  std::string folder = folderOf(target);
+  if (folder.empty()) folder = ".";
+  std::string reason;
+  host::PathState state;
+  bool exists = host::pathState(target, &state, &reason) && state.kind == host::PathKind::kFile;
+  if (exists) {
+    switch (host::changeAccess(target, &reason)) {
+      case host::FileFault::kNone:
+        break;
+      case host::FileFault::kReadOnlyFile:
+        *why = "permission denied: " + path + " is read-only (clear its read-only mark, or give " +
+               "yourself the right to change it)";
+        return SaveRoute::kFails;
+      case host::FileFault::kDenied:
+        *why = "permission denied: you may not change " + path;
+        return SaveRoute::kFails;
+      case host::FileFault::kHeldOpen:
+        *why = "another program holds " + path + " open and does not let it be replaced (an " +
+               "editor, a virus scanner or a host application): close it, and try again";
+        return SaveRoute::kFails;
+      case host::FileFault::kReadOnlyDisk:
+        *why = "the disk that holds " + path + " is read-only";
+        return SaveRoute::kFails;
+      default:
+        *why = path + " cannot be changed: " + reason;
+        return SaveRoute::kFails;
     }
   }
-  return false;
+  host::FileFault fault = host::FileFault::kTaken;
+  for (uint32_t n = 0; n < 64 && fault == host::FileFault::kTaken; ++n) {
+    fault = host::probeNewFile(tempNameFor(target, 2000000 + n), size, &reason);
+  }
+  switch (fault) {
+    case host::FileFault::kNone:
+    case host::FileFault::kTaken:
+      return SaveRoute::kReplace;
+    case host::FileFault::kDenied:
+      if (!exists) {
+        *why = "permission denied: the folder " + folder + " takes no new file from you, and " +
+               path + " would be one";
+        return SaveRoute::kFails;
+      }
+      // The plug-in then writes the file over its own bytes, which need
+      // the room of what the file grows by.
+      {
+        uint64_t free = 0;
+        if (host::freeBytesBeside(target, &free) && size > state.size &&
+            free < size - state.size) {
+          *why = "the disk is full: the file grows by " + std::to_string(size - state.size) +
+                 " bytes, and its disk has room for " + std::to_string(free);
+          return SaveRoute::kFails;
+        }
+      }
+      *why = "the folder " + folder + " takes no new file from you (" + reason + ")";
+      return SaveRoute::kInPlace;
+    case host::FileFault::kNoFileRoom:
+      *why = "the folder " + folder + " takes no new file: its disk has room for no more " +
+             "files (no free inodes), and a save makes its new file beside the old one before " +
+             "it replaces it: remove files from that disk, or keep the file on another";
+      return SaveRoute::kFails;
+    case host::FileFault::kDiskFull:
+      *why = "the disk is full: a save needs room for " + std::to_string(size) + " bytes " +
+             (exists ? "beside " + path + ", for the new file it puts in the old one's place"
+                     : "for " + path);
+      return SaveRoute::kFails;
+    case host::FileFault::kReadOnlyDisk:
+      *why = "the disk that holds " + folder + " is read-only";
+      return SaveRoute::kFails;
+    default:
+      *why = "a new file cannot be made in the folder " + folder + ": " + reason;
+      return SaveRoute::kFails;
+  }
 }
 
 WriteOutcome writeUserFile(const std::string& path, std::string_view bytes) {
@@ -330,7 +402,8 @@ std::vector<std::string> removeLeftoverSaves(const std::string& target) {
 }
 
 bool UserFileLock::take(const std::string& target, int waitSeconds, std::string* error,
-                        bool sayWhenNot) {
+                        std::string* note) {
+  note->clear();
   std::string lockPath = host::resolvedPath(target) + ".irhost-lock";
   const int kStepMs = 25;
   bool said = false;
@@ -343,18 +416,20 @@ bool UserFileLock::take(const std::string& target, int waitSeconds, std::string*
       case host::FileLock::kFailed:
         // A folder that takes no lock file takes no new file either: such a
         // file is written in place, and said to be so.
-        if (sayWhenNot) {
-          message("irhost: note: %s cannot be locked against another irhost (%s: %s)\n",
-                  target.c_str(), lockPath.c_str(), reason.c_str());
-        }
+        *note = target + " cannot be locked against another irhost (" + lockPath + ": " +
+                reason + ")";
         return true;
+      case host::FileLock::kRefused:
+        *error = lockPath + " is not irhost's lock: " + reason + " (remove it: irhost makes its " +
+                 "lock anew each time)";
+        return false;
       case host::FileLock::kBusy:
         break;
     }
     if (waited >= waitSeconds * 1000) {
       *error = "another irhost has been changing " + target + " for " +
                std::to_string(waitSeconds) + " s (it holds " + lockPath +
-               "); nothing was changed: try again when it is done";
+               "): try again when it is done";
       return false;
     }
     if (!said && waited >= 1000) {

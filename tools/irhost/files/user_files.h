@@ -39,6 +39,13 @@ std::string longLineError(size_t line);
 bool readUserFile(const std::string& path, std::string* content, std::string* error,
                   bool known = false);
 
+// Reads the first `limit` bytes of the plain file at `path`, cut after the
+// last line end in them when the file goes on (the whole file when it is
+// shorter): what a decision by a file's first lines needs of a file of any
+// size. False with "PATH: REASON" in `error` as readUserFile says it.
+bool readUserFileStart(const std::string& path, size_t limit, std::string* start,
+                       std::string* error);
+
 // Reads the plain file at `path` (a file just written, so known to be
 // there) a piece at a time and sets `*holds` to whether it holds exactly
 // `text`, without keeping it: a large file read back after a save costs no
@@ -46,10 +53,24 @@ bool readUserFile(const std::string& path, std::string* content, std::string* er
 // cannot be read (`*holds` is false then).
 bool fileHolds(const std::string& path, std::string_view text, bool* holds, std::string* error);
 
-// Whether a new file can be written as `path`: its folder is there and a
-// file can be made in it. False with the reason (the folder missing, not a
-// folder, not writable) in words.
-bool canWriteBeside(const std::string& path, std::string* reason);
+// How a save of a remote file reaches the disk, as the plug-in's save goes.
+enum class SaveRoute {
+  kReplace,  // a new file beside it, put in its place in one step
+  kInPlace,  // over its own bytes: the folder refuses a new file, the file may be written
+  kFails,    // it cannot be saved at all
+};
+
+// Finds out how a save of `size` bytes as `path` (a plain file, or a new
+// one in a folder that is there) would go, and for kFails why, without
+// writing a byte to the file: it asks for the file's rights
+// (host::changeAccess), then makes a scratch file of its own beside it
+// (named as a save's temporary file, so that one left by a kill is
+// cleared like theirs), takes `size` bytes for it on the disk and removes
+// it. `why` gets, for kFails, the cause in words ("permission denied: ...",
+// "the disk is full: ...", "the folder ... takes no new file: its disk has
+// room for no more files ...", "another program holds ... open ..."); for
+// kInPlace, why the folder takes no new file; else it is cleared.
+SaveRoute findSaveRoute(const std::string& path, uint64_t size, std::string* why);
 
 // How a write of a whole file went.
 struct WriteOutcome {
@@ -92,11 +113,11 @@ class UserFileLock {
 
   // Takes the lock of `target`, waiting while another process holds it (a
   // message says so after a moment) for at most `waitSeconds`. False with
-  // the reason in `error` when it cannot be had. Where the folder takes no
-  // lock file, the lock is not held (`held()` false) and, when `sayWhenNot`,
-  // a note says so.
-  bool take(const std::string& target, int waitSeconds, std::string* error,
-            bool sayWhenNot = true);
+  // the reason in `error` when it cannot be had (another holds it too long,
+  // or something that is not irhost's lock stands at its name: a symbolic
+  // link is never followed). Where the folder takes no lock file, the lock
+  // is not held (`held()` false) and *note says so.
+  bool take(const std::string& target, int waitSeconds, std::string* error, std::string* note);
   bool held() const { return held_; }
   void release() {
     lock_.release();

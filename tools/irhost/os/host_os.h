@@ -122,6 +122,36 @@ class OutputFile {
   void* handle_ = nullptr;
 };
 
+// What keeps a file from being written, in kind, for a diagnosis that must
+// tell the causes apart (the words come with it).
+enum class FileFault {
+  kNone,
+  kDenied,        // the access rights refuse it
+  kReadOnlyFile,  // the file is marked read-only
+  kReadOnlyDisk,  // the disk (or its file system) takes no writes
+  kNoFileRoom,    // the disk has room for no more files (no free inodes)
+  kDiskFull,      // the disk has no room for the bytes
+  kHeldOpen,      // another program has the file open and will not let it go (Windows)
+  kTaken,         // the name of a new file is taken
+  kOther,
+};
+
+// Whether the existing file `path` may be changed, and replaced by a file
+// made beside it, found without writing to it: kNone, or kDenied,
+// kReadOnlyFile, kReadOnlyDisk, kHeldOpen or kOther with the reason in
+// words. The file's bytes and times are never touched.
+FileFault changeAccess(const std::string& path, std::string* reason);
+
+// Makes `path` as a new file (never opening an existing one, nor following
+// a link), takes `size` bytes for it on the disk, and removes it again:
+// kNone when all of that goes, else what stopped it (kTaken for a name in
+// use, which is left alone), with the reason in words.
+FileFault probeNewFile(const std::string& path, uint64_t size, std::string* reason);
+
+// The bytes this process may still put on the disk that holds `path`'s
+// folder; false when that cannot be told.
+bool freeBytesBeside(const std::string& path, uint64_t* bytes);
+
 // Replaces `target` with `source` in one step (both in one folder).
 bool replaceFile(const std::string& source, const std::string& target, std::string* reason);
 // Makes a rename in the folder of `path` durable (POSIX); nothing elsewhere.
@@ -145,9 +175,12 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
   ~FileLock() { release(); }
 
-  enum Result { kLocked, kBusy, kFailed };
+  enum Result { kLocked, kBusy, kFailed, kRefused };
   // Tries once to take the lock of `path`: kBusy while another holds it;
-  // kFailed, with the reason, when the lock file cannot be made or locked.
+  // kFailed, with the reason, when the lock file cannot be made or locked;
+  // kRefused, with the reason, when `path` is something no lock of irhost
+  // is (a symbolic link, a folder, a device or a pipe), which is never
+  // opened through: a link planted there makes no file at its target.
   Result tryLock(const std::string& path, std::string* reason);
   void release();
 
@@ -173,38 +206,31 @@ bool stderrIsTerminal();
 // it is read).
 FILE* messages();
 
-// Keeps the plug-in's trace from costing anything while no channel reads
-// it. On POSIX this clears TARVEX_TRACE, the switch the plug-in looks at for
-// every text; on Windows nothing needs doing, as no reader is attached.
-void quietPluginTrace();
-
-// Whether the trace channel is shared with other processes, whose plug-in
-// traces then wait for a reader while one is there (Windows' debug output);
-// on POSIX each process's trace is its own.
-bool traceChannelIsShared();
-
-// The plug-in's debug trace channel, read on a thread of its own while it
-// is started. It may be started and stopped again, between calls into the
-// plug-in.
+// The plug-in's debug trace in this process. While a channel exists the
+// trace costs next to nothing and goes nowhere; between start() and stop()
+// every text goes to the sink. On POSIX the channel clears TARVEX_TRACE,
+// the switch the plug-in looks at for every text, and while started sets
+// it and reads standard error through a pipe. On Windows it takes each
+// OutputDebugStringA text of the process where a debugger would, before the
+// text goes out to the session's debug-output viewers: no viewer is waited
+// for, and none sees the texts. Make it before the plug-in module is
+// loaded; one channel is started at a time.
 class TraceChannel {
  public:
-  TraceChannel() = default;
+  TraceChannel();
   TraceChannel(const TraceChannel&) = delete;
   TraceChannel& operator=(const TraceChannel&) = delete;
   ~TraceChannel();
 
   // Starts reading; `sink` receives every piece of trace text of this
-  // process, in order, on the reader thread, until stop().
-  // False with a reason in `error` when the channel cannot be read.
-  // `warning` receives a note when the channel is shared with another
-  // reader, which may then take some of the lines.
-  bool start(std::function<void(const char*, size_t)> sink, std::string* error,
-             std::string* warning);
+  // process, in order, until stop(): on POSIX on a reader thread, on
+  // Windows on the thread that wrote it. False with a reason in `error`
+  // when the trace cannot be read.
+  bool start(std::function<void(const char*, size_t)> sink, std::string* error);
   // Writes `text` into the channel behind everything traced so far.
   void write(const std::string& text);
-  // Stops reading, after what was written before has reached the sink on
-  // POSIX (on Windows a mark written before tells that). Does nothing when
-  // the channel is not started.
+  // Stops reading. On POSIX what was written before reaches the sink
+  // first; on Windows it has already. Does nothing when not started.
   void stop();
 
  private:

@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -268,6 +269,96 @@ bool OutputFile::close(std::string* reason) {
   return false;
 }
 
+namespace {
+
+// The folder part of `path`, for the calls that look at its disk.
+std::string folderPart(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A failed open's or reservation's errno (`error`) in kind. ENOSPC is told
+// apart by the disk's free file entries: a file system out of inodes
+// refuses a new file while it still has room for bytes.
+FileFault faultOf(int error, const std::string& path) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return FileFault::kDenied;
+    case EROFS:
+      return FileFault::kReadOnlyDisk;
+    case EEXIST:
+      return FileFault::kTaken;
+    case ENOSPC: {
+      struct statvfs disk;
+      if (statvfs(folderPart(path).c_str(), &disk) == 0 && disk.f_files > 0 && disk.f_favail == 0) {
+        return FileFault::kNoFileRoom;
+      }
+      return FileFault::kDiskFull;
+    }
+#ifdef EDQUOT
+    case EDQUOT:
+      return FileFault::kDiskFull;
+#endif
+    default:
+      return FileFault::kOther;
+  }
+}
+
+}  // namespace
+
+FileFault changeAccess(const std::string& path, std::string* reason) {
+  // The rights of the process as it runs (as the plug-in's own open would
+  // meet them), asked without opening the file.
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return FileFault::kNone;
+  int error = errno;
+  *reason = lastErrorReason();
+  struct stat info;
+  if ((error == EACCES || error == EPERM) && stat(path.c_str(), &info) == 0 &&
+      (info.st_mode & 0222) == 0) {
+    return FileFault::kReadOnlyFile;
+  }
+  return faultOf(error, path);
+}
+
+FileFault probeNewFile(const std::string& path, uint64_t size, std::string* reason) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    int error = errno;
+    *reason = lastErrorReason();
+    FileFault fault = faultOf(error, path);
+    if (fault == FileFault::kNoFileRoom) *reason = "its disk has room for no more files";
+    return fault;
+  }
+  FileFault fault = FileFault::kNone;
+  if (size > 0) {
+    int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
+    if (error == EOPNOTSUPP || error == EINVAL) {
+      // A file system that takes no reservation: its free space tells.
+      struct statvfs disk;
+      error = fstatvfs(fd, &disk) == 0 &&
+                      static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < size
+                  ? ENOSPC
+                  : 0;
+    }
+    if (error != 0) {
+      errno = error;
+      *reason = lastErrorReason();
+      fault = error == ENOSPC ? FileFault::kDiskFull : faultOf(error, path);
+    }
+  }
+  ::close(fd);
+  unlink(path.c_str());
+  return fault;
+}
+
+bool freeBytesBeside(const std::string& path, uint64_t* bytes) {
+  struct statvfs disk;
+  if (statvfs(folderPart(path).c_str(), &disk) != 0) return false;
+  *bytes = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+  return true;
+}
+
 bool replaceFile(const std::string& source, const std::string& target, std::string* reason) {
   if (rename(source.c_str(), target.c_str()) == 0) return true;
   *reason = lastErrorReason();
@@ -305,10 +396,25 @@ bool processRunning(uint32_t id) {
 FileLock::Result FileLock::tryLock(const std::string& path, std::string* reason) {
   release();
   for (;;) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Never through a link, and never blocking on a pipe planted there.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
+      int error = errno;
       *reason = lastErrorReason();
+      if (error == ELOOP) {
+        *reason = "it is a symbolic link, and irhost's lock never is";
+        return kRefused;
+      }
+      if (faultOf(error, path) == FileFault::kNoFileRoom) {
+        *reason = "its disk has room for no more files (no free inodes)";
+      }
       return kFailed;
+    }
+    struct stat opened;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      ::close(fd);
+      *reason = "it is not a plain file, and irhost's lock always is";
+      return kRefused;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
       bool busy = errno == EWOULDBLOCK;
@@ -365,20 +471,17 @@ FILE* messages() {
   return stream;
 }
 
-void quietPluginTrace() { unsetenv(kTraceSwitch); }
-
-bool traceChannelIsShared() { return false; }
-
 struct TraceChannel::State {
   int savedStderr = -1;  // the original standard error
   int readEnd = -1;      // the pipe's end that the reader reads
   std::thread reader;
 };
 
+TraceChannel::TraceChannel() { unsetenv(kTraceSwitch); }
+
 TraceChannel::~TraceChannel() { stop(); }
 
-bool TraceChannel::start(std::function<void(const char*, size_t)> sink, std::string* error,
-                         std::string*) {
+bool TraceChannel::start(std::function<void(const char*, size_t)> sink, std::string* error) {
   if (state_ != nullptr) return true;
   messages();
   int ends[2];

@@ -1,8 +1,10 @@
 // irhost's system calls on Windows. The plug-in writes its trace with
-// OutputDebugStringA; with no debugger attached, Windows hands each text to
-// a debug-output reader through the named shared block "DBWIN_BUFFER" and
-// the events "DBWIN_BUFFER_READY" and "DBWIN_DATA_READY", as debug viewers
-// read it. The trace channel is such a reader, kept to this process's texts.
+// OutputDebugStringA, which raises a DBG_PRINTEXCEPTION_C exception for a
+// debugger first and, when none takes it, hands the text to the session's
+// debug-output readers through the shared "DBWIN_BUFFER" block, waiting for
+// a reader's answer to each text. The trace channel takes each text at the
+// exception, in this process, so that the plug-in's trace never goes out to
+// that shared block at all.
 #include <fcntl.h>
 #include <io.h>
 #include <stdlib.h>
@@ -11,7 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
+#include <functional>
 
 #include "os/host_os.h"
 
@@ -27,12 +29,6 @@ std::string systemMessage(DWORD code) {
   std::string message(text, n);
   return message + (message.empty() ? "" : " ") + "(error " + std::to_string(code) + ")";
 }
-
-// The shared block: the writer's process id, then the text.
-constexpr DWORD kDebugBufferSize = 4096;
-
-// How long a process waits for its turn at the channel (see start()).
-constexpr DWORD kTurnWaitMs = 30000;
 
 }  // namespace
 
@@ -308,6 +304,89 @@ bool OutputFile::close(std::string* reason) {
   return false;
 }
 
+namespace {
+
+// A failed call's error in kind.
+FileFault faultOf(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED:
+      return FileFault::kDenied;
+    case ERROR_WRITE_PROTECT:
+      return FileFault::kReadOnlyDisk;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return FileFault::kHeldOpen;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return FileFault::kTaken;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FileFault::kDiskFull;
+    case ERROR_CANNOT_MAKE:
+      return FileFault::kNoFileRoom;
+    default:
+      return FileFault::kOther;
+  }
+}
+
+// The folder part of `path`, with its separator, for the disk calls.
+std::string folderWithSeparator(const std::string& path) {
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? ".\\" : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+FileFault changeAccess(const std::string& path, std::string* reason) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    *reason = "it is marked read-only";
+    return FileFault::kReadOnlyFile;
+  }
+  // Opened as a save needs it (to write, and to be replaced), letting every
+  // other program go on: a program that holds it without letting it be
+  // replaced makes this fail with a sharing violation. Nothing is written.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    *reason = reasonOf(error);
+    return faultOf(error);
+  }
+  CloseHandle(file);
+  return FileFault::kNone;
+}
+
+FileFault probeNewFile(const std::string& path, uint64_t size, std::string* reason) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    *reason = reasonOf(error);
+    return faultOf(error);
+  }
+  FileFault fault = FileFault::kNone;
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  if (size > 0 && !(SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file))) {
+    DWORD error = GetLastError();
+    *reason = reasonOf(error);
+    fault = faultOf(error);
+  }
+  CloseHandle(file);  // removes it
+  return fault;
+}
+
+bool freeBytesBeside(const std::string& path, uint64_t* bytes) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExA(folderWithSeparator(path).c_str(), &available, nullptr, nullptr)) {
+    return false;
+  }
+  *bytes = available.QuadPart;
+  return true;
+}
+
 bool replaceFile(const std::string& source, const std::string& target, std::string* reason) {
   if (MoveFileExA(source.c_str(), target.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -349,8 +428,27 @@ FileLock::Result FileLock::tryLock(const std::string& path, std::string* reason)
   // Opened for this process alone and removed when closed: another open
   // fails with a sharing violation while we hold it, or with access denied
   // in the moment the file is being removed.
+  // A reparse point (a symbolic link, a junction) is opened as itself,
+  // never followed, and refused.
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    *reason = "it is a link or a folder, and irhost's lock never is";
+    return kRefused;
+  }
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+                            FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE |
+                                FILE_FLAG_OPEN_REPARSE_POINT,
+                            nullptr);
+  BY_HANDLE_FILE_INFORMATION info;
+  if (file != INVALID_HANDLE_VALUE &&
+      (!GetFileInformationByHandle(file, &info) ||
+       (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+       GetFileType(file) != FILE_TYPE_DISK)) {
+    CloseHandle(file);
+    *reason = "it is not a plain file, and irhost's lock always is";
+    return kRefused;
+  }
   if (file == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) {
@@ -390,80 +488,85 @@ bool stderrIsTerminal() {
 
 FILE* messages() { return stderr; }
 
-void quietPluginTrace() {}
+namespace {
 
-bool traceChannelIsShared() { return true; }
-
-struct TraceChannel::State {
-  HANDLE turn = nullptr;         // held while this process reads the channel
-  HANDLE bufferReady = nullptr;  // set by the reader: the block may be written
-  HANDLE dataReady = nullptr;    // set by a writer: the block holds a text
-  HANDLE stopping = nullptr;     // set by stop(): the reader ends
-  HANDLE mapping = nullptr;
-  const char* view = nullptr;
-  std::thread reader;
+// The process's debug texts, for every TraceChannel of it: one vectored
+// exception handler while any channel exists, and the sink of the one that
+// is started. The handler reads them under the lock shared; channels
+// change them under it alone, so a sink is never called once stop() has
+// returned.
+struct DebugTexts {
+  SRWLOCK lock = SRWLOCK_INIT;
+  int channels = 0;
+  void* handler = nullptr;
+  DWORD handlerError = 0;  // why AddVectoredExceptionHandler failed
+  const std::function<void(const char*, size_t)>* sink = nullptr;
 };
 
-TraceChannel::~TraceChannel() { stop(); }
+DebugTexts& debugTexts() {
+  static DebugTexts texts;
+  return texts;
+}
 
-bool TraceChannel::start(std::function<void(const char*, size_t)> sink, std::string* error,
-                         std::string* warning) {
+// OutputDebugStringA's exception, taken before any debugger-less fallback:
+// continuing execution returns from OutputDebugStringA at once, as when a
+// debugger has shown the text. Its arguments are the text's length with
+// its terminating zero, and the text. Every other exception goes on.
+LONG CALLBACK takeDebugText(EXCEPTION_POINTERS* exception) {
+  const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+  if (record->ExceptionCode != DBG_PRINTEXCEPTION_C || record->NumberParameters < 2) {
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  size_t size = static_cast<size_t>(record->ExceptionInformation[0]);
+  const char* text = reinterpret_cast<const char*>(record->ExceptionInformation[1]);
+  DebugTexts& texts = debugTexts();
+  AcquireSRWLockShared(&texts.lock);
+  if (texts.sink != nullptr && text != nullptr) (*texts.sink)(text, strnlen(text, size));
+  ReleaseSRWLockShared(&texts.lock);
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+}  // namespace
+
+struct TraceChannel::State {
+  std::function<void(const char*, size_t)> sink;
+};
+
+TraceChannel::TraceChannel() {
+  DebugTexts& texts = debugTexts();
+  AcquireSRWLockExclusive(&texts.lock);
+  if (texts.channels++ == 0) {
+    // First in line, ahead of any handler the plug-in or a runtime adds.
+    texts.handler = AddVectoredExceptionHandler(1, takeDebugText);
+    texts.handlerError = texts.handler == nullptr ? GetLastError() : 0;
+  }
+  ReleaseSRWLockExclusive(&texts.lock);
+}
+
+TraceChannel::~TraceChannel() {
+  stop();
+  DebugTexts& texts = debugTexts();
+  AcquireSRWLockExclusive(&texts.lock);
+  if (--texts.channels == 0 && texts.handler != nullptr) {
+    RemoveVectoredExceptionHandler(texts.handler);
+    texts.handler = nullptr;
+  }
+  ReleaseSRWLockExclusive(&texts.lock);
+}
+
+bool TraceChannel::start(std::function<void(const char*, size_t)> sink, std::string* error) {
   if (state_ != nullptr) return true;
-  State* s = new State;
-  // The channel is one per session, and two readers at once disturb each
-  // other: each takes some of the other's texts, and a reader that starts
-  // while another reads hands writers a turn that is not free. So irhost
-  // processes read it in turns. A turn lasts one call into the plug-in (a
-  // learn at most about ten seconds); a turn not had in time is read
-  // anyway, with the warning below.
-  s->turn = CreateMutexA(nullptr, FALSE, "Local\\irhost-debug-channel");
-  if (s->turn != nullptr) {
-    DWORD waited = WaitForSingleObject(s->turn, kTurnWaitMs);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-      CloseHandle(s->turn);
-      s->turn = nullptr;
-    }
+  DebugTexts& texts = debugTexts();
+  AcquireSRWLockExclusive(&texts.lock);
+  bool taken = texts.handler != nullptr;
+  if (taken) {
+    state_ = new State{std::move(sink)};
+    texts.sink = &state_->sink;
+  } else {
+    *error = "cannot read the plug-in's trace: " + systemMessage(texts.handlerError);
   }
-  s->stopping = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  s->bufferReady = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_BUFFER_READY");
-  bool shared = s->bufferReady != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
-  s->dataReady = CreateEventA(nullptr, FALSE, FALSE, "DBWIN_DATA_READY");
-  s->mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                  kDebugBufferSize, "DBWIN_BUFFER");
-  if (s->mapping != nullptr) {
-    s->view = static_cast<const char*>(MapViewOfFile(s->mapping, FILE_MAP_READ, 0, 0, 0));
-  }
-  if (s->stopping == nullptr || s->bufferReady == nullptr || s->dataReady == nullptr ||
-      s->view == nullptr) {
-    *error = "cannot read the debug output channel: " + systemMessage(GetLastError());
-    state_ = s;
-    stop();
-    return false;
-  }
-  if (shared) {
-    *warning =
-        "another debug-output reader is running (a debug viewer, or a second irhost); "
-        "it may take some of the trace lines";
-  }
-  state_ = s;
-  DWORD self = GetCurrentProcessId();
-  s->reader = std::thread([s, sink, self] {
-    SetEvent(s->bufferReady);
-    HANDLE events[2] = {s->stopping, s->dataReady};
-    for (;;) {
-      // The stop comes first when both are set.
-      DWORD wait = WaitForMultipleObjects(2, events, FALSE, INFINITE);
-      if (wait != WAIT_OBJECT_0 + 1) break;
-      DWORD pid = 0;
-      std::memcpy(&pid, s->view, sizeof pid);
-      if (pid == self) {
-        const char* text = s->view + sizeof pid;
-        sink(text, strnlen(text, kDebugBufferSize - sizeof pid));
-      }
-      SetEvent(s->bufferReady);
-    }
-  });
-  return true;
+  ReleaseSRWLockExclusive(&texts.lock);
+  return taken;
 }
 
 void TraceChannel::write(const std::string& text) {
@@ -472,19 +575,10 @@ void TraceChannel::write(const std::string& text) {
 
 void TraceChannel::stop() {
   if (state_ == nullptr) return;
-  if (state_->reader.joinable()) {
-    SetEvent(state_->stopping);
-    state_->reader.join();
-  }
-  if (state_->stopping != nullptr) CloseHandle(state_->stopping);
-  if (state_->view != nullptr) UnmapViewOfFile(state_->view);
-  if (state_->mapping != nullptr) CloseHandle(state_->mapping);
-  if (state_->dataReady != nullptr) CloseHandle(state_->dataReady);
-  if (state_->bufferReady != nullptr) CloseHandle(state_->bufferReady);
-  if (state_->turn != nullptr) {
-    ReleaseMutex(state_->turn);
-    CloseHandle(state_->turn);
-  }
+  DebugTexts& texts = debugTexts();
+  AcquireSRWLockExclusive(&texts.lock);
+  if (texts.sink == &state_->sink) texts.sink = nullptr;
+  ReleaseSRWLockExclusive(&texts.lock);
   delete state_;
   state_ = nullptr;
 }

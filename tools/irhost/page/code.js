@@ -1,6 +1,7 @@
 // The chosen code's pane: its message and parts, the waveform, durations and
 // Pronto text, the actions on its command, and the code compared against.
 
+import { airConSettings, otherSettingButton } from "./aircon.js";
 import { api, query } from "./api.js";
 import { deleteCommandDialog, moveCommandDialog, renameCommandDialog } from "./dialogs.js";
 import { el, shown } from "./dom.js";
@@ -84,6 +85,7 @@ function describeCode(view, other, compact) {
     el("div", { class: "message" }, view.known ? view.message : view.decode),
     el("div", { class: "parts" }, view.parts),
     el("div", { class: "timing" }, view.timing),
+    view.airCon ? airConSettings(view.airCon) : null,
   );
   if (view.warning) part.append(el("p", { class: "warning" }, view.warning));
   part.append(waveform(view, other));
@@ -171,6 +173,7 @@ function commandActions(view, where) {
     el("label", { for: "repeat-count" }, "repeat count"),
     repeats,
     el("button", { onclick: () => learnDialog(remote.name, view.commandName, true) }, "Learn again"),
+    view.airCon ? otherSettingButton(view, where) : null,
     el("button", { onclick: () => renameCommandDialog(where, view.commandName) }, "Rename"),
     el("button", { onclick: () => moveCommandDialog(where, view.commandName) }, "Move"),
     el("button", { class: "danger", onclick: () => deleteCommandDialog(where, view) }, "Delete"),

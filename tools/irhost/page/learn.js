@@ -6,22 +6,13 @@ import { api, query } from "./api.js";
 import { buttons, change, closeDialog, openDialog } from "./dialogs.js";
 import { el, shown } from "./dom.js";
 import { drawWave } from "./plot.js";
-import { notice, state } from "./state.js";
+import { notice, state, tabName } from "./state.js";
 
 const dialog = document.getElementById("dialog");
 
-// A learn belongs to the tab that asked for it: the server keeps what it
-// caught for this tab's name (kept in the tab's session storage, so a
-// reload keeps it too) until the tab keeps it or throws it away.
-
-const tabName = (() => {
-  let name = sessionStorage.getItem("irhost-tab");
-  if (!name) {
-    name = crypto.randomUUID ? crypto.randomUUID() : `${Date.now()}-${Math.random().toString(16).slice(2)}`;
-    sessionStorage.setItem("irhost-tab", name);
-  }
-  return name;
-})();
+// A learn belongs to the tab that asked for it (state.js's tabName): the
+// server keeps what it caught for the tab until the tab keeps it or throws
+// it away.
 
 // Counts the learns this page follows: a countdown stops when another
 // takes its place, or when it is cancelled.

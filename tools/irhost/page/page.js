@@ -6,8 +6,11 @@
 // a change made against another version, and the page then shows the file
 // anew. This module starts the page; each of the others is one concern.
 
+import { airConDialog } from "./aircon.js";
 import { api, serverGone } from "./api.js";
+import { identifyKey, resumeIdentify } from "./identify.js";
 import { learnDialog, resumeLearn } from "./learn.js";
+import { learnRemoteDialog, resumeSession, sessionShown } from "./learn_remote.js";
 import { reload, reloadFromAddress, runSearch, showError, startLists } from "./lists.js";
 import { notice, state } from "./state.js";
 import { checkFile, exportFile, importFiles } from "./transfer.js";
@@ -23,6 +26,12 @@ function start() {
   document.getElementById("learn-new").addEventListener("click", () => {
     const remote = state.file && state.file.remotes[state.remote];
     learnDialog(remote ? remote.name : "", "", false);
+  });
+  document.getElementById("learn-remote").addEventListener("click", learnRemoteDialog);
+  document.getElementById("identify-button").addEventListener("click", identifyKey);
+  document.getElementById("aircon-new").addEventListener("click", () => {
+    const remote = state.file && state.file.remotes[state.remote];
+    airConDialog({ remote: remote ? remote.name : "" });
   });
   document.getElementById("check-button").addEventListener("click", checkFile);
   document.getElementById("export-button").addEventListener("click", exportFile);
@@ -65,13 +74,16 @@ function start() {
         const where = answer.savedHere
           ? "The file was changed in another tab of this page; this one shows it as it is now"
           : "The file changed on disk; the page shows it as it is now";
-        notice(`${where}${gone ? ` (${gone}: no longer in it)` : ""}.`, false);
+        // A session's keys are saved as they are caught: the page's own.
+        if (!sessionShown() || gone) notice(`${where}${gone ? ` (${gone}: no longer in it)` : ""}.`, false);
       }
     } catch (error) {
       notice(serverGone, true);
     }
   }, 2000);
-  reloadFromAddress().then(resumeLearn).catch(showError);
+  reloadFromAddress()
+    .then(() => Promise.all([resumeLearn(), resumeSession(), resumeIdentify()]))
+    .catch(showError);
 }
 
 start();

@@ -27,3 +27,15 @@ export function notice(text, isError) {
   box.className = isError ? "error" : "";
   box.hidden = !text;
 }
+
+// The tab's name for the server, which keeps a learn for the tab that
+// started it: kept in the tab's session storage, so that a reload finds it
+// again and another tab has a name of its own.
+export const tabName = (() => {
+  let name = sessionStorage.getItem("irhost-tab");
+  if (!name) {
+    name = crypto.randomUUID ? crypto.randomUUID() : `${Date.now()}-${Math.random().toString(16).slice(2)}`;
+    sessionStorage.setItem("irhost-tab", name);
+  }
+  return name;
+})();

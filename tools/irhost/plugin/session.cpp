@@ -1,7 +1,6 @@
 // The session's parts. The trace channel is read only while a command
-// wants a result from it (or throughout with --trace): on Windows a reader
-// of the debug output channel slows every trace text the plug-in writes,
-// and on Linux the plug-in writes nothing while the channel is not read.
+// wants a result from it (or throughout with --trace): the plug-in traces
+// every code a load reads, and a trace that nobody reads costs nothing.
 #include "plugin/session.h"
 
 #include <cstdio>
@@ -24,8 +23,8 @@ long fileSize(const std::string& path) {
 
 }  // namespace
 
-PluginSession::PluginSession(const GlobalOptions& options, Reading reading)
-    : options_(options), reading_(reading), trace_(options.trace ? host::messages() : nullptr) {}
+PluginSession::PluginSession(const GlobalOptions& options)
+    : options_(options), trace_(options.trace ? host::messages() : nullptr) {}
 
 PluginSession::~PluginSession() {
   if (module_ != nullptr) host::closeModule(module_);
@@ -37,10 +36,9 @@ PluginSession::~PluginSession() {
 }
 
 bool PluginSession::open() {
-  host::quietPluginTrace();
   if (tracedThroughout()) {
     if (!startChannel()) return false;
-    if (options_.trace) setBeforeMessage(&PluginSession::settleBeforeMessage, this);
+    setBeforeMessage(&PluginSession::settleBeforeMessage, this);
   }
   path_ = options_.plugin.empty() ? host::defaultPluginPath() : options_.plugin;
   std::string error;
@@ -54,18 +52,13 @@ bool PluginSession::open() {
 
 bool PluginSession::startChannel() {
   std::string error;
-  std::string warning;
   TraceCollector* trace = &trace_;
-  if (!channel_.start([trace](const char* data, size_t size) { trace->feed(data, size); }, &error,
-                      &warning)) {
+  if (!channel_.start([trace](const char* data, size_t size) { trace->feed(data, size); },
+                      &error)) {
     message("irhost: %s\n", error.c_str());
     return false;
   }
   read_ = true;
-  if (!warning.empty() && !sharedNoted_) {
-    sharedNoted_ = true;
-    message("irhost: note: %s\n", warning.c_str());
-  }
   return true;
 }
 
@@ -104,7 +97,7 @@ void PluginSession::settle() {
     message(
         "irhost: note: the plug-in's trace did not come through in time; what the tool "
         "reads from it may be incomplete\n");
-    if (options_.trace) setBeforeMessage(&PluginSession::settleBeforeMessage, this);
+    if (tracedThroughout()) setBeforeMessage(&PluginSession::settleBeforeMessage, this);
   }
 }
 

@@ -1,16 +1,7 @@
 // A run of the plug-in as a host loads it: the module and its exports, the
-// plug-in's trace (read from the load to the end, and shown with --trace;
-// by a session that lasts, only around the calls whose result shows nowhere
-// else), the list a load gave, and the simulated transceiver's transmit
-// log. The commands are built on it.
-//
-// Why a command reads the trace all along: on Windows a plug-in's trace
-// line waits for a debug-output reader while one is there, and writers keep
-// the channel's shared block there between them. Two processes writing
-// while nobody reads then wait ten seconds a line each, in turn, for as
-// long as both write. A command holds the channel's turn from the load on,
-// so that whenever irhost calls the plug-in someone reads. (On POSIX the
-// trace is each process's own, and is read only as needed.)
+// plug-in's trace (read only around the calls whose result shows nowhere
+// else, and shown throughout with --trace), the list a load gave, and the
+// simulated transceiver's transmit log. The commands are built on it.
 #ifndef TARVEX_TOOLS_IRHOST_PLUGIN_SESSION_H_
 #define TARVEX_TOOLS_IRHOST_PLUGIN_SESSION_H_
 
@@ -26,18 +17,13 @@
 
 class PluginSession {
  public:
-  // How long the trace is read: from open() to the end (a command), or
-  // only around the calls whose trace is wanted (irhost serve, whose
-  // session lasts and must not keep other irhost processes waiting).
-  enum class Reading { kThroughout, kAroundCalls };
-  explicit PluginSession(const GlobalOptions& options, Reading reading = Reading::kThroughout);
+  explicit PluginSession(const GlobalOptions& options);
   ~PluginSession();
   PluginSession(const PluginSession&) = delete;
   PluginSession& operator=(const PluginSession&) = delete;
 
-  // Starts reading the trace (unless only around calls), then loads the
-  // plug-in module. False after saying why; the exit code is then
-  // kExitPlugin.
+  // Starts reading the trace with --trace, then loads the plug-in module.
+  // False after saying why; the exit code is then kExitPlugin.
   bool open();
 
   // Reads the trace of the calls made from here to endTrace. False after
@@ -53,11 +39,9 @@ class PluginSession {
   bool openDevice(bool* opened, std::string* failure);
 
   const std::string& path() const { return path_; }
-  // Whether the trace is read all along: then every call's trace is there
-  // to read, and nothing needs doing twice to read it.
-  bool tracedThroughout() const {
-    return options_.trace || (reading_ == Reading::kThroughout && host::traceChannelIsShared());
-  }
+  // Whether the trace is read all along (--trace): then every call's trace
+  // is there to read, and nothing needs doing twice to read it.
+  bool tracedThroughout() const { return options_.trace; }
 
   PluginApi api;
 
@@ -68,11 +52,9 @@ class PluginSession {
   static void settleBeforeMessage(void* session);
 
   GlobalOptions options_;
-  Reading reading_;
-  host::TraceChannel channel_;
+  host::TraceChannel channel_;  // made before the module is loaded
   TraceCollector trace_;
   bool read_ = false;  // the channel is being read
-  bool sharedNoted_ = false;
   bool markMissed_ = false;
   void* module_ = nullptr;
   std::string path_;

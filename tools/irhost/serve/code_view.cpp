@@ -157,31 +157,43 @@ CodeView viewCode(const std::string& text) {
   view.once = signal.once;
   view.repeat = signal.repeat;
   measureCode(text, &view.timing);
-  view.decoded = irsignal::decode(signal);
-  const irsignal::Decoded& decoded = view.decoded;
+  view.reading = irsignal::readSignal(signal);
+  const irsignal::Decoded& decoded = view.reading.decoded;
   if (decoded.message.protocol == irsignal::Protocol::kUnknown) return view;
 
   // The first frame starts the once part, or the repeat part when the once
   // part is empty; a repeat part after a once part starts with a repeat
   // frame. Spans that run past a part (a capture whose last space merged
-  // with the gap) are cut at its end.
-  auto place = [&view](std::vector<FieldSpan> spans, bool inRepeatPart) {
+  // with the gap) are cut at its end. A capture read frame by frame has its
+  // first message where its piece begins (after what was set aside).
+  auto place = [&view](std::vector<FieldSpan> spans, bool inRepeatPart, size_t from) {
     const std::vector<uint32_t>& part = inRepeatPart ? view.repeat : view.once;
     for (FieldSpan& span : spans) {
+      span.first += from;
+      span.last += from;
       if (part.empty() || span.first >= part.size()) continue;
       span.repeatPart = inRepeatPart;
       span.last = std::min(span.last, part.size() - 1);
       view.fields.push_back(span);
     }
   };
-  if (decoded.onceEmpty) {
-    place(fieldSpans(decoded.message, false), true);
+  if (view.reading.byFrames) {
+    for (const irsignal::Piece& piece : view.reading.pieces) {
+      if (piece.kind != irsignal::Piece::kMessage) continue;
+      // The pieces of the once part come first; each counts from its part.
+      place(fieldSpans(piece.message, false), view.once.empty(), piece.begin);
+      break;
+    }
     return view;
   }
-  place(fieldSpans(decoded.message, false), false);
+  if (decoded.onceEmpty) {
+    place(fieldSpans(decoded.message, false), true, 0);
+    return view;
+  }
+  place(fieldSpans(decoded.message, false), false, 0);
   if (!view.repeat.empty()) {
     place(fieldSpans(decoded.message, !irsignal::repeatFrameIsFrame(decoded.message.protocol)),
-          true);
+          true, 0);
   }
   return view;
 }

@@ -1,6 +1,7 @@
 // What the page shows of one code: its marks and spaces in microseconds,
-// once part and repeat part, its timing, the protocol message it sends, and
-// where the decoded fields (D, S, F...) lie among its durations, so that the
+// once part and repeat part, its timing, what it sends read as a capture
+// (the whole-capture reading that list, learn and decode give), and where
+// the decoded fields (D, S, F...) lie among its durations, so that the
 // waveform can label them over their bits.
 #ifndef TARVEX_TOOLS_IRHOST_SERVE_CODE_VIEW_H_
 #define TARVEX_TOOLS_IRHOST_SERVE_CODE_VIEW_H_
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "codes/code_description.h"
+#include "irsignal/captures.h"
 #include "irsignal/protocols.h"
 
 // A decoded field over the durations of one part: from the mark that starts
@@ -39,7 +41,7 @@ struct CodeView {
   std::vector<uint32_t> once;    // µs, mark first
   std::vector<uint32_t> repeat;  // µs
   CodeTiming timing;
-  irsignal::Decoded decoded;
+  irsignal::Reading reading;  // readSignal of the code
   std::vector<FieldSpan> fields;
 };
 

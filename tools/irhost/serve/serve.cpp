@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "console.h"
 #include "os/host_os.h"
+#include "commands/kind_option.h"
 #include "files/remote_file_edit.h"
 #include "serve/http_server.h"
 #include "serve/serve_api.h"
@@ -22,6 +23,7 @@ struct ServeOptions {
   std::string file;
   int32_t port = 0;  // 0: a free port
   bool noBrowser = false;
+  KindChoice as;
 };
 
 int runServe(const GlobalOptions& options, const ServeOptions& serve) {
@@ -35,10 +37,7 @@ int runServe(const GlobalOptions& options, const ServeOptions& serve) {
   // The one file the page shows and changes: a plain file, or a new one.
   host::PathState state;
   std::string bytes;
-  TargetWords words{file, "", "the page would rewrite it as one",
-                    ". To bring its codes into a remote file, import it (irhost import " + file +
-                        " --into FILE.remotes, or drop it on the page of a remote file)"};
-  int refused = readTargetFile(file, words, &state, &bytes);
+  int refused = readTargetFile(file, {file, ""}, serve.as.get(), &state, &bytes);
   if (refused != kExitOk) return refused;
   std::string token = newToken();
   if (token.empty()) {
@@ -63,7 +62,7 @@ int runServe(const GlobalOptions& options, const ServeOptions& serve) {
     if (!opener.empty()) host::removeFile(opener);
     opener.clear();
   };
-  ServeApi api({file, token, server.port(), removeOpener}, &plugin);
+  ServeApi api({file, token, server.port(), serve.as.given, removeOpener}, &plugin);
   std::string url = api.url();
   std::printf("Serving %s at\n  %s\n", file.c_str(), url.c_str());
   if (!host::fileExists(file)) {
@@ -126,6 +125,7 @@ extern const CommandRow kServeCommand = {
           ->check(CLI::Range(0, 65535));
       command.add_flag("--no-browser", serve->noBrowser,
                        "Print the page's address without opening a browser");
+      declareKindChoice(command, &serve->as, true);
       return [&global, serve] { return runServe(global, *serve); };
     },
 };

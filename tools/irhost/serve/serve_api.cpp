@@ -19,26 +19,21 @@
 #include "console.h"
 #include "transfer/export_codes.h"
 #include "files/file_edits.h"
+#include "files/file_kind.h"
 #include "transfer/import_plan.h"
 #include "transfer/import_sources.h"
 #include "transfer/name_rules.h"
 #include "files/remote_file_check.h"
 #include "codes/same_messages.h"
+#include "serve/aircon_routes.h"
 #include "serve/code_view.h"
+#include "serve/learn_sessions.h"
 #include "serve/page_files.h"
 #include "serve/serve_os.h"
 
 using json = nlohmann::json;
 
-namespace {
-
-// A refusal: the status and the sentence the page shows.
-struct Refusal {
-  int status;
-  std::string message;
-};
-
-HttpResponse jsonResponse(const json& value, int status = 200) {
+HttpResponse jsonResponse(const json& value, int status) {
   HttpResponse response;
   response.status = status;
   // Names may hold bytes that are not UTF-8: they are shown with U+FFFD.
@@ -52,7 +47,15 @@ HttpResponse refuse(int status, const std::string& message) {
   return jsonResponse(body, status);
 }
 
-HttpResponse refuse(const Refusal& refusal) { return refuse(refusal.status, refusal.message); }
+namespace {
+
+// A refusal: the status and the sentence the page shows.
+struct Refusal {
+  int status;
+  std::string message;
+};
+
+HttpResponse refuse(const Refusal& refusal) { return ::refuse(refusal.status, refusal.message); }
 
 // --- The request's parts. ---------------------------------------------------
 
@@ -225,20 +228,12 @@ std::string fileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string repeatCountText(uint32_t repeatCount) {
-  if (repeatCount == 0) return "the host's, at least 4 (no RepeatCount in the file's last block)";
-  if (repeatCount <= 63) {
-    return std::to_string(repeatCount) + " (the file's RepeatCount, for every remote)";
-  }
-  return "the host's (the file's RepeatCount is 64 or more)";
-}
-
 // One code as a row of the list shows it: its timing and protocol column.
 json codeSummary(const std::string& code) {
   json row;
   CodeTiming timing;
-  irsignal::Decoded decoded;
-  if (!readCode(code, &timing, &decoded)) {
+  irsignal::Reading reading;
+  if (!readCode(code, &timing, &reading)) {
     row["pronto"] = false;
     row["timing"] = describeCode(code);
     row["protocol"] = "";
@@ -248,7 +243,7 @@ json codeSummary(const std::string& code) {
   row["timing"] = timingText(timing);
   row["carrierHz"] = static_cast<long>(timing.carrierHz + 0.5);
   std::string protocol;
-  appendListColumn(&protocol, decoded);
+  appendListColumn(&protocol, reading);
   row["protocol"] = protocol;
   return row;
 }
@@ -294,16 +289,26 @@ json codeJson(const std::string& text) {
   out["timing"] = timingText(view.timing);
   out["onceMs"] = view.timing.onceMs;
   out["repeatMs"] = view.timing.repeatMs;
-  const irsignal::Decoded& decoded = view.decoded;
+  // What the code sends, read as list, learn and decode read it.
+  const irsignal::Reading& reading = view.reading;
+  const irsignal::Decoded& decoded = reading.decoded;
+  bool one = reading.sequence.empty() && reading.airCon.family == nullptr;
   std::string message;
-  appendMessageText(&message, decoded);
+  if (one) {
+    appendMessageText(&message, decoded);
+  } else {
+    appendListColumn(&message, reading);
+  }
   out["message"] = message;
-  out["decode"] = decodeLine(decoded);
+  out["decode"] = readingLine(reading);
   out["parts"] = partsText(decoded);
-  bool known = decoded.message.protocol != irsignal::Protocol::kUnknown;
-  out["protocol"] = irsignal::protocolInfo(decoded.message.protocol).name;
+  bool known = reading.named();
+  out["protocol"] = reading.airCon.family != nullptr
+                        ? reading.airCon.family
+                        : irsignal::protocolInfo(decoded.message.protocol).name;
   out["known"] = known;
   std::string warning;
+  std::string setAside = readingNotes(reading);
   if (!known && decoded.repeatFramesOf == irsignal::Protocol::kUnknown) {
     warning = decoded.nearMiss != irsignal::Protocol::kUnknown
                   ? std::string("No protocol claims this code, but it has the frame of ") +
@@ -312,11 +317,23 @@ json codeJson(const std::string& text) {
                         "it again may give a clean one."
                   : "No protocol claims this code: it may be a remote of its own kind, or a "
                     "garbled capture.";
-  } else if (known && !sendsAsProtocol(decoded)) {
+  } else if (known && reading.garbled()) {
+    warning = "The code was read with something set aside or allowed for (" + setAside +
+              "): learning it again may give a clean capture.";
+  } else if (known && one && !sendsAsProtocol(decoded)) {
     warning = "This code sends something else than its protocol does for a key held down (" +
               partsText(decoded) + ").";
   }
   out["warning"] = warning;
+  // An air conditioner's press: its family's state, which no protocol names.
+  json airCon = airConOfCode(text);
+  if (!airCon.is_null()) {
+    out["message"] = out["decode"] = airCon["line"];
+    out["protocol"] = airCon["family"];
+    out["known"] = true;
+    out["warning"] = "";
+  }
+  out["airCon"] = std::move(airCon);
   json fields = json::array();
   for (const FieldSpan& span : view.fields) {
     json bits = json::array();
@@ -398,10 +415,17 @@ std::string newToken(size_t bytes) {
 }
 
 ServeApi::ServeApi(ServeConfig config, ServePlugin* plugin)
-    : config_(std::move(config)), plugin_(plugin), file_(config_.file) {
+    : config_(std::move(config)),
+      plugin_(plugin),
+      file_(config_.file),
+      sessions_(std::make_unique<LearnSessions>(
+          config_.file, config_.asRemotes, plugin, &presses_,
+          [this] { file_.refresh(FileCheck::kContent, true); })) {
   // A server starts with no learn of its own.
   plugin_->clearLearn();
 }
+
+ServeApi::~ServeApi() = default;
 
 std::string ServeApi::url() const {
   return "http://127.0.0.1:" + std::to_string(config_.port) + "/?token=" + config_.token;
@@ -472,6 +496,13 @@ HttpResponse ServeApi::handle(const HttpRequest& request) {
   if (refused) return *refused;
   if (request.body.size() > bodyLimitFor(request.target)) return tooLarge();
   try {
+    // The end of a learn is taken at whatever request comes first, so that
+    // a tab closed meanwhile keeps no other tab's learn waiting.
+    {
+      std::lock_guard<std::mutex> lock(learnMutex_);
+      collectLearnLocked();
+    }
+    sessions_->advance();
     return route(request);
   } catch (const std::exception& e) {
     return refuse(400, std::string("the request could not be read: ") + e.what());
@@ -484,6 +515,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
   bool get = request.method == "GET" || request.method == "HEAD";
   bool post = request.method == "POST";
   std::string fileName = fileNameOf(config_.file);
+  // What the file is read as: a remote file when it is one, or --as says so.
+  const FileKind remotesKind = FileKind::kRemotes;
+  const FileKind* servedAs = config_.asRemotes ? &remotesKind : nullptr;
 
   // The page and its files.
   const PageFile* page = path == "/" || path == "/index.html" ? findPageFile("index.html")
@@ -507,6 +541,10 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       response.contentType = "text/css; charset=utf-8";
     }
     return response;
+  }
+
+  if (std::optional<HttpResponse> answer = sessions_->route(request, path, target.get("tab"))) {
+    return *answer;
   }
 
   if (get && path == "/api/file") {
@@ -759,6 +797,8 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     return jsonResponse(out);
   }
 
+  if (get && path == "/api/aircon/families") return jsonResponse(airConFamiliesJson());
+
   if (!post) return refuse(404, "no such page or request: " + path);
 
   // --- Changes. -------------------------------------------------------------
@@ -794,11 +834,17 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     }
     return true;
   };
-  // Saves `changed` through the plug-in, unless the file on disk is no
-  // longer the snapshot's, or holds lines that a save would not give back
-  // (the page then offers to save all the same, as --force does).
-  auto save = [&](const StoredRemotes& changed, const std::string& said,
-                  const std::string& note) -> HttpResponse {
+  // Saves `changed`, of which the edit said `result`, through the plug-in,
+  // unless the edit changes nothing, the file on disk is no longer the
+  // snapshot's, or it holds lines that a save would not give back (the page
+  // then offers to save all the same, as --force does). The page says what
+  // the command of the same name says.
+  auto save = [&](const StoredRemotes& changed, const EditResult& result) -> HttpResponse {
+    std::string said = resultLine(result, fileName);
+    if (!result.changes) {
+      return jsonResponse({{"ok", true}, {"version", snapshot->version}, {"said", said},
+                           {"note", ""}, {"changed", false}});
+    }
     std::string bytes;
     ChangeBase base;
     std::string error;
@@ -807,11 +853,8 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       return stale("the file changed on disk since the page showed it; nothing saved, and the "
                    "page shows it anew");
     }
-    std::string kind = otherSystemsFile(bytes);
-    if (!kind.empty()) {
-      return refuse(409, fileName + " is " + kind + " now, not a remote file: saving would "
-                         "rewrite it as one; nothing saved");
-    }
+    std::string other = notARemoteFile(fileName, findFileKind(bytes, servedAs));
+    if (!other.empty()) return refuse(409, other + "; nothing saved");
     if (!getFlag(*body, "force")) {
       FileScan scan = scanRemoteFile(bytes);
       if (!scan.problems.empty()) {
@@ -824,7 +867,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       }
     }
     bytes.clear();
-    PluginOutcome outcome = plugin_->save(config_.file, base, changed, &error);
+    PluginOutcome outcome = plugin_->save(config_.file, base, newFileOf(changed), &error);
     if (outcome == PluginOutcome::kBusy) return refuse(503, error);
     if (outcome == PluginOutcome::kStale) {
       return stale("the file changed on disk while the change was saved; nothing saved, and the "
@@ -832,13 +875,39 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     }
     if (outcome != PluginOutcome::kDone) return refuse(500, error);
     std::shared_ptr<const FileSnapshot> saved = file_.refresh(FileCheck::kContent, true);
-    return jsonResponse({{"ok", true}, {"version", saved->version}, {"said", said}, {"note", note}});
+    return jsonResponse({{"ok", true},
+                         {"version", saved->version},
+                         {"said", said},
+                         {"note", result.note},
+                         {"changed", true}});
   };
+
+  if (path.rfind("/api/aircon/", 0) == 0) {
+    AirConServer server;
+    server.plugin = plugin_;
+    server.file = config_.file;
+    server.remotes = &remotes;
+    server.answer = [](const json& value, int status) { return jsonResponse(value, status); };
+    server.refuse = [](int status, const std::string& message) { return refuse(status, message); };
+    server.text = [&](const char* key, std::string* value) {
+      return getString(*body, key, value, &refusal);
+    };
+    server.number = [&](const char* key, size_t* value) {
+      return getIndex(*body, key, value, &refusal);
+    };
+    server.flag = [&](const char* key) { return getFlag(*body, key); };
+    server.has = [&](const char* key) { return body->contains(key); };
+    server.fromPage = fromPage;
+    server.refused = [&] { return refuse(refusal); };
+    server.codeView = codeJson;
+    server.save = save;
+    return airConPost(path, server);
+  }
 
   size_t remote = 0;
   size_t command = 0;
   std::string error;
-  std::string note;
+  EditResult result;
 
   if (path == "/api/play") {
     if (!fromPage(&remote, &command, true)) return refuse(refusal);
@@ -852,8 +921,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       return refuse(400, "the plug-in finds a remote by its name, and an earlier remote of the "
                          "file is named " + block.name + " too: rename one to send this one");
     }
-    PlayReport report = plugin_->play(config_.file, block.name, block.commands[command].name,
-                                      static_cast<int32_t>(repeats));
+    const std::string& key = block.commands[command].name;
+    PlayReport report = plugin_->play(config_.file, block.name, key,
+                                      static_cast<int32_t>(repeats), presses_.next(block.name, key));
     int status = report.outcome == PluginOutcome::kDone   ? 200
                  : report.outcome == PluginOutcome::kBusy ? 503
                                                           : 500;
@@ -869,25 +939,20 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     std::string name;
     if (!getString(*body, "name", &name, &refusal)) return refuse(refusal);
     StoredRemotes changed = remotes;
-    std::string old = ofCommand ? remotes.remotes[remote].commands[command].name
-                                : remotes.remotes[remote].name;
-    bool done = ofCommand ? renameCommand(&changed, remote, command, name, &error)
-                          : renameRemote(&changed, remote, name, &error);
+    bool done = ofCommand ? renameCommand(&changed, remote, command, name, &result, &error)
+                          : renameRemote(&changed, remote, name, &result, &error);
     if (!done) return refuse(400, error);
-    return save(changed, "Renamed " + old + " to " + name, "");
+    return save(changed, result);
   }
 
   if (path == "/api/delete") {
     bool ofCommand = body->contains("command");
     if (!fromPage(&remote, &command, ofCommand)) return refuse(refusal);
     StoredRemotes changed = remotes;
-    std::string what = ofCommand ? "the command " + remotes.remotes[remote].commands[command].name +
-                                       " of " + remotes.remotes[remote].name
-                                 : "the remote " + remotes.remotes[remote].name;
-    bool done = ofCommand ? deleteCommand(&changed, remote, command, &error)
-                          : deleteRemote(&changed, remote, &note, &error);
+    bool done = ofCommand ? deleteCommand(&changed, remote, command, &result, &error)
+                          : deleteRemote(&changed, remote, &result, &error);
     if (!done) return refuse(400, error);
-    return save(changed, "Deleted " + what, note);
+    return save(changed, result);
   }
 
   if (path == "/api/move") {
@@ -895,26 +960,25 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     if (!fromPage(&remote, &command, ofCommand)) return refuse(refusal);
     StoredRemotes changed = remotes;
     bool done = false;
-    std::string said;
-    size_t position = 0;
+    // A command goes to the end of another remote, or within its own to
+    // the place given; with no place, where it is.
+    size_t position = static_cast<size_t>(-1);
+    if (body->contains("position") && !getIndex(*body, "position", &position, &refusal)) {
+      return refuse(refusal);
+    }
     if (ofCommand) {
       size_t to = 0;
       if (!getIndex(*body, "to", &to, &refusal)) return refuse(refusal);
       if (to >= remotes.remotes.size()) return refuse(404, "the file has no such remote");
-      if (body->contains("position") && !getIndex(*body, "position", &position, &refusal)) {
-        return refuse(refusal);
-      }
-      done = moveCommand(&changed, remote, command, to, position, &error);
-      said = "Moved " + remotes.remotes[remote].commands[command].name + " to " +
-             remotes.remotes[to].name;
+      done = moveCommand(&changed, remote, command, to, position, &result, &error);
     } else {
-      if (!getIndex(*body, "position", &position, &refusal)) return refuse(refusal);
-      done = moveRemote(&changed, remote, position, &note, &error);
-      said = "Moved the remote " + remotes.remotes[remote].name + " to place " +
-             std::to_string(std::min(position, remotes.remotes.size() - 1) + 1);
+      if (position == static_cast<size_t>(-1)) {
+        return refuse(400, "\"position\" must be a whole number");
+      }
+      done = moveRemote(&changed, remote, position, &result, &error);
     }
     if (!done) return refuse(400, error);
-    return save(changed, said, note);
+    return save(changed, result);
   }
 
   if (path == "/api/device") {
@@ -923,15 +987,10 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     if (!getIndex(*body, "device", &device, &refusal)) return refuse(refusal);
     StoredRemotes changed = remotes;
     if (!setDeviceNumber(&changed, remote, static_cast<uint32_t>(std::min<size_t>(device, 9)),
-                         &note, &error)) {
+                         &result, &error)) {
       return refuse(400, error);
     }
-    std::string name = remotes.remotes[remote].name;
-    return save(changed,
-                device == 0 ? name + " has no device number now (the first transceiver)"
-                            : name + " sends through " + transceiverName(device) +
-                                  " (device number " + std::to_string(device) + ")",
-                note);
+    return save(changed, result);
   }
 
   // The tab a learn is asked for by; "" for a caller that names none.
@@ -953,7 +1012,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     // be kept.
     StoredRemotes trial = remotes;
     if (!putLearnedCode(&trial, remoteName, commandName, "0000 006D 0000 0001 0001 0001", replace,
-                        &error)) {
+                        &result, &error)) {
       return refuse(400, error + (replace ? "" : " (learn it again to replace its code)"));
     }
     std::lock_guard<std::mutex> lock(learnMutex_);
@@ -1020,14 +1079,10 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     }
     StoredRemotes changed = remotes;
     if (!putLearnedCode(&changed, ended.remote, ended.command, ended.code, ended.replace,
-                        &error)) {
+                        &result, &error)) {
       return refuse(400, error);
     }
-    HttpResponse response =
-        save(changed,
-             "Learned " + ended.remote + " " + ended.command + " (" + describeCode(ended.code) +
-                 ") and saved it to " + fileName,
-             "");
+    HttpResponse response = save(changed, result);
     if (response.status == 200) {
       std::lock_guard<std::mutex> lock(learnMutex_);
       auto found = results_.find(tab);
@@ -1074,11 +1129,8 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     std::string bytes;
     ChangeBase base;
     if (!readChangeBase(config_.file, &bytes, &base, &error)) return refuse(500, error);
-    std::string kind = otherSystemsFile(bytes);
-    if (!kind.empty()) {
-      return refuse(409, fileName + " is " + kind + ", not a remote file: an import would "
-                         "rewrite it as one; nothing imported");
-    }
+    std::string other = notARemoteFile(fileName, findFileKind(bytes, servedAs));
+    if (!other.empty()) return refuse(409, other + "; nothing imported");
     ImportPlan plan = planImport(fileName, bytes, imported, options);
     json out;
     out["progress"] = std::move(progress);
@@ -1104,8 +1156,9 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
                    "shows it anew");
     }
     // What the plan expects the save to write is the changed file.
-    StoredRemotes changed = readStoredRemotes(plan.expectedText);
-    PluginOutcome outcome = plugin_->save(config_.file, base, changed, &error);
+    PluginOutcome outcome = plugin_->save(
+        config_.file, base, {std::move(plan.expectedText), plan.remotesAfter, plan.repeatCount},
+        &error);
     if (outcome == PluginOutcome::kBusy) return refuse(503, error);
     if (outcome == PluginOutcome::kStale) {
       return stale("the file changed on disk while the import was saved; nothing imported, and "

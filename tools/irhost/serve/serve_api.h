@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -44,6 +45,11 @@ struct HttpResponse {
   std::function<bool(std::string* piece)> stream;
 };
 
+// A route's answer: `value` as JSON (bytes of names that are not UTF-8
+// shown as U+FFFD), and a refusal, {"error": message}, which the page shows.
+HttpResponse jsonResponse(const nlohmann::json& value, int status = 200);
+HttpResponse refuse(int status, const std::string& message);
+
 // The most bytes a request's body may have: an import's uploaded files
 // (base64 in JSON), or any other request's JSON.
 constexpr size_t kMaxImportBodyBytes = 24 * 1024 * 1024;
@@ -60,13 +66,17 @@ struct ServeConfig {
   std::string file;   // the served remote file, as given
   std::string token;  // the secret of the URL
   uint16_t port = 0;  // the port the server listens on, for the Host and Origin checks
+  bool asRemotes = false;  // --as remotes: the file is a remote file, whatever else it could be
   // Called whenever the page itself is asked for with the token.
-  std::function<void()> pageOpened;
+  std::function<void()> pageOpened = nullptr;
 };
+
+class LearnSessions;
 
 class ServeApi {
  public:
   ServeApi(ServeConfig config, ServePlugin* plugin);
+  ~ServeApi();
 
   // The gate alone, for a request whose body is not read yet: the refusal,
   // or nullopt when the request may go on.
@@ -113,6 +123,9 @@ class ServeApi {
   // The ended learns that their tabs have not taken yet, a few at most:
   // a code caught in one tab waits there whatever other tabs learn.
   std::map<std::string, TabLearn> results_;
+  KeyPresses presses_;
+  // The page's learning of whole remotes and its identify (learn_sessions.h).
+  std::unique_ptr<LearnSessions> sessions_;
 };
 
 // A token of `bytes` random bytes from the system's random source, in hex.

@@ -13,8 +13,7 @@
 #include "plugin/session.h"
 
 struct ModulePlugin::Parts {
-  explicit Parts(const GlobalOptions& options)
-      : session(options, PluginSession::Reading::kAroundCalls) {}
+  explicit Parts(const GlobalOptions& options) : session(options) {}
   TransmitLog log;  // before the module loads the driver, which reads where to log
   PluginSession session;
 };
@@ -49,8 +48,38 @@ class BusyRelease {
 
 }  // namespace
 
+int32_t KeyPresses::next(const std::string& remote, const std::string& command) {
+  // Any toggle's cycle of up to ten values comes round within 2520 presses,
+  // and playCommand steps a code from the file's press that many times.
+  constexpr int32_t kCycle = 2520;
+  int32_t& count = counts_[{remote, command}];
+  int32_t press = count;
+  count = (count + 1) % kCycle;
+  return press;
+}
+
 PlayReport ModulePlugin::play(const std::string& file, const std::string& remote,
-                              const std::string& command, int32_t repeats) {
+                              const std::string& command, int32_t repeats, int32_t press) {
+  return send(file, remote, command, repeats, press, nullptr);
+}
+
+PlayReport ServePlugin::playCode(const std::string&, const std::string&, const std::string&,
+                                 const std::string&, const std::string& shown, int32_t) {
+  PlayReport report;
+  report.said = shown + " was not sent: this server sends the file's own commands alone";
+  return report;
+}
+
+PlayReport ModulePlugin::playCode(const std::string& file, const std::string& remote,
+                                  const std::string& command, const std::string& code,
+                                  const std::string& shown, int32_t repeats) {
+  SentInstead instead{code, shown};
+  return send(file, remote, command, repeats, 0, &instead);
+}
+
+PlayReport ModulePlugin::send(const std::string& file, const std::string& remote,
+                              const std::string& command, int32_t repeats, int32_t press,
+                              const SentInstead* instead) {
   PlayReport report;
   if (!takeBusy()) {
     report.outcome = PluginOutcome::kBusy;
@@ -59,7 +88,7 @@ PlayReport ModulePlugin::play(const std::string& file, const std::string& remote
   }
   BusyRelease release(&busy_);
   PlayOutcome outcome =
-      playCommand(parts_->session, parts_->log, file, remote, command, repeats);
+      playCommand(parts_->session, parts_->log, file, remote, command, repeats, 1, press, instead);
   report.outcome = outcome.code == kExitOk ? PluginOutcome::kDone : PluginOutcome::kFailed;
   report.sent = std::move(outcome.sent);
   report.said = std::move(outcome.said);
@@ -167,19 +196,50 @@ void ModulePlugin::clearLearn() {
 }
 
 PluginOutcome ModulePlugin::save(const std::string& file, const ChangeBase& base,
-                                 const StoredRemotes& changed, std::string* error) {
+                                 const NewFile& made, std::string* error) {
   if (!takeBusy()) {
     *error = "busy: a learn is under way; try again when it is done";
     return PluginOutcome::kBusy;
   }
   BusyRelease release(&busy_);
-  // The save says why it failed on the messages stream, which the page's
-  // user does not see: the page is given what it said.
+  // What the save wrote on the messages stream, which the page's user
+  // does not see, goes to the page with its reason.
   MessageCopy said;
   bool stale = false;
-  if (saveChangedRemotes(&parts_->session, file, base, changed, error, &stale)) {
+  if (saveChangedRemotes(&parts_->session, file, base, made, error, &stale)) {
     return PluginOutcome::kDone;
   }
-  if (!said.text().empty()) *error = said.text();
+  if (!said.text().empty()) *error += " (" + said.text() + ")";
   return stale ? PluginOutcome::kStale : PluginOutcome::kFailed;
+}
+
+PluginOutcome ModulePlugin::saveLearned(const std::string& file, const LearnedPlace& place,
+                                        const std::string& code, bool force, const FileKind* as,
+                                        bool* newRemote, std::string* error) {
+  if (!takeBusy()) {
+    *error = "busy: a learn or a save is under way; try again when it is done";
+    return PluginOutcome::kBusy;
+  }
+  BusyRelease release(&busy_);
+  PluginSession& session = parts_->session;
+  error->clear();
+  // What keeps the code from the file is said on the messages stream, as
+  // for the command line's learn: the page is given what it said.
+  MessageCopy said;
+  LearnedFile target;
+  target.file = file;
+  target.force = force;
+  target.as = as;
+  EditResult result;
+  if (readLearnTarget(&target) == kExitOk &&
+      saveLearnedCommand(&session, &target, place, code, &result, newRemote, error) == kExitOk) {
+    return PluginOutcome::kDone;
+  }
+  std::string reasons = said.text();
+  if (error->empty()) {
+    *error = reasons.empty() ? "the file cannot be saved as it is" : reasons;
+  } else if (!reasons.empty()) {
+    *error += " (" + reasons + ")";
+  }
+  return PluginOutcome::kFailed;
 }

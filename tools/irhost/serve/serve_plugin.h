@@ -8,14 +8,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "commands.h"
-#include "commands/learn.h"  // kLearnLimitSeconds
+#include "commands/learn.h"  // kLearnLimitSeconds, LearnedPlace
 #include "files/file_change.h"
 #include "files/stored_remotes.h"
 
@@ -40,12 +42,32 @@ struct LearnState {
   std::string error;  // kFailed: why
 };
 
+// The page's presses of each key: every Play is a new press of its key,
+// numbered for playCommand, so that a code whose protocol toggles goes out
+// with the toggle flipped from the Play before, as its remote flips it.
+// Used on the server's one thread.
+class KeyPresses {
+ public:
+  // The number of this press of `command` of `remote`, from 0 on.
+  int32_t next(const std::string& remote, const std::string& command);
+
+ private:
+  std::map<std::pair<std::string, std::string>, int32_t> counts_;
+};
+
 class ServePlugin {
  public:
   virtual ~ServePlugin() = default;
-  // Sends `command` of the first remote named `remote` of `file`.
+  // Sends `command` of the first remote named `remote` of `file`, as the
+  // key's press numbered `press` (playCommand's firstPress).
   virtual PlayReport play(const std::string& file, const std::string& remote,
-                          const std::string& command, int32_t repeats) = 0;
+                          const std::string& command, int32_t repeats, int32_t press) = 0;
+  // Sends `code` in the place of that command's codes, through its remote's
+  // transceiver: a code the page made and has not saved. The send is said
+  // to be `shown`. A plug-in that sends the file's commands alone refuses.
+  virtual PlayReport playCode(const std::string& file, const std::string& remote,
+                              const std::string& command, const std::string& code,
+                              const std::string& shown, int32_t repeats);
   // Starts a learn of a code for a command of that name, on a thread of its
   // own; learnState() tells how it goes. kBusy while another operation runs,
   // and while the last learn's end has not been cleared, so that no code
@@ -54,10 +76,20 @@ class ServePlugin {
   virtual LearnState learnState() = 0;
   // Forgets a finished learn's code or failure (once it was taken).
   virtual void clearLearn() = 0;
-  // saveChangedRemotes through the plug-in.
+  // saveChangedRemotes through the plug-in: `made` is the whole new file,
+  // made against the file as `base` says it was.
   virtual PluginOutcome save(const std::string& file, const ChangeBase& base,
-                             const StoredRemotes& changed, std::string* error) = 0;
+                             const NewFile& made, std::string* error) = 0;
+  // Saves `code`, caught earlier, as the command line's learn saves a
+  // learned command (saveLearnedCommand: one change under the file's lock,
+  // at `place`), `force` as its --force and `as` as its --as. kFailed with
+  // the reason in *error; *newRemote tells whether the remote was made.
+  virtual PluginOutcome saveLearned(const std::string& file, const LearnedPlace& place,
+                                    const std::string& code, bool force, const FileKind* as,
+                                    bool* newRemote, std::string* error) = 0;
 };
+
+struct SentInstead;  // commands/play.h
 
 // The real one: the plug-in module loaded once for the server's life.
 class ModulePlugin : public ServePlugin {
@@ -69,15 +101,24 @@ class ModulePlugin : public ServePlugin {
   bool open();
 
   PlayReport play(const std::string& file, const std::string& remote, const std::string& command,
-                  int32_t repeats) override;
+                  int32_t repeats, int32_t press) override;
+  PlayReport playCode(const std::string& file, const std::string& remote,
+                      const std::string& command, const std::string& code,
+                      const std::string& shown, int32_t repeats) override;
   PluginOutcome startLearn(const std::string& command, std::string* error) override;
   LearnState learnState() override;
   void clearLearn() override;
-  PluginOutcome save(const std::string& file, const ChangeBase& base, const StoredRemotes& changed,
+  PluginOutcome save(const std::string& file, const ChangeBase& base, const NewFile& made,
                      std::string* error) override;
+  PluginOutcome saveLearned(const std::string& file, const LearnedPlace& place,
+                            const std::string& code, bool force, const FileKind* as,
+                            bool* newRemote, std::string* error) override;
 
  private:
   void learn(std::string command);
+  // A send of the command, or of `instead` in its place.
+  PlayReport send(const std::string& file, const std::string& remote, const std::string& command,
+                  int32_t repeats, int32_t press, const SentInstead* instead);
 
   struct Parts;
   std::unique_ptr<Parts> parts_;

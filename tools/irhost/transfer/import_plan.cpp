@@ -1,7 +1,8 @@
-// The import's decisions, its staging file and the file it expects the save
-// to write, all from the file read through the format module.
+// The import's decisions and the file it expects the save to write, from
+// the file read through the format module.
 #include "transfer/import_plan.h"
 
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,8 +14,6 @@
 #include "files/stored_remotes.h"
 
 namespace {
-
-constexpr char kEndBlockName[] = "irhost-import-end";
 
 // The plan's texts are written from the codes where they are, in the
 // imported sources and in the file read, through these views: a large
@@ -89,33 +88,13 @@ std::vector<CommandView> viewsOf(const std::vector<const ImportedCommand*>& comm
   return views;
 }
 
-// The staging file: a block per staged remote with its device number and
-// commands, then the end block with the repeat count and no transceiver.
-std::string stagingText(const ImportPlan& plan, const StagedCommands& staged,
-                        uint32_t repeatCount) {
-  StoredRemotes blocks;
-  std::vector<std::vector<CommandView>> commands;
-  for (size_t r = 0; r < plan.remotes.size(); ++r) {
-    const PlannedRemote& remote = plan.remotes[r];
-    if (!remote.staged()) continue;
-    StoredRemote& block = blocks.remotes.emplace_back();
-    block.name = remote.name;
-    block.device = remote.device;
-    commands.push_back(viewsOf(staged[r]));
-  }
-  blocks.remotes.emplace_back().name = plan.endBlockName;
-  commands.emplace_back();
-  blocks.repeatCount = repeatCount;
-  return writeViews(blocks, commands);
-}
-
 // The file after the plan: the file's remotes with their changes, the new
 // ones before the file's last block, which stays last (a load opens the
 // transceiver that the last block names: an import must not change which);
 // every remote of a staged name with the staged device number (the
 // plug-in's table is keyed by name).
 std::string expectedText(const ImportPlan& plan, const StagedCommands& staged,
-                         StoredRemotes file) {
+                         StoredRemotes file, size_t* blocks) {
   std::vector<std::vector<CommandView>> commands(file.remotes.size());
   for (size_t i = 0; i < file.remotes.size(); ++i) {
     for (const StoredCommand& command : file.remotes[i].commands) {
@@ -124,6 +103,7 @@ std::string expectedText(const ImportPlan& plan, const StagedCommands& staged,
   }
   std::vector<StoredRemote> added;
   std::vector<std::vector<CommandView>> addedCommands;
+  std::unordered_map<std::string, uint32_t> newDevices;  // of the file's remotes, by name
   for (size_t r = 0; r < plan.remotes.size(); ++r) {
     const PlannedRemote& remote = plan.remotes[r];
     if (!remote.staged()) continue;
@@ -154,8 +134,12 @@ std::string expectedText(const ImportPlan& plan, const StagedCommands& staged,
         }
       }
     }
+    newDevices[remote.name] = remote.device;
+  }
+  if (!newDevices.empty()) {
     for (StoredRemote& block : file.remotes) {
-      if (block.name == remote.name) block.device = remote.device;
+      auto device = newDevices.find(block.name);
+      if (device != newDevices.end()) block.device = device->second;
     }
   }
   size_t at = file.remotes.empty() ? 0 : file.remotes.size() - 1;
@@ -164,6 +148,7 @@ std::string expectedText(const ImportPlan& plan, const StagedCommands& staged,
   commands.insert(commands.begin() + static_cast<long>(at),
                   std::make_move_iterator(addedCommands.begin()),
                   std::make_move_iterator(addedCommands.end()));
+  *blocks = file.remotes.size();
   return writeViews(file, commands);
 }
 
@@ -235,16 +220,23 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
 
   StoredRemotes file = readStoredRemotes(fileBytes);
   plan.existingRemotes = file.remotes.size();
-  UniqueNames taken;
-  for (const StoredRemote& remote : file.remotes) taken.hold(remote.name);
+  // The file's remotes by name, found once: the first of each name (as
+  // play and learn find it), and the device number the plug-in keeps for
+  // it (the last block's).
+  NameIndex firstOf(file.remotes.size());
+  for (size_t i = 0; i < file.remotes.size(); ++i) {
+    bool added = false;
+    firstOf.enter(file.remotes[i].name, static_cast<uint32_t>(i), &added);
+  }
+  std::vector<uint32_t> devices = file.deviceNumbers();
 
   StagedCommands staged;
   for (const ImportedRemote& source : imported.remotes) {
     PlannedRemote& remote = plan.remotes.emplace_back();
     std::vector<const ImportedCommand*>& stagedCommands = staged.emplace_back();
     remote.name = source.name;
-    taken.hold(source.name);
-    remote.existing = file.find(source.name);
+    const uint32_t* existing = firstOf.find(source.name);
+    remote.existing = existing == nullptr ? -1 : static_cast<long>(*existing);
     uint32_t device = static_cast<uint32_t>(options.device);
     if (remote.existing < 0) {
       remote.action = RemoteAction::kAdd;
@@ -266,7 +258,7 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
     if (options.device == 0) {
       // As the file has it; a new remote takes what its source (another
       // remote file) gave it.
-      device = remote.action != RemoteAction::kAdd ? file.deviceOf(source.name) : source.device;
+      device = remote.action != RemoteAction::kAdd ? devices[remote.existing] : source.device;
     }
     remote.device = device;
 
@@ -306,7 +298,7 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
       }
       remote.commands.push_back({command.name, clash});
       stagedCommands.push_back(&command);
-      importedNames.insert(command.name);
+      if (remote.action == RemoteAction::kReplace) importedNames.insert(command.name);
       ++(clash ? plan.commandsReplaced : plan.commandsAdded);
     }
     if (remote.action == RemoteAction::kReplace && remote.staged()) {
@@ -329,10 +321,12 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
   for (const PlannedRemote& remote : plan.remotes) anyStaged = anyStaged || remote.staged();
   if (!anyStaged) {
     plan.expectedText = writeStoredRemotes(file);
+    plan.remotesAfter = file.remotes.size();
+    plan.repeatCount = file.repeatCount;
     return plan;
   }
-  plan.endBlockName = taken.take(kEndBlockName);
-  plan.stagingText = stagingText(plan, staged, file.repeatCount);
+  plan.staged = true;
+  plan.repeatCount = file.repeatCount;
   // The plug-in opens the first transceiver (OpenDevice) and, as it loads a
   // file, the one its last block names; no other.
   std::string last;
@@ -347,7 +341,7 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
              last + ") names (" + (opened > 1 ? transceiverName(opened) : std::string("none")) +
              ")"});
   }
-  plan.expectedText = expectedText(plan, staged, std::move(file));
+  plan.expectedText = expectedText(plan, staged, std::move(file), &plan.remotesAfter);
   return plan;
 }
 

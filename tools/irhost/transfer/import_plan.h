@@ -1,19 +1,9 @@
-// What an import does to a remote file, decided before the plug-in is
-// touched: for each imported remote whether it is added, replaces a remote
-// of its name, adds its commands to one, or is kept out for a clash; and
-// the staging file through which the plug-in takes the imported remotes in.
-//
-// Why a staging file: the plug-in has no export that sets a remote's device
-// number, and SaveRemotes writes each remote's number from its device table,
-// which only LoadRemotes fills. So the imported remotes are written with the
-// format's block writer into a staging file, each block with the device
-// number it is to have, and the plug-in loads that file too. Its last block
-// is an extra one: it names no transceiver (so the load opens none) and
-// carries the repeat count of the existing file's last block (so the one
-// repeat count that the save writes into every block stays the file's).
-// joinImport (import_join.h) then moves the staged records into the loaded
-// list, and one SaveRemotes writes the file; see docs/moving-codes.md for
-// the whole sequence.
+// What an import does to a remote file, decided from what the file holds:
+// for each imported remote whether it is added, replaces a remote of its
+// name, adds its commands to one, or is kept out for a clash; and the whole
+// file as the save will write it, which the one change of a remote file
+// (file_change.h) hands to the plug-in and saves. New remotes take the
+// device numbers they are to have, and the file keeps its repeat count.
 #ifndef TARVEX_TOOLS_IRHOST_TRANSFER_IMPORT_PLAN_H_
 #define TARVEX_TOOLS_IRHOST_TRANSFER_IMPORT_PLAN_H_
 
@@ -71,9 +61,10 @@ struct ImportPlan {
   std::vector<ImportNote> notes;       // clashes: what is kept out and why
   std::vector<PlannedRemote> remotes;  // one per imported remote, in order
   size_t existingRemotes = 0;          // blocks of the file as the plug-in loads it
-  std::string endBlockName;            // the staging file's extra last block
-  std::string stagingText;             // "" when the import changes nothing
+  bool staged = false;                 // some remote is imported: the file changes
   std::string expectedText;            // the file as SaveRemotes will write it (CR LF)
+  size_t remotesAfter = 0;             // the blocks of expectedText
+  uint32_t repeatCount = 0;            // the repeat count it sets (the file's)
   size_t remotesAdded = 0;
   size_t remotesReplaced = 0;
   size_t commandsAdded = 0;     // in added and merged remotes, and replacing remotes
@@ -82,7 +73,7 @@ struct ImportPlan {
   size_t commandsDropped = 0;   // --replace: commands of replaced remotes that are gone after it
   size_t codesRefused = 0;      // codes outside what irhost sends (code_bounds.h): not imported
 
-  bool changes() const { return !stagingText.empty(); }
+  bool changes() const { return staged; }
 };
 
 // Plans importing `imported` into the remote file `fileName` whose bytes are

@@ -17,6 +17,7 @@
 #include "irsignal/pronto_predefined.h"
 #include "transfer/name_rules.h"
 #include "remotefile/format.h"
+#include "files/file_kind.h"
 #include "files/stored_remotes.h"
 
 using irsignal::Signal;
@@ -37,21 +38,6 @@ std::string renameNote(const char* what, std::string_view given, const std::stri
   return std::string(what) + " " + quoted(given) + " is imported as " + fit + why;
 }
 
-// The format of a source, by detectFormat. That reads a whole Pronto list
-// to find one whole code in it; the first lines of a long list tell the
-// same, so they are asked first (the whole text only when they show no
-// format: what whole lines show, all of the text shows too).
-SourceFormat detectSource(std::string_view bytes) {
-  constexpr size_t kFirstBytes = 64 * 1024;
-  size_t end = bytes.size() <= kFirstBytes ? std::string_view::npos
-                                           : bytes.find_last_of("\r\n", kFirstBytes);
-  if (end != std::string_view::npos) {
-    SourceFormat format = irsignal::detectFormat(bytes.substr(0, end + 1));
-    if (format != SourceFormat::kUnknown) return format;
-  }
-  return irsignal::detectFormat(bytes);
-}
-
 // Adds the command of one rendered key or signal; false (with a note) when
 // its signal has no code.
 bool addCommand(ImportedRemote* remote, const std::string& file, int line, std::string_view name,
@@ -64,6 +50,39 @@ bool addCommand(ImportedRemote* remote, const std::string& file, int line, std::
   if (!change.empty()) notes->push_back({file, line, quoted(name) + ": " + change});
   remote->commands.push_back({std::string(name), std::move(code), file, line, {}});
   return true;
+}
+
+// A source's code as the remote file keeps it: a learned code as it is, a
+// code of one of Pronto's predefined formats (5000 RC5, 900A NEC...) as the
+// learned code it stands for (*predefined set). False, with why in `why`,
+// for a text that is no code a transceiver can be given. `change` as
+// codeOfSignal sets it.
+bool learnedCodeOf(const std::string& text, std::string* code, std::string* why,
+                   bool* predefined, std::string* change) {
+  *predefined = false;
+  change->clear();
+  irsignal::ProntoCode header;
+  irsignal::ProntoError error =
+      irsignal::readPronto(text.data(), text.size(), &header, nullptr, 0);
+  if (error == irsignal::ProntoError::kNone) {
+    *code = text;
+    return true;
+  }
+  if (error != irsignal::ProntoError::kNotLearned) {
+    *why = irsignal::prontoErrorText(error);
+    return false;
+  }
+  Signal signal;
+  if (!irsignal::predefinedProntoToSignal(text, &signal, why)) return false;
+  *predefined = true;
+  return codeOfSignal(signal, code, why, change);
+}
+
+// The note for the codes of Pronto's predefined formats that a source gave.
+std::string predefinedNote(size_t codes) {
+  return counted(codes, "code", "codes") +
+         " of Pronto's predefined formats (5000 RC5, 5001 RC5x, 6000 RC6, 900A NEC) imported as "
+         "the learned codes they stand for";
 }
 
 // The notes of one source in line order (notes of one line as they came).
@@ -122,7 +141,8 @@ bool codeOfSignal(const Signal& signal, std::string* code, std::string* why, std
   return true;
 }
 
-SourceReader::SourceReader(std::string remote) : remote_(std::move(remote)) {}
+SourceReader::SourceReader(std::string remote, const FileKind* as)
+    : remote_(std::move(remote)), as_(as != nullptr ? *as : FileKind::kRemotes), chosen_(as != nullptr) {}
 
 void SourceReader::note(const std::string& file, int line, std::string text) {
   result_.notes.push_back({file, line, std::move(text)});
@@ -133,26 +153,37 @@ SourceCount SourceReader::add(const std::string& file, std::string_view bytes,
                               const irsignal::ReadProgress& progress) {
   SourceCount count;
   count.file = file;
-  count.remoteFile = looksLikeRemoteFile(bytes);
-  count.format = count.remoteFile ? SourceFormat::kUnknown : detectSource(bytes);
+  irsignal::ProntoList list;
+  KindFinding kind = findFileKind(bytes, chosen_ ? &as_ : nullptr, &list, progress);
+  // Lines that end with CR alone are read as lines all the same.
+  std::string crLf;
+  if (kind.crOnly) {
+    crLf = asCrLf(bytes);
+    bytes = crLf;
+  }
   size_t firstRemote = result_.remotes.size();
-  if (count.remoteFile) {
-    addRemoteFile(file, bytes, &count);
+  if (kind.verdict != KindFinding::kKnown) {
+    result_.errors.push_back(
+        {file, 0,
+         kind.verdict == KindFinding::kEmpty ? "it holds nothing to import" : kindUnclear(kind)});
+    count.failed = true;
   } else {
-    switch (count.format) {
-      case SourceFormat::kLircConf:
+    switch (kind.kind) {
+      case FileKind::kRemotes:
+        count.remoteFile = true;
+        addRemoteFile(file, bytes, &count);
+        break;
+      case FileKind::kLirc:
+        count.format = SourceFormat::kLircConf;
         addLirc(file, bytes, &count, progress);
         break;
-      case SourceFormat::kFlipperIr:
+      case FileKind::kFlipper:
+        count.format = SourceFormat::kFlipperIr;
         addFlipper(file, bytes, &count, progress);
         break;
-      case SourceFormat::kProntoList:
-        addProntoList(file, bytes, &count, progress);
-        break;
-      case SourceFormat::kUnknown:
-        result_.errors.push_back(
-            {file, 0, "not a lircd.conf, a Flipper .ir file or a Pronto list that can be read"});
-        count.failed = true;
+      case FileKind::kPronto:
+        count.format = SourceFormat::kProntoList;
+        addProntoList(file, bytes, &list, &count, progress);
         break;
     }
   }
@@ -172,6 +203,8 @@ void SourceReader::addRemoteFile(const std::string& file, std::string_view bytes
                                  SourceCount* count) {
   StoredRemotes model = readStoredRemotes(bytes);
   std::vector<uint32_t> devices = model.deviceNumbers();
+  size_t predefined = 0;
+  int firstPredefined = 0;
   for (size_t r = 0; r < model.remotes.size(); ++r) {
     StoredRemote& stored = model.remotes[r];
     ImportedRemote& remote = result_.remotes.emplace_back();
@@ -185,6 +218,30 @@ void SourceReader::addRemoteFile(const std::string& file, std::string_view bytes
         ++count->skipped;
         continue;
       }
+      // Each code as a Pronto list's would be taken, or the command is not.
+      std::string why;
+      size_t bad = 0;
+      size_t converted = 0;
+      for (size_t k = 0; k < command.codes.size() && bad == 0; ++k) {
+        std::string code, change;
+        bool wasPredefined = false;
+        if (!learnedCodeOf(command.codes[k], &code, &why, &wasPredefined, &change)) {
+          bad = k + 1;
+          break;
+        }
+        if (!change.empty()) note(file, command.codeLines[k], quoted(command.name) + ": " + change);
+        converted += wasPredefined ? 1 : 0;
+        command.codes[k] = std::move(code);
+      }
+      if (bad > 0) {
+        note(file, command.codeLines[bad - 1],
+             quoted(command.name) + " is skipped: " +
+                 (command.codes.size() > 1 ? "code " + std::to_string(bad) + ": " : "") + why);
+        ++count->skipped;
+        continue;
+      }
+      if (converted > 0 && predefined == 0) firstPredefined = command.line;
+      predefined += converted;
       ImportedCommand& imported = remote.commands.emplace_back();
       imported.name = std::move(command.name);
       imported.code = std::move(command.codes[0]);
@@ -194,6 +251,7 @@ void SourceReader::addRemoteFile(const std::string& file, std::string_view bytes
       imported.line = command.line;
     }
   }
+  if (predefined > 0) note(file, firstPredefined, predefinedNote(predefined));
 }
 
 void SourceReader::addLirc(const std::string& file, std::string_view bytes, SourceCount* count,
@@ -274,8 +332,11 @@ void SourceReader::addFlipper(const std::string& file, std::string_view bytes, S
 }
 
 void SourceReader::addProntoList(const std::string& file, std::string_view bytes,
-                                 SourceCount* count, const irsignal::ReadProgress& progress) {
-  irsignal::ProntoList list = irsignal::readProntoList(bytes, progress);
+                                 irsignal::ProntoList* read, SourceCount* count,
+                                 const irsignal::ReadProgress& progress) {
+  // The list as the decision of its kind read it, or read now.
+  irsignal::ProntoList list =
+      read->entries.empty() ? irsignal::readProntoList(bytes, progress) : std::move(*read);
   std::vector<ImportNote> local;
   for (const irsignal::ProntoListNote& n : list.notes) local.push_back({file, n.line, n.text});
   ImportedRemote& imported = result_.remotes.emplace_back();
@@ -284,42 +345,21 @@ void SourceReader::addProntoList(const std::string& file, std::string_view bytes
   size_t predefined = 0;  // codes of Pronto's predefined formats, imported in learned form
   int firstPredefined = 0;
   for (irsignal::ProntoListEntry& entry : list.entries) {
-    irsignal::ProntoCode header;
-    irsignal::ProntoError error =
-        irsignal::readPronto(entry.code.data(), entry.code.size(), &header, nullptr, 0);
-    if (error == irsignal::ProntoError::kNotLearned) {
-      // The learned form that a predefined format (5000 RC5, 900A NEC...)
-      // stands for.
-      Signal signal;
-      std::string why;
-      if (!irsignal::predefinedProntoToSignal(entry.code, &signal, &why)) {
-        ++count->skipped;
-        local.push_back({file, entry.line, quoted(entry.name) + " is skipped: " + why});
-      } else if (addCommand(&imported, file, entry.line, entry.name, signal, &local)) {
-        if (predefined++ == 0) firstPredefined = entry.line;
-      } else {
-        ++count->skipped;
-      }
-      continue;
-    }
-    if (error != irsignal::ProntoError::kNone) {
-      ++count->skipped;
-      local.push_back({file, entry.line,
-                       quoted(entry.name) + " is skipped: " + irsignal::prontoErrorText(error)});
-      continue;
-    }
     // The list gives a code's words one space apart; the remote file keeps
     // them as the library writes codes, in upper case.
     for (char& c : entry.code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    imported.commands.push_back(
-        {std::move(entry.name), std::move(entry.code), file, entry.line, {}});
+    std::string code, why, change;
+    bool wasPredefined = false;
+    if (!learnedCodeOf(entry.code, &code, &why, &wasPredefined, &change)) {
+      ++count->skipped;
+      local.push_back({file, entry.line, quoted(entry.name) + " is skipped: " + why});
+      continue;
+    }
+    if (!change.empty()) local.push_back({file, entry.line, quoted(entry.name) + ": " + change});
+    if (wasPredefined && predefined++ == 0) firstPredefined = entry.line;
+    imported.commands.push_back({std::move(entry.name), std::move(code), file, entry.line, {}});
   }
-  if (predefined > 0) {
-    local.push_back({file, firstPredefined,
-                     counted(predefined, "code", "codes") +
-                         " of Pronto's predefined formats (5000 RC5, 5001 RC5x, 6000 RC6, 900A "
-                         "NEC) imported as the learned codes they stand for"});
-  }
+  if (predefined > 0) local.push_back({file, firstPredefined, predefinedNote(predefined)});
   sortByLine(&local);
   for (ImportNote& n : local) note(file, n.line, std::move(n.text));
 }
@@ -348,11 +388,24 @@ ImportedSources SourceReader::finish() {
     remotes.assign(1, std::move(merged));
   }
 
-  // Remote names: the first of a name keeps it.
+  // Remote names: the first of a name keeps it (where no name comes twice,
+  // every one, found without a copy of them).
+  bool twice = false;
+  {
+    NameIndex seen(remotes.size());
+    for (const ImportedRemote& remote : remotes) {
+      bool added = false;
+      seen.enter(remote.name, 0, &added);
+      twice = twice || !added;
+    }
+  }
   std::vector<std::string> remoteNames;
-  for (const ImportedRemote& remote : remotes) remoteNames.push_back(remote.name);
+  if (twice) {
+    for (const ImportedRemote& remote : remotes) remoteNames.push_back(remote.name);
+  }
   UniqueNames uniqueRemotes(remoteNames);
   for (ImportedRemote& remote : remotes) {
+    if (!twice) break;
     std::string name = uniqueRemotes.take(remote.name);
     if (name != remote.name) {
       placedNote(remote.file, remote.line,
@@ -371,6 +424,10 @@ ImportedSources SourceReader::finish() {
       std::string renamed = renameNote("command", command.name, fit);
       if (!renamed.empty()) placedNote(command.file, command.line, renamed);
       fitted.push_back(fit);
+    }
+    if (fitted.size() == 1) {  // alone in its remote: unique as it is
+      remote.commands[0].name = std::move(fitted[0]);
+      continue;
     }
     UniqueNames unique(fitted);
     for (size_t i = 0; i < remote.commands.size(); ++i) {

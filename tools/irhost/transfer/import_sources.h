@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_kind.h"
 #include "irsignal/detect.h"
+#include "irsignal/pronto_list.h"
 #include "irsignal/signal.h"
 #include "irsignal/text.h"
 
@@ -91,17 +93,19 @@ bool codeOfSignal(const irsignal::Signal& signal, std::string* code, std::string
 class SourceReader {
  public:
   // `remote`: the --remote name, "" for none; the caller has checked it
-  // with remoteNameProblem.
-  explicit SourceReader(std::string remote = "");
+  // with remoteNameProblem. `as`: the kind every source is read as (--as),
+  // null to find each one's (findFileKind).
+  explicit SourceReader(std::string remote = "", const FileKind* as = nullptr);
 
   // Reads one source (its name, as the user gave it, and its bytes) and
-  // returns its count. A source of no known format, or a Flipper file of
-  // another kind or version, is an error and gives nothing. Another remote
-  // file (looksLikeRemoteFile) is taken as it is: its remotes with their
-  // device numbers, its commands with all their codes, as the plug-in
-  // reads them. `progress` (may be empty) hears how many of the bytes have
-  // been read, now and then (a lircd.conf's keys are converted as its
-  // remotes are read).
+  // returns its count. A source whose kind is unclear (findFileKind), or a
+  // Flipper file of another kind or version, is an error and gives
+  // nothing. Another remote file is taken as the plug-in reads it: its
+  // remotes with their device numbers, its commands with all their codes,
+  // but for a command with a code that cannot be sent, which is skipped
+  // with a note as in a Pronto list. `progress` (may be empty) hears how
+  // many of the bytes have been read, now and then (a lircd.conf's keys
+  // are converted as its remotes are read).
   SourceCount add(const std::string& file, std::string_view bytes,
                   const irsignal::ReadProgress& progress = {});
 
@@ -113,12 +117,14 @@ class SourceReader {
                const irsignal::ReadProgress& progress);
   void addFlipper(const std::string& file, std::string_view bytes, SourceCount* count,
                   const irsignal::ReadProgress& progress);
-  void addProntoList(const std::string& file, std::string_view bytes, SourceCount* count,
-                     const irsignal::ReadProgress& progress);
+  void addProntoList(const std::string& file, std::string_view bytes, irsignal::ProntoList* read,
+                     SourceCount* count, const irsignal::ReadProgress& progress);
   void addRemoteFile(const std::string& file, std::string_view bytes, SourceCount* count);
   void note(const std::string& file, int line, std::string text);
 
   std::string remote_;
+  FileKind as_;
+  bool chosen_;
   std::vector<size_t> noteSource_;  // the source of each note, for their order
   size_t source_ = 0;               // the source being read
   ImportedSources result_;          // remotes with names fitted, not yet unique

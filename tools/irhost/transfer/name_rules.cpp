@@ -59,7 +59,9 @@ std::string commandNameProblem(std::string_view name) {
 }
 
 UniqueNames::UniqueNames(const std::vector<std::string>& reserved)
-    : reserved_(reserved.begin(), reserved.end()) {}
+    : reserved_(reserved.begin(), reserved.end()) {
+  taken_.reserve(reserved.size());
+}
 
 std::string UniqueNames::take(const std::string& name) {
   std::string result = name;

@@ -3,6 +3,8 @@
 // (B5 for some buttons); the temperature is a code of its own per degree,
 // the fan mode is dry with a temperature code that no degree has, and off,
 // the swing, sleep, turbo, light and clean are buttons of their own.
+// Coolix48 is 6 bytes on the same timing without the complements (timers
+// and other buttons), told as their code.
 #include "irsignal/aircon/family.h"
 
 namespace irsignal::aircon {
@@ -87,6 +89,38 @@ extern const Family kCoolix = {
     .specials = kSpecials,
     .read = read,
     .write = write,
+};
+
+namespace {
+
+// The first of the copies the remote sends is read: what follows may be
+// another message.
+constexpr Section k48Sections[] = {{0, 6}};
+constexpr Choice kCode[] = {{0, "hex"}};
+constexpr Field kCodeField[] = {{"code", 0, 0, kCode}};
+constexpr uint8_t k48Code[] = {0, 1, 2, 3, 4, 5};
+void read48(const Bytes& state, std::vector<AirConSetting>* settings) {
+  readCode(state, k48Code, settings);
+}
+bool write48(std::vector<AirConSetting>* settings, Bytes* state, std::string* error) {
+  return writeCode(settings, state, k48Code, "Coolix48", error);
+}
+
+}  // namespace
+
+extern const Family kCoolix48 = {
+    .name = "Coolix48",
+    .remotes = "Coolix remotes' timer and other buttons (York, Midea, Inventum)",
+    // Nothing checks the bytes: the message must stand alone, not open a
+    // longer one.
+    .timing = {.headerMark = 4480, .headerSpace = 4480, .bitMark = 560, .zeroSpace = 560,
+               .oneSpace = 1680, .gap = 5040, .leadOut = 4000, .msbFirst = true},
+    .sections = k48Sections,
+    .length = 6,
+    .defaults = "B24DBF40035F",
+    .fields = kCodeField,
+    .read = read48,
+    .write = write48,
 };
 
 }  // namespace irsignal::aircon

@@ -1,7 +1,8 @@
 // Daikin2: the ARC477A1 remotes' 39 bytes, least significant bit first, on
 // a 36.7 kHz carrier, after a leader of 10 ms of mark and 25 ms of space:
 // sections of 20 and 19 bytes, each opening 11 DA 27 and ending in the sum
-// of its bytes.
+// of its bytes. Daikin312 is the same message after five zero bits, on a
+// timing of its own.
 #include "irsignal/aircon/daikin_words.h"
 #include "irsignal/aircon/family.h"
 
@@ -48,6 +49,10 @@ bool write(std::vector<AirConSetting>* settings, Bytes* state, std::string*) {
   return true;
 }
 
+constexpr Section k312Sections[] = {{.header = false, .tailBits = 5, .gap = 25100},
+                                    {.from = 0, .count = 20},
+                                    {.from = 20, .count = 19}};
+
 }  // namespace
 
 extern const Family kDaikin2 = {
@@ -61,6 +66,20 @@ extern const Family kDaikin2 = {
     .opening = "11DA27",
     .defaults = "11 DA 27 00 01 00 40 50 60 0C 80 04 B0 16 24 00 00 BE CE 00 "
                 "11 DA 27 00 00 09 2E 00 A0 00 00 06 60 00 00 C1 90 60 00",
+    .sign = sign,
+    .fields = kFields,
+    .write = write,
+};
+
+extern const Family kDaikin312 = {
+    .name = "Daikin312",
+    .remotes = "Daikin remotes sending the 39 bytes after five zero bits",
+    .timing = {.carrierHz = 36700, .headerMark = 3518, .headerSpace = 1688, .bitMark = 453,
+               .zeroSpace = 414, .oneSpace = 1275, .gap = 35512},
+    .sections = k312Sections,
+    .length = 39,
+    .opening = "11DA27",
+    .defaults = kDaikin2.defaults,
     .sign = sign,
     .fields = kFields,
     .write = write,

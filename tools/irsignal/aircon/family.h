@@ -20,13 +20,22 @@ namespace irsignal::aircon {
 using Bytes = std::vector<uint8_t>;
 
 // How the remote sends bits: a mark, then a space whose length says the bit
-// (pulse distance), or where `manchester`, one unit of mark and one of
-// space in the order the bit says (`oneMarkFirst`: a 1 is mark then space).
+// (pulse distance); or a mark whose length says it (`oneMark`); or a mark,
+// then one of four spaces that says two bits (`pairSpaces`); or where
+// `manchester`, one unit of mark and one of space in the order the bit says
+// (`oneMarkFirst`: a 1 is mark then space).
 struct Timing {
   uint32_t carrierHz = 38000;
   uint16_t leadMark = 0, leadSpace = 0;      // before the first section alone; 0: none
+  uint8_t leads = 1;                         // times the lead is sent (Daikin64's twice)
   uint16_t headerMark = 0, headerSpace = 0;  // opens each section that has a header
   uint16_t bitMark = 0, zeroSpace = 0, oneSpace = 0;
+  // Where the mark tells the bit (Truma's, Amcor's): a 1's mark and a 0's,
+  // each followed by its space; 0: every bit's mark is `bitMark`.
+  uint16_t oneMark = 0, zeroMark = 0;
+  // Where each space tells two bits (TCL96's), the first sent the higher:
+  // the spaces of 00, 01, 10 and 11; all 0: a bit a space.
+  uint16_t pairSpaces[4] = {};
   uint16_t footerMark = 0;  // the mark that closes a section; 0: the bit mark
   // Where a section ends in a second mark (Neoclima's): the space before it,
   // and the mark; 0: none.
@@ -56,6 +65,7 @@ struct Section {
   // the most significant first); the rest of it stays 0.
   uint8_t lastBits = 8;
   bool endless = false;  // closes without the timing's end mark
+  uint16_t footerMark = 0;  // the mark that closes this section; 0: the timing's
 };
 
 // A word of a setting and the code that says it in the state.
@@ -154,6 +164,16 @@ void drop(std::vector<AirConSetting>* settings, const char* name);
 // The bits of a field, and writing them.
 uint32_t bitsAt(const uint8_t* state, unsigned at, unsigned width);
 void setBits(uint8_t* state, unsigned at, unsigned width, uint32_t value);
+
+// For families whose bytes no one has named: the state's bytes `at` (in
+// that order) told as one setting, code=HEX, in place of all the others;
+// and written back from it, false with the reason for anything but as many
+// hex digits. A width-0 field named "code" with the one word "hex" lists it
+// among the settings.
+void readCode(const Bytes& state, std::span<const uint8_t> at,
+              std::vector<AirConSetting>* settings);
+bool writeCode(std::vector<AirConSetting>* settings, Bytes* state, std::span<const uint8_t> at,
+               const char* family, std::string* error);
 
 }  // namespace irsignal::aircon
 

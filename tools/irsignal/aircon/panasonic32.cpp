@@ -2,7 +2,8 @@
 // sections of two blocks each: the first section the high half, the second
 // the low, each byte of a half sent twice. A block is a header and 32 bits;
 // a section ends in a header, a mark and a gap. The state holds the bytes
-// as sent: high half doubled, then the low half doubled.
+// as sent: high half doubled, then the low half doubled. A button of its
+// own (powerful, quiet, ion...) is 16 bits in one section of three blocks.
 #include "irsignal/aircon/family.h"
 
 namespace irsignal::aircon {
@@ -43,6 +44,26 @@ void sign(uint8_t* state, size_t length) {
 
 bool valid(const uint8_t* state, size_t) { return state[6] == 0x36; }
 
+// A button's 16 bits: its two bytes, each sent twice, three times over.
+constexpr Section kButtonSections[] = {
+    {.from = 0, .count = 4, .gap = 3450, .endless = true},
+    {.from = 0, .count = 4, .header = false, .gap = 3450, .endless = true},
+    {.from = 0, .count = 4, .header = false, .gap = 13946},
+};
+
+// The button's code in hex as other decoders give it ("3586": bytes 86 and
+// 35 as sent).
+constexpr uint8_t kCodeBytes[] = {2, 0};
+void readButton(const Bytes& state, std::vector<AirConSetting>* settings) {
+  readCode(state, kCodeBytes, settings);
+}
+bool writeButton(std::vector<AirConSetting>* settings, Bytes* state, std::string* error) {
+  return writeCode(settings, state, kCodeBytes, "PanasonicAC32", error);
+}
+
+constexpr Choice kCode[] = {{0, "hex"}};
+constexpr Field kButtonFields[] = {{"code", 0, 0, kCode}};
+
 }  // namespace
 
 extern const Family kPanasonic32 = {
@@ -57,6 +78,19 @@ extern const Family kPanasonic32 = {
     .sign = sign,
     .valid = valid,
     .fields = kFields,
+};
+
+extern const Family kPanasonic32Button = {
+    .name = "PanasonicAC32",
+    .remotes = "Panasonic A75C2295 and like remotes",
+    .timing = kPanasonic32.timing,
+    .sections = kButtonSections,
+    .length = 4,
+    .defaults = "86 86 35 35",
+    .sign = sign,
+    .fields = kButtonFields,
+    .read = readButton,
+    .write = writeButton,
 };
 
 }  // namespace irsignal::aircon
