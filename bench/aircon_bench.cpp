@@ -15,8 +15,10 @@
 // and irhost does not, and N states not encoded back.
 //
 // A capture is read as `irhost decode` reads it: made a Pronto learned code
-// as capture_bench makes one, then read by irsignal::readCode.
+// as capture_bench makes one, then read by irsignal::readCode. Last, the
+// cost of reading them: µs per capture, the median of 5 passes.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -318,5 +320,22 @@ int main(int argc, char** argv) {
   for (const std::string& d : disagreements) std::printf("disagrees: %s\n", d.c_str());
   for (const std::string& m : missed) std::printf("not named: %s\n", m.c_str());
   for (const std::string& u : unencoded) std::printf("not encoded back: %s\n", u.c_str());
+
+  std::vector<std::string> codes;
+  for (const Capture& c : captures) codes.push_back(prontoOf(c));
+  std::vector<double> passes;
+  for (int pass = 0; pass < 5; ++pass) {
+    auto start = std::chrono::steady_clock::now();
+    for (const std::string& code : codes) {
+      irsignal::Reading reading;
+      std::string error;
+      irsignal::readCode(code, &reading, &error);
+    }
+    std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    passes.push_back(took.count() / static_cast<double>(codes.size()));
+  }
+  std::sort(passes.begin(), passes.end());
+  std::printf("\nReading: %zu captures, %.2f us per capture (median of 5 passes)\n", codes.size(),
+              passes[2]);
   return 0;
 }
