@@ -263,6 +263,24 @@ size_t stateBits(const Section& s) {
   return s.count == 0 ? 0 : (size_t{s.count} - 1) * 8 + s.lastBits;
 }
 
+// Stores the bytes a section's `bits` send into `state`, marking them
+// `sent`; false where a byte sent before says otherwise (a copy that
+// differs) or the bits after the state are not the section's tail.
+bool storeSection(const Timing& t, const Section& s, const uint8_t* bits, Bytes* state,
+                  bool* sent) {
+  for (size_t b = 0; b < s.count; ++b) {
+    uint8_t v = byteOf(t, &bits[b * 8], b + 1 == s.count ? s.lastBits : 8);
+    size_t at = size_t{s.from} + b;
+    if (sent[at] && (*state)[at] != v) return false;
+    (*state)[at] = v;
+    sent[at] = true;
+  }
+  for (size_t k = 0; k < s.tailBits; ++k) {
+    if (bits[stateBits(s) + k] != ((s.tailValue >> k) & 1)) return false;
+  }
+  return true;
+}
+
 // Reads a Manchester family's sections in a row from `i`. The capture is
 // taken as half units of the bit time (each duration a whole number of them
 // within ±35 % of one; the first that is not, a gap, ends it), marks 1: a
@@ -316,16 +334,7 @@ bool readManchesterAt(const Family& f, const uint32_t* d, size_t n, size_t i, By
       if (halves[p] == halves[p + 1]) return false;
       bits.push_back(halves[p] == (t.oneMarkFirst ? 1 : 0) ? 1 : 0);
     }
-    for (size_t b = 0; b < s.count; ++b) {
-      uint8_t v = byteOf(t, &bits[b * 8], b + 1 == s.count ? s.lastBits : 8);
-      size_t at = size_t{s.from} + b;
-      if (sent[at] && (*state)[at] != v) return false;
-      (*state)[at] = v;
-      sent[at] = true;
-    }
-    for (size_t k = 0; k < s.tailBits; ++k) {
-      if (bits[stateBits(s) + k] != ((s.tailValue >> k) & 1)) return false;
-    }
+    if (!storeSection(t, s, bits.data(), state, sent)) return false;
   }
   // The closing mark: its halves of mark (the last bit's may be one).
   if (t.footerMark != 0) {
@@ -397,16 +406,7 @@ bool readFamilyAt(const Family& f, const Bytes& opening, const uint32_t* d, size
       i += 2;
     }
     i += 2;
-    for (size_t b = 0; b < s.count; ++b) {
-      uint8_t v = byteOf(t, &bits[b * 8], b + 1 == s.count ? s.lastBits : 8);
-      size_t at = size_t{s.from} + b;
-      if (sent[at] && (*state)[at] != v) return false;
-      (*state)[at] = v;
-      sent[at] = true;
-    }
-    for (size_t k = 0; k < s.tailBits; ++k) {
-      if (bits[stateBits(s) + k] != ((s.tailValue >> k) & 1)) return false;
-    }
+    if (!storeSection(t, s, bits.data(), state, sent)) return false;
     if (i > n) i = n;
   }
   *end = i;
