@@ -285,6 +285,29 @@ double timeProcess(const std::vector<std::string>& argv, double* cpu, long* peak
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
+// Each iteration: a fresh copy of the example file at `target`, then the
+// process `argv` (an irhost import into it) timed as a whole. Its cpu time
+// summed over the iterations.
+double timeImports(benchmark::State& state, const std::vector<std::string>& argv,
+                   const fs::path& target) {
+  double cpuTotal = 0;
+  for (auto _ : state) {
+    {
+      std::ofstream copy(target, std::ios::binary);
+      copy << exampleFile();
+    }
+    double cpu = 0;
+    double seconds = timeProcess(argv, &cpu);
+    if (seconds < 0) {
+      state.SkipWithError(("irhost import failed: " + argv[0]).c_str());
+      break;
+    }
+    state.SetIterationTime(seconds);
+    cpuTotal += cpu;
+  }
+  return cpuTotal;
+}
+
 // `irhost import` of every lircd.conf of lirc-compat-remotes into a fresh
 // copy of the example remote file, the whole process: start, the sources
 // read, the plug-in loaded, the file and the staged remotes loaded, the
@@ -302,21 +325,7 @@ void BM_IrhostImportAllLircCompatRemotes(benchmark::State& state) {
   argv.insert(argv.end(), {"--into", target.string()});
   // The example file's last block sends through Tarvex-2.
   setenv("TARVEX_SIM_DEVICES", "Tarvex,Tarvex-2", 1);
-  double cpuTotal = 0;
-  for (auto _ : state) {
-    {
-      std::ofstream copy(target, std::ios::binary);
-      copy << exampleFile();
-    }
-    double cpu = 0;
-    double seconds = timeProcess(argv, &cpu);
-    if (seconds < 0) {
-      state.SkipWithError(("irhost import failed: " + irhost.string()).c_str());
-      break;
-    }
-    state.SetIterationTime(seconds);
-    cpuTotal += cpu;
-  }
+  double cpuTotal = timeImports(state, argv, target);
   std::error_code ignored;
   fs::remove(target, ignored);
   state.counters["files"] = static_cast<double>(files.size());
@@ -397,19 +406,7 @@ void BM_IrhostImportOneCommandRemotes(benchmark::State& state) {
   std::vector<std::string> argv = {irhost.string(), "import", source.path().string(), "--into",
                                    target.string()};
   setenv("TARVEX_SIM_DEVICES", "Tarvex,Tarvex-2", 1);
-  for (auto _ : state) {
-    {
-      std::ofstream copy(target, std::ios::binary);
-      copy << exampleFile();
-    }
-    double cpu = 0;
-    double seconds = timeProcess(argv, &cpu);
-    if (seconds < 0) {
-      state.SkipWithError(("irhost import failed: " + irhost.string()).c_str());
-      break;
-    }
-    state.SetIterationTime(seconds);
-  }
+  timeImports(state, argv, target);
   std::error_code ignored;
   fs::remove(target, ignored);
   state.counters["remotes"] = static_cast<double>(count);
