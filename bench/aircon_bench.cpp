@@ -15,8 +15,10 @@
 // and irhost does not, and N states not encoded back.
 //
 // A capture is read as `irhost decode` reads it: made a Pronto learned code
-// as capture_bench makes one, then read by irsignal::readCode.
+// as capture_bench makes one, then read by irsignal::readCode. Last, the
+// cost of reading them: µs per capture, the median of 5 passes.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,58 +37,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Capture {
-  std::string id, source, button;
-  unsigned carrierHz = 0;
-  std::string esp;  // IRremoteESP8266's verdict: "GREE bits=64 state=..." or "UNKNOWN"
-  std::vector<unsigned long> durations;
-};
-
-std::vector<Capture> readCaptures(const fs::path& path) {
-  std::vector<Capture> captures;
-  std::istringstream lines(bench::readFile(path));
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    Capture c;
-    std::string carrier, flipper, durations;
-    std::getline(fields, c.id, '\t');
-    std::getline(fields, c.source, '\t');
-    std::getline(fields, c.button, '\t');
-    std::getline(fields, carrier, '\t');
-    std::getline(fields, flipper, '\t');
-    std::getline(fields, c.esp, '\t');
-    std::getline(fields, durations);
-    c.carrierHz = static_cast<unsigned>(std::strtoul(carrier.c_str(), nullptr, 10));
-    std::istringstream words(durations);
-    unsigned long d;
-    while (words >> d) c.durations.push_back(d);
-    if (c.carrierHz != 0 && !c.durations.empty()) captures.push_back(std::move(c));
-  }
-  return captures;
-}
-
-// The capture as a Pronto learned code, as capture_bench makes one.
-std::string prontoOf(const Capture& c) {
-  long word = std::lround(1e6 / (c.carrierHz * 0.241246));
-  double period = static_cast<double>(word) * 0.241246;
-  std::vector<long> periods;
-  for (unsigned long d : c.durations) {
-    periods.push_back(std::clamp(std::lround(static_cast<double>(d) / period), 1L, 0xFFFFL));
-  }
-  if (periods.size() % 2 != 0) periods.push_back(std::min(std::lround(100000 / period), 0xFFFFL));
-  char hex[8];
-  std::string text = "0000";
-  for (long w : {word, static_cast<long>(periods.size() / 2), 0L}) {
-    std::snprintf(hex, sizeof hex, " %04lX", w);
-    text += hex;
-  }
-  for (long p : periods) {
-    std::snprintf(hex, sizeof hex, " %04lX", p);
-    text += hex;
-  }
-  return text;
-}
+using Capture = bench::CorpusCapture;
+using bench::prontoOf;
 
 // What a button's name says of the setting: each part "" where it says
 // nothing of it.
@@ -227,7 +179,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::vector<Capture> captures = readCaptures(corpus / "ac-captures.tsv");
+  std::vector<Capture> captures = bench::corpusCaptures(corpus / "ac-captures.tsv");
   if (captures.empty()) {
     std::printf("aircon_bench: no %s; nothing to measure\n",
                 (corpus / "ac-captures.tsv").string().c_str());
@@ -318,5 +270,22 @@ int main(int argc, char** argv) {
   for (const std::string& d : disagreements) std::printf("disagrees: %s\n", d.c_str());
   for (const std::string& m : missed) std::printf("not named: %s\n", m.c_str());
   for (const std::string& u : unencoded) std::printf("not encoded back: %s\n", u.c_str());
+
+  std::vector<std::string> codes;
+  for (const Capture& c : captures) codes.push_back(prontoOf(c));
+  std::vector<double> passes;
+  for (int pass = 0; pass < 5; ++pass) {
+    auto start = std::chrono::steady_clock::now();
+    for (const std::string& code : codes) {
+      irsignal::Reading reading;
+      std::string error;
+      irsignal::readCode(code, &reading, &error);
+    }
+    std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    passes.push_back(took.count() / static_cast<double>(codes.size()));
+  }
+  std::sort(passes.begin(), passes.end());
+  std::printf("\nReading: %zu captures, %.2f us per capture (median of 5 passes)\n", codes.size(),
+              passes[2]);
   return 0;
 }

@@ -1,6 +1,8 @@
 #include "bench_files.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -41,6 +43,51 @@ std::vector<CorpusCode> corpusCodes() {
     if (!code.pronto.empty()) codes.push_back(std::move(code));
   }
   return codes;
+}
+
+std::vector<CorpusCapture> corpusCaptures(const fs::path& path) {
+  std::vector<CorpusCapture> captures;
+  std::istringstream lines(readFile(path));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    CorpusCapture c;
+    std::string carrier, durations;
+    std::getline(fields, c.id, '\t');
+    std::getline(fields, c.source, '\t');
+    std::getline(fields, c.button, '\t');
+    std::getline(fields, carrier, '\t');
+    std::getline(fields, c.flipper, '\t');
+    std::getline(fields, c.esp, '\t');
+    std::getline(fields, durations);
+    c.carrierHz = static_cast<unsigned>(std::strtoul(carrier.c_str(), nullptr, 10));
+    std::istringstream words(durations);
+    unsigned long d;
+    while (words >> d) c.durations.push_back(d);
+    if (c.carrierHz != 0 && !c.durations.empty()) captures.push_back(std::move(c));
+  }
+  return captures;
+}
+
+std::string prontoOf(const CorpusCapture& c) {
+  long word = std::lround(1e6 / (c.carrierHz * 0.241246));
+  double period = static_cast<double>(word) * 0.241246;
+  std::vector<long> periods;
+  for (unsigned long d : c.durations) {
+    periods.push_back(std::clamp(std::lround(static_cast<double>(d) / period), 1L, 0xFFFFL));
+  }
+  if (periods.size() % 2 != 0) periods.push_back(std::min(std::lround(100000 / period), 0xFFFFL));
+  char hex[8];
+  std::string text = "0000";
+  for (long w : {word, static_cast<long>(periods.size() / 2), 0L}) {
+    std::snprintf(hex, sizeof hex, " %04lX", w);
+    text += hex;
+  }
+  for (long p : periods) {
+    std::snprintf(hex, sizeof hex, " %04lX", p);
+    text += hex;
+  }
+  return text;
 }
 
 fs::path flipperCorpusDir() { return sourceDir() / ".." / "shared" / "ir-corpus" / "flipper"; }

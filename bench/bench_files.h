@@ -31,6 +31,24 @@ struct CorpusCode {
 // when the corpus is not there.
 std::vector<CorpusCode> corpusCodes();
 
+// One line of the corpus's captures.tsv or ac-captures.tsv: a real raw
+// capture and what two other decoders say of it.
+struct CorpusCapture {
+  std::string id, source, button;
+  unsigned carrierHz = 0;
+  std::string flipper;  // "NEC 0x4 0x8 repeat=0; ..." or "unknown"
+  std::string esp;      // IRremoteESP8266's: "NEC bits=32 value=0x... ..." or "UNKNOWN"
+  std::vector<unsigned long> durations;
+};
+
+// Every capture of such a file with a carrier and durations; empty when it
+// is not there.
+std::vector<CorpusCapture> corpusCaptures(const std::filesystem::path& path);
+
+// The capture as a Pronto learned code, as codes.tsv's codes were made: a
+// last space of 100 ms where the capture ends on a mark.
+std::string prontoOf(const CorpusCapture& c);
+
 // The shared corpus's folder of Flipper files.
 std::filesystem::path flipperCorpusDir();
 

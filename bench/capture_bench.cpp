@@ -53,59 +53,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Capture {
-  std::string id, source, button;
-  unsigned carrierHz = 0;
-  std::string flipper;  // "NEC 0x4 0x8 repeat=0; ..." or "unknown"
-  std::string esp;      // "NEC bits=32 value=0x... ..." or "UNKNOWN"
-  std::vector<unsigned long> durations;
-};
-
-std::vector<Capture> readCaptures(const fs::path& path) {
-  std::vector<Capture> captures;
-  std::istringstream lines(bench::readFile(path));
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    Capture c;
-    std::string carrier, durations;
-    std::getline(fields, c.id, '\t');
-    std::getline(fields, c.source, '\t');
-    std::getline(fields, c.button, '\t');
-    std::getline(fields, carrier, '\t');
-    std::getline(fields, c.flipper, '\t');
-    std::getline(fields, c.esp, '\t');
-    std::getline(fields, durations);
-    c.carrierHz = static_cast<unsigned>(std::strtoul(carrier.c_str(), nullptr, 10));
-    std::istringstream words(durations);
-    unsigned long d;
-    while (words >> d) c.durations.push_back(d);
-    if (c.carrierHz != 0 && !c.durations.empty()) captures.push_back(std::move(c));
-  }
-  return captures;
-}
-
-// The capture as a Pronto learned code, as codes.tsv's codes were made.
-std::string prontoOf(const Capture& c) {
-  long word = std::lround(1e6 / (c.carrierHz * 0.241246));
-  double period = static_cast<double>(word) * 0.241246;
-  std::vector<long> periods;
-  for (unsigned long d : c.durations) {
-    periods.push_back(std::clamp(std::lround(static_cast<double>(d) / period), 1L, 0xFFFFL));
-  }
-  if (periods.size() % 2 != 0) periods.push_back(std::min(std::lround(100000 / period), 0xFFFFL));
-  char hex[8];
-  std::string text = "0000";
-  for (long w : {word, static_cast<long>(periods.size() / 2), 0L}) {
-    std::snprintf(hex, sizeof hex, " %04lX", w);
-    text += hex;
-  }
-  for (long p : periods) {
-    std::snprintf(hex, sizeof hex, " %04lX", p);
-    text += hex;
-  }
-  return text;
-}
+using Capture = bench::CorpusCapture;
+using bench::prontoOf;
 
 // Runs `program decode -` with standard input from `input` and its output
 // into `output`. The seconds of cpu it took; -1 when it could not be run.
@@ -462,7 +411,7 @@ int main(int argc, char** argv) {
     }
   }
   fs::path corpus = bench::sourceDir() / ".." / "shared" / "ir-corpus";
-  std::vector<Capture> captures = readCaptures(corpus / "captures.tsv");
+  std::vector<Capture> captures = bench::corpusCaptures(corpus / "captures.tsv");
   if (captures.empty()) {
     std::printf("capture_bench: skipped: %s is not there\n",
                 (corpus / "captures.tsv").string().c_str());

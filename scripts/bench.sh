@@ -15,18 +15,26 @@
 # the build --baseline names), then irhost's reading of the plug-in's trace
 # on Windows under the 64-bit Wine (a load of 1 000 to 45 000 codes as irhost
 # makes it against a debug-output reader in the process, as it read the
-# trace before). Each ends with the ratios or the figures of its run.
+# trace before), then irhost's output to a Windows console under the same
+# Wine (list, decode and check of 10 000 codes with both streams on a
+# character device against both in files; --console-baseline sets another
+# Windows build's irhost.exe against it). Each ends with the ratios or the
+# figures of its run.
 # Installs Debian's lirc and
 # liblirc-dev for the peer and the import when they are missing; without
 # them LIRC's side is skipped, and the run says so.
 #
 # Usage: scripts/bench.sh [--sizes=1000,10000,100000] [--runs=N]
-#                         [--only=file|peer|import|serve|decode|trace] [--baseline=IRHOST]
+#                         [--only=file|peer|import|serve|decode|trace|console]
+#                         [--baseline=IRHOST] [--console-baseline=IRHOST.EXE]
 #                         [remote-file benchmark arguments...]
 #   --sizes     the numbers of commands of the files (file and peer benchmarks)
 #   --runs      interleaved runs per measurement (default 5)
-#   --only      run one of the six benchmarks
+#   --only      run one of the seven benchmarks
 #   --baseline  another build of irhost to set the decoder's cost per code against
+#   --console-baseline  another Windows build's irhost.exe (beside its own
+#               modules) to set the console figures against; each of its
+#               runs to a character device takes up to a minute
 # Other arguments go to the remote file's benchmark (for example
 # --benchmark_filter=Load).
 set -euo pipefail
@@ -36,15 +44,20 @@ sizes=""
 runs=5
 only=""
 baseline=""
+console_baseline=""
 extra=()
 for arg in "$@"; do
   case "$arg" in
     --sizes=*) sizes=$arg ;;
     --runs=*) runs=${arg#--runs=} ;;
-    --only=file | --only=peer | --only=import | --only=serve | --only=decode | --only=trace)
+    --only=file | --only=peer | --only=import | --only=serve | --only=decode | --only=trace | \
+      --only=console)
       only=${arg#--only=} ;;
-    --only=*) echo "bench: --only takes file, peer, import, serve, decode or trace" >&2; exit 2 ;;
+    --only=*)
+      echo "bench: --only takes file, peer, import, serve, decode, trace or console" >&2
+      exit 2 ;;
     --baseline=*) baseline=$arg ;;
+    --console-baseline=*) console_baseline=--baseline=${arg#--console-baseline=} ;;
     *) extra+=("$arg") ;;
   esac
 done
@@ -81,6 +94,7 @@ runs_bench peer && targets+=(peer_bench)
 runs_bench import && targets+=(import_bench)
 runs_bench serve && targets+=(serve_bench irhost)
 runs_bench decode && targets+=(capture_length_bench capture_bench)
+runs_bench console && targets+=(console_bench)
 if [ "${#targets[@]}" -gt 0 ]; then
   cmake --build --preset native -j "$(nproc)" --target "${targets[@]}"
 fi
@@ -121,28 +135,44 @@ if runs_bench decode; then
   echo
   build/native/bin/capture_bench --runs="$runs" ${baseline:+"$baseline"}
 fi
-if runs_bench trace; then
-  # The Windows build under the 64-bit Wine, in a prefix of its own whose
-  # server is kept for the run (a cold Wine costs seconds a process).
-  echo
-  wine64=""
+# The Windows benchmarks run under the 64-bit Wine, in a prefix of their
+# own whose server is kept for the run (a cold Wine costs seconds a
+# process). Starts it once; false, saying so, where there is no such Wine.
+wine_started=""
+start_wine64() {  # NAME: the benchmark that would be skipped
+  if [ -n "$wine_started" ]; then return 0; fi
+  local wine64=""
   for w in /usr/lib/wine/wine64 "$(command -v wine64 2>/dev/null)"; do
     [ -n "$w" ] && [ -x "$w" ] && wine64=$w && break
   done
   if [ -z "$wine64" ]; then
-    echo "trace_bench: skipped (no 64-bit Wine; scripts/setup.sh installs it)"
-  else
-    cmake --preset windows64 >/dev/null
+    echo "$1: skipped (no 64-bit Wine; scripts/setup.sh installs it)"
+    return 1
+  fi
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+  export WINEPREFIX_BASE="${WINEPREFIX_BASE:-/tmp/tarvex-bench-wine-$(id -u)}"
+  server=/usr/lib/wine/wineserver
+  [ -x /usr/lib/wine/wineserver64 ] && server=/usr/lib/wine/wineserver64
+  if [ ! -d "$WINEPREFIX_BASE-win64" ]; then
+    cmake/wine-run.sh win64 wineboot -i </dev/null >/dev/null 2>&1 || true
+  fi
+  WINEPREFIX="$WINEPREFIX_BASE-win64" "$server" -p </dev/null >/dev/null 2>&1 || true
+  trap 'WINEPREFIX="$WINEPREFIX_BASE-win64" "$server" -k </dev/null >/dev/null 2>&1 || true' EXIT
+  cmake --preset windows64 >/dev/null
+  wine_started=1
+}
+if runs_bench trace; then
+  echo
+  if start_wine64 trace_bench; then
     cmake --build --preset windows64 -j "$(nproc)" --target trace_bench
-    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
-    export WINEPREFIX_BASE="${WINEPREFIX_BASE:-/tmp/tarvex-bench-wine-$(id -u)}"
-    server=/usr/lib/wine/wineserver
-    [ -x /usr/lib/wine/wineserver64 ] && server=/usr/lib/wine/wineserver64
-    if [ ! -d "$WINEPREFIX_BASE-win64" ]; then
-      cmake/wine-run.sh win64 wineboot -i </dev/null >/dev/null 2>&1 || true
-    fi
-    WINEPREFIX="$WINEPREFIX_BASE-win64" "$server" -p </dev/null >/dev/null 2>&1 || true
-    trap 'WINEPREFIX="$WINEPREFIX_BASE-win64" "$server" -k </dev/null >/dev/null 2>&1 || true' EXIT
     cmake/wine-run.sh win64 build/windows64/bin/trace_bench.exe --runs="$runs" ${sizes:+"$sizes"}
+  fi
+fi
+if runs_bench console; then
+  echo
+  if start_wine64 console_bench; then
+    cmake --build --preset windows64 -j "$(nproc)" --target irhost
+    build/native/bin/console_bench --runs="$runs" ${console_baseline:+"$console_baseline"} \
+      cmake/wine-run.sh win64 build/windows64/bin/irhost.exe
   fi
 fi

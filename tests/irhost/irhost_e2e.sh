@@ -55,6 +55,28 @@ expect_rc() { [ "$rc" = "$1" ] || fail "exit code $rc, expected $1"; }
 expect_out() { grep -qF -- "$1" <<<"$out" || fail "stdout lacks [$1]"; }
 expect_err() { grep -qF -- "$1" <<<"$err" || fail "stderr lacks [$1]"; }
 expect_no_out() { ! grep -qF -- "$1" <<<"$out" || fail "stdout holds [$1]"; }
+# Each text is on a line of FILE after the line of the text before it.
+expect_in_order() {  # FILE TEXT...
+  local file=$1 at=0 text n
+  shift
+  for text in "$@"; do
+    n=$(tr -d '\r' <"$file" | tail -n +$((at + 1)) | grep -nF -m 1 -- "$text" | cut -d: -f1)
+    if [ -z "$n" ]; then
+      fail "[$text] does not follow line $at of $file"
+      return
+    fi
+    at=$((at + n))
+  done
+}
+# Waits up to 20 s for TEXT in out.txt; false when it does not come.
+wait_for_out() {
+  local waited=0
+  until tr -d '\r' <out.txt 2>/dev/null | grep -qF -- "$1"; do
+    [ $waited -ge 200 ] && return 1
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
 expect_count() {  # TEXT STREAM N
   local n
   n=$(grep -cF -- "$1" <<<"$2")
@@ -342,6 +364,45 @@ test_learn_remote_keeps_every_key_caught_when_killed_and_goes_on_when_started_ag
   expect_rc 0
 }
 
+test_learn_remote_shows_each_prompt_before_it_waits_for_the_answer() {
+  # Power toggles (RC5), so it is pressed twice; VolumeUp sends what Power
+  # does, and is asked about.
+  local t
+  : >queue.txt
+  for t in 0 1 0; do
+    irhost encode RC5 3 12 -T "$t"
+    echo "$out" >>queue.txt
+  done
+  rm -f answers
+  mkfifo answers
+  # Both streams into one pipe, the answers given only once their prompt shows.
+  TARVEX_SIM_LEARN_DELAY_MS=0 TARVEX_SIM_LEARN_QUEUE=queue.txt \
+    "${tool[@]}" learn-remote living-room.remotes Amp --keys Power,VolumeUp <answers 2>&1 |
+    cat >out.txt &
+  local pid=$! prompt answer
+  exec 3>answers
+  for prompt in "[Enter: learn it, s: skip it, q: stop]" \
+    "[Enter: learn it, s: skip it, b: back to Power, q: stop]" \
+    "[Enter or a: learn it again, k: keep it all the same, s: skip it, q: stop]"; do
+    if ! wait_for_out "$prompt"; then
+      fail "no prompt $prompt while it waits"
+      break
+    fi
+    answer=""
+    [[ "$prompt" == "[Enter or a:"* ]] && answer=s
+    echo "$answer" >&3
+  done
+  exec 3>&-
+  wait $pid
+  expect_in_order out.txt "Key 1 of 2: Power" "[Enter: learn it, s: skip it, q: stop]" \
+    "Calling LearnIR..." "Press Power on the remote..." "Caught: RC5 D=3 F=12 T=0" \
+    "Power is RC5, which toggles" "Calling LearnIR..." "Let go of the key, then press it" \
+    "Power toggles: RC5 D=3 F=12 T=0, then RC5 D=3 F=12 T=1" "Saved Amp Power" \
+    "Key 2 of 2: VolumeUp" "Calling LearnIR..." "Press VolumeUp on the remote" \
+    "VolumeUp sends what Power sends" "k: keep it all the same, s: skip it, q: stop] s" \
+    "1 of 2 keys of Amp learned and saved to living-room.remotes; skipped: VolumeUp."
+}
+
 test_learn_remote_refuses_a_key_list_it_cannot_learn_by() {
   cp living-room.remotes before.remotes
   local cases=(
@@ -481,6 +542,14 @@ test_decode_says_what_codes_hold_and_refuses_what_is_no_code() {
   irhost decode
   expect_rc 2
   expect_err "irhost: no code to decode on standard input"
+}
+
+test_decode_keeps_answers_and_messages_in_order_on_one_pipe() {
+  irhost encode NEC1 4 8
+  local first=$out
+  irhost encode RC5 3 12
+  "${tool[@]}" decode "$first" missing.txt "$out" 2>&1 </dev/null | cat >both.txt
+  expect_in_order both.txt "NEC1 D=4 S=251 F=8" "irhost: missing.txt: no such file" "RC5 D=3 F=12"
 }
 
 test_decode_reads_the_files_import_reads_and_what_captures_hold() {

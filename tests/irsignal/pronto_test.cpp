@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "irsignal/pronto_predefined.h"
 #include "irsignal/protocols.h"
@@ -94,6 +95,35 @@ TEST(ReadPronto, GivesTheHeaderTheSumAndTheBurstWords) {
   EXPECT_THAT(bursts, ElementsAre(0x40, 0x20, 0x20, 0xC6A));
   EXPECT_EQ(irsignal::readPronto(text, std::strlen(text), &code, bursts, 3),
             ProntoError::kBufferTooSmall);
+}
+
+// A code longer than the room on the stack is read into the heap, once
+// where the text is long enough for what its header says, and answers as
+// readPronto() does: its error, or its words.
+TEST(ReadProntoBursts, ReadsALongCodeAsReadProntoDoes) {
+  const char* const texts[] = {
+      "0000 006D 0003 0000 0156 00AB 0015 0040 0015 0E4A",  // longer than the stack's room
+      "0000 006D 0001 0000 0156 00AB",                      // within it
+      "0000 006D 0010 0000 0156 00AB 0015 0040",            // a header of more pairs
+      "0000 006D FFFF 0000 0156 00AB 0015 0040",            // more than the text can hold
+      "0000 006D 0003 0000 0156 00AB 0015 00G0 0015 0E4A",  // a bad group
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    ProntoCode expected;
+    ProntoError error = irsignal::readPronto(text, std::strlen(text), &expected, nullptr, 0);
+    uint16_t stack[2];
+    std::vector<uint16_t> heap;
+    const uint16_t* bursts = nullptr;
+    ProntoCode code;
+    ASSERT_EQ(irsignal::readProntoBursts(text, &code, stack, 2, &heap, &bursts), error);
+    if (error != ProntoError::kNone) continue;
+    std::vector<uint16_t> words(2 * (size_t{expected.onceCount} + expected.repeatCount));
+    ASSERT_EQ(irsignal::readPronto(text, std::strlen(text), &expected, words.data(), words.size()),
+              ProntoError::kNone);
+    EXPECT_EQ(std::vector<uint16_t>(bursts, bursts + words.size()), words);
+    EXPECT_EQ(code.periods, expected.periods);
+  }
 }
 
 TEST(ProntoRounding, FollowsTheStatedFormulas) {

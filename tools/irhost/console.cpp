@@ -1,5 +1,6 @@
 // Messages go through one function, so that they never land inside a line
-// of the trace that is being shown on the same stream.
+// of the trace that is being shown on the same stream, nor before what the
+// tool wrote to its buffered standard output.
 #include "console.h"
 
 #include <cstdarg>
@@ -33,20 +34,42 @@ void setBeforeMessage(void (*hook)(void* context), void* context) {
   beforeMessageContext = context;
 }
 
+void bufferStandardOutput() {
+  // On Windows standard output has no buffer when it is a console, and
+  // MinGW's printf then hands the console each character in a write of its
+  // own: a listing of 10 000 codes took half a minute. (The plug-in writes
+  // its "Calling LearnIR..." straight to the handle on Windows, past this
+  // buffer: a learn pushes the buffer out before it calls the plug-in.)
+  std::setvbuf(stdout, nullptr, _IOFBF, size_t{64} << 10);
+}
+
 void message(const char* format, ...) {
   if (beforeMessage != nullptr) beforeMessage(beforeMessageContext);
+  std::fflush(stdout);
+  // Formatted first and written whole: standard error has no buffer, and
+  // printf on it would write a character at a time on Windows. A short
+  // message (out of memory among them) needs no heap.
+  char shortLine[1024];
+  std::string longLine;
+  const char* line = shortLine;
   va_list args;
   va_start(args, format);
-  if (messageCopy != nullptr) {
-    va_list copy;
-    va_copy(copy, args);
-    char line[2048];
-    std::vsnprintf(line, sizeof line, format, copy);
-    va_end(copy);
-    messageCopy->add(line);
+  va_list copy;
+  va_copy(copy, args);
+  int size = std::vsnprintf(shortLine, sizeof shortLine, format, copy);
+  va_end(copy);
+  if (size < 0) {
+    size = 0;
+    shortLine[0] = '\0';
+  } else if (static_cast<size_t>(size) >= sizeof shortLine) {
+    longLine.resize(static_cast<size_t>(size) + 1);
+    std::vsnprintf(&longLine[0], longLine.size(), format, args);
+    longLine.pop_back();
+    line = longLine.c_str();
   }
-  std::vfprintf(host::messages(), format, args);
   va_end(args);
+  if (messageCopy != nullptr) messageCopy->add(line);
+  std::fwrite(line, 1, static_cast<size_t>(size), host::messages());
   std::fflush(host::messages());
 }
 

@@ -1,5 +1,6 @@
-// The tool's own words: messages (errors and notes) on the messages stream,
-// which is standard error, and the small wording helpers the commands share.
+// The tool's own words: standard output's buffer, messages (errors and
+// notes) on the messages stream, which is standard error, and the small
+// wording helpers the commands share.
 #ifndef TARVEX_TOOLS_IRHOST_CONSOLE_H_
 #define TARVEX_TOOLS_IRHOST_CONSOLE_H_
 
@@ -16,8 +17,17 @@
 #define IRHOST_PRINTF
 #endif
 
+// Gives standard output a buffer, so that a long listing reaches a console
+// in a few large writes. Called once at start-up, before anything is
+// written. What a user must see before the tool waits (a prompt, a
+// countdown, the address to open) is pushed out with fflush(stdout) there;
+// message() and the echo of the trace push it out before them; the rest
+// goes out at the end of the program.
+void bufferStandardOutput();
+
 // Writes one of the tool's messages, printf-style; the format ends it with a
-// line end. Comes after all of the trace shown so far, on a line of its own.
+// line end. Comes after all of the trace shown so far, on a line of its own,
+// and after everything written to standard output before it, in one write.
 void message(const char* format, ...) IRHOST_PRINTF;
 
 // While it lives, keeps a copy of the messages this thread writes (they are

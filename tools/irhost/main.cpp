@@ -79,10 +79,10 @@ int run(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     std::vector<std::string> rest = app.remaining();
     if (app.get_subcommands().empty() && !rest.empty() && !rest[0].empty() && rest[0][0] != '-') {
-      std::fprintf(stderr,
-                   "irhost: no command named %s (the commands: %s)\n"
-                   "Run with --help for more information.\n",
-                   rest[0].c_str(), commandNames().c_str());
+      message(
+          "irhost: no command named %s (the commands: %s)\n"
+          "Run with --help for more information.\n",
+          rest[0].c_str(), commandNames().c_str());
       return kExitUsage;
     }
     int code = app.exit(e);
@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
   // Every failure is meant to be reported where it happens, with its path
   // and reason; this is the last resort, so that none ends the tool with an
   // abort instead of a sentence.
+  bufferStandardOutput();
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

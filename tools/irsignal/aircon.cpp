@@ -8,7 +8,11 @@
 #include "irsignal/aircon.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "irsignal/aircon/families.h"
 #include "irsignal/aircon/family.h"
@@ -69,6 +73,67 @@ std::string matchKey(std::string_view name) {
   return key;
 }
 
+// What reading and writing need of a family that its description holds as
+// text, worked out once for every family: its hex texts as bytes, its
+// specials' words, the least durations its sections take, and the first
+// durations it can open with.
+struct Facts {
+  Bytes opening;
+  Bytes defaults;  // the family's length of them
+  Bytes unnamed;   // the bits no field holds, set
+  std::vector<Bytes> specialStates;
+  std::vector<std::vector<AirConSetting>> specialWords;
+  size_t least = 0;
+};
+
+size_t leastDurations(const Family& f);
+size_t bitDurations(const Timing& t, size_t bits);
+
+// The families' facts, in the order of aircon::families().
+const std::vector<Facts>& allFacts() {
+  static const std::vector<Facts> facts = [] {
+    std::vector<Facts> out;
+    for (const Family* f : aircon::families()) {
+      Facts x;
+      x.opening = hexBytes(f->opening);
+      x.defaults = hexBytes(f->defaults);
+      x.defaults.resize(f->length, 0);
+      x.unnamed.assign(f->length, 0xFF);
+      for (const Field& field : f->fields) {
+        for (unsigned k = 0; k < field.width && field.at + k < f->length * 8u; ++k) {
+          unsigned bit = field.at + k;
+          x.unnamed[bit / 8] = static_cast<uint8_t>(x.unnamed[bit / 8] & ~(1u << (bit % 8)));
+        }
+      }
+      for (const aircon::Special& special : f->specials) {
+        x.specialStates.push_back(hexBytes(special.state));
+        std::vector<AirConSetting> words;
+        std::string error;
+        parseAirConSettings(special.words, &words, &error);
+        x.specialWords.push_back(std::move(words));
+      }
+      x.least = leastDurations(*f);
+      out.push_back(std::move(x));
+    }
+    return out;
+  }();
+  return facts;
+}
+
+const Facts& factsOf(const Family& f) {
+  std::span<const Family* const> all = aircon::families();
+  size_t i = static_cast<size_t>(std::find(all.begin(), all.end(), &f) - all.begin());
+  return allFacts()[i];
+}
+
+// The index of a special whose whole state is `state`; -1 for none.
+int specialOf(const Facts& facts, const Bytes& state) {
+  for (size_t k = 0; k < facts.specialStates.size(); ++k) {
+    if (facts.specialStates[k] == state) return static_cast<int>(k);
+  }
+  return -1;
+}
+
 // ---------------------------------------------------------------------------
 // Reading durations.
 
@@ -91,6 +156,13 @@ bool nearMark(uint32_t actual, uint32_t nominal) {
   uint32_t tolerance = std::max<uint32_t>(nominal * 35 / 100, 150);
   return actual + tolerance >= nominal && actual <= nominal + tolerance;
 }
+
+// Buffers a capture's reading reuses from family to family.
+struct Scratch {
+  std::vector<uint8_t> bits, halves, signed_;
+  std::vector<size_t> from;
+  bool sent[256];
+};
 
 // Whether a mark is one a bit of the family may open with.
 bool isBitMark(const Timing& t, uint32_t mark) {
@@ -150,20 +222,31 @@ bool readBits(const Timing& t, const uint32_t* d, size_t n, size_t* i, size_t co
     }
     return true;
   }
+  if (*i + 2 * count > n) return false;
   // The long and the short space (most families' 1 is the long one).
   bool oneLong = t.oneSpace > t.zeroSpace;
   uint32_t longSpace = oneLong ? t.oneSpace : t.zeroSpace;
   uint32_t shortSpace = oneLong ? t.zeroSpace : t.oneSpace;
   uint32_t middle = (t.zeroSpace + t.oneSpace) / 2;
-  for (size_t k = 0; k < count; ++k) {
-    if (*i + 1 >= n || !nearMark(d[*i], t.bitMark)) return false;
-    uint32_t space = d[*i + 1];
-    bool isLong = space >= middle;
-    if (isLong ? space > longSpace + longSpace / 2 : space < shortSpace / 2) return false;
-    bits->push_back(isLong == oneLong ? 1 : 0);
-    *i += 2;
+  // nearMark()'s window, and the spaces a bit may have.
+  uint32_t tolerance = std::max<uint32_t>(t.bitMark * 35 / 100, 150);
+  uint32_t markLo = t.bitMark > tolerance ? t.bitMark - tolerance : 0;
+  uint32_t markHi = t.bitMark + tolerance;
+  uint32_t spaceLo = shortSpace / 2, spaceHi = longSpace + longSpace / 2;
+  size_t from = bits->size();
+  bits->resize(from + count);
+  uint8_t* out = bits->data() + from;
+  const uint32_t* p = d + *i;
+  // A byte's bits at a time, without a branch on each.
+  bool ok = true;
+  for (size_t k = 0; k < count; ++k, p += 2) {
+    ok &= p[0] >= markLo && p[0] <= markHi;
+    ok &= p[1] >= spaceLo && p[1] <= spaceHi;
+    out[k] = (p[1] >= middle) == oneLong ? 1 : 0;
+    if (k % 8 == 7 && !ok) return false;
   }
-  return true;
+  *i += 2 * count;
+  return ok;
 }
 
 // `count` bits sent as a byte: in the family's bit order.
@@ -180,6 +263,24 @@ size_t stateBits(const Section& s) {
   return s.count == 0 ? 0 : (size_t{s.count} - 1) * 8 + s.lastBits;
 }
 
+// Stores the bytes a section's `bits` send into `state`, marking them
+// `sent`; false where a byte sent before says otherwise (a copy that
+// differs) or the bits after the state are not the section's tail.
+bool storeSection(const Timing& t, const Section& s, const uint8_t* bits, Bytes* state,
+                  bool* sent) {
+  for (size_t b = 0; b < s.count; ++b) {
+    uint8_t v = byteOf(t, &bits[b * 8], b + 1 == s.count ? s.lastBits : 8);
+    size_t at = size_t{s.from} + b;
+    if (sent[at] && (*state)[at] != v) return false;
+    (*state)[at] = v;
+    sent[at] = true;
+  }
+  for (size_t k = 0; k < s.tailBits; ++k) {
+    if (bits[stateBits(s) + k] != ((s.tailValue >> k) & 1)) return false;
+  }
+  return true;
+}
+
 // Reads a Manchester family's sections in a row from `i`. The capture is
 // taken as half units of the bit time (each duration a whole number of them
 // within ±35 % of one; the first that is not, a gap, ends it), marks 1: a
@@ -188,11 +289,13 @@ size_t stateBits(const Section& s) {
 // mark (which the capture must hold). A copy the capture stops before is
 // left out, as for pulse distance.
 bool readManchesterAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes* state,
-                      size_t* end) {
+                      size_t* end, Scratch* scratch) {
   const Timing& t = f.timing;
   uint32_t half = t.bitMark;
-  std::vector<uint8_t> halves;
-  std::vector<size_t> from;  // the duration each half is in
+  std::vector<uint8_t>& halves = scratch->halves;
+  std::vector<size_t>& from = scratch->from;  // the duration each half is in
+  halves.clear();
+  from.clear();
   for (size_t k = i; k < n; ++k) {
     uint32_t units = (d[k] + half / 2) / half;
     uint32_t off = d[k] > units * half ? d[k] - units * half : units * half - d[k];
@@ -212,7 +315,9 @@ bool readManchesterAt(const Family& f, const uint32_t* d, size_t n, size_t i, By
   uint32_t headerMarks = (t.headerMark + half / 2) / half;
   uint32_t headerSpaces = (t.headerSpace + half / 2) / half;
   state->assign(f.length, 0);
-  std::vector<bool> sent(f.length, false);
+  bool* sent = scratch->sent;
+  std::fill(sent, sent + f.length, false);
+  std::vector<uint8_t>& bits = scratch->bits;
   size_t p = 0;
   for (const Section& s : f.sections) {
     bool copy = s.count != 0;
@@ -224,21 +329,12 @@ bool readManchesterAt(const Family& f, const uint32_t* d, size_t n, size_t i, By
     }
     size_t count = stateBits(s) + s.tailBits;
     if (p + 2 * count > halves.size()) return false;
-    std::vector<uint8_t> bits;
+    bits.clear();
     for (size_t k = 0; k < count; ++k, p += 2) {
       if (halves[p] == halves[p + 1]) return false;
       bits.push_back(halves[p] == (t.oneMarkFirst ? 1 : 0) ? 1 : 0);
     }
-    for (size_t b = 0; b < s.count; ++b) {
-      uint8_t v = byteOf(t, &bits[b * 8], b + 1 == s.count ? s.lastBits : 8);
-      size_t at = size_t{s.from} + b;
-      if (sent[at] && (*state)[at] != v) return false;
-      (*state)[at] = v;
-      sent[at] = true;
-    }
-    for (size_t k = 0; k < s.tailBits; ++k) {
-      if (bits[stateBits(s) + k] != ((s.tailValue >> k) & 1)) return false;
-    }
+    if (!storeSection(t, s, bits.data(), state, sent)) return false;
   }
   // The closing mark: its halves of mark (the last bit's may be one).
   if (t.footerMark != 0) {
@@ -253,14 +349,16 @@ bool readManchesterAt(const Family& f, const uint32_t* d, size_t n, size_t i, By
 }
 
 // Reads the family's sections in a row from `i`; the state they hold in
-// `state`, and where they end in `*end`.
-bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes* state,
-                  size_t* end) {
+// `state`, and where they end in `*end`. False as soon as a byte read is
+// not the `opening` byte every message of the family holds there: most
+// places another family's message starts at are left after a byte.
+bool readFamilyAt(const Family& f, const Bytes& opening, const uint32_t* d, size_t n, size_t i,
+                  Bytes* state, size_t* end, Scratch* scratch) {
   const Timing& t = f.timing;
-  if (t.manchester) return readManchesterAt(f, d, n, i, state, end);
+  if (t.manchester) return readManchesterAt(f, d, n, i, state, end, scratch);
   state->assign(f.length, 0);
-  bool sent[256];
-  std::fill_n(sent, f.length, false);
+  bool* sent = scratch->sent;
+  std::fill(sent, sent + f.length, false);
   for (unsigned k = 0; k < std::max<unsigned>(t.leads, 1); ++k) {
     if (t.leadMark == 0 || i + 1 >= n || !near(d[i], t.leadMark, 35) ||
         !near(d[i + 1], t.leadSpace, 35)) {
@@ -268,8 +366,7 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
     }
     i += 2;
   }
-  // Kept from call to call: captures are read by the thousand.
-  static thread_local std::vector<uint8_t> bits;
+  std::vector<uint8_t>& bits = scratch->bits;
   for (const Section& s : f.sections) {
     bool copy = s.count != 0;
     for (size_t b = s.from; b < size_t{s.from} + s.count; ++b) copy = copy && sent[b];
@@ -283,7 +380,22 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
     }
     bits.clear();
     size_t count = stateBits(s) + s.tailBits;
-    if (!readBits(t, d, n, &i, count, &bits)) return false;
+    // The closing mark first, where the section's bits would end: a
+    // message of another length is left short of reading it.
+    size_t closing = i + bitDurations(t, count);
+    if (closing >= n || !nearMark(d[closing], footerOf(t, s))) return false;
+    // The opening bytes the section holds first, then the rest (all at
+    // once where a space tells two bits and the opening ends between them).
+    size_t held = s.from < opening.size() ? std::min<size_t>(s.count, opening.size() - s.from) : 0;
+    size_t heldBits = held == s.count ? stateBits(s) : held * 8;
+    if (t.pairSpaces[0] != 0 && heldBits % 2 != 0) heldBits = count;
+    if (!readBits(t, d, n, &i, heldBits, &bits)) return false;
+    for (size_t b = 0; b < held; ++b) {
+      if (byteOf(t, &bits[b * 8], b + 1 == s.count ? s.lastBits : 8) != opening[s.from + b]) {
+        return false;
+      }
+    }
+    if (!readBits(t, d, n, &i, count - heldBits, &bits)) return false;
     // The closing mark, then a gap or the capture's end; a second mark
     // where the family sends one.
     if (i >= n || !nearMark(d[i], footerOf(t, s))) return false;
@@ -294,16 +406,7 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
       i += 2;
     }
     i += 2;
-    for (size_t b = 0; b < s.count; ++b) {
-      uint8_t v = byteOf(t, &bits[b * 8], b + 1 == s.count ? s.lastBits : 8);
-      size_t at = size_t{s.from} + b;
-      if (sent[at] && (*state)[at] != v) return false;
-      (*state)[at] = v;
-      sent[at] = true;
-    }
-    for (size_t k = 0; k < s.tailBits; ++k) {
-      if (bits[stateBits(s) + k] != ((s.tailValue >> k) & 1)) return false;
-    }
+    if (!storeSection(t, s, bits.data(), state, sent)) return false;
     if (i > n) i = n;
   }
   *end = i;
@@ -313,14 +416,15 @@ bool readFamilyAt(const Family& f, const uint32_t* d, size_t n, size_t i, Bytes*
 
 // Whether a state of the family's length is the family's: its opening
 // bytes, its checksum, its other checks.
-bool isFamilys(const Family& f, const Bytes& state) {
+bool isFamilys(const Family& f, const Facts& facts, const Bytes& state, Scratch* scratch) {
   if (state.size() != f.length) return false;
-  Bytes opening = hexBytes(f.opening);
+  const Bytes& opening = facts.opening;
   if (opening.size() > state.size() || !std::equal(opening.begin(), opening.end(), state.begin())) {
     return false;
   }
   if (f.sign != nullptr) {
-    Bytes signed_ = state;
+    Bytes& signed_ = scratch->signed_;
+    signed_ = state;
     f.sign(signed_.data(), signed_.size());
     if (signed_ != state) return false;
   }
@@ -506,14 +610,10 @@ std::string helpOfName(const char* name) {
 
 // The settings the fields (and the specials) say of a state.
 std::vector<AirConSetting> fieldSettings(const Family& f, const Bytes& state) {
+  const Facts& facts = factsOf(f);
+  int special = specialOf(facts, state);
+  if (special >= 0) return facts.specialWords[static_cast<size_t>(special)];
   std::vector<AirConSetting> settings;
-  for (const aircon::Special& s : f.specials) {
-    if (hexBytes(s.state) == state) {
-      std::string error;
-      parseAirConSettings(s.words, &settings, &error);
-      return settings;
-    }
-  }
   for (const Field& field : f.fields) {
     uint32_t raw = field.width == 0 ? 0 : aircon::bitsAt(state.data(), field.at, field.width);
     std::string value;
@@ -552,7 +652,7 @@ bool writeSetting(const Family& f, const Field& field, const std::string& value,
   }
   if (!field.choices.empty()) {
     int32_t v10 = 0;
-    bool numeric = numericWords(field) && parseTenths(value, &v10);
+    bool numeric = parseTenths(value, &v10) && numericWords(field);
     for (const aircon::Choice& c : field.choices) {
       int32_t w10;
       if (equalsNoCase(c.word, value) || (numeric && parseTenths(c.word, &w10) && w10 == v10)) {
@@ -593,10 +693,10 @@ const Field* fieldNamed(const Family& f, std::string_view name) {
 
 // The special the words given ask for: each of its words among them.
 const aircon::Special* specialAskedFor(const Family& f, const std::vector<AirConSetting>& given) {
-  for (const aircon::Special& s : f.specials) {
-    std::vector<AirConSetting> words;
-    std::string error;
-    parseAirConSettings(s.words, &words, &error);
+  const Facts& facts = factsOf(f);
+  for (size_t k = 0; k < f.specials.size(); ++k) {
+    const aircon::Special& s = f.specials[k];
+    const std::vector<AirConSetting>& words = facts.specialWords[k];
     bool all = !words.empty();
     for (const AirConSetting& w : words) {
       bool found = false;
@@ -644,19 +744,45 @@ bool parseBits(const std::string& text, size_t length, std::vector<unsigned>* bi
   return !bits->empty();
 }
 
+// Sets `bits` of the state the other way from the family's own starting
+// state.
+void flipUnnamed(const Facts& facts, const std::vector<unsigned>& bits, Bytes* state) {
+  for (unsigned bit : bits) {
+    aircon::setBits(state->data(), bit, 1, aircon::bitsAt(facts.defaults.data(), bit, 1) ^ 1u);
+  }
+}
+
+// Writes the words into the state: the family's own writing first, then
+// each setting into its field. False with the reason.
+bool writeWords(const Family& f, std::vector<AirConSetting>* words, Bytes* state,
+                std::string* error) {
+  if (f.write != nullptr && !f.write(words, state, error)) return false;
+  for (const AirConSetting& g : *words) {
+    const Field* field = fieldNamed(f, g.name);
+    if (field == nullptr) {
+      *error = std::string(f.name) +
+               (specialName(f, g.name) ? " takes " + g.name + " as: "
+                                       : " has no setting " + g.name + ": ") +
+               helpOfName(f.name);
+      return false;
+    }
+    if (!writeSetting(f, *field, g.value, state, error)) return false;
+  }
+  return true;
+}
+
+// Writes the state for the words given (the family's encode), where
+// `unnamed` is not null with those bits set the other way from the
+// family's own starting state too, as a word "unnamed" sets them.
 bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const Bytes* base,
-                Bytes* state, std::string* error) {
+                Bytes* state, std::string* error, const std::vector<unsigned>* unnamed = nullptr) {
+  const Facts& facts = factsOf(f);
   if (const aircon::Special* s = specialAskedFor(f, given)) {
-    *state = hexBytes(s->state);
+    *state = facts.specialStates[static_cast<size_t>(s - f.specials.data())];
     return true;
   }
-  *state = hexBytes(f.defaults);
-  if (base != nullptr && base->size() == f.length) {
-    bool special = false;
-    for (const aircon::Special& s : f.specials) special = special || hexBytes(s.state) == *base;
-    if (!special) *state = *base;
-  }
-  state->resize(f.length, 0);
+  *state = facts.defaults;
+  if (base != nullptr && base->size() == f.length && specialOf(facts, *base) < 0) *state = *base;
   std::vector<AirConSetting> words;
   for (const AirConSetting& g : given) {
     if (!equalsNoCase(g.name, kUnnamed)) {
@@ -671,23 +797,10 @@ bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const 
                " is not a list of bits as decode gives them (byte.bit, as 3.5+18.0)";
       return false;
     }
-    Bytes defaults = hexBytes(f.defaults);
-    defaults.resize(f.length, 0);
-    for (unsigned bit : bits) {
-      aircon::setBits(state->data(), bit, 1, aircon::bitsAt(defaults.data(), bit, 1) ^ 1u);
-    }
+    flipUnnamed(facts, bits, state);
   }
-  if (f.write != nullptr && !f.write(&words, state, error)) return false;
-  for (const AirConSetting& g : words) {
-    const Field* field = fieldNamed(f, g.name);
-    if (field == nullptr) {
-      *error = std::string(f.name) + (specialName(f, g.name) ? " takes " + g.name + " as: "
-                                                             : " has no setting " + g.name + ": ") +
-               helpOfName(f.name);
-      return false;
-    }
-    if (!writeSetting(f, *field, g.value, state, error)) return false;
-  }
+  if (unnamed != nullptr) flipUnnamed(facts, *unnamed, state);
+  if (!writeWords(f, &words, state, error)) return false;
   if (f.sign != nullptr) f.sign(state->data(), state->size());
   return true;
 }
@@ -698,21 +811,24 @@ bool encodeWith(const Family& f, const std::vector<AirConSetting>& given, const 
 // again (a checksum's bits follow from the rest).
 std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
   std::vector<AirConSetting> settings = fieldSettings(f, state);
-  for (const aircon::Special& s : f.specials) {
-    if (hexBytes(s.state) == state) return settings;
+  const Facts& facts = factsOf(f);
+  if (specialOf(facts, state) >= 0 || state.size() != f.length) return settings;
+  const Bytes& defaults = facts.defaults;
+  // The bits no setting names that are the other way from the starting
+  // state, as a mask of the state's bits.
+  Bytes flips(f.length);
+  size_t flipCount = 0;
+  for (size_t i = 0; i < f.length; ++i) {
+    flips[i] = static_cast<uint8_t>((state[i] ^ defaults[i]) & facts.unnamed[i]);
+    flipCount += static_cast<size_t>(std::popcount(flips[i]));
   }
-  Bytes defaults = hexBytes(f.defaults);
-  defaults.resize(f.length, 0);
-  std::vector<bool> named(size_t{f.length} * 8, false);
-  for (const Field& field : f.fields) {
-    for (unsigned k = 0; k < field.width && field.at + k < named.size(); ++k) named[field.at + k] = true;
-  }
-  std::vector<unsigned> flips;
-  for (unsigned bit = 0; bit < named.size(); ++bit) {
-    if (!named[bit] && aircon::bitsAt(state.data(), bit, 1) != aircon::bitsAt(defaults.data(), bit, 1)) {
-      flips.push_back(bit);
+  auto bitsOf = [](const Bytes& mask) {
+    std::vector<unsigned> bits;
+    for (unsigned b = 0; b < mask.size() * 8; ++b) {
+      if ((mask[b / 8] >> (b % 8)) & 1) bits.push_back(b);
     }
-  }
+    return bits;
+  };
   auto text = [](const std::vector<unsigned>& bits) {
     std::string t;
     for (unsigned b : bits) {
@@ -720,35 +836,64 @@ std::vector<AirConSetting> readSettings(const Family& f, const Bytes& state) {
     }
     return t;
   };
-  auto encodesBack = [&](const std::vector<unsigned>& bits) {
+  // Each try encodes the settings with some of those bits set the other way
+  // (as a word "unnamed" of them would). Without a family's own writing,
+  // the settings write the same bits whatever unnamed bits are set (no
+  // field holds one of them): the fields are written once, and each try
+  // turns its bits over on a copy and writes the checksum.
+  auto names = [](const std::vector<AirConSetting>& words) {
+    bool any = false;
+    for (const AirConSetting& w : words) any = any || equalsNoCase(w.name, kUnnamed);
+    return any;
+  };
+  bool asWord = false;  // a special's words name them: a try is a word like any other
+  for (const std::vector<AirConSetting>& words : facts.specialWords)
+    asWord = asWord || names(words);
+  bool once = f.write == nullptr && !names(settings) && !asWord;
+  bool written = false;
+  Bytes fields;
+  if (once && specialAskedFor(f, settings) == nullptr) {
+    std::vector<AirConSetting> words = settings;
+    std::string error;
+    fields = defaults;
+    written = writeWords(f, &words, &fields, &error);
+  }
+  Bytes again;
+  auto encodesBack = [&](const Bytes& mask) {
+    if (once) {
+      if (!written) return false;  // a special asked for, or a setting that does not write
+      again = fields;
+      for (size_t i = 0; i < again.size(); ++i) again[i] = static_cast<uint8_t>(again[i] ^ mask[i]);
+      if (f.sign != nullptr) f.sign(again.data(), again.size());
+      return again == state;
+    }
+    std::vector<unsigned> bits = bitsOf(mask);
+    std::string error;
+    if (!asWord) return encodeWith(f, settings, nullptr, &again, &error, &bits) && again == state;
     std::vector<AirConSetting> words = settings;
     if (!bits.empty()) words.push_back({kUnnamed, text(bits)});
-    Bytes again;
-    std::string error;
     return encodeWith(f, words, nullptr, &again, &error) && again == state;
   };
-  if (flips.empty() || encodesBack({}) || !encodesBack(flips)) return settings;
+  if (flipCount == 0 || encodesBack(Bytes(f.length, 0)) || !encodesBack(flips)) return settings;
   // The bits a checksum follows from go first a byte at a time (few
-  // encodes), then what is left a bit at a time.
-  for (unsigned byte = 0; byte < f.length; ++byte) {
-    std::vector<unsigned> fewer;
-    for (unsigned b : flips) {
-      if (b / 8 != byte) fewer.push_back(b);
-    }
-    if (fewer.size() != flips.size() && encodesBack(fewer)) flips = fewer;
+  // encodes), then what is left a bit at a time, from the lowest.
+  Bytes fewer;
+  for (size_t byte = 0; byte < f.length; ++byte) {
+    if (flips[byte] == 0) continue;
+    fewer = flips;
+    fewer[byte] = 0;
+    if (encodesBack(fewer)) flips = fewer;
   }
-  for (size_t k = 0; k < flips.size() && flips.size() <= 64;) {
-    std::vector<unsigned> fewer;
-    for (size_t j = 0; j < flips.size(); ++j) {
-      if (j != k) fewer.push_back(flips[j]);
-    }
-    if (encodesBack(fewer)) {
-      flips = fewer;
-    } else {
-      ++k;
-    }
+  flipCount = 0;
+  for (uint8_t b : flips) flipCount += static_cast<size_t>(std::popcount(b));
+  for (unsigned bit = 0; flipCount <= 64 && bit < f.length * 8u; ++bit) {
+    uint8_t mask = static_cast<uint8_t>(1u << (bit % 8));
+    if ((flips[bit / 8] & mask) == 0) continue;
+    fewer = flips;
+    fewer[bit / 8] = static_cast<uint8_t>(fewer[bit / 8] & ~mask);
+    if (encodesBack(fewer)) flips = fewer;
   }
-  settings.push_back({kUnnamed, text(flips)});
+  settings.push_back({kUnnamed, text(bitsOf(flips))});
   return settings;
 }
 
@@ -989,44 +1134,146 @@ double misfit(const Family& f, const uint32_t* d, size_t i, size_t end) {
 // capture or follows one.
 constexpr uint32_t kStretchGapUs = 5000;
 
+namespace {
+
+// The first two durations a family's message can open with, as
+// readFamilyAt() holds them: its lead, or its first section's header, or
+// where that has none a bit (any second duration for a Manchester family,
+// whose halves are read otherwise).
+struct Opening {
+  uint32_t lo, hi;              // the first duration
+  uint32_t secondLo, secondHi;  // the second
+};
+std::vector<Opening> openingsOf(const Family& f) {
+  const Timing& t = f.timing;
+  using Range = std::pair<uint32_t, uint32_t>;
+  auto window = [](uint32_t nominal, uint32_t percent, uint32_t least) {
+    uint32_t tolerance = std::max<uint32_t>(nominal * percent / 100, least);
+    return Range{nominal > tolerance ? nominal - tolerance : 0, nominal + tolerance};
+  };
+  auto opening = [](Range first, Range second) {
+    return Opening{first.first, first.second, second.first, second.second};
+  };
+  const Range any{0, UINT32_MAX};
+  std::vector<Opening> out;
+  if (t.leadMark != 0) {
+    out.push_back(
+        opening(window(t.leadMark, 35, 100), t.manchester ? any : window(t.leadSpace, 35, 100)));
+  }
+  bool header = !f.sections.empty() && f.sections[0].header && t.headerMark != 0;
+  if (header) {
+    out.push_back(opening(window(t.headerMark, 35, 100),
+                          t.manchester ? any : window(t.headerSpace, 35, 100)));
+    return out;
+  }
+  // A bit's space, as readBits() takes it.
+  bool bits = !f.sections.empty() && stateBits(f.sections[0]) + f.sections[0].tailBits != 0;
+  Range space = any;
+  uint32_t longSpace = std::max(t.zeroSpace, t.oneSpace);
+  uint32_t shortSpace = std::min(t.zeroSpace, t.oneSpace);
+  if (t.manchester || !bits) {
+    space = any;
+  } else if (t.pairSpaces[0] != 0) {
+    space = {UINT32_MAX, 0};
+    for (uint32_t nominal : t.pairSpaces) {
+      Range w = window(nominal, 25, 150);
+      space = {std::min(space.first, w.first), std::max(space.second, w.second)};
+    }
+  } else if (t.oneMark != 0) {
+    space = {0, longSpace + longSpace / 2 + 100};
+  } else {
+    space = {shortSpace / 2, longSpace + longSpace / 2};
+  }
+  if (t.oneMark != 0) {
+    out.push_back(opening(window(t.oneMark, 35, 150), space));
+    out.push_back(opening(window(t.zeroMark, 35, 150), space));
+  } else {
+    out.push_back(opening(window(t.bitMark, 35, 150), space));
+  }
+  return out;
+}
+
+// The families by the range a capture's first duration at a place falls
+// in, each with the second durations it can open with: a place is tried
+// only with the families that can open there, so that what a place costs
+// does not grow with the list of families.
+class OpeningIndex {
+ public:
+  OpeningIndex() {
+    std::span<const Family* const> all = aircon::families();
+    from_ = {0};
+    for (const Family* f : all) {
+      for (const Opening& o : openingsOf(*f)) {
+        from_.push_back(o.lo);
+        from_.push_back(o.hi + 1);
+      }
+    }
+    std::sort(from_.begin(), from_.end());
+    from_.erase(std::unique(from_.begin(), from_.end()), from_.end());
+    for (uint32_t lo : from_) {
+      begins_.push_back(entries_.size());
+      for (size_t k = 0; k < all.size(); ++k) {
+        Entry e{k, {}};
+        size_t count = 0;
+        for (const Opening& o : openingsOf(*all[k])) {
+          if (lo >= o.lo && lo <= o.hi) e.second[count++] = {o.secondLo, o.secondHi};
+        }
+        if (count != 0) entries_.push_back(e);
+      }
+    }
+    begins_.push_back(entries_.size());
+  }
+  // The families (their places in aircon::families(), in its order) whose
+  // message can open with `d0` and `d1`, into `out` (room for every
+  // family); returns how many.
+  size_t at(uint32_t d0, uint32_t d1, size_t* out) const {
+    size_t r =
+        static_cast<size_t>(std::upper_bound(from_.begin(), from_.end(), d0) - from_.begin()) - 1;
+    size_t count = 0;
+    for (size_t i = begins_[r]; i < begins_[r + 1]; ++i) {
+      const Entry& e = entries_[i];
+      bool opens = false;
+      for (const auto& w : e.second) opens = opens || (d1 >= w.first && d1 <= w.second);
+      if (opens) out[count++] = e.family;
+    }
+    return count;
+  }
+
+ private:
+  struct Entry {
+    size_t family;
+    // Its second durations: up to three ranges (a lead's, a header's or a
+    // bit's, the short and the long mark's); an empty one from 1 up to 0.
+    std::pair<uint32_t, uint32_t> second[3] = {{1, 0}, {1, 0}, {1, 0}};
+  };
+  std::vector<uint32_t> from_;  // the ranges' starts, ascending, from 0
+  std::vector<size_t> begins_;  // range k's entries: begins_[k] up to begins_[k + 1]
+  std::vector<Entry> entries_;
+};
+
+}  // namespace
+
 bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
   // Each family's first message in the capture; of those, the one that
   // reads the most (a message of three sections over the first two of it
   // alone); of equals, the one whose timing the capture's is nearest, and
-  // then the first in the list.
-  // What each family needs of a capture, worked out once.
-  // (`first`: the durations of its first section to its last mark, where
-  // that section opens with a header and holds no long space; `exact`:
-  // whether a long space follows it, so that the stretch ends there.)
-  // `lo`..`hi`: the first marks it may open with, its lead's or its own.
+  // then the first in the list. A family's message starts a capture, or
+  // follows a gap, and opens with its lead, its header or a bit mark: at
+  // each such place only the families that can open there are tried.
+  // What each family needs of a capture besides, worked out once (`first`:
+  // the durations of its first section to its last mark, where that
+  // section opens with a header and holds no long space; `exact`: whether
+  // a long space follows it, so that the stretch ends there).
   struct Need {
-    size_t least;
     bool header;
     size_t first;
     bool exact;
-    uint32_t lo, hi;
   };
   static const std::vector<Need> kNeeds = [] {
     std::vector<Need> needs;
-    auto range = [](uint32_t nominal, uint32_t percent, uint32_t least, uint32_t* lo,
-                    uint32_t* hi) {
-      uint32_t tolerance = std::max(nominal * percent / 100, least);
-      *lo = std::min(*lo, nominal > tolerance ? nominal - tolerance : 0);
-      *hi = std::max(*hi, nominal + tolerance);
-    };
     for (const Family* f : aircon::families()) {
       const Timing& t = f->timing;
       bool header = !f->sections.empty() && f->sections[0].header && t.headerMark != 0;
-      uint32_t lo = UINT32_MAX, hi = 0;
-      if (t.leadMark != 0) range(t.leadMark, 35, 100, &lo, &hi);
-      if (header) {
-        range(t.headerMark, 35, 100, &lo, &hi);
-      } else if (t.oneMark != 0) {
-        range(t.oneMark, 35, 150, &lo, &hi);
-        range(t.zeroMark, 35, 150, &lo, &hi);
-      } else {
-        range(t.bitMark, 35, 150, &lo, &hi);
-      }
       size_t first = 0;
       bool exact = false;
       if (header && !t.manchester && t.headerSpace < kStretchGapUs) {
@@ -1037,64 +1284,72 @@ bool readAirCon(const uint32_t* d, size_t n, AirConState* state) {
         exact = (f->sections.size() == 1 || gap >= 2 * kStretchGapUs) &&
                 (!endMark || t.endSpace < kStretchGapUs);
       }
-      needs.push_back({leastDurations(*f), header, first, exact, lo, hi});
+      needs.push_back({header, first, exact});
     }
     return needs;
   }();
-  // A family's message starts a capture, or follows a gap; the stretch up
-  // to the next gap must hold its first section.
-  // Found once for every family, kept from call to call.
-  static thread_local std::vector<size_t> starts, stretch;
-  starts.clear();
-  stretch.clear();
+  static const OpeningIndex index;
+  std::span<const Family* const> families = aircon::families();
+  const std::vector<Facts>& facts = allFacts();
+  // The families that read a message, in the order found; `read` by family.
+  struct Found {
+    size_t family;
+    size_t length;
+    double fit;
+    Bytes bytes;
+  };
+  std::vector<Found> found;
+  std::vector<uint8_t> read(families.size(), 0);
+  Scratch scratch;
+  Bytes bytes;
+  std::vector<size_t> opening(families.size());
   for (size_t i = 0; i < n;) {
+    // The stretch up to the next gap must hold the family's first section.
     size_t j = i + 1;
     while (j < n && d[j] < kStretchGapUs) j += 2;
-    starts.push_back(i);
-    stretch.push_back(std::min(j, n) - i);
-    i = j + 1;
-  }
-  size_t startCount = starts.size();
-  const Family* best = nullptr;
-  size_t bestLength = 0;
-  double bestMisfit = 0;
-  Bytes bytes, bestBytes;
-  std::span<const Family* const> all = aircon::families();
-  for (size_t k = 0; k < all.size(); ++k) {
-    const Family& f = *all[k];
-    size_t least = kNeeds[k].least;
-    if (n < least) continue;
-    const Timing& t = f.timing;
-    bool header = kNeeds[k].header;
-    // It opens with its lead, its header or a bit mark.
-    const Need& need = kNeeds[k];
-    for (size_t at = 0; at < startCount && starts[at] + least <= n + 2; ++at) {
-      size_t i = starts[at];
-      if (d[i] < need.lo || d[i] > need.hi) continue;
+    size_t stretch = std::min(j, n) - i;
+    size_t count = families.size();
+    if (i + 1 < n) {
+      count = index.at(d[i], d[i + 1], opening.data());
+    } else {
+      for (size_t k = 0; k < count; ++k) opening[k] = k;  // a last mark alone: every family
+    }
+    for (size_t k : std::span<const size_t>(opening.data(), count)) {
+      const Family& f = *families[k];
+      const Need& need = kNeeds[k];
+      size_t least = facts[k].least;
+      if (read[k] != 0 || n < least || i + least > n + 2) continue;
+      const Timing& t = f.timing;
       bool led = t.leadMark != 0 && near(d[i], t.leadMark, 35);
-      bool opens = led || (header ? near(d[i], t.headerMark, 35) : isBitMark(t, d[i]));
+      bool opens = led || (need.header ? near(d[i], t.headerMark, 35) : isBitMark(t, d[i]));
       // The capture may end at the last mark, or go on with a gap.
-      if (!opens || (!led && (stretch[at] < need.first ||
-                              (need.exact && stretch[at] > need.first + 1)))) {
+      if (!opens ||
+          (!led && (stretch < need.first || (need.exact && stretch > need.first + 1)))) {
         continue;
       }
       size_t end = i;
-      if (readFamilyAt(f, d, n, i, &bytes, &end) && isFamilys(f, bytes)) {
-        double fit = f.timing.manchester ? 0 : misfit(f, d, i, end);
-        if (best == nullptr || end - i > bestLength || (end - i == bestLength && fit < bestMisfit)) {
-          best = &f;
-          bestLength = end - i;
-          bestMisfit = fit;
-          bestBytes = bytes;
-        }
-        break;
+      if (readFamilyAt(f, facts[k].opening, d, n, i, &bytes, &end, &scratch) &&
+          isFamilys(f, facts[k], bytes, &scratch)) {
+        read[k] = 1;
+        found.push_back({k, end - i, f.timing.manchester ? 0 : misfit(f, d, i, end), bytes});
       }
     }
+    i = j + 1;
   }
+  std::sort(found.begin(), found.end(),
+            [](const Found& a, const Found& b) { return a.family < b.family; });
+  const Found* best = nullptr;
+  for (const Found& x : found) {
+    if (best == nullptr || x.length > best->length ||
+        (x.length == best->length && x.fit < best->fit)) {
+      best = &x;
+    }
+  }
+  const Family* bestFamily = best != nullptr ? families[best->family] : nullptr;
   if (best == nullptr) return false;
-  state->family = best->name;
-  state->bytes = bestBytes;
-  state->settings = readSettings(*best, bestBytes);
+  state->family = bestFamily->name;
+  state->bytes = best->bytes;
+  state->settings = readSettings(*bestFamily, best->bytes);
   return true;
 }
 
@@ -1130,15 +1385,20 @@ bool isAirConFamily(std::string_view name, const char** canonical) {
 }
 
 bool airConReadsMessagesOf(std::string_view protocol) {
-  for (const Family* f : aircon::families()) {
-    std::string_view rows = f->rowsAlike;
-    while (!rows.empty()) {
-      size_t end = rows.find(' ');
-      if (rows.substr(0, end) == protocol) return true;
-      rows = end == std::string_view::npos ? std::string_view() : rows.substr(end + 1);
+  // Every family's rows alike, read once.
+  static const std::vector<std::string_view> rows = [] {
+    std::vector<std::string_view> out;
+    for (const Family* f : aircon::families()) {
+      std::string_view names = f->rowsAlike;
+      while (!names.empty()) {
+        size_t end = names.find(' ');
+        out.push_back(names.substr(0, end));
+        names = end == std::string_view::npos ? std::string_view() : names.substr(end + 1);
+      }
     }
-  }
-  return false;
+    return out;
+  }();
+  return std::find(rows.begin(), rows.end(), protocol) != rows.end();
 }
 
 bool encodeAirCon(std::string_view family, const std::vector<AirConSetting>& settings,

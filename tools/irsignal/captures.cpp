@@ -106,6 +106,29 @@ Piece unreadAt(const Stream& s, size_t pos) {
 
 std::vector<Piece> withoutCutFrames(std::vector<Piece> pieces, const Stream& s);
 
+// What the search for a skew needs of each protocol it tries, in their
+// order, side by side: a place costs a pass over a short table.
+struct SkewCandidate {
+  const Coding* coding;
+  int64_t bitMark;
+  int64_t mostSkew;  // the largest skew tried with it
+  engine::Window first, second;
+};
+
+const std::vector<SkewCandidate>& skewCandidates() {
+  static const std::vector<SkewCandidate> candidates = [] {
+    std::vector<SkewCandidate> out;
+    const engine::Codings& all = engine::codings();
+    for (Protocol p : all.skewOrder) {
+      const Coding& c = all.coding[static_cast<int>(p)];
+      out.push_back({&c, c.bitMark, std::max<int64_t>(kMostSkewUs, c.bitMark * 3 / 5),
+                     c.firstStart.first, c.firstStart.second});
+    }
+    return out;
+  }();
+  return candidates;
+}
+
 // The message at `pos` of a protocol whose bits open with one mark, read
 // with the skew the frame shows on it taken off (captures.h); false when
 // none reads so.
@@ -121,7 +144,6 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
   if (count < 4) return false;
   std::nth_element(marks, marks + count / 2, marks + count);
   int64_t median = marks[count / 2];
-  const engine::Codings& all = engine::codings();
   // The durations from `pos` with the skew taken off, as far as a match
   // may look: a window that grows where a match looked as far as its end.
   const size_t rest = s.n - pos;
@@ -136,17 +158,17 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
       copy.push_back(static_cast<uint32_t>(std::max<int64_t>(v, 1)));
     }
   };
-  for (Protocol p : all.skewOrder) {
-    const Coding& c = all.coding[static_cast<int>(p)];
-    int64_t skew = median - c.bitMark;
+  for (const SkewCandidate& k : skewCandidates()) {
+    int64_t skew = median - k.bitMark;
     int64_t size = skew < 0 ? -skew : skew;
-    if (size < kLeastSkewUs || size > std::max<int64_t>(kMostSkewUs, c.bitMark * 3 / 5)) continue;
+    if (size < kLeastSkewUs || size > k.mostSkew) continue;
     // The frame's first durations, the skew taken off, must open it.
+    const Coding& c = *k.coding;
     int64_t first = static_cast<int64_t>(s.d[pos]) - skew;
     int64_t second = static_cast<int64_t>(s.d[pos + 1]) + skew;
-    if (engine::gFastPaths &&
-        (first < 1 || !c.firstStart.first.holds(static_cast<uint32_t>(first)) ||
-         !c.firstStart.second.holds(static_cast<uint32_t>(second)))) {
+    if (engine::gFastPaths && (first < 1 || !k.first.holds(static_cast<uint32_t>(first)) ||
+                               !k.second.holds(static_cast<uint32_t>(second)) ||
+                               !engine::fixedDurationsFit(c, s.d + pos, rest, skew))) {
       continue;
     }
     Match m;
@@ -160,7 +182,7 @@ bool skewedPieceAt(const Stream& s, size_t pos, Piece* piece, bool* leadOutShort
     }
     if (!found) continue;
     piece->kind = Piece::kMessage;
-    piece->message = Message{p, m.params};
+    piece->message = Message{c.protocol, m.params};
     piece->frames = 1 + m.repeats;
     piece->cut = m.cut;
     piece->begin = pos;
@@ -561,17 +583,9 @@ bool readCode(std::string_view text, Reading* reading, std::string* error) {
   constexpr size_t kOnStack = 512;
   uint16_t onStack[kOnStack];
   std::vector<uint16_t> onHeap;
-  uint16_t* bursts = onStack;
+  const uint16_t* bursts = nullptr;
   ProntoCode code;
-  ProntoError result = readPronto(text.data(), text.size(), &code, onStack, kOnStack);
-  if (result == ProntoError::kBufferTooSmall) {
-    result = readPronto(text.data(), text.size(), &code, nullptr, 0);
-    if (result == ProntoError::kNone) {
-      onHeap.resize(2 * (size_t{code.onceCount} + code.repeatCount));
-      bursts = onHeap.data();
-      result = readPronto(text.data(), text.size(), &code, bursts, onHeap.size());
-    }
-  }
+  ProntoError result = readProntoBursts(text, &code, onStack, kOnStack, &onHeap, &bursts);
   if (result != ProntoError::kNone) {
     if (error != nullptr) *error = prontoErrorText(result);
     return false;

@@ -5,6 +5,7 @@
 // frame, bits read and compared in bulk, counts checked first) can be turned
 // off for tests, which then get the same answers.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -40,8 +41,8 @@ uint64_t putSymbols(Sink& sink, const BitForm& form, uint64_t value, int width, 
       int32_t us = symbol.us[d];
       uint32_t magnitude = static_cast<uint32_t>(us > 0 ? us : -us);
       const Window* window = !form.timed ? nullptr
-                             : d == 0    ? &form.compareMark[s]
-                                         : &form.compareSpace[s];
+                             : d == 0    ? &form.windows[s].compareMark
+                                         : &form.windows[s].compareSpace;
       sink.put(us > 0, magnitude, kNormal, window);
       total += magnitude;
     }
@@ -71,7 +72,8 @@ void emitFrame(const Coding& c, const Frame& frame, Env& env, Sink& sink) {
         env.values[op.var] = evaluate(c, op.expr, env);
         break;
       case Op::kField: {
-        uint64_t v = static_cast<uint64_t>(evaluate(c, op.expr, env));
+        uint64_t v = static_cast<uint64_t>(op.plainVar >= 0 ? env.values[op.plainVar]
+                                                            : evaluate(c, op.expr, env));
         if (op.complement) v = ~v;
         v = (v >> op.shift) & maskOf(op.width);
         elapsed += sink.putField(c.bits[op.bits], v, op.width, op.msbFirst);
@@ -133,23 +135,32 @@ class Comparer {
       // finds the same end.
       return putSymbols(*this, form, v, width, msbFirst);
     }
+    // Every symbol's mark and space, but the last one's space; without a
+    // branch on the outcome.
     uint64_t total = 0;
     bool ok = true;
     unsigned s = 0;
-    for (int i = 0; i < symbols; ++i) {
-      int chunk = msbFirst ? symbols - 1 - i : i;
-      s = static_cast<unsigned>((v >> (chunk * k)) & (form.symbolCount - 1u));
-      const Symbol& symbol = form.symbols[s];
-      total += static_cast<uint64_t>(symbol.us[0]) + static_cast<uint64_t>(-symbol.us[1]);
-      ok = ok && form.compareMark[s].holds(actual_[next_]);
-      if (i + 1 < symbols) ok = ok && form.compareSpace[s].holds(actual_[next_ + 1]);
-      next_ += i + 1 < symbols ? 2 : 1;
+    const unsigned mask = form.symbolCount - 1u;
+    const uint32_t* a = actual_ + next_;
+    // The symbols in the order sent: from the top chunk down, or up.
+    int shift = msbFirst ? (symbols - 1) * k : 0;
+    const int step = msbFirst ? -k : k;
+    for (int i = 0; i + 1 < symbols; ++i, a += 2, shift += step) {
+      const BitForm::Windows& w = form.windows[(v >> shift) & mask];
+      total += w.us;
+      ok &= w.compareMark.holds(a[0]) & w.compareSpace.holds(a[1]);
+    }
+    if (symbols != 0) {
+      s = static_cast<unsigned>((v >> shift) & mask);
+      total += form.windows[s].us;
+      ok &= form.windows[s].compareMark.holds(a[0]);
+      next_ += 2 * static_cast<size_t>(symbols) - 1;
     }
     pending_ = true;
     pendingMark_ = false;
     pendingUs_ = static_cast<uint64_t>(-form.symbols[s].us[1]);
     pendingTag_ = kNormal;
-    pendingWindow_ = &form.compareSpace[s];
+    pendingWindow_ = &form.windows[s].compareSpace;
     ok_ = ok;
     return total;
   }
@@ -328,7 +339,7 @@ int symbolOfMark(const BitForm& form, uint32_t mark) {
   uint32_t bestError = UINT32_MAX;
   bool tied = false;
   for (int s = 0; s < form.symbolCount; ++s) {
-    if (!form.markWindow[s].holds(mark)) continue;
+    if (!form.windows[s].mark.holds(mark)) continue;
     uint32_t nominal = static_cast<uint32_t>(form.symbols[s].us[0]);
     uint32_t error = mark > nominal ? mark - nominal : nominal - mark;
     if (error < bestError) {
@@ -361,7 +372,7 @@ int readTimedSymbol(Cursor& c, const BitForm& form, bool mayMerge) {
   int best = -1;
   uint64_t bestError = UINT64_MAX;
   for (int s = 0; s < form.symbolCount; ++s) {
-    if (!form.markWindow[s].holds(mark) || !form.spaceWindow[s].holds(space)) continue;
+    if (!form.windows[s].mark.holds(mark) || !form.windows[s].space.holds(space)) continue;
     int64_t dm = static_cast<int64_t>(mark) - form.symbols[s].us[0];
     int64_t ds = static_cast<int64_t>(space) + form.symbols[s].us[1];
     uint64_t error = static_cast<uint64_t>((dm < 0 ? -dm : dm) + (ds < 0 ? -ds : ds));
@@ -374,7 +385,7 @@ int readTimedSymbol(Cursor& c, const BitForm& form, bool mayMerge) {
   }
   if (!mayMerge) return -1;
   for (int s = 0; s < form.symbolCount; ++s) {
-    if (form.markWindow[s].holds(mark) && space > form.spaceWindow[s].hi) {
+    if (form.windows[s].mark.holds(mark) && space > form.windows[s].space.hi) {
       c.pos += 1;
       c.used = static_cast<uint32_t>(-form.symbols[s].us[1]);
       return s;
@@ -393,27 +404,66 @@ bool readTimedBulk(Cursor& c, const BitForm& form, int symbols, uint64_t* air, b
     return false;
   }
   const uint32_t* d = c.d + c.pos;
-  uint64_t bits = 0;
-  for (int b = 0; b < symbols; ++b, d += 2) {
-    // Without branches: bits are read by the thousand.
-    int zero = static_cast<int>(form.markWindow[0].holds(d[0])) &
-               static_cast<int>(form.spaceWindow[0].holds(d[1]));
-    int one = static_cast<int>(form.markWindow[1].holds(d[0])) &
-              static_cast<int>(form.spaceWindow[1].holds(d[1]));
-    if ((zero | one) == 0) {
-      *fits = false;
-      return true;
+  const BitForm::Windows& w0 = form.windows[0];
+  const BitForm::Windows& w1 = form.windows[1];
+  // Without a branch on each symbol (bits are read by the thousand): a
+  // symbol that fits neither is looked for a byte's worth at a time. Where
+  // the two symbols' marks are one (pulse distance), the mark is held once.
+  uint64_t bits = 0, both = 0;
+  bool neither = false;
+  if (form.sameMark) {
+    for (int b = 0; b < symbols; ++b, d += 2) {
+      bool mark = w0.mark.holds(d[0]);
+      bool zero = w0.space.holds(d[1]);
+      bool one = w1.space.holds(d[1]);
+      neither |= !(mark & (zero | one));
+      bits |= static_cast<uint64_t>(mark & one) << b;
+      both |= static_cast<uint64_t>(mark & zero & one) << b;
+      if (b % 8 == 7 && neither) break;
     }
-    if ((zero & one) != 0) {
-      // Both fit: the nearer, as readTimedSymbol() chooses.
-      Cursor single{d, 2, 0, 0};
-      one = readTimedSymbol(single, form, false) == 1 ? 1 : 0;
+  } else {
+    for (int b = 0; b < symbols; ++b, d += 2) {
+      bool zero = w0.mark.holds(d[0]) & w0.space.holds(d[1]);
+      bool one = w1.mark.holds(d[0]) & w1.space.holds(d[1]);
+      neither |= !(zero | one);
+      bits |= static_cast<uint64_t>(one) << b;
+      both |= static_cast<uint64_t>(zero & one) << b;
+      if (b % 8 == 7 && neither) break;
     }
-    bits |= static_cast<uint64_t>(one) << b;
+  }
+  if (neither) {
+    *fits = false;
+    return true;
+  }
+  // Where both fit, the nearer, as readTimedSymbol() chooses.
+  for (uint64_t left = both; left != 0; left &= left - 1) {
+    int b = std::countr_zero(left);
+    Cursor single{c.d + c.pos + 2 * static_cast<size_t>(b), 2, 0, 0};
+    if (readTimedSymbol(single, form, false) != 1) bits &= ~(uint64_t{1} << b);
   }
   c.pos += 2 * static_cast<size_t>(symbols);
   *air = bits;
   *fits = true;
+  return true;
+}
+
+// Whether two bit forms read alike.
+bool sameForm(const BitForm& a, const BitForm& b) {
+  if (a.bitsPerSymbol != b.bitsPerSymbol || a.symbolCount != b.symbolCount || a.timed != b.timed ||
+      a.unit != b.unit || a.unitMarkSymbol != b.unitMarkSymbol) {
+    return false;
+  }
+  for (int s = 0; s < a.symbolCount; ++s) {
+    const Symbol& x = a.symbols[s];
+    const Symbol& y = b.symbols[s];
+    if (x.count != y.count || !std::equal(x.us, x.us + x.count, y.us)) return false;
+    if (a.timed && (a.windows[s].mark.lo != b.windows[s].mark.lo ||
+                    a.windows[s].mark.hi != b.windows[s].mark.hi ||
+                    a.windows[s].space.lo != b.windows[s].space.lo ||
+                    a.windows[s].space.hi != b.windows[s].space.hi)) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -459,20 +509,21 @@ bool readUnitRuns(Cursor& c, const BitForm& form, int symbols, uint64_t* air) {
   return true;
 }
 
-// Reads a field's symbols into its value.
-bool readField(const Coding& coding, const Op& op, Cursor& c, bool spaceFollows, uint64_t* value) {
+// Reads a field's symbols into `*air`, symbol i in bits k*i (the first
+// sent in the low bits).
+bool readField(const Coding& coding, const Op& op, Cursor& c, bool spaceFollows, uint64_t* air) {
   const BitForm& form = coding.bits[op.bits];
   int k = form.bitsPerSymbol;
   int symbols = op.width / k;
-  uint64_t air = 0;  // symbol i in bits k*i.. (the first sent in the low bits)
+  *air = 0;
   int read = 0;
   if (form.unitMarkSymbol >= 0 && gFastPaths) {
-    if (!readUnitRuns(c, form, symbols, &air)) return false;
+    if (!readUnitRuns(c, form, symbols, air)) return false;
     read = symbols;
   } else if (form.timed && gFastPaths) {
     bool fits = false;
     int plain = spaceFollows ? symbols - 1 : symbols;
-    if (plain > 0 && readTimedBulk(c, form, plain, &air, &fits)) {
+    if (plain > 0 && readTimedBulk(c, form, plain, air, &fits)) {
       if (!fits) return false;
       read = plain;
     }
@@ -481,18 +532,51 @@ bool readField(const Coding& coding, const Op& op, Cursor& c, bool spaceFollows,
     int s = form.timed ? readTimedSymbol(c, form, spaceFollows && read + 1 == symbols)
                        : readUnitSymbol(c, form);
     if (s < 0) return false;
-    air |= static_cast<uint64_t>(s) << (k * read);
+    *air |= static_cast<uint64_t>(s) << (k * read);
   }
-  // The value: the first symbol is its most significant chunk when sent
-  // most significant first.
-  if (!op.msbFirst) {
-    *value = air;
-    return true;
-  }
+  return true;
+}
+
+// A field's value from its symbols as read: the first symbol is its most
+// significant chunk when sent most significant first.
+uint64_t fieldValue(const Coding& coding, const Op& op, uint64_t air) {
+  if (!op.msbFirst) return air;
+  int k = coding.bits[op.bits].bitsPerSymbol;
+  int symbols = op.width / k;
   uint64_t v = 0;
   for (int i = 0; i < symbols; ++i) v = (v << k) | ((air >> (k * i)) & maskOf(k));
-  *value = v;
-  return true;
+  return v;
+}
+
+// Stores what a field of `value` gives the parameters (its own bits, or
+// those of each field of a run sent as one).
+void storeField(const Coding& coding, const Op& op, uint64_t value, Params* p) {
+  if (op.store >= 0 && op.storeMask != 0) {
+    uint64_t bits = (op.complement ? ~value : value) & op.storeMask;
+    p->slot(op.store) |= static_cast<uint32_t>(bits << op.shift);
+  }
+  for (int k = 0; k < op.partCount; ++k) {
+    const FieldPart& part = coding.parts[op.firstPart + k];
+    if (part.store < 0 || part.storeMask == 0) continue;
+    uint64_t bits = (value >> part.offset) & maskOf(part.width);
+    bits = (part.complement ? ~bits : bits) & part.storeMask;
+    p->slot(part.store) |= static_cast<uint32_t>(bits << part.shift);
+  }
+}
+
+// The parameters a coding's first frame reads from the air a walk of its
+// walk group read.
+Params fieldsOf(const Coding& coding, const Air& air) {
+  Params p;
+  uint32_t at = 0;
+  for (const Op& op : coding.first.ops) {
+    if (op.kind != Op::kField) continue;
+    if (op.store >= 0 || op.partCount != 0) {
+      storeField(coding, op, fieldValue(coding, op, air.get(at, op.width)), &p);
+    }
+    at += op.width;
+  }
+  return p;
 }
 
 // Walks one frame over the cursor, storing fields into `p` when `store`.
@@ -500,14 +584,11 @@ bool readField(const Coding& coding, const Op& op, Cursor& c, bool spaceFollows,
 // repeat of two frames of which a capture holds the first): `*cut` is then
 // the number of operations walked, else the frame's whole count.
 bool walkFrame(const Coding& coding, const Frame& frame, Cursor& c, Params* p, bool store,
-               size_t* cut = nullptr) {
+               size_t* cut = nullptr, Air* air = nullptr) {
   const std::vector<Op>& ops = frame.ops;
   if (cut != nullptr) *cut = ops.size();
   for (size_t i = 0; i < ops.size(); ++i) {
     const Op& op = ops[i];
-    bool leadIn = op.tag == kLeadIn;
-    uint32_t percent = leadIn ? kWalkLeadInTolerancePercent : kWalkTolerancePercent;
-    uint32_t units = coding.unitsMode && !leadIn ? coding.unit : 0;
     switch (op.kind) {
       case Op::kAssign:
         break;
@@ -518,47 +599,31 @@ bool walkFrame(const Coding& coding, const Frame& frame, Cursor& c, Params* p, b
           if (!takeGap(c)) return false;
           break;
         }
-        // Read in units, the next item may run on into this duration.
-        bool runsOn = false;
-        for (size_t k = i + 1; units != 0 && k < ops.size(); ++k) {
-          if (ops[k].kind == Op::kAssign) continue;
-          runsOn = ops[k].kind == Op::kField || ops[k].kind == op.kind;
+        if (op.inUnits) {
+          if (!take(c, isMark, op.us, kWalkTolerancePercent, op.runsOn, coding.unit)) return false;
           break;
         }
-        if (!take(c, isMark, op.us, percent, runsOn, units)) return false;
+        // Read in µs: one duration, what a field's last space left of it
+        // taken off.
+        if (c.pos >= c.n || (c.pos % 2 == 0) != isMark) return false;
+        uint64_t have = uint64_t{c.d[c.pos]} - c.used;
+        if (have < op.walkLo || have > op.walkHi) return false;
+        ++c.pos;
+        c.used = 0;
         break;
       }
-      case Op::kExtent: {
+      case Op::kExtent:
         if (!takeGap(c)) return false;
-        bool last = true;
-        for (size_t k = i + 1; k < ops.size() && last; ++k) last = ops[k].kind == Op::kAssign;
-        if (cut != nullptr && !last && c.pos == c.n) {
+        if (cut != nullptr && !op.lastItem && c.pos == c.n) {
           *cut = i + 1;
           return true;
         }
         break;
-      }
       case Op::kField: {
-        bool spaceFollows = false;
-        for (size_t k = i + 1; k < ops.size(); ++k) {
-          if (ops[k].kind == Op::kAssign) continue;
-          spaceFollows = ops[k].kind == Op::kSpace || ops[k].kind == Op::kExtent;
-          break;
-        }
-        uint64_t value = 0;
-        if (!readField(coding, op, c, spaceFollows, &value)) return false;
-        if (store && op.store >= 0 && op.storeMask != 0) {
-          uint64_t bits = (op.complement ? ~value : value) & op.storeMask;
-          uint32_t& param = p->slot(op.store);
-          param |= static_cast<uint32_t>(bits << op.shift);
-        }
-        for (int k = 0; store && k < op.partCount; ++k) {
-          const FieldPart& part = coding.parts[op.firstPart + k];
-          if (part.store < 0 || part.storeMask == 0) continue;
-          uint64_t bits = (value >> part.offset) & maskOf(part.width);
-          bits = (part.complement ? ~bits : bits) & part.storeMask;
-          p->slot(part.store) |= static_cast<uint32_t>(bits << part.shift);
-        }
+        uint64_t symbols = 0;
+        if (!readField(coding, op, c, op.spaceFollows, &symbols)) return false;
+        if (air != nullptr) air->put(symbols, op.width);
+        if (store) storeField(coding, op, fieldValue(coding, op, symbols), p);
         break;
       }
     }
@@ -569,6 +634,25 @@ bool walkFrame(const Coding& coding, const Frame& frame, Cursor& c, Params* p, b
 // Whether a part can begin with a frame that starts so.
 bool startsLike(const FrameStart& start, const uint32_t* d, size_t n) {
   return n >= 2 && start.first.holds(d[0]) && start.second.holds(d[1]);
+}
+
+// Whether the `n` durations at `d` hold each fixed duration.
+bool holdsFixed(const std::vector<FixedDuration>& fixed, const uint32_t* d, size_t n) {
+  for (const FixedDuration& f : fixed) {
+    if (f.at >= n || !f.window.holds(d[f.at])) return false;
+  }
+  return true;
+}
+
+// Whether a part can begin with the coding's first frame: its start, and
+// every duration at a fixed place.
+bool mayStartFirst(const Coding& coding, const uint32_t* d, size_t n) {
+  return startsLike(coding.firstStart, d, n) && holdsFixed(coding.firstFixed, d, n);
+}
+
+// Whether a part can begin with the coding's repeat frame.
+bool mayStartRepeat(const Coding& coding, const uint32_t* d, size_t n) {
+  return startsLike(coding.repeatStart, d, n) && holdsFixed(coding.repeatFixed, d, n);
 }
 
 // Whether `n` durations can be `lead` durations (a first frame, or none)
@@ -626,18 +710,23 @@ bool walkRepeats(const Coding& coding, Cursor& c, uint32_t* count, size_t* lastC
   return true;
 }
 
-// The walk of a first frame over a part, kept while decode() tries the
-// protocols in turn: protocols whose first frames walk alike (NEC1, NEC2 and
-// Pioneer; the two -f16 forms; RCA and RCA-38) read the same fields from it.
-struct FirstWalk {
-  int group = -1;  // whose walk it is; -1 for none
-  bool fits = false;
-  Params params;
-  Cursor after{nullptr, 0, 0, 0};
-};
-
-bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
+bool decodeWith(const Coding& coding, const Parts& parts, WalkCache* walks, Decoded* result,
                 Protocol* nearMiss, bool leave = true);
+
+// Walks the first frame of `coding` from the cursor and reads its fields
+// into `*p`: from the walk of its walk group kept in `walks` (may be null),
+// or with the shortcuts off or a walk of its own, by itself.
+bool readFirstFrame(const Coding& coding, WalkCache* walks, Cursor& c, Params* p) {
+  if (walks == nullptr || !gFastPaths || !coding.sharesWalk) {
+    return walkFrame(coding, coding.first, c, p, true);
+  }
+  const WalkCache::Walk& walk = walks->walkOf(coding, c.d, c.n);
+  if (!walk.fits) return false;
+  *p = fieldsOf(coding, walk.air);
+  c.pos = walk.end;
+  c.used = walk.used;
+  return true;
+}
 
 // Tries `fits` on the walked parameters; where the first frame sends some
 // bits of a parameter only through a check (Coding::hiddenMask), on each
@@ -657,46 +746,39 @@ bool withHiddenBits(const Coding& coding, Params* p, Fits fits) {
   return false;
 }
 
-// Whether the protocol that `coding` leaves its messages to claims the parts.
-bool leftToOther(const Coding& coding, const Parts& parts) {
+// Whether the protocol that `coding` leaves its messages to claims the
+// parts; `walks` (may be null) the first frames' walks kept.
+bool leftToOther(const Coding& coding, const Parts& parts, WalkCache* walks) {
   for (Protocol to : coding.leavesTo) {
-    Decoded other;
+    Decoded theirs;
     Protocol miss = Protocol::kUnknown;
-    if (decodeWith(codingOf(to), parts, nullptr, &other, &miss)) return true;
+    if (decodeWith(codingOf(to), parts, walks, &theirs, &miss)) return true;
   }
   return false;
 }
 
 // Decodes as `coding` alone: true, with `*result` filled in, when it claims
 // the parts; false otherwise, with `*nearMiss` set to the protocol when the
-// structure fits but the rest does not (left alone otherwise). `walk` (may
-// be null) keeps the first frame's walk for the next protocol. `leave`:
+// structure fits but the rest does not (left alone otherwise). `walks` (may
+// be null) keeps the first frame's walks for the next protocols. `leave`:
 // false where a message it leaves to another row is claimed all the same.
-bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decoded* result,
+bool decodeWith(const Coding& coding, const Parts& parts, WalkCache* walks, Decoded* result,
                 Protocol* nearMiss, bool leave) {
   if (!coding.usable || !carrierFits(coding, parts.carrierHz)) return false;
   const bool onceEmpty = parts.onceCount == 0;
   const uint32_t* head = onceEmpty ? parts.repeat : parts.once;
   size_t headCount = onceEmpty ? parts.repeatCount : parts.onceCount;
   const FrameCounts& counts = coding.counts;
-  if ((gFastPaths && !startsLike(coding.firstStart, head, headCount)) ||
+  if ((gFastPaths && !mayStartFirst(coding, head, headCount)) ||
       !countFits(counts, headCount, counts.first) ||
       (!onceEmpty && !countFits(counts, parts.repeatCount, 0))) {
     return false;
   }
 
   // Read the fields from the first frame; then only the structure.
-  FirstWalk own;
-  if (walk == nullptr || !gFastPaths) walk = &own;
-  if (walk->group < 0 || walk->group != coding.walkGroup) {
-    walk->group = coding.walkGroup;
-    walk->params = Params();
-    walk->after = Cursor{head, headCount, 0, 0};
-    walk->fits = walkFrame(coding, coding.first, walk->after, &walk->params, true);
-  }
-  if (!walk->fits) return false;
-  Params p = walk->params;
-  Cursor c = walk->after;
+  Params p;
+  Cursor c{head, headCount, 0, 0};
+  if (!readFirstFrame(coding, walks, c, &p)) return false;
   uint32_t headRepeats = 0;
   size_t headCut = 0;
   if (!walkRepeats(coding, c, &headRepeats, &headCut)) return false;
@@ -720,7 +802,7 @@ bool decodeWith(const Coding& coding, const Parts& parts, FirstWalk* walk, Decod
     *nearMiss = coding.protocol;
     return false;
   }
-  if (leave && leftToOther(coding, parts)) return false;
+  if (leave && leftToOther(coding, parts, walks)) return false;
   *result = Decoded();
   result->message.protocol = coding.protocol;
   result->message.params = p;
@@ -748,7 +830,7 @@ bool onlyRepeatFrames(const Coding& coding, const Parts& parts, Params* p, Decod
   const FrameStart& start = coding.repeatStart;
   const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
   size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
-  if ((gFastPaths && !startsLike(start, head, headCount)) ||
+  if ((gFastPaths && !mayStartRepeat(coding, head, headCount)) ||
       !countFits(coding.counts, headCount, 0) ||
       (parts.onceCount != 0 && !countFits(coding.counts, parts.repeatCount, 0))) {
     return false;
@@ -950,13 +1032,13 @@ FrameStart frameStartOf(const Coding& c, const Frame& frame) {
     // The marks of its symbols, and their spaces where the first symbol's
     // space cannot run on into what follows.
     const BitForm& form = c.bits[first.bits];
-    start.first = form.markWindow[0];
-    start.second = form.spaceWindow[0];
+    start.first = form.windows[0].mark;
+    start.second = form.windows[0].space;
     for (int s = 1; s < form.symbolCount; ++s) {
-      start.first.lo = std::min(start.first.lo, form.markWindow[s].lo);
-      start.first.hi = std::max(start.first.hi, form.markWindow[s].hi);
-      start.second.lo = std::min(start.second.lo, form.spaceWindow[s].lo);
-      start.second.hi = std::max(start.second.hi, form.spaceWindow[s].hi);
+      start.first.lo = std::min(start.first.lo, form.windows[s].mark.lo);
+      start.first.hi = std::max(start.first.hi, form.windows[s].mark.hi);
+      start.second.lo = std::min(start.second.lo, form.windows[s].space.lo);
+      start.second.hi = std::max(start.second.hi, form.windows[s].space.hi);
     }
     // The space is bounded only where it cannot run on: a field of two
     // symbols or more, or one followed by a mark or a timed field.
@@ -976,6 +1058,104 @@ FrameStart frameStartOf(const Coding& c, const Frame& frame) {
     if (runs.secondOpen) start.second.hi = UINT32_MAX;
   }
   return start;
+}
+
+// Works out what the walk needs of each item of `frame` (Op::inUnits...).
+void prepareWalk(const Coding& c, Frame* frame) {
+  std::vector<Op>& ops = frame->ops;
+  for (size_t i = 0; i < ops.size(); ++i) {
+    Op& op = ops[i];
+    size_t next = i + 1;
+    while (next < ops.size() && ops[next].kind == Op::kAssign) ++next;
+    op.lastItem = next == ops.size();
+    if (op.kind == Op::kField && op.expr >= 0) {
+      const Node& value = c.nodes[static_cast<size_t>(op.expr)];
+      if (value.kind == irp::Expression::kName &&
+          c.vars[static_cast<size_t>(value.value)].definition < 0) {
+        op.plainVar = static_cast<int8_t>(value.value);
+      }
+    }
+    if (op.kind == Op::kField) {
+      op.spaceFollows =
+          !op.lastItem && (ops[next].kind == Op::kSpace || ops[next].kind == Op::kExtent);
+    } else if (op.kind == Op::kMark || op.kind == Op::kSpace) {
+      bool leadIn = op.tag == kLeadIn;
+      op.inUnits = c.unitsMode && !leadIn;
+      op.runsOn =
+          op.inUnits && !op.lastItem && (ops[next].kind == Op::kField || ops[next].kind == op.kind);
+      // As take() holds a duration read in µs.
+      uint64_t percent = leadIn ? kWalkLeadInTolerancePercent : kWalkTolerancePercent;
+      uint64_t tolerance = std::max<uint64_t>(uint64_t{op.us} * percent / 100, 100);
+      op.walkLo = op.us > tolerance ? static_cast<uint32_t>(op.us - tolerance) : 0;
+      op.walkHi = static_cast<uint32_t>(std::min<uint64_t>(op.us + tolerance, UINT32_MAX));
+    }
+  }
+}
+
+// The durations a walk of `frame` must find at fixed places (FixedDuration),
+// the farthest first: those of its items up to the first whose count of
+// durations can vary. Only frames of timed symbols read in µs have any: an
+// item then takes one duration, a symbol two, but for a field's last symbol
+// whose space may run on into a space after it. `cut`: the frame may stop
+// at a frame end inside it (a repeat frame), which then ends the list.
+std::vector<FixedDuration> fixedDurationsOf(const Coding& c, const Frame& frame, bool cut) {
+  std::vector<FixedDuration> fixed;
+  if (c.unitsMode) return fixed;
+  const std::vector<Op>& ops = frame.ops;
+  auto window = [](uint32_t us, uint32_t percent) {
+    // As take() holds a duration read in µs.
+    uint64_t tolerance = std::max<uint64_t>(uint64_t{us} * percent / 100, 100);
+    Window w;
+    w.lo = us > tolerance ? static_cast<uint32_t>(us - tolerance) : 0;
+    w.hi = static_cast<uint32_t>(std::min<uint64_t>(us + tolerance, UINT32_MAX));
+    return w;
+  };
+  uint32_t at = 0;
+  for (size_t i = 0; i < ops.size(); ++i) {
+    const Op& op = ops[i];
+    if (op.kind == Op::kAssign) continue;
+    bool isMark = op.kind == Op::kMark || op.kind == Op::kField;
+    if ((at % 2 == 0) != isMark) break;  // the walk fails there: nothing is sure
+    if (op.kind == Op::kExtent || (op.kind == Op::kSpace && op.endsFrame)) {
+      fixed.push_back({at++, Window()});  // a gap: any space
+      if (cut && op.kind == Op::kExtent) break;
+    } else if (op.kind != Op::kField) {
+      fixed.push_back({at++, window(op.us, op.tag == kLeadIn ? kWalkLeadInTolerancePercent
+                                                             : kWalkTolerancePercent)});
+    } else {
+      const BitForm& form = c.bits[op.bits];
+      if (!form.timed) break;
+      size_t next = i + 1;
+      while (next < ops.size() && ops[next].kind == Op::kAssign) ++next;
+      if (next < ops.size() && (ops[next].kind == Op::kSpace || ops[next].kind == Op::kExtent))
+        break;
+      Window mark = form.windows[0].mark, space = form.windows[0].space;
+      for (int s = 1; s < form.symbolCount; ++s) {
+        mark.lo = std::min(mark.lo, form.windows[s].mark.lo);
+        mark.hi = std::max(mark.hi, form.windows[s].mark.hi);
+        space.lo = std::min(space.lo, form.windows[s].space.lo);
+        space.hi = std::max(space.hi, form.windows[s].space.hi);
+      }
+      // Its first symbol and its last.
+      uint32_t symbols = static_cast<uint32_t>(op.width / form.bitsPerSymbol);
+      if (symbols >= 2) {
+        fixed.push_back({at, mark});
+        fixed.push_back({at + 1, space});
+      }
+      at += 2 * symbols;
+      if (symbols != 0) {
+        fixed.push_back({at - 2, mark});
+        fixed.push_back({at - 1, space});
+      }
+    }
+  }
+  // The first two are the frame's start's (FrameStart).
+  fixed.erase(
+      std::remove_if(fixed.begin(), fixed.end(), [](const FixedDuration& f) { return f.at < 2; }),
+      fixed.end());
+  std::sort(fixed.begin(), fixed.end(),
+            [](const FixedDuration& a, const FixedDuration& b) { return a.at > b.at; });
+  return fixed;
 }
 
 uint32_t playedCount(const Coding& c, const Frame& frame) {
@@ -1024,6 +1204,89 @@ bool allTimed(const Coding& c) {
   return true;
 }
 
+// A first frame as its walk reads it: each mark and space as the walk takes
+// it, each frame end, and each run of fields of one bit form as that many
+// symbols of it, however the fields split the run (a walk reads the
+// symbols of two such fields as it reads those of one).
+struct WalkItem {
+  enum Kind : uint8_t { kMark, kSpace, kGap, kSymbols } kind;
+  uint32_t us = 0;
+  bool leadIn = false;
+  bool runsOn = false;  // read in units: the next item may run on into it
+  const BitForm* form = nullptr;
+  uint32_t symbols = 0;
+  bool spaceFollows = false;
+};
+
+std::vector<WalkItem> walkItemsOf(const Coding& c) {
+  std::vector<WalkItem> items;
+  const std::vector<Op>& ops = c.first.ops;
+  auto next = [&](size_t i) {
+    while (i < ops.size() && ops[i].kind == Op::kAssign) ++i;
+    return i;
+  };
+  for (size_t i = next(0); i < ops.size(); i = next(i + 1)) {
+    const Op& op = ops[i];
+    size_t after = next(i + 1);
+    WalkItem item{};
+    switch (op.kind) {
+      case Op::kAssign:
+        break;
+      case Op::kMark:
+      case Op::kSpace:
+        if (op.kind == Op::kSpace && op.endsFrame) {
+          item.kind = WalkItem::kGap;
+          break;
+        }
+        item.kind = op.kind == Op::kMark ? WalkItem::kMark : WalkItem::kSpace;
+        item.us = op.us;
+        item.leadIn = op.tag == kLeadIn;
+        item.runsOn = c.unitsMode && after < ops.size() &&
+                      (ops[after].kind == Op::kField || ops[after].kind == op.kind);
+        break;
+      case Op::kExtent:
+        item.kind = WalkItem::kGap;
+        break;
+      case Op::kField: {
+        const BitForm& form = c.bits[op.bits];
+        item.kind = WalkItem::kSymbols;
+        item.form = &form;
+        item.symbols = op.width / form.bitsPerSymbol;
+        item.spaceFollows =
+            after < ops.size() && (ops[after].kind == Op::kSpace || ops[after].kind == Op::kExtent);
+        break;
+      }
+    }
+    if (item.kind == WalkItem::kSymbols && !items.empty() &&
+        items.back().kind == WalkItem::kSymbols && sameForm(*items.back().form, *item.form)) {
+      items.back().symbols += item.symbols;
+      items.back().spaceFollows = item.spaceFollows;
+      continue;
+    }
+    items.push_back(item);
+  }
+  return items;
+}
+
+// Whether a walk of either coding's first frame reads any durations as a
+// walk of the other's does: the same symbols, at the same places (`x` and
+// `y` their walkItemsOf()).
+bool walksAlike(const Coding& a, const std::vector<WalkItem>& x, const Coding& b,
+                const std::vector<WalkItem>& y) {
+  if (a.unitsMode != b.unitsMode || a.unit != b.unit) return false;
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    const WalkItem& p = x[i];
+    const WalkItem& q = y[i];
+    if (p.kind != q.kind || p.us != q.us || p.leadIn != q.leadIn || p.runsOn != q.runsOn ||
+        p.symbols != q.symbols || p.spaceFollows != q.spaceFollows ||
+        (p.form != nullptr && !sameForm(*p.form, *q.form))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Whether `frame`, rendered with `env`, matches the `n` durations at `d` by
 // the capture reader's rule for gaps; `atEnd`: they end the stream.
 bool frameMatches(const Coding& coding, const Frame& frame, Env& env, const uint32_t* d, size_t n,
@@ -1063,30 +1326,36 @@ void followRepeats(const Coding& coding, const uint32_t* d, size_t n, Env& env, 
 
 }  // namespace
 
+// matchAt() but for what the cache keeps of it.
+bool matchHere(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
+               Match* match, WalkCache* cache, size_t* reach);
+
 bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
              Match* match, WalkCache* cache, size_t* reach) {
+  // A protocol others leave their messages to is matched at a place once
+  // (where how far the stream was looked at is not asked for).
+  bool keep = coding.leftTo && cache != nullptr && reach == nullptr && gFastPaths;
+  bool matched = false;
+  if (keep && cache->recalled(coding.protocol, d + pos, n - pos, &matched, match)) return matched;
+  Match m;
+  matched = matchHere(coding, d, n, pos, carrierHz, &m, cache, reach);
+  if (keep) cache->remember(coding.protocol, d + pos, n - pos, matched, m);
+  if (matched) *match = m;
+  return matched;
+}
+
+bool matchHere(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
+               Match* match, WalkCache* cache, size_t* reach) {
   if (reach != nullptr) *reach = std::max(*reach, pos + coding.firstSpan);
   if (!coding.usable || pos + 2 > n || !carrierFits(coding, carrierHz)) return false;
-  if (gFastPaths && !startsLike(coding.firstStart, d + pos, n - pos)) return false;
-  WalkCache own;
-  if (cache == nullptr || !gFastPaths) cache = &own;
-  if (cache->group != coding.walkGroup || cache->pos != pos) {
-    Cursor walked{d + pos, n - pos, 0, 0};
-    cache->group = coding.walkGroup;
-    cache->pos = pos;
-    cache->params = Params();
-    cache->fits = walkFrame(coding, coding.first, walked, &cache->params, true);
-    cache->end = walked.pos;
-    cache->whole = walked.used == 0;
-  }
-  Cursor c{d + pos, n - pos, cache->end, 0};
-  Params p = cache->params;
-  if (!cache->fits || !cache->whole) return false;
+  if (gFastPaths && !mayStartFirst(coding, d + pos, n - pos)) return false;
+  Params p;
+  Cursor c{d + pos, n - pos, 0, 0};
+  if (!readFirstFrame(coding, cache, c, &p) || c.used != 0) return false;
   Env env(coding);
   bool shortGap = false;
   bool fits = withHiddenBits(coding, &p, [&](const Params& tried) {
-    env = Env(coding);
-    env.setParams(coding, tried);
+    env.setParams(coding, tried);  // every variable, whatever a try before assigned
     return inRange(coding, tried) &&
            frameMatches(coding, coding.first, env, d + pos, c.pos, pos + c.pos == n, &shortGap);
   });
@@ -1098,14 +1367,71 @@ bool matchAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint
   followRepeats(coding, d, n, env, &m);
   if (reach != nullptr) *reach = std::max(*reach, m.end + coding.repeatSpan);
   for (Protocol to : coding.leavesTo) {
-    Match other;
-    if (matchAt(codingOf(to), d, n, pos, carrierHz, &other, nullptr, reach) &&
-        other.end >= m.end) {
+    Match theirs;
+    if (matchAt(codingOf(to), d, n, pos, carrierHz, &theirs, cache, reach) && theirs.end >= m.end) {
       return false;
     }
   }
   *match = m;
   return true;
+}
+
+bool WalkCache::recalled(Protocol p, const uint32_t* d, size_t n, bool* matched,
+                         Match* match) const {
+  if (d != keptAt_ || n != keptN_) return false;
+  for (size_t i = 0; i < keptCount_; ++i) {
+    if (kept_[i].protocol != p) continue;
+    *matched = kept_[i].matched;
+    if (*matched) *match = kept_[i].match;
+    return true;
+  }
+  return false;
+}
+
+void WalkCache::remember(Protocol p, const uint32_t* d, size_t n, bool matched,
+                         const Match& match) {
+  if (d != keptAt_ || n != keptN_) {
+    keptAt_ = d;
+    keptN_ = n;
+    keptCount_ = 0;
+  }
+  if (keptCount_ < kMatches) kept_[keptCount_++] = Kept{p, matched, match};
+}
+
+const WalkCache::Walk& WalkCache::walkOf(const Coding& coding, const uint32_t* d, size_t n) {
+  if (d != at_ || n != n_) {
+    at_ = d;
+    n_ = n;
+    count_ = 0;
+  }
+  for (size_t i = 0; i < count_; ++i) {
+    if (walks_[i].group == coding.walkGroup) return walks_[i];
+  }
+  Walk& walk = walks_[count_ < kWalks ? count_++ : next_++ % kWalks];
+  Cursor c{d, n, 0, 0};
+  walk.group = coding.walkGroup;
+  walk.air = Air();
+  walk.fits = walkFrame(coding, coding.first, c, nullptr, false, nullptr, &walk.air);
+  walk.end = c.pos;
+  walk.used = c.used;
+  return walk;
+}
+
+void Air::put(uint64_t v, int width) {
+  if (width == 0) return;
+  v &= maskOf(width);
+  uint32_t word = bits / 64, at = bits % 64;
+  words[word] |= v << at;
+  if (at != 0 && at + static_cast<uint32_t>(width) > 64) words[word + 1] |= v >> (64 - at);
+  bits += static_cast<uint32_t>(width);
+}
+
+uint64_t Air::get(uint32_t at, int width) const {
+  if (width == 0) return 0;
+  uint32_t word = at / 64, bit = at % 64;
+  uint64_t v = words[word] >> bit;
+  if (bit != 0 && bit + static_cast<uint32_t>(width) > 64) v |= words[word + 1] << (64 - bit);
+  return v & maskOf(width);
 }
 
 bool repeatsAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, uint32_t carrierHz,
@@ -1114,7 +1440,7 @@ bool repeatsAt(const Coding& coding, const uint32_t* d, size_t n, size_t pos, ui
       !carrierFits(coding, carrierHz)) {
     return false;
   }
-  if (gFastPaths && !startsLike(coding.repeatStart, d + pos, n - pos)) return false;
+  if (gFastPaths && !mayStartRepeat(coding, d + pos, n - pos)) return false;
   Cursor c{d + pos, n - pos, 0, 0};
   Params p;
   size_t cut = coding.repeat.ops.size();
@@ -1190,11 +1516,21 @@ void StartIndex::build(const Coding* codings, const std::vector<Protocol>& list,
     }
   }
   begins_.push_back(static_cast<uint32_t>(entries_.size()));
+  buckets_.clear();
+  for (uint32_t at = 0; at < kBucketedUs; at += kBucketUs) {
+    buckets_.push_back(static_cast<uint16_t>(std::upper_bound(from_.begin(), from_.end(), at) -
+                                             from_.begin() - 1));
+  }
 }
 
 const StartIndex::Entry* StartIndex::range(uint32_t d0, const Entry** end) const {
-  size_t k = static_cast<size_t>(std::upper_bound(from_.begin(), from_.end(), d0) -
-                                 from_.begin()) - 1;
+  size_t k;
+  if (d0 < kBucketedUs) {
+    k = buckets_[d0 / kBucketUs];
+    while (k + 1 < from_.size() && from_[k + 1] <= d0) ++k;
+  } else {
+    k = static_cast<size_t>(std::upper_bound(from_.begin(), from_.end(), d0) - from_.begin()) - 1;
+  }
   *end = entries_.data() + begins_[k + 1];
   return entries_.data() + begins_[k];
 }
@@ -1226,17 +1562,27 @@ bool StartIndex::any(uint32_t d0, uint32_t d1) const {
 }
 
 void finish(Codings& all) {
+  std::vector<std::vector<WalkItem>> items(kProtocolCount);  // each coding's, for walkGroup
   for (int i = 1; i < kProtocolCount; ++i) {
     Coding& c = all.coding[i];
     if (!c.usable) continue;
     all.order.push_back(c.protocol);
+    for (Frame* frame : {&c.first, &c.repeat}) prepareWalk(c, frame);
     c.firstStart = frameStartOf(c, c.first);
+    c.firstFixed = fixedDurationsOf(c, c.first, false);
+    c.repeatFixed = fixedDurationsOf(c, c.repeat, true);
     c.repeatStart = frameStartOf(c, c.repeat);
     c.timed = allTimed(c);
     c.counts = frameCountsOf(c);
     c.firstSpan = spanOf(c, c.first);
     c.repeatSpan = spanOf(c, c.repeat);
     for (BitForm& form : c.bits) {
+      form.sameMark = form.timed && form.symbolCount == 2 &&
+                      form.windows[0].mark.lo == form.windows[1].mark.lo &&
+                      form.windows[0].mark.hi == form.windows[1].mark.hi;
+      for (int k = 0; k < form.symbolCount && form.timed; ++k) {
+        form.windows[k].us = static_cast<uint32_t>(form.symbols[k].us[0] - form.symbols[k].us[1]);
+      }
       const Symbol* s = form.symbols;
       bool runs = !form.timed && form.unit != 0 && form.symbolCount == 2 && s[0].count == 1 &&
                   s[1].count == 1 && (s[0].us[0] > 0) != (s[1].us[0] > 0) &&
@@ -1257,24 +1603,16 @@ void finish(Codings& all) {
         break;
       }
     }
+    for (Protocol to : c.leavesTo) all.coding[static_cast<int>(to)].leftTo = true;
     c.walkGroup = i;
+    items[static_cast<size_t>(i)] = walkItemsOf(c);
     for (int k = 1; k < i; ++k) {
-      const Coding& other = all.coding[k];
-      if (other.usable && other.unitsMode == c.unitsMode && other.unit == c.unit &&
-          sameOps(other.first.ops, c.first.ops, false) && other.bits.size() == c.bits.size() &&
-          other.parts == c.parts) {
-        bool sameBits = true;
-        for (size_t b = 0; b < c.bits.size() && sameBits; ++b) {
-          for (int s = 0; s < c.bits[b].symbolCount && sameBits; ++s) {
-            for (int d = 0; d < 4; ++d)
-              sameBits = sameBits && c.bits[b].symbols[s].us[d] == other.bits[b].symbols[s].us[d];
-          }
-          sameBits = sameBits && c.bits[b].symbolCount == other.bits[b].symbolCount;
-        }
-        if (sameBits) {
-          c.walkGroup = other.walkGroup;
-          break;
-        }
+      Coding& other = all.coding[k];
+      if (other.usable &&
+          walksAlike(other, items[static_cast<size_t>(k)], c, items[static_cast<size_t>(i)])) {
+        c.walkGroup = other.walkGroup;
+        c.sharesWalk = other.sharesWalk = true;
+        break;
       }
     }
   }
@@ -1337,7 +1675,7 @@ Decoded decodeParts(const Parts& parts) {
   const uint32_t* head = parts.onceCount != 0 ? parts.once : parts.repeat;
   size_t headCount = parts.onceCount != 0 ? parts.onceCount : parts.repeatCount;
   if (headCount < 2) return nearest;  // no frame of any protocol is that short
-  FirstWalk walk;
+  WalkCache walks;
   Protocol nearMiss = Protocol::kUnknown;
   const Codings& all = codings();
   Protocol tried[kProtocolCount];
@@ -1345,7 +1683,7 @@ Decoded decodeParts(const Parts& parts) {
   for (size_t i = 0; i < count; ++i) {
     const Coding& coding = codingOf(tried[i]);
     Protocol miss = Protocol::kUnknown;
-    if (decodeWith(coding, parts, &walk, &nearest, &miss)) {
+    if (decodeWith(coding, parts, &walks, &nearest, &miss)) {
       if (!coding.rivals.empty()) preferExactRival(coding, parts, &nearest);
       return nearest;
     }
@@ -1370,6 +1708,15 @@ Decoded decodeAsParts(Protocol protocol, const Parts& parts, bool leave) {
   Decoded result;
   decodeWith(codingOf(protocol), parts, nullptr, &result, &result.nearMiss, leave);
   return result;
+}
+
+bool fixedDurationsFit(const Coding& coding, const uint32_t* d, size_t n, int64_t skew) {
+  for (const FixedDuration& f : coding.firstFixed) {
+    if (f.at >= n) return false;
+    int64_t v = static_cast<int64_t>(d[f.at]) + (f.at % 2 == 0 ? -skew : skew);
+    if (!f.window.holds(static_cast<uint32_t>(std::max<int64_t>(v, 1)))) return false;
+  }
+  return true;
 }
 
 bool quickReject(uint32_t d0, uint32_t d1) {

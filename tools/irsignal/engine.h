@@ -62,10 +62,16 @@ struct BitForm {
   uint8_t symbolCount = 2;
   Symbol symbols[16];
   // Every symbol a mark and then a space (pulse distance and pulse width):
-  // read and compared duration by duration, with these windows.
+  // read and compared duration by duration, with these windows, a symbol's
+  // side by side.
   bool timed = false;
-  Window markWindow[16], spaceWindow[16];    // the walk's
-  Window compareMark[16], compareSpace[16];  // the comparison's (±25 %)
+  struct Windows {
+    Window mark, space;                // the walk's
+    Window compareMark, compareSpace;  // the comparison's (±25 %)
+    uint32_t us = 0;                   // the mark and the space together
+  };
+  Windows windows[16];
+  bool sameMark = false;  // two symbols whose walk windows of their marks are one
   // Otherwise (bi-phase and the like) read in whole units of this many µs,
   // as such receivers read: neighbours of one kind merge on the air.
   uint32_t unit = 0;
@@ -96,6 +102,19 @@ struct Op {
   // Coding::parts[firstPart...] say where each field's bits lie in it.
   uint8_t firstPart = 0;
   uint8_t partCount = 0;
+  // For the walk, worked out once the table is read (finish()): where a
+  // mark or space is read in µs, the durations it takes; where read in the
+  // coding's units, whether the next item may run on into it; whether a
+  // space or a frame end follows a field; whether nothing but assignments
+  // follows an item.
+  bool inUnits = false;
+  bool runsOn = false;
+  bool spaceFollows = false;
+  bool lastItem = false;
+  uint32_t walkLo = 0, walkHi = 0;
+  // A field whose value is a variable as it stands (no definition): its
+  // index, so that rendering reads it without evaluating; -1 otherwise.
+  int8_t plainVar = -1;
 };
 
 // One field of a run sent as one field: its bits at `offset` in the run's
@@ -124,6 +143,16 @@ struct FrameStart {
   Window second;
 };
 
+// A duration a frame's walk must find at a fixed place from the frame's
+// start: where every item before it takes a fixed count of durations (a
+// frame of timed symbols read in µs, up to a field that a space follows),
+// a part whose duration there lies outside `window` cannot start with the
+// frame, and is passed over unwalked.
+struct FixedDuration {
+  uint32_t at = 0;
+  Window window;
+};
+
 // How many durations a frame plays as, where that does not depend on the
 // message (every symbol a mark and a space): a part can be the first frame
 // and repeat frames (the last one perhaps cut) only when its count adds up.
@@ -133,54 +162,65 @@ struct FrameCounts {
   uint32_t cut = 0;  // a repeat frame cut at its inner frame end; 0: none
 };
 
-// A protocol as the engine runs it.
+// A protocol as the engine runs it. What a decode reads of every protocol
+// it tries comes first, together; what names and renders a message after.
 struct Coding {
   Protocol protocol = Protocol::kUnknown;
   bool usable = false;
-  std::string problem;  // why the row does not read
-  std::string name;
-  std::vector<Node> nodes;
-  std::vector<Var> vars;
-  std::vector<BitForm> bits;
-  std::vector<FieldPart> parts;  // of runs of fields sent as one
-  Frame first, repeat;
-  bool repeatIsFirst = false;  // the repeat frame is the first frame
-  // What a press leaves for the next one: the assignments after the
-  // repeating part (RC5's T=1-T), each setting a parameter kept from one
-  // press to the next. Empty where nothing is kept.
-  std::vector<Op> afterPress;
-  bool unitsMode = false;      // the top bit form is read in units
-  uint32_t unit = 1;           // µs
-  uint32_t carrierHz = 0, dutyCycle = 0;
-  int preference = 0;
+  bool unitsMode = false;   // the top bit form is read in units
+  bool timed = false;       // every bit form timed: counts hold (worked out)
+  bool sharesWalk = false;  // another coding is of its walk group (worked out)
+  bool leftTo = false;      // another coding leaves messages to it (worked out)
+  uint32_t unit = 1;        // µs
   uint32_t carrierFrom = 0, carrierBelow = 0;
-  std::vector<Protocol> leavesTo;  // the protocols it leaves messages both render alike
-  // The rows of another unit that leave their messages to this one
-  // (Lutron's to Multibrackets'): their messages render otherwise, so a
-  // signal that is exactly one's rendering is that one's message.
-  std::vector<Protocol> rivals;
-  ProtocolInfo info{};
-  std::string paramNames[kParamSlots];
-  int defaults[kParamSlots] = {};  // expressions, -1 for none
   // Bits of a parameter that no field of the first frame sends plainly,
   // only through a check (G.I.4DTV's D:1:2): the decoder tries each value.
   int8_t hiddenSlot = -1;
   uint32_t hiddenMask = 0;
 
-  // Worked out from the above once the table is read.
+  // Worked out from the rest once the table is read.
   FrameStart firstStart, repeatStart;
   FrameCounts counts;
   // How far past its start a walk of each frame may look, in durations (its
   // items, each symbol at its longest, and the end looked for after them):
   // a stream cut that far on or later reads the same.
   uint32_t firstSpan = 0, repeatSpan = 0;
-  bool timed = false;  // every bit form timed: counts hold
-  int walkGroup = 0;   // codings with the same walk of the first frame share it
+  // Codings whose first frames read alike (the same marks and spaces, the
+  // same symbols in the same places, however the fields split them: NEC1,
+  // NEC1-f16, Apple and Tivo) share one walk, and each reads its own fields
+  // from the symbols it read.
+  int walkGroup = 0;
   // The one mark every bit of the first frame opens with (pulse distance,
   // XMP's nibbles): a receiver's skew on it can be told. 0 where bits differ
   // in their marks or are not timed.
   uint32_t bitMark = 0;
   uint8_t loneRepeat = 0;
+  // The first frame's fixed durations and the repeat frame's (up to a
+  // frame end inside it, where a capture may stop), the farthest first.
+  std::vector<FixedDuration> firstFixed, repeatFixed;
+
+  Frame first, repeat;
+  std::vector<BitForm> bits;
+  std::vector<FieldPart> parts;  // of runs of fields sent as one
+  std::vector<Node> nodes;
+  std::vector<Var> vars;
+  std::vector<Protocol> leavesTo;  // the protocols it leaves messages both render alike
+  // The rows of another unit that leave their messages to this one
+  // (Lutron's to Multibrackets'): their messages render otherwise, so a
+  // signal that is exactly one's rendering is that one's message.
+  std::vector<Protocol> rivals;
+  bool repeatIsFirst = false;      // the repeat frame is the first frame
+  ProtocolInfo info{};
+  // What a press leaves for the next one: the assignments after the
+  // repeating part (RC5's T=1-T), each setting a parameter kept from one
+  // press to the next. Empty where nothing is kept.
+  std::vector<Op> afterPress;
+  uint32_t carrierHz = 0, dutyCycle = 0;
+  int preference = 0;
+  std::string problem;  // why the row does not read
+  std::string name;
+  std::string paramNames[kParamSlots];
+  int defaults[kParamSlots] = {};  // expressions, -1 for none
 };
 
 // The protocols of a list whose frame can start with a part's first two
@@ -213,6 +253,10 @@ class StartIndex {
   std::vector<uint32_t> from_;    // the ranges' starts, ascending, from 0
   std::vector<uint32_t> begins_;  // range k's entries: begins_[k] up to begins_[k + 1]
   std::vector<Entry> entries_;
+  // The range of each kBucketUs µs below kBucketedUs, at the bucket's start:
+  // a short duration's range is found in a step or two.
+  static constexpr uint32_t kBucketUs = 16, kBucketedUs = 32768;
+  std::vector<uint16_t> buckets_;
 };
 
 struct Codings {
@@ -264,6 +308,10 @@ Decoded decodeAsParts(Protocol protocol, const Parts& parts, bool leave = true);
 // True when no protocol's first frame, nor a repeat frame that can be sent
 // alone, can start with these two durations.
 bool quickReject(uint32_t d0, uint32_t d1);
+// Whether the `n` durations at `d`, each mark shortened and each space
+// lengthened by `skew` µs (to 1 µs at least), may begin with the coding's
+// first frame, as far as the durations it must hold at fixed places tell.
+bool fixedDurationsFit(const Coding& coding, const uint32_t* d, size_t n, int64_t skew);
 bool carrierFits(const Coding& coding, uint32_t hz);
 
 // A message of a coding found at a place in a stream of durations (a
@@ -278,19 +326,65 @@ struct Match {
   bool cut = false;           // the last repeat frame stops after its first part
   bool leadOutShort = false;  // the stream ends in a space shorter than a gap
 };
-// The walk of a first frame at a place, kept while the protocols are tried
-// there in turn: those of one walk group read the same fields from it.
-struct WalkCache {
-  int group = -1;
-  size_t pos = 0;
-  bool fits = false;
-  Params params;
-  size_t end = 0;      // durations the walk took
-  bool whole = false;  // it ended between durations
+// The symbols a walk of a first frame read, field after field, each
+// field's first symbol sent in its lowest bits: what every coding of one
+// walk group reads its own fields from. A first frame's fields hold at
+// most kBits bits (a row of more does not read).
+struct Air {
+  static constexpr uint32_t kBits = 256;
+  uint64_t words[kBits / 64] = {};
+  uint32_t bits = 0;  // bits read so far
+  // Appends `width` bits (at most 64) of `v`: no more than kBits in all.
+  void put(uint64_t v, int width);
+  // The `width` bits (at most 64) from bit `at`.
+  uint64_t get(uint32_t at, int width) const;
+};
+
+// What is learnt at one place while the protocols are tried there in
+// turn: the walks of first frames (a protocol whose walk group holds others
+// reads its fields from the group's walk, Coding::sharesWalk), and what a
+// protocol others leave their messages to gave there (Coding::leftTo), so
+// that it is matched there once.
+class WalkCache {
+ public:
+  struct Walk {
+    int group = -1;
+    bool fits = false;
+    size_t end = 0;     // the duration the walk stopped at
+    uint32_t used = 0;  // what it took of that one
+    Air air;
+  };
+  // The walk of `coding`'s first frame over the `n` durations at `d`: the
+  // one its walk group walked there, or one walked now and kept. The
+  // reference holds until the next call.
+  const Walk& walkOf(const Coding& coding, const uint32_t* d, size_t n);
+
+  // What matchAt() gave for `p` at the `n` durations at `d`, where kept:
+  // true, with `*matched` whether it matched and `*match` the match.
+  bool recalled(Protocol p, const uint32_t* d, size_t n, bool* matched, Match* match) const;
+  void remember(Protocol p, const uint32_t* d, size_t n, bool matched, const Match& match);
+
+ private:
+  static constexpr size_t kWalks = 8;
+  static constexpr size_t kMatches = 4;
+  struct Kept {
+    Protocol protocol;
+    bool matched;
+    Match match;
+  };
+  const uint32_t* keptAt_ = nullptr;
+  size_t keptN_ = 0;
+  Kept kept_[kMatches];
+  size_t keptCount_ = 0;
+  const uint32_t* at_ = nullptr;
+  size_t n_ = 0;
+  Walk walks_[kWalks];
+  size_t count_ = 0;
+  size_t next_ = 0;  // the one replaced next once all are taken
 };
 
 // The first frame of `coding` at `pos`, and the repeat frames after it.
-// `cache` (may be null) keeps the walk for the next protocol tried at `pos`.
+// `cache` (may be null) keeps the walk for the next protocols tried at `pos`.
 // `reach` (may be null) is raised to where the stream may have been looked
 // at, matched or not: the same stream cut at `*reach` or later (n no less)
 // gives the same answer.

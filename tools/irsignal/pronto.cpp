@@ -202,6 +202,30 @@ ProntoError readPronto(const char* text, size_t length, ProntoCode* code, uint16
   return ProntoError::kNone;
 }
 
+ProntoError readProntoBursts(std::string_view text, ProntoCode* code, uint16_t* stack,
+                             size_t capacity, std::vector<uint16_t>* heap,
+                             const uint16_t** bursts) {
+  *bursts = stack;
+  ProntoError result = readPronto(text.data(), text.size(), code, stack, capacity);
+  if (result == ProntoError::kBufferTooSmall) {
+    // Room for every group the text can hold (four digits and a blank
+    // each), unless its header says more than that.
+    heap->resize(text.size() / 5 + 1);
+    *bursts = heap->data();
+    result = readPronto(text.data(), text.size(), code, heap->data(), heap->size());
+  }
+  if (result == ProntoError::kBufferTooSmall) {
+    // Its counts first, then its words.
+    result = readPronto(text.data(), text.size(), code, nullptr, 0);
+    if (result == ProntoError::kNone) {
+      heap->resize(2 * (size_t{code->onceCount} + code->repeatCount));
+      *bursts = heap->data();
+      result = readPronto(text.data(), text.size(), code, heap->data(), heap->size());
+    }
+  }
+  return result;
+}
+
 uint32_t prontoCarrierWord(uint32_t hz) {
   if (hz == 0) return 0;
   uint64_t word = roundedDiv(kPsPerSecond, hz * kProntoUnitPs);

@@ -62,6 +62,12 @@ struct ProntoCode {
 ProntoError readPronto(const char* text, size_t length, ProntoCode* code, uint16_t* bursts,
                        size_t capacity) noexcept;
 
+// readPronto() of `text` with its burst words in `stack` (room for
+// `capacity`), or for a longer code in `*heap`, read once where the text's
+// length gives room enough; `*bursts` is set to where they went.
+ProntoError readProntoBursts(std::string_view text, ProntoCode* code, uint16_t* stack,
+                             size_t capacity, std::vector<uint16_t>* heap, const uint16_t** bursts);
+
 // The conversions, with integer arithmetic so that every build rounds alike
 // (k = 0.241246 µs, the unit of the carrier word; round halves up):
 //   carrier word  w = round(10^6 / (f × k))             for f Hz

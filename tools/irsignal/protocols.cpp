@@ -232,10 +232,13 @@ class Compiler {
       for (size_t s = 0; s < count; ++s) {
         const Symbol& symbol = b.symbols[s];
         if (b.timed) {
-          b.markWindow[s] = windowOf(static_cast<uint32_t>(symbol.us[0]), kWalkTolerancePercent);
-          b.spaceWindow[s] = windowOf(static_cast<uint32_t>(-symbol.us[1]), kWalkTolerancePercent);
-          b.compareMark[s] = nearest(b, s, 0, windowOf(static_cast<uint32_t>(symbol.us[0]), 25));
-          b.compareSpace[s] = nearest(b, s, 1, windowOf(static_cast<uint32_t>(-symbol.us[1]), 25));
+          b.windows[s].mark = windowOf(static_cast<uint32_t>(symbol.us[0]), kWalkTolerancePercent);
+          b.windows[s].space =
+              windowOf(static_cast<uint32_t>(-symbol.us[1]), kWalkTolerancePercent);
+          b.windows[s].compareMark =
+              nearest(b, s, 0, windowOf(static_cast<uint32_t>(symbol.us[0]), 25));
+          b.windows[s].compareSpace =
+              nearest(b, s, 1, windowOf(static_cast<uint32_t>(-symbol.us[1]), 25));
         }
       }
       c.bits.push_back(b);
@@ -415,6 +418,9 @@ class Compiler {
       lone(f);
       if (!joinPartFields(f)) return false;
     }
+    uint32_t fieldBits = 0;
+    for (const Op& op : c.first.ops) fieldBits += op.kind == Op::kField ? op.width : 0;
+    if (fieldBits > Air::kBits) return fail("a first frame of more than 256 bits");
     return true;
   }
 
@@ -963,20 +969,11 @@ Decoded decodeBursts(const ProntoCode& code, const uint16_t* bursts) {
 bool decodePronto(std::string_view text, Decoded* decoded, std::string* error) {
   constexpr size_t kOnStack = 512;
   uint16_t onStack[kOnStack];
+  std::vector<uint16_t> onHeap;
+  const uint16_t* bursts = nullptr;
   ProntoCode code;
-  ProntoError result = readPronto(text.data(), text.size(), &code, onStack, kOnStack);
-  if (result == ProntoError::kBufferTooSmall) {
-    // A long code: its counts first, then its words.
-    result = readPronto(text.data(), text.size(), &code, nullptr, 0);
-    std::vector<uint16_t> onHeap;
-    if (result == ProntoError::kNone) {
-      onHeap.resize(2 * (size_t{code.onceCount} + code.repeatCount));
-      result = readPronto(text.data(), text.size(), &code, onHeap.data(), onHeap.size());
-    }
-    if (result == ProntoError::kNone) *decoded = decodeBursts(code, onHeap.data());
-  } else if (result == ProntoError::kNone) {
-    *decoded = decodeBursts(code, onStack);
-  }
+  ProntoError result = readProntoBursts(text, &code, onStack, kOnStack, &onHeap, &bursts);
+  if (result == ProntoError::kNone) *decoded = decodeBursts(code, bursts);
   if (result != ProntoError::kNone) {
     if (error != nullptr) *error = prontoErrorText(result);
     return false;

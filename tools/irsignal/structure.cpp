@@ -21,12 +21,17 @@ struct Lengths {
 Lengths lengthsOf(std::vector<uint32_t> v) {
   Lengths l;
   if (v.empty()) return l;
-  std::sort(v.begin(), v.end());
-  l.shortest = v.front();
-  size_t split = 0;
-  while (split < v.size() && !l.isLong(v[split])) ++split;
+  // The short ones, then the long ones; each median picked, not sorted for.
+  l.shortest = *std::min_element(v.begin(), v.end());
+  auto longs = std::partition(v.begin(), v.end(), [&l](uint32_t d) { return !l.isLong(d); });
+  size_t split = static_cast<size_t>(longs - v.begin());
+  std::nth_element(v.begin(), v.begin() + static_cast<long>(split / 2), longs);
   l.shortMedian = v[split / 2];
-  if (split < v.size()) l.longMedian = v[split + (v.size() - split) / 2];
+  if (split < v.size()) {
+    auto median = longs + static_cast<long>((v.size() - split) / 2);
+    std::nth_element(longs, median, v.end());
+    l.longMedian = *median;
+  }
   return l;
 }
 

@@ -43,17 +43,10 @@ bool withBursts(const std::string& text, CodeTiming* timing, Use use) {
   constexpr size_t kOnStack = 512;
   uint16_t onStack[kOnStack];
   std::vector<uint16_t> onHeap;
-  uint16_t* bursts = onStack;
+  const uint16_t* bursts = nullptr;
   irsignal::ProntoCode code;
   irsignal::ProntoError error =
-      irsignal::readPronto(text.data(), text.size(), &code, bursts, kOnStack);
-  if (error == irsignal::ProntoError::kBufferTooSmall &&
-      irsignal::readPronto(text.data(), text.size(), &code, nullptr, 0) ==
-          irsignal::ProntoError::kNone) {
-    onHeap.resize(2 * (size_t{code.onceCount} + code.repeatCount));
-    bursts = onHeap.data();
-    error = irsignal::readPronto(text.data(), text.size(), &code, bursts, onHeap.size());
-  }
+      irsignal::readProntoBursts(text, &code, onStack, kOnStack, &onHeap, &bursts);
   if (error != irsignal::ProntoError::kNone) return false;
   timingOf(code, timing);
   use(code, bursts);

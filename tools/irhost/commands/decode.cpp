@@ -35,25 +35,14 @@ bool hasBlank(std::string_view text) { return text.find_first_of(" \t") != std::
 // A header word's value, or -1 when the word is not four hex digits.
 long hexWord(std::string_view word) { return irsignal::prontoWordValue(word); }
 
-// The answers, written in large pieces: a list of many codes is answered
-// without a write per line.
-class Output {
- public:
-  ~Output() { flush(); }
-  void line(const std::string& text) {
-    buffer_ += text;
-    buffer_ += '\n';
-    if (buffer_.size() > (1u << 16)) flush();
-  }
-  void flush() {
-    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), stdout);
-    buffer_.clear();
-    std::fflush(stdout);
-  }
-
- private:
-  std::string buffer_;
-};
+// One answer, a line of its own on standard output (whose buffer takes a
+// list of many codes in large writes). The line end goes with the line in
+// one fwrite: Wine's runtime pushes the buffer out at each fputc of a line
+// end when standard output is a character device.
+void answerLine(std::string text) {
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 struct Tally {
   size_t codes = 0;
@@ -63,19 +52,19 @@ struct Tally {
 
 // Answers one code text; `where` follows the answer (" - TV Power, tv.conf
 // line 30"), empty for a bare code.
-void answer(std::string_view code, const std::string& where, Output& out, Tally& tally) {
+void answer(std::string_view code, const std::string& where, Tally& tally) {
   ++tally.codes;
   irsignal::Reading reading;
   std::string error;
   irsignal::Signal predefined;
   if (irsignal::readCode(code, &reading, &error)) {
-    out.line(readingLine(reading) + where);
+    answerLine(readingLine(reading) + where);
   } else if (irsignal::predefinedProntoToSignal(code, &predefined)) {
     // Pronto's predefined formats (5000 RC5...) read as import reads them.
-    out.line(readingLine(irsignal::readSignal(predefined)) + where);
+    answerLine(readingLine(irsignal::readSignal(predefined)) + where);
   } else {
     ++tally.refused;
-    out.line("not a Pronto code: " + error + where);
+    answerLine("not a Pronto code: " + error + where);
   }
 }
 
@@ -83,7 +72,7 @@ void answer(std::string_view code, const std::string& where, Output& out, Tally&
 // (its third and fourth words) and answers each. Where the words do not
 // make a header, or fewer words are left than it counts, the rest of the
 // run is one code (a text that the reader then refuses, and says why).
-void answerWords(const std::vector<std::string>& words, Output& out, Tally& tally) {
+void answerWords(const std::vector<std::string>& words, Tally& tally) {
   size_t at = 0;
   while (at < words.size()) {
     size_t take = words.size() - at;
@@ -97,7 +86,7 @@ void answerWords(const std::vector<std::string>& words, Output& out, Tally& tall
     }
     std::string code;
     for (size_t k = at; k < at + take; ++k) code += (k == at ? "" : " ") + words[k];
-    answer(code, "", out, tally);
+    answer(code, "", tally);
     at += take;
   }
 }
@@ -126,12 +115,11 @@ std::vector<std::string_view> firstWords(std::string_view text, size_t most) {
 // as it takes it): a remote file by its remotes and commands, another
 // kind as import reads it. Names and notes are shown escaped, as every
 // command shows a file's text.
-void answerSource(const std::string& name, std::string_view text, const FileKind* as, Output& out,
+void answerSource(const std::string& name, std::string_view text, const FileKind* as,
                   Tally& tally) {
   KindFinding kind = findFileKind(text, as);
   if (kind.verdict == KindFinding::kEmpty) return;
   if (kind.verdict != KindFinding::kKnown) {
-    out.flush();
     message("irhost: %s: %s\n", escapedText(name).c_str(), kindUnclear(kind).c_str());
     tally.unreadable = true;
     return;
@@ -153,8 +141,7 @@ void answerSource(const std::string& name, std::string_view text, const FileKind
                      std::to_string(command.codes.size()) + ")";
           }
           answer(command.codes[k],
-                 where + ", " + shownFile + " line " + std::to_string(command.codeLines[k]), out,
-                 tally);
+                 where + ", " + shownFile + " line " + std::to_string(command.codeLines[k]), tally);
         }
       }
     }
@@ -163,7 +150,6 @@ void answerSource(const std::string& name, std::string_view text, const FileKind
   SourceReader reader("", &kind.kind);
   SourceCount count = reader.add(name, text);
   ImportedSources read = reader.finish();
-  out.flush();
   for (const ImportNote& note : read.errors) {
     message("%s\n", escapedText(describeImportNote(note)).c_str());
   }
@@ -179,7 +165,7 @@ void answerSource(const std::string& name, std::string_view text, const FileKind
       answer(command.code,
              " - " + escapedText(remote.name) + " " + escapedText(command.name) + ", " +
                  escapedText(command.file) + " line " + std::to_string(command.line),
-             out, tally);
+             tally);
     }
   }
 }
@@ -206,6 +192,8 @@ class InputLines {
       }
       buffer_.erase(0, at_);
       at_ = 0;
+      // The answers so far are shown before the tool waits for more input.
+      std::fflush(stdout);
       char chunk[1 << 16];
       size_t got = ended_ ? 0 : std::fread(chunk, 1, sizeof chunk, stdin);
       if (got == 0) {
@@ -232,8 +220,7 @@ class InputLines {
 
 // Says that a line of standard input was too long, and counts it as a
 // source that cannot be read.
-void tooLongInput(const InputLines& input, Output& out, Tally& tally) {
-  out.flush();
+void tooLongInput(const InputLines& input, Tally& tally) {
   message("irhost: standard input: %s\n", longLineError(input.number() + 1).c_str());
   tally.unreadable = true;
 }
@@ -242,7 +229,7 @@ void tooLongInput(const InputLines& input, Output& out, Tally& tally) {
 // blank opens with a code word) are answered as they come, a line each;
 // anything else is read whole and asked what it is (findFileKind): a file
 // of a known kind is answered as a source, text of no kind a line each.
-void answerInput(const FileKind* as, Output& out, Tally& tally) {
+void answerInput(const FileKind* as, Tally& tally) {
   InputLines input;
   std::string text;
   std::string line;
@@ -267,22 +254,22 @@ void answerInput(const FileKind* as, Output& out, Tally& tally) {
     for (size_t at = 0; at <= line.size();) {
       size_t cr = std::min(line.find('\r', at), line.size());
       std::string_view piece = std::string_view(line).substr(at, cr - at);
-      if (piece.find_first_not_of(" \t") != std::string_view::npos) answer(piece, "", out, tally);
+      if (piece.find_first_not_of(" \t") != std::string_view::npos) answer(piece, "", tally);
       at = cr + 1;
     }
   }
   if (input.tooLong()) {
-    tooLongInput(input, out, tally);
+    tooLongInput(input, tally);
     return;
   }
   if (bare) return;
   KindFinding kind = findFileKind(text, as);
   if (kind.verdict == KindFinding::kKnown || kind.verdict == KindFinding::kTwoFit) {
-    answerSource("standard input", text, as, out, tally);
+    answerSource("standard input", text, as, tally);
     return;
   }
   irsignal::forEachLine(text, [&](std::string_view each, int) {
-    if (each.find_first_not_of(" \t\r") != std::string_view::npos) answer(each, "", out, tally);
+    if (each.find_first_not_of(" \t\r") != std::string_view::npos) answer(each, "", tally);
   });
 }
 
@@ -294,10 +281,9 @@ int runDecode(const std::vector<std::string>& arguments, const FileKind* as) {
         "per line on standard input (irhost decode - < codes.txt)\n");
     return kExitUsage;
   }
-  Output out;
   Tally tally;
   if (fromInput) {
-    answerInput(as, out, tally);
+    answerInput(as, tally);
   } else {
     // An argument that names a file is a source; a run of arguments
     // without blanks is a run of words; one with a blank is one code.
@@ -312,25 +298,23 @@ int runDecode(const std::vector<std::string>& arguments, const FileKind* as) {
         words.push_back(argument);
         continue;
       }
-      answerWords(words, out, tally);
+      answerWords(words, tally);
       words.clear();
       if (!file) {
-        answer(argument, "", out, tally);
+        answer(argument, "", tally);
         continue;
       }
       std::string bytes;
       std::string error;
       if (!readUserFile(argument, &bytes, &error)) {
-        out.flush();
         message("irhost: %s\n", escapedText(error).c_str());
         tally.unreadable = true;
         continue;
       }
-      answerSource(argument, bytes, as, out, tally);
+      answerSource(argument, bytes, as, tally);
     }
-    answerWords(words, out, tally);
+    answerWords(words, tally);
   }
-  out.flush();
   if (tally.codes == 0 && !tally.unreadable) {
     message("irhost: no code to decode%s\n", fromInput ? " on standard input" : "");
     return kExitUsage;

@@ -37,6 +37,9 @@ CommandRecord* recordWithCountdown(PluginApi& api, const std::string& command, c
                                    double* seconds) {
   std::atomic<bool> done{false};
   CommandRecord* learned = nullptr;
+  // The plug-in's words go past standard output's buffer on Windows: what
+  // the tool said before the learn goes out first.
+  std::fflush(stdout);
   auto start = std::chrono::steady_clock::now();
   std::thread worker([&] {
     learned = api.RecordCommand(command.c_str());

@@ -31,6 +31,7 @@ void TraceCollector::feed(const char* data, size_t size) {
     if (text > 0) {
       reader_.feed(data, text);
       if (echo_ != nullptr) {
+        std::fflush(stdout);  // what the tool printed before the calls comes first
         std::fwrite(data, 1, text, echo_);
         std::fflush(echo_);
         midLine_ = data[text - 1] != '\n';

@@ -16,8 +16,9 @@
 
 class TraceCollector {
  public:
-  // `echo` receives the trace as it arrives (marks left out); null shows
-  // nothing. The stream is not closed.
+  // `echo` receives the trace as it arrives (marks left out), after
+  // whatever standard output holds in its buffer; null shows nothing. The
+  // stream is not closed.
   explicit TraceCollector(FILE* echo) : echo_(echo) {}
 
   // Takes the next piece of the channel. Any thread; pieces arrive in order.
