@@ -217,3 +217,24 @@ TEST(RemoteFileCheck, AnEndOfFileByteAtTheVeryEndLosesNothing) {
 }
 
 }  // namespace
+
+// A change refused for the file's problems shows them, but a file of
+// another kind given by mistake (a problem on every line) shows the first
+// twenty and a count of the rest, not thousands of lines.
+TEST(RemoteFileCheck, ARefusalShowsTheFirstProblemsAndCountsTheRest) {
+  struct Case {
+    int remotes;
+    size_t lines;
+    const char* last;
+  } cases[] = {{3, 3, "f:5: "}, {20, 20, "f:39: "}, {25, 21, "f: 5 more such lines"}};
+  for (const Case& c : cases) {
+    std::string text;
+    for (int i = 0; i < c.remotes; ++i) text += "NoNumbers\r\n\r\n";
+    FileScan scan = scanRemoteFile(text);
+    ASSERT_GE(scan.problems.size(), static_cast<size_t>(c.remotes)) << c.remotes;
+    scan.problems.resize(static_cast<size_t>(c.remotes));
+    std::vector<std::string> lines = problemLines("f", scan);
+    ASSERT_EQ(lines.size(), c.lines) << c.remotes;
+    EXPECT_THAT(lines.back(), HasSubstr(c.last)) << c.remotes;
+  }
+}

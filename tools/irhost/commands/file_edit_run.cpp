@@ -79,8 +79,8 @@ int runFileEdit(const GlobalOptions& options, const EditOptions& what, const Fil
     // come back as written would be lost on the way.
     FileScan scan = scanRemoteFile(now.bytes);
     if (!scan.problems.empty() && !what.force) {
-      for (const FileProblem& p : scan.problems) {
-        message("%s:%d: %s\n", file.c_str(), p.line, escapedText(p.text).c_str());
+      for (const std::string& line : problemLines(file, scan)) {
+        message("%s\n", escapedText(line).c_str());
       }
       message(
           "irhost: saving the change rewrites %s, and the lines above would not come back as "

@@ -96,8 +96,8 @@ struct LearnOptions {
 bool savable(const std::string& file, std::string_view bytes, bool force, const char* what) {
   FileScan scan = scanRemoteFile(bytes);
   if (scan.problems.empty() || force) return true;
-  for (const FileProblem& p : scan.problems) {
-    message("%s:%d: %s\n", file.c_str(), p.line, p.text.c_str());
+  for (const std::string& line : problemLines(file, scan)) {
+    message("%s\n", escapedText(line).c_str());
   }
   message(
       "irhost: saving the learned command rewrites %s, and the lines above would not come "

@@ -606,3 +606,17 @@ class Checker {
 }  // namespace
 
 FileScan scanRemoteFile(std::string_view content) { return Checker(content).run(); }
+
+std::vector<std::string> problemLines(const std::string& file, const FileScan& scan) {
+  constexpr size_t kShown = 20;
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < scan.problems.size() && i < kShown; ++i) {
+    lines.push_back(file + ":" + std::to_string(scan.problems[i].line) + ": " +
+                    scan.problems[i].text);
+  }
+  if (scan.problems.size() > kShown) {
+    lines.push_back(file + ": " + std::to_string(scan.problems.size() - kShown) +
+                    " more such lines (irhost check " + file + " shows every one)");
+  }
+  return lines;
+}

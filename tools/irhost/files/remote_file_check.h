@@ -43,4 +43,10 @@ struct FileScan {
 // a scan.
 FileScan scanRemoteFile(std::string_view content);
 
+// Why a save would not give `file` back, for a change refused on that
+// account: "FILE:LINE: what happens", the first 20 problems of `scan`, then
+// how many more there are and that check lists them all (a file of another
+// kind given by mistake has a problem on nearly every line).
+std::vector<std::string> problemLines(const std::string& file, const FileScan& scan);
+
 #endif  // TARVEX_TOOLS_IRHOST_FILES_REMOTE_FILE_CHECK_H_

@@ -205,9 +205,7 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
   if (!scan.problems.empty()) {
     if (!options.force) {
       plan.refusal = PlanRefusal::kFileProblems;
-      for (const FileProblem& p : scan.problems) {
-        plan.errors.push_back(fileName + ":" + std::to_string(p.line) + ": " + p.text);
-      }
+      for (std::string& line : problemLines(fileName, scan)) plan.errors.push_back(std::move(line));
       plan.errors.push_back("importing rewrites " + fileName +
                             ", and the lines above would not come back as written; nothing "
                             "imported (fix them, or pass --force)");
