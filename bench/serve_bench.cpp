@@ -38,8 +38,8 @@ class NoPlugin : public ServePlugin {
   }
   LearnState learnState() override { return {}; }
   void clearLearn() override {}
-  PluginOutcome save(const std::string&, const ChangeBase&, const NewFile&,
-                     std::string*) override {
+  PluginOutcome save(const std::string&, const ChangeBase&, const NewFile&, std::string*,
+                     const BeforeChange&) override {
     return PluginOutcome::kFailed;
   }
   PluginOutcome saveLearned(const std::string&, const LearnedPlace&, const std::string&, bool,

@@ -295,7 +295,7 @@ for (const width of [1280, 400]) {
       await until("the notice", () => page.$eval("#notice", (n) => n.textContent.includes("Nothing of Receiver, which the file does not hold")));
     });
 
-    test("a file changed under the page keeps the user's choice, and a dialog opened before acts on nothing else", async () => {
+    test("a file changed under the page keeps the user's choice", async () => {
       await served.open("#remote=Receiver&command=WatchTV&code=2");
       await until("WatchTV shown", () => page.$eval("#detail h2", (h) => h.textContent.endsWith("WatchTV")).catch(() => false));
       // Another program takes out VolumeDown (before WatchTV) and WatchTV's second code.
@@ -307,18 +307,6 @@ for (const width of [1280, 400]) {
       assert.equal(await page.$eval("#detail h2", (h) => h.textContent), "Receiver \u203a WatchTV");
       assert.equal(await page.$("#detail .code-tabs"), null, "one code left, and it is shown");
       assert.equal(new URL(page.url()).hash, "#remote=Receiver&command=WatchTV");
-      // A delete asked before another change is refused, never done to
-      // whatever now stands at the place the dialog was opened for.
-      await selectCommand(page, "VolumeUp");
-      await clickText(page, "#detail button", "Delete");
-      await page.waitForSelector("dialog[open]");
-      const again = served.fileText().replace(/\r\nPower [^\r]*/, "");
-      await noticeAfter(page, async () => fs.writeFileSync(served.remoteFile, again, "latin1"));
-      await clickText(page, "dialog button", "Delete");
-      await until("the refusal", () => page.$eval("#notice", (n) => n.className === "error"));
-      assert.match(served.fileText(), /\r\nVolumeUp /);
-      assert.match(served.fileText(), /\r\nWatchTV /);
-      await until("VolumeUp still chosen", () => page.$eval(".row[aria-selected=true] .name", (n) => n.firstChild.textContent === "VolumeUp").catch(() => false));
     });
 
     test("a server that stopped is said so in words, not the browser's", async () => {

@@ -19,13 +19,13 @@ done
 mkdir -p "$3"
 export IRHOST=$(realpath "$1") TARVEX_EXAMPLES=$(realpath "$2") TARVEX_SCREENSHOTS=$(realpath "$3")
 # The walk through every action at a desktop's width and at a phone's;
-# page_use.test.mjs, learn_remote.test.mjs and aircon_page.test.mjs set their widths themselves,
+# page_use.test.mjs, page_edits.test.mjs, learn_remote.test.mjs and aircon_page.test.mjs set their widths themselves,
 # and the session's tests (the browser opened on a private file, learns
 # that belong to their tab) need one width.
 status=0
 for width in 1280 400; do
   TARVEX_PAGE_WIDTH=$width node --test --test-concurrency=1 "$here/serve_page.test.mjs" || status=1
 done
-node --test --test-concurrency=1 "$here/page_use.test.mjs" "$here/serve_session.test.mjs" \
-  "$here/learn_remote.test.mjs" "$here/aircon_page.test.mjs" || status=1
+node --test --test-concurrency=1 "$here/page_use.test.mjs" "$here/page_edits.test.mjs" \
+  "$here/serve_session.test.mjs" "$here/learn_remote.test.mjs" "$here/aircon_page.test.mjs" || status=1
 exit $status

@@ -147,7 +147,7 @@ TEST_F(ImportPlanTest, NewRemotesGoBeforeTheLastBlockWithTheRepeatCountAndTheGiv
     if (device == 3) {
       EXPECT_THAT(notesOf(plan),
                   ElementsAre("remotes.txt: --device 3: a load of remotes.txt does not open "
-                              "Tarvex-3, so the imported remotes cannot send through it: the "
+                              "Tarvex-3, so Fan cannot send through it: the "
                               "plug-in opens Tarvex, and as it loads a file the transceiver that "
                               "the file's last block (TV) names (Tarvex-2)"));
     } else {
@@ -224,6 +224,27 @@ TEST_F(ImportPlanTest, CommandsGoIntoTheRemoteNamedByTheOptionAndClashesAreKeptO
   EXPECT_EQ(runImport(kFile, replaced), replaced.expectedText);
   EXPECT_EQ(planSummary(replaced, "remotes.txt"),
             "Imported into remotes.txt: 0 remotes added; 1 command added, 2 replaced");
+  // Which says plainly that TV's own commands change transceiver too.
+  EXPECT_THAT(replaced.devicesChanged, ElementsAre("TV"));
+  EXPECT_THAT(notesOf(replaced),
+              ElementsAre("remotes.txt:7: remote TV's device number changes from 2 (Tarvex-2) to "
+                          "8 (Tarvex-8): the commands it has already send through Tarvex-8 then "
+                          "too"));
+  // Into the file's first remote, whose transceiver then opens no more.
+  options.remote = "Receiver";
+  options.device = 3;
+  ImportPlan first =
+      planImport("remotes.txt", kFile, importedOf({{"Receiver", {{"Guide", kCodeD}}}}), options);
+  EXPECT_THAT(first.devicesChanged, ElementsAre("Receiver"));
+  EXPECT_THAT(notesOf(first),
+              ElementsAre("remotes.txt:1: remote Receiver's device number changes from 1 "
+                          "(Tarvex) to 3 (Tarvex-3): the commands it has already send through "
+                          "Tarvex-3 then too",
+                          "remotes.txt: --device 3: a load of remotes.txt does not open Tarvex-3, "
+                          "so Receiver cannot send through it, the commands the file has "
+                          "already as well as the imported ones: the plug-in opens Tarvex, and "
+                          "as it loads a file the transceiver that the file's last block (TV) "
+                          "names (Tarvex-2)"));
 }
 
 TEST_F(ImportPlanTest, OfANameUsedTwiceTheFirstRemoteTakesTheCommandsAndBothShareADevice) {

@@ -324,7 +324,7 @@ TEST_F(LearnSessionsTest, IdentifyNamesTheCommandsThatSendAPress) {
 
 TEST_F(LearnSessionsTest, PlayFlipsTheToggleOnEachNewPress) {
   writeFile(file_, crlf("TV 0 0\nChannelUp " + encoded(Protocol::kRc5, 0, 32, 0) + "\n"));
-  json body = {{"version", ask("/api/file")["version"]}, {"remote", 0}, {"command", 0}};
+  json body = {{"remote", "TV"}, {"command", "ChannelUp"}};
   json first = ask("/api/play", body);
   EXPECT_EQ(first["status"], 200) << first.dump();
   EXPECT_THAT(first["said"].get<std::string>(), Not(HasSubstr("new press")));

@@ -13,11 +13,14 @@
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "codes/code_description.h"
+#include "codes/encode_code.h"
 #include "console.h"
 #include "files/file_change.h"
 #include "files/file_edits.h"
@@ -29,6 +32,7 @@
 #include "serve/http_server.h"
 #include "serve/serve_os.h"
 #include "serve/serve_plugin.h"
+#include "serve/undo_copies.h"
 #include "support/test_files.h"
 
 using json = nlohmann::json;
@@ -94,6 +98,39 @@ class ServeApiTest : public ::testing::Test {
 
   HttpResponse ask(const HttpRequest& request) { return api_->handle(request); }
   std::string version() { return bodyOf(ask(get("/api/file")))["version"].get<std::string>(); }
+
+  // What the page is given of remote `remote` (and its command `command`),
+  // as a change names it: its name, its place and its fingerprint.
+  static json shownAs(ServeApi& api, const std::string& remote, const std::string& command = "") {
+    json file = bodyOf(api.handle(get("/api/file")));
+    for (const json& r : file["remotes"]) {
+      if (r["name"] != remote) continue;
+      json out = {{"remote", remote}, {"remotePlace", r["index"]}};
+      if (command.empty()) {
+        out["fingerprint"] = r["fingerprint"];
+        return out;
+      }
+      json page = bodyOf(api.handle(
+          get("/api/commands?limit=2000&remote=" + std::to_string(r["index"].get<int>()))));
+      for (const json& c : page["commands"]) {
+        if (c["name"] != command) continue;
+        out["command"] = command;
+        out["commandPlace"] = c["index"];
+        out["fingerprint"] = c["fingerprint"];
+        return out;
+      }
+    }
+    ADD_FAILURE() << "the page shows no " << remote << " " << command;
+    return json::object();
+  }
+  json shownAs(const std::string& remote, const std::string& command = "") {
+    return shownAs(*api_, remote, command);
+  }
+  // `shown` with `more` added.
+  static json with(json shown, const json& more) {
+    for (const auto& [key, value] : more.items()) shown[key] = value;
+    return shown;
+  }
 
   // What the plug-in's save writes for the file changed by `edit`.
   std::string savedAfter(const std::function<void(StoredRemotes*)>& edit) {
@@ -290,39 +327,59 @@ TEST_F(ServeApiTest, EachEditIsSavedThroughThePluginAsTheModelSays) {
   struct Case {
     const char* what;
     const char* route;
+    std::string remote;
+    std::string command;  // "" for an edit of the remote
     json body;
     std::function<void(StoredRemotes*)> edit;
     const char* said;
   };
   const std::vector<Case> cases = {
-      {"rename a command", "/api/rename", {{"remote", 1}, {"command", 2}, {"name", "Hold"}},
+      {"rename a command", "/api/rename", "Player", "Pause", {{"name", "Hold"}},
        [](StoredRemotes* m) { m->remotes[1].commands[2].name = "Hold"; },
        "Renamed the command Pause of Player to Hold"},
-      {"rename a remote", "/api/rename", {{"remote", 2}, {"name", "Telly"}},
+      {"rename a remote", "/api/rename", "TV", "", {{"name", "Telly"}},
        [](StoredRemotes* m) { m->remotes[2].name = "Telly"; }, "Renamed the remote TV to Telly"},
-      {"delete a command", "/api/delete", {{"remote", 0}, {"command", 4}},
+      {"delete a command", "/api/delete", "Receiver", "WatchTV", json::object(),
        [](StoredRemotes* m) { m->remotes[0].commands.erase(m->remotes[0].commands.begin() + 4); },
        "Deleted the command WatchTV of Receiver"},
-      {"delete a remote", "/api/delete", {{"remote", 1}},
+      {"delete one code of a command", "/api/delete", "Receiver", "WatchTV", {{"code", 0}},
+       [](StoredRemotes* m) {
+         std::vector<std::string>& codes = m->remotes[0].commands[4].codes;
+         codes.erase(codes.begin());
+       },
+       "Deleted code 1 of the command WatchTV of Receiver"},
+      {"delete a remote", "/api/delete", "Player", "", json::object(),
        [](StoredRemotes* m) { m->remotes.erase(m->remotes.begin() + 1); },
        "Deleted the remote Player and its 4 commands"},
-      {"move a command", "/api/move", {{"remote", 0}, {"command", 3}, {"to", 1}},
+      {"move a command to another remote", "/api/move", "Receiver", "Mute", {{"to", "Player"}},
        [](StoredRemotes* m) {
          m->remotes[1].commands.push_back(m->remotes[0].commands[3]);
          m->remotes[0].commands.erase(m->remotes[0].commands.begin() + 3);
        },
        "Moved the command Mute of Receiver to Player"},
-      {"move a command within its remote", "/api/move",
-       {{"remote", 0}, {"command", 3}, {"to", 0}, {"position", 0}},
+      {"move a command up", "/api/move", "Receiver", "Mute", {{"position", 2}},
+       [](StoredRemotes* m) { std::swap(m->remotes[0].commands[2], m->remotes[0].commands[3]); },
+       "Moved the command Mute of Receiver to place 3"},
+      {"move a command within its remote", "/api/move", "Receiver", "Mute", {{"position", 0}},
        [](StoredRemotes* m) {
          std::rotate(m->remotes[0].commands.begin(), m->remotes[0].commands.begin() + 3,
                      m->remotes[0].commands.begin() + 4);
        },
        "Moved the command Mute of Receiver to place 1"},
-      {"move a remote", "/api/move", {{"remote", 0}, {"position", 1}},
+      {"move a remote", "/api/move", "Receiver", "", {{"position", 1}},
        [](StoredRemotes* m) { std::swap(m->remotes[0], m->remotes[1]); },
        "Moved the remote Receiver to place 2"},
-      {"set a device number", "/api/device", {{"remote", 1}, {"device", 2}},
+      {"copy a command to another remote", "/api/copy", "Receiver", "Mute", {{"to", "TV"}},
+       [](StoredRemotes* m) { m->remotes[2].commands.push_back(m->remotes[0].commands[3]); },
+       "Copied the command Mute of Receiver to TV"},
+      {"duplicate a command under another name", "/api/copy", "TV", "Power",
+       {{"to", "TV"}, {"name", "PowerToo"}},
+       [](StoredRemotes* m) {
+         m->remotes[2].commands.push_back(m->remotes[2].commands[0]);
+         m->remotes[2].commands.back().name = "PowerToo";
+       },
+       "Copied the command Power of TV to TV as PowerToo"},
+      {"set a device number", "/api/device", "Player", "", {{"device", 2}},
        [](StoredRemotes* m) { m->remotes[1].device = 2; },
        "Player sends through Tarvex-2 (device number 2)"},
   };
@@ -330,12 +387,135 @@ TEST_F(ServeApiTest, EachEditIsSavedThroughThePluginAsTheModelSays) {
     SCOPED_TRACE(c.what);
     SetUp();
     std::string expected = savedAfter(c.edit);
-    json body = c.body;
+    json body = with(shownAs(c.remote, c.command), c.body);
     body["version"] = version();
     HttpResponse response = ask(post(c.route, body));
     EXPECT_EQ(response.status, 200) << response.body;
     EXPECT_EQ(readFile(file_), expected);
     EXPECT_EQ(bodyOf(response)["said"], std::string(c.said) + " in living-room.remotes");
+  }
+}
+
+// The page names what a change acts on as it showed it. Another tab (or
+// program) changes the file while a dialog is open: the change acts on
+// the thing the dialog was opened for, at its new place, never on whatever
+// now stands at its old one (tab A deletes VolumeUp while tab B asks
+// "Delete Mute?": Mute goes, not WatchTV).
+TEST_F(ServeApiTest, AChangeActsOnWhatThePageShowedWhereverItStandsNow) {
+  struct Case {
+    const char* what;
+    const char* route;
+    std::string remote;
+    std::string command;
+    json body;
+    std::function<void(StoredRemotes*)> edit;  // on the file after the other tab's change
+  };
+  auto at = [](StoredRemotes* m, const std::string& remote, const std::string& command) {
+    StoredRemote& r = m->remotes[static_cast<size_t>(m->find(remote))];
+    for (size_t c = 0; c < r.commands.size(); ++c) {
+      if (r.commands[c].name == command) return std::make_pair(&r, c);
+    }
+    ADD_FAILURE() << "no " << remote << " " << command;
+    return std::make_pair(&r, size_t{0});
+  };
+  const std::vector<Case> afterVolumeUpWent = {
+      {"delete a command", "/api/delete", "Receiver", "Mute", json::object(),
+       [&](StoredRemotes* m) {
+         auto [r, c] = at(m, "Receiver", "Mute");
+         r->commands.erase(r->commands.begin() + static_cast<long>(c));
+       }},
+      {"rename a command", "/api/rename", "Receiver", "Mute", {{"name", "Quiet"}},
+       [&](StoredRemotes* m) { at(m, "Receiver", "Mute").first->commands[2].name = "Quiet"; }},
+      {"move a command", "/api/move", "Receiver", "Mute", {{"to", "Player"}},
+       [&](StoredRemotes* m) {
+         auto [r, c] = at(m, "Receiver", "Mute");
+         m->remotes[1].commands.push_back(r->commands[c]);
+         r->commands.erase(r->commands.begin() + static_cast<long>(c));
+       }},
+      {"copy a command", "/api/copy", "Receiver", "Mute", {{"to", "TV"}},
+       [&](StoredRemotes* m) {
+         auto [r, c] = at(m, "Receiver", "Mute");
+         m->remotes[2].commands.push_back(r->commands[c]);
+       }},
+      {"delete a code", "/api/delete", "Receiver", "WatchTV", {{"code", 1}},
+       [&](StoredRemotes* m) {
+         auto [r, c] = at(m, "Receiver", "WatchTV");
+         r->commands[c].codes.pop_back();
+       }},
+  };
+  const std::vector<Case> afterReceiverWent = {
+      {"rename a remote", "/api/rename", "Player", "", {{"name", "DVD"}},
+       [](StoredRemotes* m) { m->remotes[0].name = "DVD"; }},
+      {"set a device number", "/api/device", "Player", "", {{"device", 2}},
+       [](StoredRemotes* m) { m->remotes[0].device = 2; }},
+      {"delete a remote", "/api/delete", "Player", "", json::object(),
+       [](StoredRemotes* m) { m->remotes.erase(m->remotes.begin()); }},
+  };
+  for (const auto& [others, group] :
+       {std::make_pair(shownAs("Receiver", "VolumeUp"), &afterVolumeUpWent),
+        std::make_pair(shownAs("Receiver"), &afterReceiverWent)}) {
+    for (const Case& c : *group) {
+      SCOPED_TRACE(c.what);
+      SetUp();
+      json shownInB = with(shownAs(c.remote, c.command), c.body);
+      shownInB["version"] = version();
+      HttpResponse inA = ask(post("/api/delete", others));
+      ASSERT_EQ(inA.status, 200) << inA.body;
+      std::string expected = savedAfter(c.edit);
+      HttpResponse inB = ask(post(c.route, shownInB));
+      EXPECT_EQ(inB.status, 200) << inB.body;
+      EXPECT_EQ(readFile(file_), expected);
+    }
+  }
+}
+
+// When the thing a change names is gone, or holds something else now, the
+// change is refused with what became of it, and nothing changes.
+TEST_F(ServeApiTest, AChangeIsRefusedWhenWhatThePageShowedIsGoneOrChanged) {
+  struct Case {
+    const char* what;
+    const char* route;
+    std::string remote;
+    std::string command;
+    json body;
+    std::function<void(StoredRemotes*)> meanwhile;  // another program's edit
+    const char* said;
+  };
+  const std::vector<Case> cases = {
+      {"a deleted command", "/api/delete", "Receiver", "Mute", json::object(),
+       [](StoredRemotes* m) { m->remotes[0].commands.erase(m->remotes[0].commands.begin() + 3); },
+       "Receiver has no command Mute now"},
+      {"a renamed command", "/api/rename", "Receiver", "Mute", {{"name", "Quiet"}},
+       [](StoredRemotes* m) { m->remotes[0].commands[3].name = "Silence"; },
+       "Receiver has no command Mute now"},
+      {"a command learned anew", "/api/delete", "Receiver", "WatchTV", {{"code", 1}},
+       [](StoredRemotes* m) { m->remotes[0].commands[4].codes.pop_back(); },
+       "WatchTV of Receiver changed since the page showed it"},
+      {"a remote that got a command", "/api/delete", "Player", "", json::object(),
+       [](StoredRemotes* m) { m->remotes[1].commands.push_back({"Eject", {"0000 006D 0000 0001 0010 0020"}, 0, {}}); },
+       "Player changed since the page showed it"},
+      {"a renamed remote", "/api/device", "Player", "", {{"device", 2}},
+       [](StoredRemotes* m) { m->remotes[1].name = "DVD"; }, "the file has no remote Player now"},
+      {"a remote to move into that is gone", "/api/move", "Receiver", "Mute", {{"to", "Player"}},
+       [](StoredRemotes* m) { m->remotes.erase(m->remotes.begin() + 1); },
+       "the file has no remote Player now"},
+      {"a new place in another version", "/api/move", "Receiver", "Mute", {{"position", 0}},
+       [](StoredRemotes* m) { m->remotes[2].name = "Telly"; },
+       "the file changed since the page showed it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    json body = with(shownAs(c.remote, c.command), c.body);
+    body["version"] = version();
+    StoredRemotes model = readStoredRemotes(readFile(file_));
+    c.meanwhile(&model);
+    std::string edited = writeStoredRemotes(model);
+    writeFile(file_, edited);
+    HttpResponse refused = ask(post(c.route, body));
+    EXPECT_EQ(refused.status, 409) << refused.body;
+    EXPECT_THAT(bodyOf(refused)["error"].get<std::string>(), HasSubstr(c.said));
+    EXPECT_EQ(readFile(file_), edited);
   }
 }
 
@@ -349,10 +529,10 @@ TEST_F(ServeApiTest, AnEditThatChangesNothingSaysSoAndSavesNothing) {
     const char* said;
   };
   const std::vector<Case> cases = {
-      {"/api/move", {{"remote", 1}, {"command", 0}, {"to", 1}},
+      {"/api/move", with(shownAs("Player", "Power"), {{"to", "Player"}}),
        "The command Power is in Player already"},
-      {"/api/rename", {{"remote", 2}, {"name", "TV"}}, "The remote TV has that name already"},
-      {"/api/device", {{"remote", 2}, {"device", 2}}, "TV has device number 2 already"},
+      {"/api/rename", with(shownAs("TV"), {{"name", "TV"}}), "The remote TV has that name already"},
+      {"/api/device", with(shownAs("TV"), {{"device", 2}}), "TV has device number 2 already"},
   };
   std::string before = readFile(file_);
   host::PathState state;
@@ -374,12 +554,14 @@ TEST_F(ServeApiTest, AnEditThatChangesNothingSaysSoAndSavesNothing) {
   EXPECT_EQ(after.modified, state.modified);
 }
 
-TEST_F(ServeApiTest, ChangesAreRefusedWhenTheFileIsNotWhatThePageShowed) {
+TEST_F(ServeApiTest, ANewPlaceIsRefusedWhenTheFileIsNotWhatThePageShowed) {
   std::string shown = version();
   // Another program changes the file after the page showed it.
   std::string changed = readFile(file_) + "Extra 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n";
   writeFile(file_, changed);
-  HttpResponse stale = ask(post("/api/rename", {{"version", shown}, {"remote", 0}, {"name", "X"}}));
+  // A new place means a place in the list the page showed.
+  HttpResponse stale =
+      ask(post("/api/move", with(shownAs("Receiver"), {{"version", shown}, {"position", 2}})));
   EXPECT_EQ(stale.status, 409);
   EXPECT_EQ(readFile(file_), changed);
   // The page asks again and sees the new version, with the new remote.
@@ -404,6 +586,7 @@ TEST_F(ServeApiTest, AnEditThatKeepsSizeAndTimeIsSeen) {
     SCOPED_TRACE(c.what);
     SetUp();
     std::string shown = version();
+    json receiver = shownAs("Receiver");
     std::string edited = readFile(file_);
     edited.replace(edited.find("\nMute "), 6, "\nMuta ");
     fs::file_time_type time = fs::last_write_time(file_);
@@ -424,13 +607,11 @@ TEST_F(ServeApiTest, AnEditThatKeepsSizeAndTimeIsSeen) {
     EXPECT_FALSE(polled["savedHere"].get<bool>());
     EXPECT_THAT(bodyOf(ask(get("/api/export?format=pronto&remote=0")))["text"].get<std::string>(),
                 HasSubstr("\nMuta 0000"));
-    HttpResponse stale =
-        ask(post("/api/rename", {{"version", shown}, {"remote", 0}, {"name", "Amp"}}));
+    HttpResponse stale = ask(post("/api/rename", with(receiver, {{"name", "Amp"}})));
     EXPECT_EQ(stale.status, 409) << stale.body;
     EXPECT_EQ(readFile(file_), edited);
     std::string expected = savedAfter([](StoredRemotes* m) { m->remotes[0].name = "Amp"; });
-    HttpResponse saved =
-        ask(post("/api/rename", {{"version", version()}, {"remote", 0}, {"name", "Amp"}}));
+    HttpResponse saved = ask(post("/api/rename", with(shownAs("Receiver"), {{"name", "Amp"}})));
     EXPECT_EQ(saved.status, 200) << saved.body;
     EXPECT_EQ(readFile(file_), expected);
     EXPECT_THAT(expected, HasSubstr("\nMuta 0000"));
@@ -480,9 +661,9 @@ class RacingPlugin : public ServePlugin {
   LearnState learnState() override { return plugin().learnState(); }
   void clearLearn() override { plugin().clearLearn(); }
   PluginOutcome save(const std::string& file, const ChangeBase& base, const NewFile& made,
-                     std::string* error) override {
+                     std::string* error, const BeforeChange& before) override {
     edit_();
-    return plugin().save(file, base, made, error);
+    return plugin().save(file, base, made, error, before);
   }
   PluginOutcome saveLearned(const std::string& file, const LearnedPlace& place,
                             const std::string& code, bool force, const FileKind* as,
@@ -498,9 +679,7 @@ TEST_F(ServeApiTest, AChangeThatLosesTheRaceOnItsWayToTheDiskIsStale) {
   std::string edited = readFile(file_) + "Extra 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n";
   RacingPlugin racing([&] { writeFile(file_, edited); });
   ServeApi api({file_, kToken, kPort}, &racing);
-  std::string shown = bodyOf(api.handle(get("/api/file")))["version"];
-  HttpResponse refused =
-      api.handle(post("/api/rename", {{"version", shown}, {"remote", 0}, {"name", "Amp"}}));
+  HttpResponse refused = api.handle(post("/api/rename", with(shownAs(api, "Receiver"), {{"name", "Amp"}})));
   EXPECT_EQ(refused.status, 409) << refused.body;
   EXPECT_THAT(bodyOf(refused)["error"].get<std::string>(), HasSubstr("changed on disk"));
   EXPECT_EQ(readFile(file_), edited);
@@ -512,7 +691,7 @@ TEST_F(ServeApiTest, AFileWithLinesASaveWouldNotGiveBackNeedsForce) {
   // A setting line without a number: a save leaves it out.
   std::string odd = "Receiver 0 0\nDeviceNumber\nPower 0000 006D 0000 0001 0010 0020\n";
   writeFile(file_, odd);
-  json body = {{"version", version()}, {"remote", 0}, {"command", 0}, {"name", "On"}};
+  json body = with(shownAs("Receiver", "Power"), {{"name", "On"}});
   HttpResponse refused = ask(post("/api/rename", body));
   EXPECT_EQ(refused.status, 409);
   EXPECT_TRUE(bodyOf(refused)["needsForce"].get<bool>());
@@ -527,30 +706,43 @@ TEST_F(ServeApiTest, AFileWithLinesASaveWouldNotGiveBackNeedsForce) {
 TEST_F(ServeApiTest, BadBodiesAreRefusedWithTheReason) {
   struct Case {
     const char* what;
+    const char* route;
     std::string body;
     int status;
   };
-  // V stands for the file's version.
+  // F stands for the fingerprint of Receiver as the page was given it.
+  const char* const rename = "/api/rename";
   const std::vector<Case> cases = {
-      {"not JSON", "{", 400},
-      {"not an object", "[1]", 400},
-      {"no version", R"({"remote":0,"name":"A"})", 400},
-      {"a version of a number", R"({"version":1,"remote":0,"name":"A"})", 400},
-      {"another version", R"({"version":"0123456789abcdef","remote":0,"name":"A"})", 409},
-      {"a remote of text", R"({"version":"V","remote":"0","name":"A"})", 400},
-      {"a negative remote", R"({"version":"V","remote":-1,"name":"A"})", 400},
-      {"no such remote", R"({"version":"V","remote":7,"name":"A"})", 404},
-      {"a name of a number", R"({"version":"V","remote":0,"name":5})", 400},
-      {"a name with a blank", R"({"version":"V","remote":0,"name":"A B"})", 400},
-      {"the name of another remote", R"({"version":"V","remote":0,"name":"TV"})", 400},
+      {"not JSON", rename, "{", 400},
+      {"not an object", rename, "[1]", 400},
+      {"no remote", rename, R"({"fingerprint":"F","name":"A"})", 400},
+      {"a remote of a number", rename, R"({"remote":0,"fingerprint":"F","name":"A"})", 400},
+      {"no fingerprint", rename, R"({"remote":"Receiver","name":"A"})", 400},
+      {"a fingerprint of a number", rename, R"({"remote":"Receiver","fingerprint":1,"name":"A"})",
+       400},
+      {"an empty fingerprint", rename, R"({"remote":"Receiver","fingerprint":"","name":"A"})", 400},
+      {"another fingerprint", rename,
+       R"({"remote":"Receiver","fingerprint":"0123456789abcdef","name":"A"})", 409},
+      {"no such remote", rename, R"({"remote":"Nothing","fingerprint":"F","name":"A"})", 409},
+      {"a name of a number", rename, R"({"remote":"Receiver","fingerprint":"F","name":5})", 400},
+      {"a name with a blank", rename, R"({"remote":"Receiver","fingerprint":"F","name":"A B"})",
+       400},
+      {"the name of another remote", rename,
+       R"({"remote":"Receiver","fingerprint":"F","name":"TV"})", 400},
+      {"a new place without a version", "/api/move",
+       R"({"remote":"Receiver","fingerprint":"F","position":1})", 400},
+      {"a made code of no Pronto", "/api/add",
+       R"({"remote":"Receiver","command":"Night","code":"hello"})", 400},
+      {"a made code no transceiver sends", "/api/add",
+       R"({"remote":"Receiver","command":"Night","code":"0000 0001 0000 0001 0010 0020"})", 400},
   };
   std::string before = readFile(file_);
-  std::string shown = version();
+  std::string shown = shownAs("Receiver")["fingerprint"];
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    HttpRequest request = post("/api/rename", json::object());
+    HttpRequest request = post(c.route, json::object());
     request.body = c.body;
-    size_t at = request.body.find("\"V\"");
+    size_t at = request.body.find("\"F\"");
     if (at != std::string::npos) request.body.replace(at + 1, 1, shown);
     HttpResponse response = ask(request);
     EXPECT_EQ(response.status, c.status) << response.body;
@@ -607,8 +799,7 @@ TEST_F(ServeApiTest, ALearnKeepsThePluginBusyAndIsSavedOnlyWhenKept) {
   HttpResponse started = ask(post("/api/learn", {{"remote", "Receiver"}, {"command", "Night"}}));
   ASSERT_EQ(started.status, 200) << started.body;
   // Another operation on the plug-in meanwhile is answered at once.
-  HttpResponse play =
-      ask(post("/api/play", {{"version", version()}, {"remote", 0}, {"command", 0}}));
+  HttpResponse play = ask(post("/api/play", {{"remote", "Receiver"}, {"command", "Power"}}));
   EXPECT_EQ(play.status, 503);
   EXPECT_THAT(bodyOf(play)["error"].get<std::string>(), HasSubstr("busy"));
   json state;
@@ -630,6 +821,208 @@ TEST_F(ServeApiTest, ALearnKeepsThePluginBusyAndIsSavedOnlyWhenKept) {
   EXPECT_EQ(readFile(file_), expected);
   EXPECT_EQ(ask(post("/api/learn/keep", json::object())).status, 409);  // kept once
 }
+
+// A command made in the page: its code from a protocol's numbers (as
+// `irhost encode` makes it) or pasted, shown before it is saved, played
+// through the transceiver its remote sends through, and saved; a new
+// remote goes before the file's last block, whose transceiver a load opens.
+TEST_F(ServeApiTest, ACommandIsMadeFromAProtocolOrAPastedCodeShownPlayedAndSaved) {
+  json protocols = bodyOf(ask(get("/api/protocols")))["protocols"];
+  auto nec = std::find_if(protocols.begin(), protocols.end(),
+                          [](const json& p) { return p["name"] == "NEC1"; });
+  ASSERT_NE(nec, protocols.end());
+  EXPECT_EQ((*nec)["parameters"][1],
+            json({{"name", "S"}, {"least", 0}, {"most", 255}, {"needed", false}}));
+  std::string expected;
+  std::string error;
+  ASSERT_TRUE(encodeCode("NEC1", {"4", "8"}, EncodeOptions{}, &expected, &error)) << error;
+  json made = bodyOf(ask(get("/api/encode?protocol=NEC1&D=4&S=&F=8")));
+  EXPECT_EQ(made["text"], expected);
+  EXPECT_EQ(made["message"], "NEC1 D=4 S=251 F=8");
+  EXPECT_FALSE(made["once"].empty());
+  std::string lower = expected;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  json pasted = bodyOf(ask(get("/api/encode?pronto=" + std::string("%20%20") + lower)));
+  EXPECT_EQ(pasted["text"], expected) << "a pasted code is written as the file writes codes";
+  HttpResponse outOfRange = ask(get("/api/encode?protocol=NEC1&D=300&F=8"));
+  EXPECT_EQ(outOfRange.status, 400);
+  EXPECT_THAT(bodyOf(outOfRange)["error"].get<std::string>(),
+              HasSubstr("D=300 is out of NEC1's range (D 0..255"));
+
+  HttpResponse played = ask(post("/api/play", {{"code", expected}, {"remote", "TV"},
+                                               {"command", "Guide"}}));
+  EXPECT_EQ(played.status, 200) << played.body;
+  EXPECT_THAT(bodyOf(played)["said"].get<std::string>(),
+              HasSubstr("Sent TV Guide: 1 code through Tarvex-2"));
+  EXPECT_THAT(readFile(file_), Not(HasSubstr("Guide"))) << "playing saves nothing";
+
+  struct Case {
+    const char* what;
+    std::string remote;
+    const char* as;
+    const char* note;
+  };
+  for (const Case& c : {Case{"into a remote of the file", "Receiver", "", ""},
+                        Case{"as a new remote", "Kitchen", " as a new remote",
+                             "Kitchen went before the file's last remote, TV, so that a load of "
+                             "the file still opens the transceiver TV names (Tarvex-2)"}}) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    std::string before = readFile(file_);
+    json saved = bodyOf(ask(post("/api/add", {{"remote", c.remote}, {"command", "Guide"},
+                                              {"code", expected}})));
+    EXPECT_EQ(saved["said"], "Made " + c.remote + " Guide (" + describeCode(expected) + ")" +
+                                 c.as + " and saved it in living-room.remotes");
+    EXPECT_EQ(saved["note"], c.note);
+    std::string want = savedAfter([&](StoredRemotes* m) {
+      std::string ignored;
+      EditResult result;
+      putLearnedCode(m, c.remote, "Guide", expected, false, &result, &ignored);
+    });
+    EXPECT_EQ(readFile(file_), want);
+    StoredRemotes after = readStoredRemotes(want);
+    EXPECT_EQ(after.remotes.back().name, "TV");
+    EXPECT_EQ(after.openedDevice(), 2u);
+    // A name it has already is refused.
+    EXPECT_EQ(ask(post("/api/add", {{"remote", c.remote}, {"command", "Guide"},
+                                    {"code", expected}})).status, 400);
+  }
+}
+
+// Every change the page makes can be undone, the last first, each through
+// the same save; a file changed since is not undone, and the copy is named.
+TEST_F(ServeApiTest, EveryChangeCanBeUndoneTheLastFirst) {
+  std::string original = savedAfter([](StoredRemotes*) {});
+  std::vector<std::string> states = {original};
+  auto change = [&](const char* route, const json& body) {
+    HttpResponse response = ask(post(route, body));
+    ASSERT_EQ(response.status, 200) << response.body;
+    states.push_back(readFile(file_));
+  };
+  change("/api/rename", with(shownAs("Receiver", "Mute"), {{"name", "Quiet"}}));
+  change("/api/delete", shownAs("Player"));
+  change("/api/device", with(shownAs("TV"), {{"device", 3}}));
+  change("/api/add", {{"remote", "Kitchen"}, {"command", "Light"},
+                      {"code", "0000 006D 0000 0001 0010 0020"}});
+  json file = bodyOf(ask(get("/api/file")));
+  EXPECT_EQ(file["undo"]["version"], file["version"]);
+  EXPECT_THAT(file["undo"]["said"].get<std::string>(), HasSubstr("Made Kitchen Light"));
+  while (states.size() > 1) {
+    states.pop_back();
+    HttpResponse undone = ask(post("/api/undo", {{"version", version()}}));
+    ASSERT_EQ(undone.status, 200) << undone.body;
+    EXPECT_THAT(bodyOf(undone)["said"].get<std::string>(), HasSubstr("Undone: "));
+    EXPECT_EQ(readFile(file_), states.back());
+  }
+  EXPECT_EQ(readFile(file_), original);
+  EXPECT_EQ(ask(post("/api/undo", {{"version", version()}})).status, 409);
+  EXPECT_TRUE(bodyOf(ask(get("/api/file")))["undo"].is_null());
+
+  // Another program's edit after a change: undoing would lose it.
+  change("/api/rename", with(shownAs("Receiver", "Mute"), {{"name", "Quiet"}}));
+  std::string edited = readFile(file_) + "Extra 0 0\r\nKey 0000 006D 0000 0001 0010 0020\r\n";
+  writeFile(file_, edited);
+  HttpResponse refused = ask(post("/api/undo", {{"version", version()}}));
+  EXPECT_EQ(refused.status, 409);
+  std::string why = bodyOf(refused)["error"];
+  EXPECT_THAT(why, HasSubstr("the file changed since \"Renamed the command Mute of Receiver to "
+                             "Quiet\""));
+  EXPECT_EQ(readFile(file_), edited);
+  // The copy it names holds the file as it was before the rename.
+  size_t at = why.find("is kept in ");
+  ASSERT_NE(at, std::string::npos) << why;
+  EXPECT_EQ(readFile(why.substr(at + 11)), original);
+}
+
+// A file a learn or an import made can be undone too: it is empty again.
+TEST(ServeApiNewFile, UndoingTheChangeThatMadeTheFileEmptiesIt) {
+  TempFolder folder;
+  std::string file = folder.file("fresh.remotes");
+  ServeApi api({file, kToken, kPort}, &plugin());
+  HttpResponse made = api.handle(post(
+      "/api/add", {{"remote", "Den"}, {"command", "Lamp"}, {"code", "0000 006D 0000 0001 0010 0020"}}));
+  ASSERT_EQ(made.status, 200) << made.body;
+  std::string shown = bodyOf(api.handle(get("/api/file")))["version"];
+  HttpResponse undone = api.handle(post("/api/undo", {{"version", shown}}));
+  EXPECT_EQ(undone.status, 200) << undone.body;
+  EXPECT_EQ(readFile(file), "");
+}
+
+// The copies for Undo lie beside the file in a folder only this user may
+// enter, each readable by this user alone; at most kUndoSteps are kept, a
+// server's own go when it stops, and those older than a week left behind
+// by another go when one starts.
+TEST(UndoCopies, AreTheUsersAloneBoundedAndGoneWhenTheServerStops) {
+  namespace fs = std::filesystem;
+  TempFolder folder;
+  std::string file = folder.file("f.remotes");
+  writeFile(file, "A 0 0\r\n");
+  std::string copies = file + ".irhost-undo";
+  fs::create_directory(copies);
+  fs::permissions(copies, fs::perms::owner_all, fs::perm_options::replace);
+  static int64_t now = 0;
+  now = 2000000000;  // in May 2033
+  std::time_t old = static_cast<std::time_t>(now - 8 * 24 * 3600);
+  std::time_t recent = static_cast<std::time_t>(now - 24 * 3600);
+  auto nameAt = [](std::time_t t) {
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S-1-1.remotes", std::localtime(&t));
+    return std::string(text);
+  };
+  writeFile(copies + "/" + nameAt(old), "old");
+  writeFile(copies + "/" + nameAt(recent), "recent");
+  writeFile(copies + "/notes.txt", "not a copy");
+  {
+    UndoCopies undo(file, [] { return now; });
+    EXPECT_FALSE(fs::exists(copies + "/" + nameAt(old)));
+    EXPECT_TRUE(fs::exists(copies + "/" + nameAt(recent)));
+    EXPECT_TRUE(fs::exists(copies + "/notes.txt"));
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < kUndoSteps + 5; ++i) {
+      std::string error;
+      std::optional<std::string> copy = undo.keep("state " + std::to_string(i), true, &error);
+      ASSERT_TRUE(copy) << error;
+      EXPECT_EQ(fs::path(*copy).parent_path(), fs::path(copies));
+      undo.saved(*copy, "v" + std::to_string(i + 1), "change " + std::to_string(i));
+      kept.push_back(*copy);
+    }
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(copies).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(kept.back()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+#endif
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(fs::exists(kept[i]), i >= 5) << i;
+    EXPECT_EQ(readFile(kept.back()), "state 24");
+    EXPECT_EQ(undo.last()->said, "change 24");
+    undo.undone();
+    EXPECT_FALSE(fs::exists(kept.back()));
+    EXPECT_EQ(undo.last()->said, "change 23");
+  }
+  // The server's own copies are gone; the others' left as they were.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(copies)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_THAT(left, ElementsAre(nameAt(recent), "notes.txt"));
+}
+
+#ifndef _WIN32
+// A folder of that name that others may enter is not taken: no copy is
+// kept there, the change is saved all the same and says that Undo cannot
+// take it back.
+TEST_F(ServeApiTest, NoCopyIsKeptWhereOthersMayEnterTheFolder) {
+  namespace fs = std::filesystem;
+  std::string copies = file_ + ".irhost-undo";
+  fs::create_directory(copies);
+  fs::permissions(copies, fs::perms::all, fs::perm_options::replace);
+  HttpResponse renamed = ask(post("/api/rename", with(shownAs("Receiver", "Mute"), {{"name", "Quiet"}})));
+  ASSERT_EQ(renamed.status, 200) << renamed.body;
+  EXPECT_THAT(bodyOf(renamed)["note"].get<std::string>(),
+              HasSubstr("Undo cannot take this change back: no copy of the file before it could "
+                        "be kept (" + copies + " is not a folder of this user's that only this "
+                        "user may enter)"));
+  EXPECT_TRUE(fs::is_empty(copies));
+  EXPECT_TRUE(bodyOf(ask(get("/api/file")))["undo"].is_null());
+}
+#endif
 
 // The air conditioner's form: a setting made into its code (from the
 // family's starting state, or from a press's bytes, whose other settings it
@@ -927,6 +1320,72 @@ TEST_F(ServeLearnTest, ACancelledLearnOffersNothingItCatches) {
   EXPECT_EQ(ask(post("/api/learn/cancel", {{"tab", "A"}})).status, 200);
   EXPECT_EQ(ask(post("/api/learn/keep", {{"tab", "A"}})).status, 409);
   EXPECT_EQ(readFile(file_), before);
+}
+
+// "Learn again" on a command of several codes replaces the one code chosen,
+// the others staying; and where that code changed or went while the learn
+// waited, the keep is refused and the caught code waits for the user.
+TEST_F(ServeLearnTest, LearningOneCodeOfSeveralAgainReplacesThatCodeAlone) {
+  const std::string caught = "0000 006D 0000 0001 0010 0020";
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    int status;
+  };
+  for (const Case& c :
+       {Case{"the code as it was", [] {}, 200},
+        Case{"the code gone meanwhile",
+             [&] {
+               StoredRemotes m = readStoredRemotes(readFile(file_));
+               m.remotes[0].commands[4].codes.pop_back();
+               writeFile(file_, writeStoredRemotes(m));
+             },
+             409}}) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    json asked = with(shownAs("Receiver", "WatchTV"), {{"tab", "A"}, {"code", 1}});
+    ASSERT_EQ(ask(post("/api/learn", asked)).status, 200);
+    writeFile(queue_, caught + "\n");
+    json end = learnEnd(*api_, "A");
+    ASSERT_EQ(end["phase"], "caught");
+    EXPECT_EQ(end["replacing"], 1);
+    std::string expected =
+        savedAfter([&](StoredRemotes* m) { m->remotes[0].commands[4].codes[1] = caught; });
+    c.meanwhile();
+    std::string before = readFile(file_);
+    HttpResponse kept = ask(post("/api/learn/keep", {{"tab", "A"}}));
+    EXPECT_EQ(kept.status, c.status) << kept.body;
+    if (c.status == 200) {
+      EXPECT_EQ(readFile(file_), expected);
+      EXPECT_EQ(bodyOf(kept)["said"], "Learned code 2 of Receiver WatchTV again (" +
+                                          describeCode(caught) +
+                                          ") and saved it in living-room.remotes");
+    } else {
+      EXPECT_EQ(readFile(file_), before);
+      EXPECT_THAT(bodyOf(kept)["error"].get<std::string>(),
+                  HasSubstr("code 2 of Receiver WatchTV is not the one this learn was to replace"));
+      EXPECT_EQ(bodyOf(ask(get("/api/learn?tab=A")))["phase"], "caught") << "the code waits";
+    }
+  }
+}
+
+// A learned command of a new remote goes before the file's last block, so
+// that a load still opens the transceiver it opened: TV's commands still
+// play through Tarvex-2.
+TEST_F(ServeLearnTest, ANewRemoteLearnedGoesBeforeTheLastBlock) {
+  ASSERT_EQ(ask(post("/api/learn", {{"tab", "A"}, {"remote", "Kitchen"}, {"command", "Light"}})).status, 200);
+  writeFile(queue_, "0000 006D 0000 0001 0010 0020\n");
+  ASSERT_EQ(learnEnd(*api_, "A")["phase"], "caught");
+  HttpResponse kept = ask(post("/api/learn/keep", {{"tab", "A"}}));
+  ASSERT_EQ(kept.status, 200) << kept.body;
+  EXPECT_THAT(bodyOf(kept)["note"].get<std::string>(), HasSubstr("Kitchen went before the file's last remote"));
+  StoredRemotes saved = readStoredRemotes(readFile(file_));
+  ASSERT_EQ(saved.remotes.size(), 4u);
+  EXPECT_EQ(saved.remotes[2].name, "Kitchen");
+  EXPECT_EQ(saved.remotes[3].name, "TV");
+  HttpResponse played = ask(post("/api/play", shownAs("TV", "Power")));
+  EXPECT_EQ(played.status, 200) << played.body;
+  EXPECT_THAT(bodyOf(played)["said"].get<std::string>(), HasSubstr("through Tarvex-2"));
 }
 
 // The file that opens the browser on the page holds the token: it is this

@@ -116,8 +116,8 @@ ChangeOutcome changeRemoteFile(PluginSession* session, const std::string& file,
   }
 }
 
-uint64_t bytesHash(std::string_view bytes) {
-  uint64_t hash = 1469598103934665603ull;
+uint64_t bytesHash(std::string_view bytes, uint64_t from) {
+  uint64_t hash = from;
   for (unsigned char c : bytes) {
     hash ^= c;
     hash *= 1099511628211ull;
@@ -135,7 +135,8 @@ bool readChangeBase(const std::string& file, std::string* bytes, ChangeBase* bas
 }
 
 bool saveChangedRemotes(PluginSession* session, const std::string& file, const ChangeBase& base,
-                        const NewFile& made, std::string* error, bool* stale) {
+                        const NewFile& made, std::string* error, bool* stale,
+                        const BeforeChange& before) {
   if (stale != nullptr) *stale = false;
   std::string refusal;
   ChangeReport report;
@@ -146,6 +147,7 @@ bool saveChangedRemotes(PluginSession* session, const std::string& file, const C
           refusal = file + " changed on disk since the change was made; nothing saved";
           return false;
         }
+        if (before) before(now.bytes);
         *change = made;
         return true;
       },

@@ -125,8 +125,10 @@ class StagedRemotes {
   RemoteRecord* end_ = nullptr;
 };
 
-// 64-bit FNV-1a of `bytes`: tells one state of a file from another.
-uint64_t bytesHash(std::string_view bytes);
+// 64-bit FNV-1a of `bytes`: tells one state of a file from another. Given
+// the hash of bytes before them as `from`, the hash of the two together.
+constexpr uint64_t kBytesHashStart = 1469598103934665603ull;
+uint64_t bytesHash(std::string_view bytes, uint64_t from = kBytesHashStart);
 
 // The state of the file that a change was worked out from (by the page,
 // against the snapshot it shows).
@@ -141,12 +143,19 @@ struct ChangeBase {
 bool readChangeBase(const std::string& file, std::string* bytes, ChangeBase* base,
                     std::string* error);
 
+// Hears the file's bytes under its lock, once they are found to be the
+// ones a change was made against and just before the change is made of
+// them (the page keeps a copy of them there for Undo).
+using BeforeChange = std::function<void(std::string_view bytes)>;
+
 // changeRemoteFile of `made`, a change made against the file as `base`
 // says it was (by the page, against what it shows): where the file is no
 // longer that one, nothing is written, *error says so and *stale (where
-// given) is set. False with the reason in *error when it is not saved;
-// notes go to the messages stream.
+// given) is set. `before`, where given, hears the file as the change
+// finds it. False with the reason in *error when it is not saved; notes
+// go to the messages stream.
 bool saveChangedRemotes(PluginSession* session, const std::string& file, const ChangeBase& base,
-                        const NewFile& made, std::string* error, bool* stale = nullptr);
+                        const NewFile& made, std::string* error, bool* stale = nullptr,
+                        const BeforeChange& before = {});
 
 #endif  // TARVEX_TOOLS_IRHOST_FILES_FILE_CHANGE_H_

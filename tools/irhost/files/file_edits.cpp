@@ -217,12 +217,12 @@ bool setDeviceNumber(StoredRemotes* remotes, size_t remote, uint32_t device, Edi
 
 bool putLearnedCode(StoredRemotes* remotes, const std::string& remoteName, const std::string& name,
                     const std::string& code, bool replace, EditResult* result,
-                    std::string* error, const std::string& before) {
+                    std::string* error, const std::string& before, const char* how) {
   std::string problem = remoteNameProblem(remoteName);
   if (!problem.empty()) return fail(error, problem + ": " + quoted(remoteName));
   problem = commandNameProblem(name);
   if (!problem.empty()) return fail(error, problem + ": " + quoted(name));
-  std::string learned = "Learned " + shownName(remoteName) + " " + shownName(name);
+  std::string learned = std::string(how) + " " + shownName(remoteName) + " " + shownName(name);
   std::string timing = " (" + describeCode(code) + ")";
   long found = remotes->find(remoteName);
   if (found < 0) {
@@ -233,6 +233,14 @@ bool putLearnedCode(StoredRemotes* remotes, const std::string& remoteName, const
     command.name = name;
     command.codes.push_back(code);
     *result = {learned + timing + " as a new remote and saved it", "", true};
+    if (all.size() > 1) {
+      const StoredRemote& last = all.back();
+      std::string device = transceiverName(remotes->deviceOf(last.name));
+      result->note = shownName(remoteName) + " went before the file's last remote, " +
+                     shownName(last.name) + ", so that a load of the file still opens the "
+                     "transceiver " + shownName(last.name) + " names (" +
+                     (device.empty() ? "none" : device) + ")";
+    }
     return true;
   }
   StoredRemote& remote = remotes->remotes[static_cast<size_t>(found)];
@@ -257,5 +265,77 @@ bool putLearnedCode(StoredRemotes* remotes, const std::string& remoteName, const
   command.name = name;
   command.codes.push_back(code);
   *result = {learned + timing + " and saved it", "", true};
+  return true;
+}
+
+namespace {
+
+// The command's code `code` (from 0), or false with the reason.
+bool checkCode(const StoredRemotes& remotes, size_t remote, size_t command, size_t code,
+               std::string* error) {
+  if (!checkCommand(remotes, remote, command, error)) return false;
+  const StoredCommand& held = remotes.remotes[remote].commands[command];
+  if (code < held.codes.size()) return true;
+  return fail(error, "the command " + shownName(held.name) + " has no code " +
+                         std::to_string(code + 1) + " (it has " +
+                         std::to_string(held.codes.size()) + ")");
+}
+
+}  // namespace
+
+bool deleteCode(StoredRemotes* remotes, size_t remote, size_t command, size_t code,
+                EditResult* result, std::string* error) {
+  if (!checkCode(*remotes, remote, command, code, error)) return false;
+  StoredRemote& block = remotes->remotes[remote];
+  StoredCommand& held = block.commands[command];
+  if (held.codes.size() == 1) {
+    return fail(error, "this is the only code of " + shownName(held.name) +
+                           ": delete the command instead");
+  }
+  *result = {"Deleted code " + std::to_string(code + 1) + " of the command " +
+                 shownName(held.name) + " of " + shownName(block.name),
+             "", true};
+  held.codes.erase(held.codes.begin() + static_cast<long>(code));
+  if (code < held.codeLines.size()) {
+    held.codeLines.erase(held.codeLines.begin() + static_cast<long>(code));
+  }
+  return true;
+}
+
+bool replaceCode(StoredRemotes* remotes, size_t remote, size_t command, size_t code,
+                 const std::string& text, EditResult* result, std::string* error) {
+  if (!checkCode(*remotes, remote, command, code, error)) return false;
+  StoredRemote& block = remotes->remotes[remote];
+  StoredCommand& held = block.commands[command];
+  *result = {"Learned code " + std::to_string(code + 1) + " of " + shownName(block.name) + " " +
+                 shownName(held.name) + " again (" + describeCode(text) + ") and saved it",
+             "", true};
+  held.codes[code] = text;
+  return true;
+}
+
+bool copyCommand(StoredRemotes* remotes, size_t remote, size_t command, size_t toRemote,
+                 const std::string& name, EditResult* result, std::string* error) {
+  if (!checkCommand(*remotes, remote, command, error)) return false;
+  if (!checkRemote(*remotes, toRemote, error)) return false;
+  const StoredRemote& from = remotes->remotes[remote];
+  StoredCommand copy = from.commands[command];
+  std::string newName = name.empty() ? copy.name : name;
+  std::string problem = commandNameProblem(newName);
+  if (!problem.empty()) return fail(error, problem + ": " + quoted(newName));
+  StoredRemote& to = remotes->remotes[toRemote];
+  if (holdsCommand(to, newName, static_cast<size_t>(-1))) {
+    return fail(error, "the remote " + shownName(to.name) + " has a command named " +
+                           shownName(newName) + " already" +
+                           (toRemote == remote ? ": give the copy another name" : ""));
+  }
+  *result = {"Copied the command " + shownName(copy.name) + " of " + shownName(from.name) +
+                 " to " + shownName(to.name) +
+                 (newName == copy.name ? "" : " as " + shownName(newName)),
+             "", true};
+  copy.name = newName;
+  copy.line = 0;
+  copy.codeLines.clear();
+  to.commands.push_back(std::move(copy));
   return true;
 }

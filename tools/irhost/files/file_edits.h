@@ -1,6 +1,7 @@
 // The edits irhost makes to a remote file's remotes and commands, on the
 // plain model of the file: rename, delete and move a command or a remote,
-// set a remote's device number, put a learned code in. The commands of the
+// set a remote's device number, put a learned or made code in, copy a
+// command, take out or replace one code of several. The commands of the
 // same names and the page both make them here, so that both keep one set of
 // rules and say one sentence of what came of it; changeRemoteFile
 // (file_change.h) then writes the result.
@@ -66,11 +67,27 @@ bool setDeviceNumber(StoredRemotes* remotes, size_t remote, uint32_t device, Edi
 // Puts a learned code in: a new command `name` at the end of the remote, or
 // before its command `before` where it has one (the remote made before the
 // file's last block when no remote has the name `remoteName`, so that a
-// load opens the transceiver it opened), or with `replace` the codes of the
-// remote's command of that name replaced by this one code. Refused for a
-// command that exists without `replace`.
+// load opens the transceiver it opened, which the note says), or with
+// `replace` the codes of the remote's command of that name replaced by this
+// one code. Refused for a command that exists without `replace`. `how` is
+// the sentence's first word: "Learned", or "Made" for a code made in the
+// page.
 bool putLearnedCode(StoredRemotes* remotes, const std::string& remoteName, const std::string& name,
                     const std::string& code, bool replace, EditResult* result, std::string* error,
-                    const std::string& before = "");
+                    const std::string& before = "", const char* how = "Learned");
+// Takes code `code` (from 0) out of a command that has others; refused for
+// a command's only code (the command goes instead).
+bool deleteCode(StoredRemotes* remotes, size_t remote, size_t command, size_t code,
+                EditResult* result, std::string* error);
+// Puts the learned `text` in the place of code `code` (from 0) of a
+// command; its other codes stay as they are.
+bool replaceCode(StoredRemotes* remotes, size_t remote, size_t command, size_t code,
+                 const std::string& text, EditResult* result, std::string* error);
+// Copies a command, codes and all, to the end of remote `toRemote` under
+// `name` (its own name when ""): a copy in its own remote is a duplicate,
+// which needs a name of its own. Refused when that remote has a command of
+// the name.
+bool copyCommand(StoredRemotes* remotes, size_t remote, size_t command, size_t toRemote,
+                 const std::string& name, EditResult* result, std::string* error);
 
 #endif  // TARVEX_TOOLS_IRHOST_FILES_FILE_EDITS_H_

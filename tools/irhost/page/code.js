@@ -3,9 +3,16 @@
 
 import { airConSettings, otherSettingButton } from "./aircon.js";
 import { api, query } from "./api.js";
-import { deleteCommandDialog, moveCommandDialog, renameCommandDialog } from "./dialogs.js";
+import {
+  copyCommandDialog,
+  deleteCodeDialog,
+  deleteCommandDialog,
+  moveCommandBy,
+  moveCommandDialog,
+  renameCommandDialog,
+} from "./dialogs.js";
 import { el, shown } from "./dom.js";
-import { learnDialog } from "./learn.js";
+import { learnAgainDialog } from "./learn.js";
 import { reload, select } from "./lists.js";
 import { currentScroll, fitScale, keepScroll, waveform } from "./plot.js";
 import { state } from "./state.js";
@@ -42,6 +49,13 @@ export async function renderDetail() {
     return;
   }
   if (mine !== rendering) return;
+  // The file changed since the lists were drawn: the code at that place may
+  // be another command's. The page shows the file anew, the choice found
+  // again by its name, rather than show (and act on) whatever stands there.
+  if (view.version !== state.version) {
+    reload();
+    return;
+  }
   if (state.scale === null && view.pronto) state.scale = fitScale(view);
   const pinned = state.pinned ? state.pinned.view : null;
   compare.replaceChildren(pinned ? codeView(pinned, state.pinned, true, view) : "");
@@ -63,6 +77,11 @@ function codeView(view, where, pinned, other) {
         { class: "code-tabs" },
         Array.from({ length: view.codes }, (_, k) =>
           el("button", { class: k === where.code ? "selected" : "", onclick: () => select({ ...where, code: k }) }, `code ${k + 1}`),
+        ),
+        el(
+          "button",
+          { class: "danger", title: "Take this one code out of the command", onclick: () => deleteCodeDialog(commandOf(view, where), where.code, view.known ? view.message : view.timing || "") },
+          `Delete code ${where.code + 1}`,
         ),
       ),
     );
@@ -134,8 +153,15 @@ function prontoBox(text) {
 
 // --- Actions on a command ------------------------------------------------------
 
-// Plays the command at `where` with the repeat count the page shows, and
-// shows the send (or why it failed) under the chosen code's actions.
+// The page's account of the command of the code shown (`view`, at
+// `where`), as the dialogs name it.
+function commandOf(view, where) {
+  return { remote: where.remote, command: where.command, remoteName: view.remoteName, commandName: view.commandName, fingerprint: view.fingerprint, codes: view.codes };
+}
+
+// Plays the command at `where` ({remote, command, remoteName,
+// commandName}) with the repeat count the page shows, and shows the send
+// (or why it failed) under the chosen code's actions.
 export async function playCommand(where) {
   const button = document.getElementById("play-button");
   const sent = document.getElementById("sent");
@@ -143,7 +169,8 @@ export async function playCommand(where) {
   button.disabled = true;
   sent.replaceChildren(el("div", { class: "sent" }, "Sending\u2026"));
   try {
-    const answer = await api("/api/play", { version: state.version, remote: where.remote, command: where.command, repeats: state.repeats });
+    const named = { remote: where.remoteName, remotePlace: where.remote, command: where.commandName, commandPlace: where.command };
+    const answer = await api("/api/play", { ...named, repeats: state.repeats });
     sent.replaceChildren(el("div", { class: "sent" }, answer.sent, answer.said));
   } catch (error) {
     sent.replaceChildren(el("div", { class: "sent error" }, error.message));
@@ -164,7 +191,8 @@ function commandActions(view, where) {
     oninput: (event) => (state.repeats = Number(event.target.value) || 0),
   });
   const sent = el("div", { id: "sent", role: "status" });
-  const remote = state.file.remotes[where.remote];
+  const command = commandOf(view, where);
+  const total = state.file.remotes[where.remote] ? state.file.remotes[where.remote].commands : 0;
   const pinnedHere = state.pinned && state.pinned.remote === where.remote && state.pinned.command === where.command && state.pinned.code === where.code;
   const actions = el(
     "div",
@@ -172,11 +200,14 @@ function commandActions(view, where) {
     el("button", { class: "primary", id: "play-button", onclick: () => playCommand(where) }, "Play"),
     el("label", { for: "repeat-count" }, "repeat count"),
     repeats,
-    el("button", { onclick: () => learnDialog(remote.name, view.commandName, true) }, "Learn again"),
+    el("button", { onclick: () => learnAgainDialog(command, where.code) }, "Learn again"),
     view.airCon ? otherSettingButton(view, where) : null,
-    el("button", { onclick: () => renameCommandDialog(where, view.commandName) }, "Rename"),
-    el("button", { onclick: () => moveCommandDialog(where, view.commandName) }, "Move"),
-    el("button", { class: "danger", onclick: () => deleteCommandDialog(where, view) }, "Delete"),
+    el("button", { onclick: () => renameCommandDialog(command) }, "Rename"),
+    el("button", { onclick: () => moveCommandDialog(command) }, "Move"),
+    el("button", { title: "Copy the command to a remote, or duplicate it in its own", onclick: () => copyCommandDialog(command) }, "Copy to\u2026"),
+    el("button", { title: "Move up", "aria-label": "Move the command up", disabled: where.command === 0, onclick: () => moveCommandBy(command, -1, total) }, "\u25b2"),
+    el("button", { title: "Move down", "aria-label": "Move the command down", disabled: where.command >= total - 1, onclick: () => moveCommandBy(command, 1, total) }, "\u25bc"),
+    el("button", { class: "danger", onclick: () => deleteCommandDialog(command) }, "Delete"),
     el(
       "button",
       {

@@ -2,7 +2,8 @@
 // search's matches): the commands are drawn a screen at a time from pages
 // fetched as the list scrolls, so a file of 100 000 commands opens at once.
 // Both lists are worked by keyboard too: a row takes focus, the arrow keys
-// move the choice, Enter plays the command and Delete asks to delete it.
+// move the choice, Alt with an arrow moves the remote or the command itself
+// up or down, Enter plays the command and Delete asks to delete it.
 
 import { api, query } from "./api.js";
 import { playCommand, renderDetail } from "./code.js";
@@ -10,9 +11,11 @@ import {
   deleteCommandDialog,
   deleteRemoteDialog,
   deviceDialog,
+  moveCommandBy,
   moveRemote,
   renameCommandDialog,
   renameRemoteDialog,
+  renderUndo,
 } from "./dialogs.js";
 import { counted, el, shown } from "./dom.js";
 import { notice, state } from "./state.js";
@@ -50,6 +53,7 @@ export async function reload() {
   exportWhat.replaceChildren(el("option", { value: "" }, "the whole file"));
   file.remotes.forEach((r) => exportWhat.append(el("option", { value: r.index }, shown(r.name))));
   const lost = await findChoiceAgain();
+  renderUndo();
   renderRemotes();
   if (state.search) await runSearch(document.getElementById("search").value);
   else {
@@ -103,6 +107,9 @@ async function findChoiceAgain() {
     if (!chosen) continue;
     const remote = remoteNamed(chosen.remoteName, chosen.remote);
     const found = remote < 0 ? null : await commandNamed(remote, chosen.commandName, remote === chosen.remote ? chosen.command : -1);
+    // Chosen anew while the command was looked for (a click, the address):
+    // that choice stands.
+    if (state[key] !== chosen) continue;
     if (!found) {
       if (key === "selected") gone.push(`${shown(chosen.commandName)} of ${shown(chosen.remoteName)}`);
       state[key] = null;
@@ -208,14 +215,19 @@ function focusRemote() {
   if (item) item.focus({ preventScroll: false });
 }
 
-// The remote list's keys: up and down choose the remote, Enter and the
-// right arrow go to its commands, Delete asks to delete it.
+// The remote list's keys: up and down choose the remote (with Alt, move
+// it), Enter and the right arrow go to its commands, Delete asks to delete
+// it.
 function remoteKey(event) {
   const count = state.file ? state.file.remotes.length : 0;
   if (count === 0) return;
   const at = state.search ? 0 : state.remote;
   const moves = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: count - 1 };
-  if (event.key in moves) {
+  if (event.altKey && (event.key === "ArrowUp" || event.key === "ArrowDown")) {
+    event.preventDefault();
+    const to = moves[event.key];
+    if (!state.search && to >= 0 && to < count && state.changing === 0) moveRemote(state.file.remotes[at], to);
+  } else if (event.key in moves) {
     event.preventDefault();
     showRemote(Math.min(count - 1, Math.max(0, moves[event.key])));
     focusRemote();
@@ -373,18 +385,18 @@ function rowOf(place, remote, command, withRemote, total, tabStop) {
   return row;
 }
 
-// The command at row `place` of the pane: {remote, command, name,
-// remoteName, codes}, or null where its page is not fetched yet.
+// The command at row `place` of the pane, as the dialogs name it:
+// {remote, command, remoteName, commandName, fingerprint, codes}, or null
+// where its page is not fetched yet.
 function commandAt(place) {
+  const named = (remote, row, remoteName) => ({ remote, command: row.index, remoteName, commandName: row.name, fingerprint: row.fingerprint, codes: row.codes.length });
   if (state.search) {
     const m = state.search.matches[place];
-    return m ? { remote: m.remote, command: m.index, name: m.name, remoteName: m.remoteName, codes: m.codes.length } : null;
+    return m ? named(m.remote, m, m.remoteName) : null;
   }
   const remote = state.file.remotes[state.remote];
   const command = (state.pages.get(`${state.remote}:${Math.floor(place / pageSize)}`) || [])[place % pageSize];
-  return remote && command
-    ? { remote: state.remote, command: command.index, name: command.name, remoteName: remote.name, codes: command.codes.length }
-    : null;
+  return remote && command ? named(state.remote, command, remote.name) : null;
 }
 
 // Brings row `place` into view, draws it and gives it focus.
@@ -402,14 +414,24 @@ export async function focusRow(place) {
 }
 
 // The command list's keys: the arrows, Page Up and Down, Home and End
-// choose a command and show its code; Enter plays it, Delete asks to
-// delete it, F2 renames it; the left arrow goes back to the remotes.
+// choose a command and show its code; Alt with the up or down arrow moves
+// it one place in its remote; Enter plays it, Delete asks to delete it, F2
+// renames it; the left arrow goes back to the remotes.
 async function commandKey(event) {
   const row = event.target.closest(".row");
   if (!row) return;
   const place = Number(row.dataset.place);
   const page = Math.max(1, Math.floor(document.getElementById("command-scroller").clientHeight / rowHeight) - 1);
   const moves = { ArrowDown: place + 1, ArrowUp: place - 1, PageDown: place + page, PageUp: place - page, Home: 0, End: rowCount() - 1 };
+  if (event.altKey && (event.key === "ArrowUp" || event.key === "ArrowDown")) {
+    event.preventDefault();
+    const command = commandAt(place);
+    if (!command || state.search) return;
+    await select({ remote: command.remote, command: command.command, code: 0, commandName: command.commandName });
+    // The choice follows the command to its new place, and so does the focus.
+    if (await moveCommandBy(command, event.key === "ArrowUp" ? -1 : 1, rowCount())) focusRow(selectedPlace());
+    return;
+  }
   if (event.key in moves) {
     event.preventDefault();
     const to = Math.min(rowCount() - 1, Math.max(0, moves[event.key]));
@@ -420,7 +442,7 @@ async function commandKey(event) {
   }
   const command = commandAt(place);
   if (!command) return;
-  const where = { remote: command.remote, command: command.command, code: 0 };
+  const where = { remote: command.remote, command: command.command, code: 0, commandName: command.commandName };
   if (event.key === "Enter" || event.key === " ") {
     event.preventDefault();
     if (event.key === " ") {
@@ -428,13 +450,13 @@ async function commandKey(event) {
       return;
     }
     if (!state.selected || state.selected.remote !== where.remote || state.selected.command !== where.command) await select(where);
-    playCommand(where);
+    playCommand({ ...where, remoteName: command.remoteName });
   } else if (event.key === "Delete") {
     event.preventDefault();
-    deleteCommandDialog(where, { commandName: command.name, remoteName: command.remoteName, codes: command.codes });
+    deleteCommandDialog(command);
   } else if (event.key === "F2") {
     event.preventDefault();
-    renameCommandDialog(where, command.name);
+    renameCommandDialog(command);
   } else if (event.key === "ArrowLeft") {
     event.preventDefault();
     focusRemote();

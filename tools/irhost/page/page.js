@@ -1,16 +1,18 @@
 // The page of irhost serve: one remote file's remotes and commands, a code's
 // waveform, durations and Pronto text, and the actions of irhost's commands.
 // Every name from the file is shown as text (never as markup), with control
-// characters made visible. Remotes and commands are named to the server by
-// their place in the version of the file the page shows; the server refuses
-// a change made against another version, and the page then shows the file
-// anew. This module starts the page; each of the others is one concern.
+// characters made visible. A change names what it acts on as the page
+// showed it (dialogs.js); the server refuses one whose thing is gone or
+// changed, and the page then shows the file anew. This module starts the
+// page; each of the others is one concern.
 
 import { airConDialog } from "./aircon.js";
 import { api, serverGone } from "./api.js";
+import { undoLast } from "./dialogs.js";
 import { identifyKey, resumeIdentify } from "./identify.js";
 import { learnDialog, resumeLearn } from "./learn.js";
 import { learnRemoteDialog, resumeSession, sessionShown } from "./learn_remote.js";
+import { makeDialog } from "./make.js";
 import { reload, reloadFromAddress, runSearch, showError, startLists } from "./lists.js";
 import { notice, state } from "./state.js";
 import { checkFile, exportFile, importFiles } from "./transfer.js";
@@ -25,8 +27,13 @@ function start() {
   });
   document.getElementById("learn-new").addEventListener("click", () => {
     const remote = state.file && state.file.remotes[state.remote];
-    learnDialog(remote ? remote.name : "", "", false);
+    learnDialog(remote ? remote.name : "");
   });
+  document.getElementById("make-new").addEventListener("click", () => {
+    const remote = state.file && state.file.remotes[state.remote];
+    makeDialog(remote ? remote.name : "");
+  });
+  document.getElementById("undo-button").addEventListener("click", undoLast);
   document.getElementById("learn-remote").addEventListener("click", learnRemoteDialog);
   document.getElementById("identify-button").addEventListener("click", identifyKey);
   document.getElementById("aircon-new").addEventListener("click", () => {

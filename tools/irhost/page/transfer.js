@@ -3,7 +3,7 @@
 
 import { api, query } from "./api.js";
 import { buttons, closeDialog, openDialog } from "./dialogs.js";
-import { counted, el } from "./dom.js";
+import { counted, el, shown } from "./dom.js";
 import { reload, showError } from "./lists.js";
 import { notice, state } from "./state.js";
 
@@ -54,7 +54,12 @@ export async function importFiles(fileList) {
     }
     const lines = (items) => el("ul", { class: "lines" }, items.map((line) => el("li", {}, line)));
     const into = el("input", { type: "text", value: options.remote, placeholder: "(each remote as it is)", "aria-label": "Into one remote" });
-    const device = el("select", { "aria-label": "Device number" }, el("option", { value: 0 }, "as they are"), state.file.transceivers.map((name, i) => el("option", { value: i + 1 }, `${i + 1} (${name})`)));
+    const device = el("select", { "aria-label": "Device number of every remote the import writes into" }, el("option", { value: 0 }, "as they are"), state.file.transceivers.map((name, i) => el("option", { value: i + 1 }, `${i + 1} (${name})`)));
+    // A remote of the file whose device number the import would change:
+    // its own commands would send through another transceiver. Said
+    // plainly, and asked on the Import button itself.
+    const changed = answer.devicesChanged || [];
+    const changedNames = changed.map(shown).join(", ");
     device.value = String(options.device);
     const replace = el("input", { type: "checkbox" });
     replace.checked = options.replace;
@@ -77,6 +82,13 @@ export async function importFiles(fileList) {
       el("div", { id: "import-plan" }, lines(answer.progress), el("p", {}, answer.total), answer.notes.length ? el("details", { open: true }, el("summary", {}, counted(answer.notes.length, "note", "notes")), lines(answer.notes)) : null),
       answer.errors.length ? el("div", { class: "warning" }, lines(answer.errors)) : null,
       el("p", { class: "message", id: "import-summary" }, answer.refused ? "Nothing can be imported as it stands." : answer.changes ? `If you import: ${answer.summary.replace(/^Imported into /, "into ")}` : answer.summary),
+      changed.length
+        ? el(
+            "p",
+            { class: "warning", id: "import-device-change" },
+            `This import changes the device number of ${changedNames}, which the file has already: the commands ${changed.length === 1 ? "it has" : "they have"} send through the transceiver chosen below from then on. Choose "as they are" to keep ${changed.length === 1 ? "its number" : "their numbers"}.`,
+          )
+        : null,
       el("label", {}, "Into one remote ", into),
       el("label", {}, "Device number ", device),
       el("label", {}, replace, " Replace what has the same name"),
@@ -95,7 +107,7 @@ export async function importFiles(fileList) {
           "Plan again",
         ),
         answer.needsForce ? el("button", { class: "danger", onclick: () => apply(true) }, "Import anyway") : null,
-        el("button", { class: "primary", id: "import-apply", disabled: !answer.changes || answer.refused, onclick: () => apply(false) }, "Import"),
+        el("button", { class: "primary", id: "import-apply", disabled: !answer.changes || answer.refused, onclick: () => apply(false) }, changed.length ? `Import, and change the device number of ${changedNames}` : "Import"),
       ),
     );
   };

@@ -12,6 +12,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <vector>
 
@@ -319,9 +320,20 @@ uint16_t HttpServer::port() const {
   return state_->acceptor.local_endpoint(ec).port();
 }
 
-void HttpServer::run(ServeApi* api) {
+void HttpServer::run(ServeApi* api, bool untilInterrupted) {
   state_->api = api;
   state_->accept();
+  net::signal_set signals(state_->io);
+  if (untilInterrupted) {
+    signals.add(SIGINT);
+    signals.add(SIGTERM);
+    signals.async_wait([state = state_.get()](const beast::error_code& ec, int) {
+      if (ec) return;
+      beast::error_code ignored;
+      state->acceptor.close(ignored);
+      state->io.stop();
+    });
+  }
   state_->io.run();
 }
 

@@ -25,9 +25,11 @@ class HttpServer {
   // The port listened on.
   uint16_t port() const;
 
-  // Answers requests with `api` until stop() is called. `api` must live
-  // until then.
-  void run(ServeApi* api);
+  // Answers requests with `api` until stop() is called, or with
+  // `untilInterrupted` until the process is asked to end (Ctrl+C, or the
+  // system's request to terminate), so that the caller can clean up after
+  // it. `api` must live until then.
+  void run(ServeApi* api, bool untilInterrupted = false);
   // Ends run() soon; callable from any thread.
   void stop();
 

@@ -96,8 +96,12 @@ int runServe(const GlobalOptions& options, const ServeOptions& serve) {
       message("irhost: note: no browser could be opened; open the address above in one\n");
     }
   }
-  server.run(&api);
+  // Ctrl+C ends the run, and what the server kept beside the file (the
+  // copies for Undo) goes with the ServeApi.
+  server.run(&api, true);
   removeOpener();
+  std::printf("Stopped.\n");
+  std::fflush(stdout);
   return kExitOk;
 }
 

@@ -1,10 +1,14 @@
 // The routes of the page's server. Each reads its arguments from the query
 // or a JSON body, refuses what does not fit with 400 and a sentence that
-// says why, and answers JSON. Remotes and commands are named by their place
-// in the snapshot the page has (with its version, the hash of the file's
-// bytes); a change made against another version, or one that finds the
-// file on disk changed on its way, is refused with 409 and the reason, and
-// the next look at the file shows it as it is.
+// says why, and answers JSON. The reading routes name remotes and commands
+// by their place in the snapshot the page has (with its version, the hash
+// of the file's bytes). A change names what it acts on by what the page
+// showed of it: its name and its fingerprint (findShown), whatever the file
+// became meanwhile, and a new place only in the version the page showed;
+// a change whose thing is no longer what the page showed, or that finds
+// the file on disk changed on its way, is refused with 409 and the reason,
+// and the next look at the file shows it as it is. Each change saved keeps
+// a copy of the file before it for Undo (undo_copies.h).
 #include "serve/serve_api.h"
 
 #include <algorithm>
@@ -14,9 +18,12 @@
 #include <optional>
 #include <string_view>
 
+#include "codes/code_bounds.h"
 #include "codes/code_description.h"
 #include "codes/code_protocol.h"
+#include "codes/encode_code.h"
 #include "console.h"
+#include "irsignal/text.h"
 #include "transfer/export_codes.h"
 #include "files/file_edits.h"
 #include "files/file_kind.h"
@@ -24,6 +31,8 @@
 #include "transfer/import_sources.h"
 #include "transfer/name_rules.h"
 #include "files/remote_file_check.h"
+#include "files/user_files.h"
+#include "os/host_os.h"
 #include "codes/same_messages.h"
 #include "serve/aircon_routes.h"
 #include "serve/code_view.h"
@@ -252,6 +261,7 @@ json commandRow(size_t index, const StoredCommand& command) {
   json row;
   row["index"] = index;
   row["name"] = command.name;
+  row["fingerprint"] = commandFingerprint(command);
   row["line"] = command.line;
   json codes = json::array();
   for (const std::string& code : command.codes) codes.push_back(codeSummary(code));
@@ -259,11 +269,12 @@ json commandRow(size_t index, const StoredCommand& command) {
   return row;
 }
 
-json remoteRow(const StoredRemotes& remotes, size_t index, uint32_t device) {
-  const StoredRemote& remote = remotes.remotes[index];
+json remoteRow(const FileSnapshot& snapshot, size_t index, uint32_t device) {
+  const StoredRemote& remote = snapshot.remotes.remotes[index];
   json row;
   row["index"] = index;
   row["name"] = remote.name;
+  row["fingerprint"] = snapshot.remoteFingerprints[index];
   row["number1"] = remote.number1;
   row["number2"] = remote.number2;
   row["device"] = device;
@@ -392,6 +403,171 @@ std::string downloadName(const std::string& name) {
   return out.empty() ? "remote" : out;
 }
 
+
+// --- What a change acts on. ---------------------------------------------------
+
+// A remote, or a command of one, as a change names it, found in the file as
+// it is now.
+struct Shown {
+  size_t remote = 0;
+  size_t command = 0;
+};
+
+// A whole number of the body under `key`, when it is there; nullopt when it
+// is not one (or missing).
+std::optional<size_t> optionalIndex(const json& body, const char* key) {
+  auto it = body.find(key);
+  if (it == body.end() || !it->is_number_unsigned() || it->get<uint64_t>() > 1000000000ull) {
+    return std::nullopt;
+  }
+  return static_cast<size_t>(it->get<uint64_t>());
+}
+
+size_t distance(size_t a, std::optional<size_t> b) {
+  if (!b) return 0;
+  return a > *b ? a - *b : *b - a;
+}
+
+// Finds what a change names, as the page showed it: the remote of the name
+// "remote" (with "withCommand", its command of the name "command") whose
+// fingerprint is "fingerprint" (where it is given; it must be with
+// `needFingerprint`), of several such the one nearest the places the page
+// had them at ("remotePlace", "commandPlace"). The file may have changed
+// meanwhile: what matters is that the thing is still what the page showed.
+// False with a refusal (409 and what became of it) when there is none:
+// whatever now stands at its place is something the user did not choose.
+bool findShown(const json& body, const FileSnapshot& snapshot, bool withCommand,
+               bool needFingerprint, Shown* shown, Refusal* refusal) {
+  std::string remoteName;
+  std::string commandName;
+  std::string fingerprint;
+  if (!getString(body, "remote", &remoteName, refusal)) {
+    refusal->message = "\"remote\" must be the name of a remote as the page showed it";
+    return false;
+  }
+  if (withCommand && !getString(body, "command", &commandName, refusal)) {
+    refusal->message = "\"command\" must be the name of a command as the page showed it";
+    return false;
+  }
+  if ((needFingerprint || body.contains("fingerprint")) &&
+      (!getString(body, "fingerprint", &fingerprint, refusal) || fingerprint.empty())) {
+    refusal->status = 400;
+    refusal->message = std::string("\"fingerprint\" must be the one the page was given for the ") +
+                       (withCommand ? "command" : "remote");
+    return false;
+  }
+  std::optional<size_t> remoteHint = optionalIndex(body, "remotePlace");
+  std::optional<size_t> commandHint = optionalIndex(body, "commandPlace");
+  const std::vector<StoredRemote>& remotes = snapshot.remotes.remotes;
+  bool remoteSeen = false;
+  bool commandSeen = false;
+  bool found = false;
+  std::pair<size_t, size_t> best;
+  for (size_t r = 0; r < remotes.size(); ++r) {
+    if (remotes[r].name != remoteName) continue;
+    remoteSeen = true;
+    if (!withCommand) {
+      if (!fingerprint.empty() && snapshot.remoteFingerprints[r] != fingerprint) continue;
+      std::pair<size_t, size_t> away{distance(r, remoteHint), 0};
+      if (!found || away < best) {
+        best = away;
+        *shown = {r, 0};
+        found = true;
+      }
+      continue;
+    }
+    const std::vector<StoredCommand>& commands = remotes[r].commands;
+    for (size_t c = 0; c < commands.size(); ++c) {
+      if (commands[c].name != commandName) continue;
+      commandSeen = true;
+      if (!fingerprint.empty() && commandFingerprint(commands[c]) != fingerprint) continue;
+      std::pair<size_t, size_t> away{distance(r, remoteHint), distance(c, commandHint)};
+      if (!found || away < best) {
+        best = away;
+        *shown = {r, c};
+        found = true;
+      }
+    }
+  }
+  if (found) return true;
+  const char* anew = "; nothing changed, and the page shows the file as it is now";
+  if (!remoteSeen) {
+    *refusal = {409, "the file has no remote " + remoteName + " now (it was renamed or deleted "
+                     "since the page showed it)" + anew};
+  } else if (withCommand && !commandSeen) {
+    *refusal = {409, remoteName + " has no command " + commandName + " now (it was renamed, "
+                     "moved or deleted since the page showed it)" + anew};
+  } else {
+    *refusal = {409, (withCommand ? commandName + " of " + remoteName : remoteName) +
+                         " changed since the page showed it (in another tab, or by another "
+                         "program)" + anew};
+  }
+  return false;
+}
+
+// The remote of the name under `key` (a remote a change puts something
+// into), of several the one at the place under `key` + "Place". False with
+// a refusal when the file has none of that name (now).
+bool findRemoteNamed(const json& body, const char* key, const FileSnapshot& snapshot, size_t* at,
+                     Refusal* refusal) {
+  std::string name;
+  if (!getString(body, key, &name, refusal)) {
+    refusal->message = std::string("\"") + key + "\" must be the name of a remote of the file";
+    return false;
+  }
+  std::optional<size_t> hint = optionalIndex(body, (std::string(key) + "Place").c_str());
+  const std::vector<StoredRemote>& remotes = snapshot.remotes.remotes;
+  if (hint && *hint < remotes.size() && remotes[*hint].name == name) {
+    *at = *hint;
+    return true;
+  }
+  long found = snapshot.remotes.find(name);
+  if (found < 0) {
+    *refusal = {409, "the file has no remote " + name + " now (it was renamed or deleted since "
+                     "the page showed it); nothing changed, and the page shows the file as it is "
+                     "now"};
+    return false;
+  }
+  *at = static_cast<size_t>(found);
+  return true;
+}
+
+// A code made in the page (pasted, or encoded), as the file is to hold it:
+// its words in capitals, one blank between them. False with the reason
+// when it is no Pronto learned code, or one no transceiver sends.
+bool madeCode(std::string* code, std::string* error) {
+  std::string words;
+  std::string word;
+  auto flush = [&] {
+    if (word.empty()) return;
+    if (!words.empty()) words += ' ';
+    words += word;
+    word.clear();
+  };
+  for (char c : *code) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      flush();
+    } else {
+      word += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  flush();
+  CodeTiming timing;
+  if (words.empty() || !measureCode(words, &timing)) {
+    *error = words.empty() ? "no code was given"
+                           : "this is not a Pronto learned code (four hex digits a word, "
+                             "starting 0000): " + describeCode(words);
+    return false;
+  }
+  std::string bounds = codeOutOfBounds(words);
+  if (!bounds.empty()) {
+    *error = "no transceiver sends this code: " + bounds;
+    return false;
+  }
+  *code = std::move(words);
+  return true;
+}
+
 }  // namespace
 
 HttpResponse tooLarge() {
@@ -418,6 +594,7 @@ ServeApi::ServeApi(ServeConfig config, ServePlugin* plugin)
     : config_(std::move(config)),
       plugin_(plugin),
       file_(config_.file),
+      undo_(config_.file),
       sessions_(std::make_unique<LearnSessions>(
           config_.file, config_.asRemotes, plugin, &presses_,
           [this] { file_.refresh(FileCheck::kContent, true); })) {
@@ -561,7 +738,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     json remotes = json::array();
     std::vector<uint32_t> devices = snapshot->remotes.deviceNumbers();
     for (size_t i = 0; i < snapshot->remotes.remotes.size(); ++i) {
-      remotes.push_back(remoteRow(snapshot->remotes, i, devices[i]));
+      remotes.push_back(remoteRow(*snapshot, i, devices[i]));
     }
     out["remotes"] = std::move(remotes);
     // What the page offers and checks before it sends: the transceivers a
@@ -570,6 +747,10 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     for (int32_t n = 1; n <= kLastDeviceNumber; ++n) transceivers.push_back(transceiverName(n));
     out["transceivers"] = std::move(transceivers);
     out["importLimit"] = kMaxImportBodyBytes;
+    // The change Undo takes back, and the version it saved (Undo is for
+    // that version alone); null for none.
+    std::optional<UndoStep> step = undo_.last();
+    out["undo"] = step ? json{{"said", step->said}, {"version", step->after}} : json();
     return jsonResponse(out);
   }
 
@@ -673,7 +854,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       while (piece->size() < kPiece && cursor->remote < remotes.size()) {
         const StoredRemote& remote = remotes[cursor->remote];
         if (cursor->command == 0) {
-          line({{"remote", remoteRow(snapshot->remotes, cursor->remote, (*devices)[cursor->remote])}});
+          line({{"remote", remoteRow(*snapshot, cursor->remote, (*devices)[cursor->remote])}});
         }
         if (cursor->command < remote.commands.size()) {
           json row = commandRow(cursor->command, remote.commands[cursor->command]);
@@ -707,6 +888,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     out["remoteName"] = remotes[*remote].name;
     out["commandName"] = remotes[*remote].commands[*command].name;
     out["codes"] = remotes[*remote].commands[*command].codes.size();
+    out["fingerprint"] = commandFingerprint(remotes[*remote].commands[*command]);
     return jsonResponse(out);
   }
 
@@ -767,6 +949,58 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
                          {"summary", exportSummary(result, format)}});
   }
 
+  if (get && path == "/api/protocols") {
+    // What the page's "Make a command" offers: each protocol with its
+    // parameters, their ranges and which must be given.
+    json list = json::array();
+    for (const EncodableProtocol& protocol : encodableProtocols()) {
+      json parameters = json::array();
+      for (const EncodableParameter& p : protocol.parameters) {
+        parameters.push_back(
+            {{"name", p.name}, {"least", p.least}, {"most", p.most}, {"needed", p.needed}});
+      }
+      list.push_back({{"name", protocol.name}, {"parameters", std::move(parameters)}});
+    }
+    return jsonResponse({{"protocols", std::move(list)}});
+  }
+
+  if (get && path == "/api/encode") {
+    // A code made in the page, before it is saved: a pasted Pronto code
+    // (`pronto`), or a protocol's message from its parameters by name
+    // (protocol=NEC1&D=4&F=8), as `irhost encode` makes it; shown as any
+    // code of the file is.
+    std::string code;
+    std::string error;
+    if (const std::string* pasted = target.find("pronto")) {
+      code = *pasted;
+    } else {
+      std::string protocol = target.get("protocol");
+      std::vector<std::string> arguments;
+      bool known = false;
+      for (const EncodableProtocol& row : encodableProtocols()) {
+        if (!irsignal::equalsNoCase(row.name, protocol)) continue;
+        known = true;
+        for (const EncodableParameter& p : row.parameters) {
+          std::string value = target.get(p.name);
+          if (value.empty()) continue;
+          arguments.push_back(p.positional ? value : p.name + "=" + value);
+        }
+      }
+      if (!known) {
+        for (const auto& [key, value] : target.query) {
+          if (key != "protocol" && key != "token") arguments.push_back(key + "=" + value);
+        }
+      }
+      if (!encodeCode(protocol, arguments, EncodeOptions{}, &code, &error)) {
+        return refuse(400, error);
+      }
+    }
+    if (!madeCode(&code, &error)) return refuse(400, error);
+    json out = codeJson(code);
+    out["text"] = code;
+    return jsonResponse(out);
+  }
+
   if (get && path == "/api/learn") {
     // The learn of the tab that asks: the one under way, or the end of its
     // last one that it has not taken yet, or none.
@@ -792,6 +1026,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     out["remote"] = shown != nullptr ? shown->remote : "";
     out["command"] = shown != nullptr ? shown->command : "";
     out["replace"] = shown != nullptr && shown->replace;
+    out["replacing"] = shown != nullptr ? shown->codeIndex : -1;
     out["error"] = shown != nullptr ? shown->error : "";
     if (phase == LearnState::kCaught) out["code"] = codeJson(shown->code);
     return jsonResponse(out);
@@ -814,13 +1049,23 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     file_.refresh(FileCheck::kContent);
     return refuse(409, why);
   };
-  auto fromPage = [&](size_t* remote, size_t* command, bool needCommand) -> bool {
+  // A change that names places (a new place in a list) means them in the
+  // file the page showed: it is refused for any other version.
+  auto samePlaces = [&]() -> bool {
     std::string version;
     if (!getVersion(*body, &version, &refusal)) return false;
     if (version != snapshot->version) {
-      refusal = {409, "the file changed since the page showed it; the page shows it anew"};
+      refusal = {409, "the file changed since the page showed it; nothing changed, and the page "
+                      "shows it anew"};
       return false;
     }
+    return true;
+  };
+  // The version-and-place naming of the air conditioner's form, which
+  // names the command whose press it starts from by its place in the
+  // version the page showed.
+  auto fromPage = [&](size_t* remote, size_t* command, bool needCommand) -> bool {
+    if (!samePlaces()) return false;
     if (!getIndex(*body, "remote", remote, &refusal)) return false;
     if (*remote >= remotes.remotes.size()) {
       refusal = {404, "the file has no such remote"};
@@ -834,12 +1079,54 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     }
     return true;
   };
+  Shown shown;
+  auto find = [&](bool withCommand, bool needFingerprint) {
+    return findShown(*body, *snapshot, withCommand, needFingerprint, &shown, &refusal);
+  };
+  // Hands `made` to the plug-in's save, made against the file in the state
+  // `base`; the file as that save finds it under its lock is kept first as
+  // a copy for Undo (unless `keepCopy` is false). On success *version is
+  // the version saved and *undoNote says why Undo cannot take the change
+  // back where no copy could be kept ("" otherwise); a refusal otherwise.
+  auto commit = [&](const ChangeBase& base, const NewFile& made, const std::string& said,
+                    bool keepCopy, std::string* version,
+                    std::string* undoNote) -> std::optional<HttpResponse> {
+    std::optional<std::string> copy;
+    std::string why;
+    BeforeChange before;
+    if (keepCopy) {
+      before = [&](std::string_view bytes) {
+        if (copy) undo_.dropped(*copy);
+        copy = undo_.keep(std::string(bytes), base.exists, &why);
+      };
+    }
+    std::string error;
+    PluginOutcome outcome = plugin_->save(config_.file, base, made, &error, before);
+    if (outcome != PluginOutcome::kDone && copy) undo_.dropped(*copy);
+    if (outcome == PluginOutcome::kBusy) return refuse(503, error);
+    if (outcome == PluginOutcome::kStale) {
+      return stale("the file changed on disk while the change was saved; nothing saved, and the "
+                   "page shows it anew");
+    }
+    if (outcome != PluginOutcome::kDone) return refuse(500, error);
+    *version = file_.refresh(FileCheck::kContent, true)->version;
+    undoNote->clear();
+    if (copy) {
+      undo_.saved(*copy, *version, said);
+    } else if (keepCopy) {
+      *undoNote = "Undo cannot take this change back: no copy of the file before it could be "
+                  "kept (" + why + ")";
+    }
+    return std::nullopt;
+  };
   // Saves `changed`, of which the edit said `result`, through the plug-in,
   // unless the edit changes nothing, the file on disk is no longer the
   // snapshot's, or it holds lines that a save would not give back (the page
   // then offers to save all the same, as --force does). The page says what
-  // the command of the same name says.
-  auto save = [&](const StoredRemotes& changed, const EditResult& result) -> HttpResponse {
+  // the command of the same name says. `keepCopy` false: no copy is kept
+  // for Undo (Undo's own save).
+  auto save = [&](const StoredRemotes& changed, const EditResult& result,
+                  bool keepCopy) -> HttpResponse {
     std::string said = resultLine(result, fileName);
     if (!result.changes) {
       return jsonResponse({{"ok", true}, {"version", snapshot->version}, {"said", said},
@@ -867,18 +1154,18 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       }
     }
     bytes.clear();
-    PluginOutcome outcome = plugin_->save(config_.file, base, newFileOf(changed), &error);
-    if (outcome == PluginOutcome::kBusy) return refuse(503, error);
-    if (outcome == PluginOutcome::kStale) {
-      return stale("the file changed on disk while the change was saved; nothing saved, and the "
-                   "page shows it anew");
+    std::string version;
+    std::string undoNote;
+    if (std::optional<HttpResponse> refused =
+            commit(base, newFileOf(changed), result.said, keepCopy, &version, &undoNote)) {
+      return *refused;
     }
-    if (outcome != PluginOutcome::kDone) return refuse(500, error);
-    std::shared_ptr<const FileSnapshot> saved = file_.refresh(FileCheck::kContent, true);
+    std::string told = result.note;
+    if (!undoNote.empty()) told += (told.empty() ? "" : "; ") + undoNote;
     return jsonResponse({{"ok", true},
-                         {"version", saved->version},
+                         {"version", version},
                          {"said", said},
-                         {"note", result.note},
+                         {"note", told},
                          {"changed", true}});
   };
 
@@ -900,30 +1187,65 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     server.fromPage = fromPage;
     server.refused = [&] { return refuse(refusal); };
     server.codeView = codeJson;
-    server.save = save;
+    server.save = [&](const StoredRemotes& changed, const EditResult& result) {
+      return save(changed, result, true);
+    };
     return airConPost(path, server);
   }
 
-  size_t remote = 0;
-  size_t command = 0;
   std::string error;
   EditResult result;
 
   if (path == "/api/play") {
-    if (!fromPage(&remote, &command, true)) return refuse(refusal);
     size_t repeats = 1;
     if (body->contains("repeats") && !getIndex(*body, "repeats", &repeats, &refusal)) {
       return refuse(refusal);
     }
     if (repeats > 1000) return refuse(400, "\"repeats\" is 0 to 1000");
-    const StoredRemote& block = remotes.remotes[remote];
-    if (remotes.find(block.name) != static_cast<long>(remote)) {
-      return refuse(400, "the plug-in finds a remote by its name, and an earlier remote of the "
-                         "file is named " + block.name + " too: rename one to send this one");
+    PlayReport report;
+    if (body->contains("code")) {
+      // A code made in the page and not saved yet, sent as it will be once
+      // it is: from a file of the remotes' names and device numbers (so
+      // that a load opens what it opens) with the code as the one command.
+      std::string code;
+      std::string remoteName;
+      std::string commandName;
+      if (!getString(*body, "code", &code, &refusal) ||
+          !getString(*body, "remote", &remoteName, &refusal) ||
+          !getString(*body, "command", &commandName, &refusal)) {
+        return refuse(refusal);
+      }
+      if (!madeCode(&code, &error)) return refuse(400, error);
+      StoredRemotes trial;
+      trial.repeatCount = remotes.repeatCount;
+      for (const StoredRemote& remote : remotes.remotes) {
+        StoredRemote& block = trial.remotes.emplace_back();
+        block.name = remote.name;
+        block.number1 = remote.number1;
+        block.number2 = remote.number2;
+        block.device = remote.device;
+      }
+      if (!putLearnedCode(&trial, remoteName, commandName, code, false, &result, &error)) {
+        return refuse(400, error);
+      }
+      std::string temporary = host::newTempFile("irhost-play");
+      if (temporary.empty() || !writeUserFile(temporary, writeStoredRemotes(trial)).written) {
+        if (!temporary.empty()) host::removeFile(temporary);
+        return refuse(500, "cannot write a file to send the code from in the temporary folder");
+      }
+      report = plugin_->play(temporary, remoteName, commandName, static_cast<int32_t>(repeats), 0);
+      host::removeFile(temporary);
+    } else {
+      if (!find(true, false)) return refuse(refusal);
+      const StoredRemote& block = remotes.remotes[shown.remote];
+      if (remotes.find(block.name) != static_cast<long>(shown.remote)) {
+        return refuse(400, "the plug-in finds a remote by its name, and an earlier remote of the "
+                           "file is named " + block.name + " too: rename one to send this one");
+      }
+      const std::string& key = block.commands[shown.command].name;
+      report = plugin_->play(config_.file, block.name, key, static_cast<int32_t>(repeats),
+                             presses_.next(block.name, key));
     }
-    const std::string& key = block.commands[command].name;
-    PlayReport report = plugin_->play(config_.file, block.name, key,
-                                      static_cast<int32_t>(repeats), presses_.next(block.name, key));
     int status = report.outcome == PluginOutcome::kDone   ? 200
                  : report.outcome == PluginOutcome::kBusy ? 503
                                                           : 500;
@@ -935,62 +1257,133 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
 
   if (path == "/api/rename") {
     bool ofCommand = body->contains("command");
-    if (!fromPage(&remote, &command, ofCommand)) return refuse(refusal);
+    if (!find(ofCommand, true)) return refuse(refusal);
     std::string name;
     if (!getString(*body, "name", &name, &refusal)) return refuse(refusal);
     StoredRemotes changed = remotes;
-    bool done = ofCommand ? renameCommand(&changed, remote, command, name, &result, &error)
-                          : renameRemote(&changed, remote, name, &result, &error);
+    bool done = ofCommand ? renameCommand(&changed, shown.remote, shown.command, name, &result,
+                                          &error)
+                          : renameRemote(&changed, shown.remote, name, &result, &error);
     if (!done) return refuse(400, error);
-    return save(changed, result);
+    return save(changed, result, true);
   }
 
   if (path == "/api/delete") {
-    bool ofCommand = body->contains("command");
-    if (!fromPage(&remote, &command, ofCommand)) return refuse(refusal);
+    bool ofCode = body->contains("code");
+    bool ofCommand = ofCode || body->contains("command");
+    if (!find(ofCommand, true)) return refuse(refusal);
     StoredRemotes changed = remotes;
-    bool done = ofCommand ? deleteCommand(&changed, remote, command, &result, &error)
-                          : deleteRemote(&changed, remote, &result, &error);
+    bool done = false;
+    if (ofCode) {
+      size_t code = 0;
+      if (!getIndex(*body, "code", &code, &refusal)) return refuse(refusal);
+      done = deleteCode(&changed, shown.remote, shown.command, code, &result, &error);
+    } else {
+      done = ofCommand ? deleteCommand(&changed, shown.remote, shown.command, &result, &error)
+                       : deleteRemote(&changed, shown.remote, &result, &error);
+    }
     if (!done) return refuse(400, error);
-    return save(changed, result);
+    return save(changed, result, true);
   }
 
   if (path == "/api/move") {
     bool ofCommand = body->contains("command");
-    if (!fromPage(&remote, &command, ofCommand)) return refuse(refusal);
+    if (!find(ofCommand, true)) return refuse(refusal);
     StoredRemotes changed = remotes;
     bool done = false;
-    // A command goes to the end of another remote, or within its own to
-    // the place given; with no place, where it is.
-    size_t position = static_cast<size_t>(-1);
-    if (body->contains("position") && !getIndex(*body, "position", &position, &refusal)) {
-      return refuse(refusal);
-    }
-    if (ofCommand) {
+    if (ofCommand && body->contains("to")) {
+      // To the end of another remote, wherever it stands now.
       size_t to = 0;
-      if (!getIndex(*body, "to", &to, &refusal)) return refuse(refusal);
-      if (to >= remotes.remotes.size()) return refuse(404, "the file has no such remote");
-      done = moveCommand(&changed, remote, command, to, position, &result, &error);
+      if (!findRemoteNamed(*body, "to", *snapshot, &to, &refusal)) return refuse(refusal);
+      done = moveCommand(&changed, shown.remote, shown.command, to, static_cast<size_t>(-1),
+                         &result, &error);
     } else {
-      if (position == static_cast<size_t>(-1)) {
-        return refuse(400, "\"position\" must be a whole number");
-      }
-      done = moveRemote(&changed, remote, position, &result, &error);
+      // A new place in the list the page showed.
+      if (!samePlaces()) return refuse(refusal);
+      size_t position = 0;
+      if (!getIndex(*body, "position", &position, &refusal)) return refuse(refusal);
+      done = ofCommand ? moveCommand(&changed, shown.remote, shown.command, shown.remote, position,
+                                     &result, &error)
+                       : moveRemote(&changed, shown.remote, position, &result, &error);
     }
     if (!done) return refuse(400, error);
-    return save(changed, result);
+    return save(changed, result, true);
+  }
+
+  if (path == "/api/copy") {
+    if (!find(true, true)) return refuse(refusal);
+    size_t to = 0;
+    if (!findRemoteNamed(*body, "to", *snapshot, &to, &refusal)) return refuse(refusal);
+    std::string name;
+    if (body->contains("name") && !getString(*body, "name", &name, &refusal)) {
+      return refuse(refusal);
+    }
+    StoredRemotes changed = remotes;
+    if (!copyCommand(&changed, shown.remote, shown.command, to, name, &result, &error)) {
+      return refuse(400, error);
+    }
+    return save(changed, result, true);
   }
 
   if (path == "/api/device") {
-    if (!fromPage(&remote, &command, false)) return refuse(refusal);
+    if (!find(false, true)) return refuse(refusal);
     size_t device = 0;
     if (!getIndex(*body, "device", &device, &refusal)) return refuse(refusal);
     StoredRemotes changed = remotes;
-    if (!setDeviceNumber(&changed, remote, static_cast<uint32_t>(std::min<size_t>(device, 9)),
+    if (!setDeviceNumber(&changed, shown.remote, static_cast<uint32_t>(std::min<size_t>(device, 9)),
                          &result, &error)) {
       return refuse(400, error);
     }
-    return save(changed, result);
+    return save(changed, result, true);
+  }
+
+  if (path == "/api/add") {
+    // A command made in the page: a pasted Pronto code, or one encoded from
+    // a protocol's parameters.
+    std::string remoteName;
+    std::string commandName;
+    std::string code;
+    if (!getString(*body, "remote", &remoteName, &refusal) ||
+        !getString(*body, "command", &commandName, &refusal) ||
+        !getString(*body, "code", &code, &refusal)) {
+      return refuse(refusal);
+    }
+    if (!madeCode(&code, &error)) return refuse(400, error);
+    StoredRemotes changed = remotes;
+    if (!putLearnedCode(&changed, remoteName, commandName, code, false, &result, &error, "",
+                        "Made")) {
+      return refuse(400, error);
+    }
+    return save(changed, result, true);
+  }
+
+  if (path == "/api/undo") {
+    std::optional<UndoStep> step = undo_.last();
+    if (!step) {
+      return refuse(409, "nothing to undo: no change of the page's since irhost serve started "
+                         "is left to take back");
+    }
+    std::string version;
+    if (!getVersion(*body, &version, &refusal)) return refuse(refusal);
+    if (snapshot->version != step->after || version != step->after) {
+      return stale("the file changed since \"" + step->said +
+                   "\", and undoing that would lose what changed since; nothing changed, and "
+                   "the page shows the file as it is" +
+                   (step->copy.empty() ? std::string()
+                                       : ". The file as it was before that change is kept in " +
+                                             step->copy));
+    }
+    StoredRemotes before;
+    if (!step->copy.empty()) {
+      std::string bytes;
+      if (!readUserFile(step->copy, &bytes, &error)) {
+        return refuse(500, "the copy kept for Undo cannot be read: " + error);
+      }
+      before = readStoredRemotes(bytes);
+    }
+    HttpResponse response = save(before, {"Undone: " + step->said, "", true}, false);
+    if (response.status == 200) undo_.undone();
+    return response;
   }
 
   // The tab a learn is asked for by; "" for a caller that names none.
@@ -1008,12 +1401,30 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       return refuse(refusal);
     }
     bool replace = getFlag(*body, "replace");
-    // Checked now, so that nobody presses a button for a name that cannot
-    // be kept.
-    StoredRemotes trial = remotes;
-    if (!putLearnedCode(&trial, remoteName, commandName, "0000 006D 0000 0001 0001 0001", replace,
-                        &result, &error)) {
-      return refuse(400, error + (replace ? "" : " (learn it again to replace its code)"));
+    long codeIndex = -1;
+    std::string replaced;
+    if (body->contains("code")) {
+      // One code of a command of several is to be learned anew (as the
+      // page showed it, where it sends the command's fingerprint): the
+      // learn remembers which, and what it held, for its keep to check.
+      if (!find(true, false)) return refuse(refusal);
+      size_t code = 0;
+      if (!getIndex(*body, "code", &code, &refusal)) return refuse(refusal);
+      const StoredCommand& held = remotes.remotes[shown.remote].commands[shown.command];
+      if (code >= held.codes.size()) {
+        return refuse(409, held.name + " has no code " + std::to_string(code + 1) +
+                               " now; the page shows it anew");
+      }
+      codeIndex = static_cast<long>(code);
+      replaced = held.codes[code];
+    } else {
+      // Checked now, so that nobody presses a button for a name that cannot
+      // be kept.
+      StoredRemotes trial = remotes;
+      if (!putLearnedCode(&trial, remoteName, commandName, "0000 006D 0000 0001 0001 0001",
+                          replace, &result, &error)) {
+        return refuse(400, error + (replace ? "" : " (learn it again to replace its code)"));
+      }
     }
     std::lock_guard<std::mutex> lock(learnMutex_);
     collectLearnLocked();
@@ -1043,6 +1454,8 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     learn_.remote = remoteName;
     learn_.command = commandName;
     learn_.replace = replace;
+    learn_.codeIndex = codeIndex;
+    learn_.replaced = replaced;
     return jsonResponse({{"ok", true}, {"limit", kLearnLimitSeconds}});
   }
 
@@ -1078,11 +1491,31 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       }
     }
     StoredRemotes changed = remotes;
-    if (!putLearnedCode(&changed, ended.remote, ended.command, ended.code, ended.replace,
-                        &result, &error)) {
+    if (ended.codeIndex >= 0) {
+      // The code that the learn was to replace, wherever it stands now.
+      size_t code = static_cast<size_t>(ended.codeIndex);
+      bool put = false;
+      for (size_t r = 0; r < changed.remotes.size() && !put; ++r) {
+        if (changed.remotes[r].name != ended.remote) continue;
+        std::vector<StoredCommand>& commands = changed.remotes[r].commands;
+        for (size_t c = 0; c < commands.size() && !put; ++c) {
+          if (commands[c].name == ended.command && code < commands[c].codes.size() &&
+              commands[c].codes[code] == ended.replaced) {
+            put = replaceCode(&changed, r, c, code, ended.code, &result, &error);
+          }
+        }
+      }
+      if (!put) {
+        return refuse(409, "code " + std::to_string(code + 1) + " of " + ended.remote + " " +
+                               ended.command + " is not the one this learn was to replace any "
+                               "more (it changed or went since the learn began); nothing saved, "
+                               "and the caught code waits: throw it away, or learn again");
+      }
+    } else if (!putLearnedCode(&changed, ended.remote, ended.command, ended.code, ended.replace,
+                               &result, &error)) {
       return refuse(400, error);
     }
-    HttpResponse response = save(changed, result);
+    HttpResponse response = save(changed, result, true);
     if (response.status == 200) {
       std::lock_guard<std::mutex> lock(learnMutex_);
       auto found = results_.find(tab);
@@ -1143,6 +1576,7 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
     out["refused"] = plan.refusal != PlanRefusal::kNone;
     out["needsForce"] = plan.refusal == PlanRefusal::kFileProblems;
     out["changes"] = plan.changes();
+    out["devicesChanged"] = plan.devicesChanged;
     out["summary"] = plan.changes() ? planSummary(plan, fileName)
                                     : "Nothing to import; " + fileName + " stays as it is";
     out["saved"] = false;
@@ -1156,17 +1590,15 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
                    "shows it anew");
     }
     // What the plan expects the save to write is the changed file.
-    PluginOutcome outcome = plugin_->save(
-        config_.file, base, {std::move(plan.expectedText), plan.remotesAfter, plan.repeatCount},
-        &error);
-    if (outcome == PluginOutcome::kBusy) return refuse(503, error);
-    if (outcome == PluginOutcome::kStale) {
-      return stale("the file changed on disk while the import was saved; nothing imported, and "
-                   "the page shows it anew");
+    std::string undoNote;
+    if (std::optional<HttpResponse> refused =
+            commit(base, {std::move(plan.expectedText), plan.remotesAfter, plan.repeatCount},
+                   out["summary"].get<std::string>(), true, &version, &undoNote)) {
+      return *refused;
     }
-    if (outcome != PluginOutcome::kDone) return refuse(500, error);
-    out["version"] = file_.refresh(FileCheck::kContent, true)->version;
+    out["version"] = version;
     out["saved"] = true;
+    out["note"] = undoNote;
     return jsonResponse(out);
   }
 

@@ -22,6 +22,7 @@
 
 #include "serve/serve_plugin.h"
 #include "serve/served_file.h"
+#include "serve/undo_copies.h"
 
 struct HttpRequest {
   std::string method;  // "GET", "POST", ...
@@ -98,6 +99,7 @@ class ServeApi {
   ServeConfig config_;
   ServePlugin* plugin_;
   ServedFile file_;
+  UndoCopies undo_;
   // A learn of the page's: the tab that asked for it (a name the page keeps
   // for the tab's life, reloads included), where its code goes, and, once
   // it ended, how.
@@ -106,7 +108,9 @@ class ServeApi {
     std::string tab;
     std::string remote;
     std::string command;
-    bool replace = false;
+    bool replace = false;  // the command's codes all replaced by the one caught
+    long codeIndex = -1;   // else, from 0, the one code of the command it replaces
+    std::string replaced;  // that code as the command held it when the learn began
     bool cancelled = false;  // the tab gave it up: whatever it catches is thrown away
     bool ended = false;      // its end was taken from the plug-in
     LearnState::Phase phase = LearnState::kWaiting;

@@ -39,46 +39,28 @@ bool isPrivateFolder(const std::string& path) {
          (info.st_mode & 077) == 0;
 }
 
-// The folder for private files, made when missing; "" with the reason in
-// *error when there is none to be had.
-std::string privateFolder(std::string* error) {
-  std::string folder;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime != nullptr && runtime[0] == '/' && isPrivateFolder(runtime)) {
-    folder = std::string(runtime) + "/irhost";
-  } else {
-    const char* temporary = std::getenv("TMPDIR");
-    folder = std::string(temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp") +
-             "/irhost-" + std::to_string(getuid());
-  }
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    *error = "cannot make the folder " + folder + ": " + std::strerror(errno);
-    return "";
-  }
-  if (!isPrivateFolder(folder)) {
-    *error = folder + " is not a folder of this user's that only this user may enter";
-    return "";
-  }
-  return folder;
-}
-
 }  // namespace
 
-std::string writePrivateFile(const std::string& name, const std::string& content,
-                             std::string* error) {
-  std::string folder = privateFolder(error);
-  if (folder.empty()) return "";
-  std::string path = folder + "/" + name;
+bool makePrivateFolder(const std::string& path, std::string* error) {
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    *error = "cannot make the folder " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!isPrivateFolder(path)) {
+    *error = path + " is not a folder of this user's that only this user may enter";
+    return false;
+  }
+  return true;
+}
+
+bool writeNewPrivateFile(const std::string& path, const std::string& content,
+                         std::string* error) {
   // Made anew, never an old file or a link opened: only this user's file
   // of mode 0600 holds the content.
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) {
-    *error = "cannot replace " + path + ": " + std::strerror(errno);
-    return "";
-  }
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     *error = "cannot make " + path + ": " + std::strerror(errno);
-    return "";
+    return false;
   }
   size_t done = 0;
   while (done < content.size()) {
@@ -91,9 +73,33 @@ std::string writePrivateFile(const std::string& name, const std::string& content
   if (done != content.size() || !closed) {
     *error = "cannot write " + path + ": " + std::strerror(errno);
     unlink(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool removeEmptyFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
+std::string writePrivateFile(const std::string& name, const std::string& content,
+                             std::string* error) {
+  // The folder for private files: irhost in the user's runtime folder, or
+  // irhost-UID in the temporary one.
+  std::string folder;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/' && isPrivateFolder(runtime)) {
+    folder = std::string(runtime) + "/irhost";
+  } else {
+    const char* temporary = std::getenv("TMPDIR");
+    folder = std::string(temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp") +
+             "/irhost-" + std::to_string(getuid());
+  }
+  if (!makePrivateFolder(folder, error)) return "";
+  std::string path = folder + "/" + name;
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+    *error = "cannot replace " + path + ": " + std::strerror(errno);
     return "";
   }
-  return path;
+  return writeNewPrivateFile(path, content, error) ? path : "";
 }
 
 bool openInBrowser(const std::string& path) {

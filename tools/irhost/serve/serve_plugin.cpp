@@ -196,7 +196,8 @@ void ModulePlugin::clearLearn() {
 }
 
 PluginOutcome ModulePlugin::save(const std::string& file, const ChangeBase& base,
-                                 const NewFile& made, std::string* error) {
+                                 const NewFile& made, std::string* error,
+                                 const BeforeChange& before) {
   if (!takeBusy()) {
     *error = "busy: a learn is under way; try again when it is done";
     return PluginOutcome::kBusy;
@@ -206,7 +207,7 @@ PluginOutcome ModulePlugin::save(const std::string& file, const ChangeBase& base
   // does not see, goes to the page with its reason.
   MessageCopy said;
   bool stale = false;
-  if (saveChangedRemotes(&parts_->session, file, base, made, error, &stale)) {
+  if (saveChangedRemotes(&parts_->session, file, base, made, error, &stale, before)) {
     return PluginOutcome::kDone;
   }
   if (!said.text().empty()) *error += " (" + said.text() + ")";

@@ -77,9 +77,11 @@ class ServePlugin {
   // Forgets a finished learn's code or failure (once it was taken).
   virtual void clearLearn() = 0;
   // saveChangedRemotes through the plug-in: `made` is the whole new file,
-  // made against the file as `base` says it was.
+  // made against the file as `base` says it was; `before` hears the file
+  // as the change finds it under its lock, just before it is changed.
   virtual PluginOutcome save(const std::string& file, const ChangeBase& base,
-                             const NewFile& made, std::string* error) = 0;
+                             const NewFile& made, std::string* error,
+                             const BeforeChange& before) = 0;
   // Saves `code`, caught earlier, as the command line's learn saves a
   // learned command (saveLearnedCommand: one change under the file's lock,
   // at `place`), `force` as its --force and `as` as its --as. kFailed with
@@ -109,7 +111,7 @@ class ModulePlugin : public ServePlugin {
   LearnState learnState() override;
   void clearLearn() override;
   PluginOutcome save(const std::string& file, const ChangeBase& base, const NewFile& made,
-                     std::string* error) override;
+                     std::string* error, const BeforeChange& before) override;
   PluginOutcome saveLearned(const std::string& file, const LearnedPlace& place,
                             const std::string& code, bool force, const FileKind* as,
                             bool* newRemote, std::string* error) override;

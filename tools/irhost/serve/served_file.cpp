@@ -6,6 +6,26 @@
 #include "files/user_files.h"
 #include "os/host_os.h"
 
+namespace {
+
+std::string hexOf(uint64_t hash) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+// Each part is followed by a byte no name or code holds, so that two
+// different lists of parts never hash as one.
+uint64_t hashCommand(const StoredCommand& command, uint64_t from) {
+  uint64_t hash = bytesHash(command.name, from);
+  for (const std::string& code : command.codes) {
+    hash = bytesHash(code, bytesHash(std::string_view("\n", 1), hash));
+  }
+  return bytesHash(std::string_view("\0", 1), hash);
+}
+
+}  // namespace
+
 FileStamp stampOf(const std::string& path) {
   FileStamp stamp;
   host::PathState state;
@@ -24,9 +44,19 @@ FileStamp stampOf(const std::string& path) {
 
 std::string fileVersion(const ChangeBase& base) {
   if (!base.exists) return "none";
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(base.hash));
-  return text;
+  return hexOf(base.hash);
+}
+
+std::string commandFingerprint(const StoredCommand& command) {
+  return hexOf(hashCommand(command, kBytesHashStart));
+}
+
+std::string remoteFingerprint(const StoredRemote& remote) {
+  std::string header = remote.name + '\n' + std::to_string(remote.number1) + ' ' +
+                       std::to_string(remote.number2) + ' ' + std::to_string(remote.device);
+  uint64_t hash = bytesHash(std::string_view(header.c_str(), header.size() + 1));
+  for (const StoredCommand& command : remote.commands) hash = hashCommand(command, hash);
+  return hexOf(hash);
 }
 
 ServedFile::ServedFile(std::string path, Clock clock, Stamper stamper)
@@ -59,6 +89,7 @@ std::shared_ptr<const FileSnapshot> ServedFile::readLocked(bool savedHere) {
     snapshot->remotes = readStoredRemotes(bytes);
     for (const StoredRemote& remote : snapshot->remotes.remotes) {
       snapshot->commandCount += remote.commands.size();
+      snapshot->remoteFingerprints.push_back(remoteFingerprint(remote));
     }
   }
   return snapshot;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "files/file_change.h"
 #include "files/stored_remotes.h"
@@ -40,11 +41,20 @@ FileStamp stampOf(const std::string& path);
 // or "none" for no file.
 std::string fileVersion(const ChangeBase& base);
 
+// What the page names a remote or a command by, beside its name: the hash
+// of all it holds (a command's name and codes; a remote's name, numbers,
+// device number and commands), in hex. A change sends the one of the thing
+// it acts on as the page showed it, and is refused when the thing of that
+// name holds something else now.
+std::string commandFingerprint(const StoredCommand& command);
+std::string remoteFingerprint(const StoredRemote& remote);
+
 struct FileSnapshot {
   std::string version;  // fileVersion of the bytes read; "unreadable" when they could not be
   bool exists = false;  // false: there is no such file (yet); `remotes` is empty
   bool savedHere = false;  // made by a save of this server, not found on disk
   StoredRemotes remotes;
+  std::vector<std::string> remoteFingerprints;  // remoteFingerprint of each remote
   size_t commandCount = 0;
   std::string error;  // why the file could not be read; the snapshot is then empty
 };

@@ -2,6 +2,7 @@
 // the file read through the format module.
 #include "transfer/import_plan.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -259,6 +260,17 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
       device = remote.action != RemoteAction::kAdd ? devices[remote.existing] : source.device;
     }
     remote.device = device;
+    uint32_t had = file.deviceOf(source.name);
+    if (remote.action != RemoteAction::kAdd && device != had && !source.commands.empty()) {
+      plan.devicesChanged.push_back(source.name);
+      plan.notes.push_back(
+          {fileName, file.remotes[remote.existing].line,
+           "remote " + shownName(source.name) + "'s device number changes from " +
+               (had == 0 ? std::string("none") : std::to_string(had)) + " (" +
+               transceiverName(had) + ") to " + std::to_string(device) + " (" +
+               transceiverName(device) + "): the commands it has already send through " +
+               transceiverName(device) + " then too"});
+    }
 
     std::unordered_set<std::string> targetNames;
     if (remote.action == RemoteAction::kMerge) {
@@ -330,12 +342,29 @@ ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
   std::string last;
   uint32_t opened = openedAfter(plan, file, &last);
   if (options.device > 1 && static_cast<uint32_t>(options.device) != opened) {
+    // Every remote the import writes into has that number now, the
+    // commands of those that the file has already among them.
+    std::vector<std::string> names;
+    for (const PlannedRemote& remote : plan.remotes) {
+      std::string name = shownName(remote.name);
+      if (remote.staged() && std::find(names.begin(), names.end(), name) == names.end()) {
+        names.push_back(name);
+      }
+    }
+    std::string list;
+    for (size_t n = 0; n < names.size(); ++n) {
+      list += (n == 0 ? "" : n + 1 == names.size() ? " and " : ", ") + names[n];
+    }
     plan.notes.push_back(
         {fileName, 0,
          "--device " + std::to_string(options.device) + ": a load of " + fileName +
-             " does not open " + transceiverName(options.device) +
-             ", so the imported remotes cannot send through it: the plug-in opens Tarvex, and "
-             "as it loads a file the transceiver that the file's last block (" +
+             " does not open " + transceiverName(options.device) + ", so " + list +
+             " cannot send through it" +
+             (plan.devicesChanged.empty()
+                  ? ""
+                  : ", the commands the file has already as well as the imported ones") +
+             ": the plug-in opens Tarvex, and as it loads a file the transceiver that the "
+             "file's last block (" +
              last + ") names (" + (opened > 1 ? transceiverName(opened) : std::string("none")) +
              ")"});
   }

@@ -72,6 +72,10 @@ struct ImportPlan {
   size_t commandsKeptOut = 0;   // for a clash, in kept remotes and in merges
   size_t commandsDropped = 0;   // --replace: commands of replaced remotes that are gone after it
   size_t codesRefused = 0;      // codes outside what irhost sends (code_bounds.h): not imported
+  // Remotes of the file whose device number the import changes (--device
+  // with a merge or a replace): the commands they have already go through
+  // the new transceiver too. A note says so for each.
+  std::vector<std::string> devicesChanged;
 
   bool changes() const { return staged; }
 };
@@ -89,7 +93,9 @@ struct ImportPlan {
 // file, the first remote is the one meant, as `play` and `learn` find it.
 // New remotes go before the file's last remote: a load opens the
 // transceiver that the last block names, and an import leaves that as it
-// was (a note says so where --device names a transceiver no load opens).
+// was (a note names the remotes that cannot send where --device names a
+// transceiver no load opens, and one each remote of the file whose device
+// number --device changes).
 // With --remote, `imported` is what a SourceReader given that name read.
 ImportPlan planImport(const std::string& fileName, std::string_view fileBytes,
                       const ImportedSources& imported, const ImportOptions& options);
