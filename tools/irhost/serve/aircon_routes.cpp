@@ -151,20 +151,12 @@ HttpResponse airConPost(const std::string& path, AirConServer& server) {
                                 "the place of: save the setting as one first");
     }
     if (remotes.find(block.name) != static_cast<long>(remote)) {
-      return server.refuse(400, "the plug-in finds a remote by its name, and an earlier remote of "
-                                "the file is named " + block.name + " too: rename one to send "
-                                "through this one");
+      return refuseShadowedRemote(block.name);
     }
     PlayReport report =
         server.plugin->playCode(server.file, block.name, block.commands[command].name, code,
                                 settingShown(state), static_cast<int32_t>(repeats));
-    int status = report.outcome == PluginOutcome::kDone   ? 200
-                 : report.outcome == PluginOutcome::kBusy ? 503
-                                                          : 500;
-    json out{{"ok", report.outcome == PluginOutcome::kDone}, {"sent", report.sent},
-             {"said", report.said}};
-    if (status != 200) out["error"] = report.said;
-    return server.answer(out, status);
+    return playAnswer(report);
   }
 
   if (path == "/api/aircon/save") {

@@ -601,18 +601,9 @@ HttpResponse LearnSessions::sessionRoute(const std::string& action, const std::s
       s->said = "Paused for the Play; Learn goes on from here.";
     }
     PlayReport report = plugin_->play(file_, s->remote, name, 1, presses_->next(s->remote, name));
-    int status = report.outcome == PluginOutcome::kDone   ? 200
-                 : report.outcome == PluginOutcome::kBusy ? 503
-                                                          : 500;
-    json out{{"ok", report.outcome == PluginOutcome::kDone}, {"sent", report.sent},
-             {"said", report.said}};
-    if (status == 503) {
-      out["error"] = "Busy: the transceiver still waits for a press (at most " +
-                     std::to_string(kLearnLimitSeconds) + " s); the Play is sent after that";
-    } else if (status != 200) {
-      out["error"] = report.said;
-    }
-    return jsonResponse(out, status);
+    return playAnswer(report, "Busy: the transceiver still waits for a press (at most " +
+                                  std::to_string(kLearnLimitSeconds) +
+                                  " s); the Play is sent after that");
   }
 
   bool ended = s->phase == Session::Phase::kEnded;

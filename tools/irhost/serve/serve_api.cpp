@@ -56,6 +56,25 @@ HttpResponse refuse(int status, const std::string& message) {
   return jsonResponse(body, status);
 }
 
+HttpResponse playAnswer(const PlayReport& report, const std::string& busy) {
+  int status = report.outcome == PluginOutcome::kDone   ? 200
+               : report.outcome == PluginOutcome::kBusy ? 503
+                                                        : 500;
+  json out{{"ok", report.outcome == PluginOutcome::kDone}, {"sent", report.sent},
+           {"said", report.said}};
+  if (status == 503 && !busy.empty()) {
+    out["error"] = busy;
+  } else if (status != 200) {
+    out["error"] = report.said;
+  }
+  return jsonResponse(out, status);
+}
+
+HttpResponse refuseShadowedRemote(const std::string& name) {
+  return refuse(400, "the plug-in finds a remote by its name, and an earlier remote of the file "
+                     "is named " + name + " too: rename one to send through this one");
+}
+
 namespace {
 
 // A refusal: the status and the sentence the page shows.
@@ -1239,20 +1258,13 @@ HttpResponse ServeApi::route(const HttpRequest& request) {
       if (!find(true, false)) return refuse(refusal);
       const StoredRemote& block = remotes.remotes[shown.remote];
       if (remotes.find(block.name) != static_cast<long>(shown.remote)) {
-        return refuse(400, "the plug-in finds a remote by its name, and an earlier remote of the "
-                           "file is named " + block.name + " too: rename one to send this one");
+        return refuseShadowedRemote(block.name);
       }
       const std::string& key = block.commands[shown.command].name;
       report = plugin_->play(config_.file, block.name, key, static_cast<int32_t>(repeats),
                              presses_.next(block.name, key));
     }
-    int status = report.outcome == PluginOutcome::kDone   ? 200
-                 : report.outcome == PluginOutcome::kBusy ? 503
-                                                          : 500;
-    json out{{"ok", report.outcome == PluginOutcome::kDone}, {"sent", report.sent},
-             {"said", report.said}};
-    if (status != 200) out["error"] = report.said;
-    return jsonResponse(out, status);
+    return playAnswer(report);
   }
 
   if (path == "/api/rename") {

@@ -51,6 +51,15 @@ struct HttpResponse {
 HttpResponse jsonResponse(const nlohmann::json& value, int status = 200);
 HttpResponse refuse(int status, const std::string& message);
 
+// The answer to a Play: 200 where the plug-in sent it, 503 while the
+// transceiver is busy, 500 where the send failed, with what the plug-in
+// said, and as the error `busy` (for 503, where given) or the plug-in's words.
+HttpResponse playAnswer(const PlayReport& report, const std::string& busy = "");
+// Why a Play through the remote `name` of a place the plug-in never finds
+// it at (an earlier remote of the file has the name: it finds that one) is
+// refused.
+HttpResponse refuseShadowedRemote(const std::string& name);
+
 // The most bytes a request's body may have: an import's uploaded files
 // (base64 in JSON), or any other request's JSON.
 constexpr size_t kMaxImportBodyBytes = 24 * 1024 * 1024;
