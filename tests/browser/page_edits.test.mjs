@@ -219,6 +219,10 @@ for (const width of [1280, 400]) {
       await selectCommand(page, "Power2");
       await clickText(page, "#detail .actions button", "\u25b2");
       await until("moved up", () => commandsOf(served.fileText(), "TV").join() === "Power,ChannelUp,ChannelDown,Power2,InputHDMI1");
+      // The rows drawn anew in the new order, the choice on Power2, before
+      // a row takes the focus (a row focused while the old rows still stand
+      // gives its place's focus to the command that took that place).
+      await until("the rows drawn anew", async () => (await rowNames(page)).slice(0, 5).join() === "Power,ChannelUp,ChannelDown,Power2,InputHDMI1");
       await until("Power2 still chosen", () => page.$eval(".row[aria-selected=true] .name", (n) => n.firstChild.textContent === "Power2").catch(() => false));
       await page.$eval(".row[aria-selected=true]", (r) => r.focus());
       await page.keyboard.down("Alt");

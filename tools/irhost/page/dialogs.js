@@ -222,6 +222,16 @@ export function copyCommandDialog(command) {
   openDialog(`Copy ${shown(command.commandName)}`, form);
 }
 
+// Resolves once no change of the page's is being saved or shown anew, so
+// that a key pressed meanwhile (a second Alt+Up) acts on the file as that
+// change left it rather than being dropped.
+export function changesDone() {
+  return new Promise((resolve) => {
+    const look = () => (state.changing === 0 ? resolve() : setTimeout(look, 25));
+    look();
+  });
+}
+
 // A command one place up (-1) or down (+1) in its remote, as the page shows
 // it; the choice moves with it.
 export function moveCommandBy(command, by, total) {

@@ -8,6 +8,7 @@
 import { api, query } from "./api.js";
 import { playCommand, renderDetail } from "./code.js";
 import {
+  changesDone,
   deleteCommandDialog,
   deleteRemoteDialog,
   deviceDialog,
@@ -218,15 +219,20 @@ function focusRemote() {
 // The remote list's keys: up and down choose the remote (with Alt, move
 // it), Enter and the right arrow go to its commands, Delete asks to delete
 // it.
-function remoteKey(event) {
+async function remoteKey(event) {
   const count = state.file ? state.file.remotes.length : 0;
   if (count === 0) return;
   const at = state.search ? 0 : state.remote;
   const moves = { ArrowDown: at + 1, ArrowUp: at - 1, Home: 0, End: count - 1 };
   if (event.altKey && (event.key === "ArrowUp" || event.key === "ArrowDown")) {
     event.preventDefault();
-    const to = moves[event.key];
-    if (!state.search && to >= 0 && to < count && state.changing === 0) moveRemote(state.file.remotes[at], to);
+    // A move asked for during the last change waits for it, and moves the
+    // chosen remote from where that change left it.
+    if (state.changing > 0) await changesDone();
+    const from = state.remote;
+    const to = from + (event.key === "ArrowUp" ? -1 : 1);
+    const total = state.file ? state.file.remotes.length : 0;
+    if (!state.search && to >= 0 && to < total) moveRemote(state.file.remotes[from], to);
   } else if (event.key in moves) {
     event.preventDefault();
     showRemote(Math.min(count - 1, Math.max(0, moves[event.key])));
@@ -425,7 +431,14 @@ async function commandKey(event) {
   const moves = { ArrowDown: place + 1, ArrowUp: place - 1, PageDown: place + page, PageUp: place - page, Home: 0, End: rowCount() - 1 };
   if (event.altKey && (event.key === "ArrowUp" || event.key === "ArrowDown")) {
     event.preventDefault();
-    const command = commandAt(place);
+    // A move asked for during the last change (a second Alt+Up) waits for
+    // it, and moves the chosen command from where that change left it.
+    let from = place;
+    if (state.changing > 0) {
+      await changesDone();
+      from = selectedPlace();
+    }
+    const command = commandAt(from);
     if (!command || state.search) return;
     await select({ remote: command.remote, command: command.command, code: 0, commandName: command.commandName });
     // The choice follows the command to its new place, and so does the focus.
