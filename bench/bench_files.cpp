@@ -7,6 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "irsignal/pronto.h"
+#include "irsignal/protocols.h"
+
 namespace bench {
 
 namespace fs = std::filesystem;
@@ -88,6 +91,28 @@ std::string prontoOf(const CorpusCapture& c) {
     text += hex;
   }
   return text;
+}
+
+void writeOneRemoteFile(const fs::path& path, size_t count) {
+  std::vector<std::string> codes;
+  for (const CorpusCode& code : corpusCodes()) {
+    if (code.pronto.rfind("0000 ", 0) == 0) codes.push_back(code.pronto);
+  }
+  if (codes.empty()) {
+    for (uint32_t f = 0; f < 256; ++f) {
+      irsignal::Signal signal;
+      std::string text;
+      irsignal::encode({irsignal::Protocol::kNec1, {4, 251, f}}, &signal);
+      irsignal::signalToPronto(signal, &text);
+      codes.push_back(text);
+    }
+  }
+  std::ofstream out(path, std::ios::binary);
+  out << "Big 0 0\r\nDeviceNumber 1\r\n";
+  for (size_t i = 0; i < count; ++i) {
+    out << "Cmd" << i << ' ' << codes[i % codes.size()] << "\r\n";
+  }
+  out << "\r\n";
 }
 
 fs::path flipperCorpusDir() { return sourceDir() / ".." / "shared" / "ir-corpus" / "flipper"; }

@@ -49,6 +49,11 @@ std::vector<CorpusCapture> corpusCaptures(const std::filesystem::path& path);
 // last space of 100 ms where the capture ends on a mark.
 std::string prontoOf(const CorpusCapture& c);
 
+// Writes a remote file of one remote, "Big", of `count` commands Cmd0,
+// Cmd1, ... on transceiver 1: the corpus's learned codes in turn where the
+// corpus is there, NEC codes otherwise.
+void writeOneRemoteFile(const std::filesystem::path& path, size_t count);
+
 // The shared corpus's folder of Flipper files.
 std::filesystem::path flipperCorpusDir();
 

@@ -25,8 +25,6 @@
 #include <vector>
 
 #include "bench_files.h"
-#include "irsignal/pronto.h"
-#include "irsignal/protocols.h"
 
 extern char** environ;
 
@@ -35,29 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A remote file of one remote of `count` commands: the corpus's learned
-// codes where it is there, NEC codes otherwise.
-void writeFile(const fs::path& path, size_t count) {
-  std::vector<std::string> codes;
-  for (const bench::CorpusCode& code : bench::corpusCodes()) {
-    if (code.pronto.rfind("0000 ", 0) == 0) codes.push_back(code.pronto);
-  }
-  if (codes.empty()) {
-    for (uint32_t f = 0; f < 256; ++f) {
-      irsignal::Signal signal;
-      std::string text;
-      irsignal::encode({irsignal::Protocol::kNec1, {4, 251, f}}, &signal);
-      irsignal::signalToPronto(signal, &text);
-      codes.push_back(text);
-    }
-  }
-  std::ofstream out(path, std::ios::binary);
-  out << "Big 0 0\r\nDeviceNumber 1\r\n";
-  for (size_t i = 0; i < count; ++i) {
-    out << "Cmd" << i << ' ' << codes[i % codes.size()] << "\r\n";
-  }
-  out << "\r\n";
-}
 
 // Seconds of one whole run of `command` in `folder`, standard input empty
 // and both output streams on `out` and `err`; -1 when it cannot be started
@@ -127,7 +102,7 @@ int main(int argc, char** argv) {
 
   fs::path folder = fs::temp_directory_path() / ("irhost-console-bench-" + std::to_string(getpid()));
   fs::create_directories(folder);
-  writeFile(folder / "big.remotes", codes);
+  bench::writeOneRemoteFile(folder / "big.remotes", codes);
   const std::string output = (folder / "out.txt").string();
   const std::string messages = (folder / "err.txt").string();
   std::printf("console_bench: %zu %s codes, %d interleaved runs of irhost.exe under Wine\n", codes,

@@ -16,8 +16,6 @@
 #include <vector>
 
 #include "bench_files.h"
-#include "irsignal/pronto.h"
-#include "irsignal/protocols.h"
 #include "serve/serve_api.h"
 #include "serve/serve_plugin.h"
 
@@ -48,28 +46,6 @@ class NoPlugin : public ServePlugin {
   }
 };
 
-// A remote file of one remote with `count` commands.
-void writeFile(const std::filesystem::path& path, size_t count) {
-  std::vector<std::string> codes;
-  for (const bench::CorpusCode& code : bench::corpusCodes()) {
-    if (code.pronto.rfind("0000 ", 0) == 0) codes.push_back(code.pronto);
-  }
-  if (codes.empty()) {
-    for (uint32_t f = 0; f < 256; ++f) {
-      irsignal::Signal signal;
-      std::string text;
-      irsignal::encode({irsignal::Protocol::kNec1, {4, 251, f}}, &signal);
-      irsignal::signalToPronto(signal, &text);
-      codes.push_back(text);
-    }
-  }
-  std::ofstream out(path, std::ios::binary);
-  out << "Big 0 0\r\nDeviceNumber 1\r\n";
-  for (size_t i = 0; i < count; ++i) {
-    out << "Cmd" << i << ' ' << codes[i % codes.size()] << "\r\n";
-  }
-  out << "\r\n";
-}
 
 HttpRequest get(const std::string& target) {
   HttpRequest request;
@@ -156,7 +132,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> paths;
   for (size_t size : sizes) {
     paths.push_back((folder / ("big-" + std::to_string(size) + ".remotes")).string());
-    writeFile(paths.back(), size);
+    bench::writeOneRemoteFile(paths.back(), size);
   }
   std::printf("serve_bench: %s codes, %d interleaved runs\n",
               bench::corpusCodes().empty() ? "NEC1" : "the corpus's real", runs);
