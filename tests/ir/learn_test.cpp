@@ -200,7 +200,10 @@ TEST_F(RealClockLearn, ACodeAfterThreeSecondsIsReturnedWithinOneWait) {
   CommandRecord* command = RecordCommand("Power");
   double elapsed = secondsSince(start);
   ASSERT_NE(command, nullptr);
-  EXPECT_GE(elapsed, 3.0);
+  // The simulator counts its delay in whole milliseconds of the monotonic
+  // clock, so it may hand the code over up to a millisecond before three
+  // seconds of this finer count.
+  EXPECT_GE(elapsed, 3.0 - 0.001);
   EXPECT_LT(elapsed, 3.0 + 0.1 + 0.9) << "returned " << elapsed << " s after the start";
   std::printf("learn latency: code handed over at 3.000 s, RecordCommand returned at %.3f s\n",
               elapsed);
