@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "support/os_fake.h"
+#include "support/test_files.h"
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -77,10 +78,8 @@ TEST(Trace, LinuxSwitchIsReadForEveryText) {
   dup2(saved, STDERR_FILENO);
   close(saved);
 
-  std::rewind(sink);
-  char text[64] = {};
-  size_t n = std::fread(text, 1, sizeof text - 1, sink);
+  std::string text = readStream(sink);
   std::fclose(sink);
-  EXPECT_EQ(std::string(text, n), "on on again");
+  EXPECT_EQ(text, "on on again");
 }
 #endif

@@ -10,17 +10,9 @@
 #include "os/host_os.h"
 #include "plugin/plugin_api.h"
 #include "plugin/trace_collector.h"
+#include "support/test_files.h"
 
 namespace {
-
-std::string readBack(FILE* f) {
-  std::rewind(f);
-  std::string text;
-  char buffer[256];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  return text;
-}
 
 TEST(TraceChannel, GivesTheTraceOfTheCallsWhileStartedAndNoneBeforeOrAfter) {
   host::TraceChannel channel;  // before the module, as a session makes it
@@ -44,7 +36,7 @@ TEST(TraceChannel, GivesTheTraceOfTheCallsWhileStartedAndNoneBeforeOrAfter) {
   channel.stop();
   api.CanMacroTune();
 
-  EXPECT_EQ(readBack(echo), "InitDevice:\nFindBitRate:\n");
+  EXPECT_EQ(readStream(echo), "InitDevice:\nFindBitRate:\n");
   std::fclose(echo);
   host::closeModule(module);
 }

@@ -8,16 +8,9 @@
 #include <string>
 #include <thread>
 
-namespace {
+#include "support/test_files.h"
 
-std::string readBack(FILE* f) {
-  std::rewind(f);
-  std::string text;
-  char buffer[256];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  return text;
-}
+namespace {
 
 TEST(TraceCollector, SeparatesMarksFromTraceCutAnywhere) {
   TraceCollector probe(nullptr);
@@ -39,7 +32,7 @@ TEST(TraceCollector, SeparatesMarksFromTraceCutAnywhere) {
     EXPECT_TRUE(trace.waitForMark(second, 0));
     EXPECT_EQ(trace.takeFindings().sendFailures, 1);
     EXPECT_EQ(trace.takeFindings().sendFailures, 0);
-    EXPECT_EQ(readBack(echo),
+    EXPECT_EQ(readStream(echo),
               "OpenDevice: 0\nTx_Repeats = 4\n>>PlayCommand -- TransmitIR Failed:\n0000 006D"
               "PlayCommand: DONE\n");
     std::fclose(echo);

@@ -56,6 +56,15 @@ std::string readFile(const std::string& path, bool* ok) {
   return bytes.str();
 }
 
+std::string readStream(FILE* f) {
+  std::rewind(f);
+  std::string text;
+  char buffer[256];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  return text;
+}
+
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -3,6 +3,7 @@
 #ifndef TARVEX_TESTS_SUPPORT_TEST_FILES_H_
 #define TARVEX_TESTS_SUPPORT_TEST_FILES_H_
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,9 @@ class TempFolder {
 // given, is false).
 std::string readFile(const std::string& path, bool* ok = nullptr);
 void writeFile(const std::string& path, const std::string& bytes);
+// Everything written so far to the open file `f` (a tmpfile() standing in
+// for a stream), read from its start.
+std::string readStream(FILE* f);
 bool fileExists(const std::string& path);
 
 // `text` with every LF made CR LF, as the plug-in ends its lines.
